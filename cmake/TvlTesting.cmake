@@ -1,0 +1,24 @@
+# tvl_add_gtest(NAME SOURCES src... [LIBS lib...] [TIMEOUT s] [SERIAL lock...])
+# Builds one GoogleTest executable and registers each of its cases with CTest,
+# discovered under Wine when ctest runs. A case that crashes or outlives its
+# time-out fails. SERIAL names resource locks for cases that touch shared
+# Wine state (named objects, global registry values, the clipboard).
+include(GoogleTest)
+
+function(tvl_add_gtest name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;SERIAL" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 60)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  set(props TIMEOUT ${T_TIMEOUT})
+  if(T_SERIAL)
+    list(APPEND props RESOURCE_LOCK "${T_SERIAL}")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,60 @@
+# Shared settings of the project's scripts. Source it; it defines no side effects.
+TVL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+TVL_CACHE_DIR="${TVL_CACHE_DIR:-$HOME/.cache/tarnvale-launcher}"
+TVL_BUILD_DIR="${TVL_BUILD_DIR:-$TVL_ROOT/build}"
+TVL_JOBS="${TVL_JOBS:-$(nproc)}"
+export WINEDEBUG=-all
+export WINEARCH=win64
+
+tvl_log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
+
+# The key of the dependency cache: everything the dependency build depends on.
+tvl_deps_key() {
+  {
+    cat "$TVL_ROOT/scripts/build-deps" "$TVL_ROOT/cmake/mingw-w64-x86_64.cmake"
+    dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix libz-mingw-w64-dev \
+      googletest cmake 2>/dev/null
+  } | sha256sum | cut -c1-16
+}
+
+tvl_deps_prefix() { echo "$TVL_CACHE_DIR/deps-$(tvl_deps_key)"; }
+
+# Writes a Wine prefix with the settings unattended runs need.
+#   $1: prefix folder (made anew)   $2: "display" or "headless"
+tvl_make_wine_prefix() {
+  local prefix="$1" mode="$2"
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
+  WINEPREFIX="$prefix" wineboot -i </dev/null >/dev/null 2>&1 || true
+  WINEPREFIX="$prefix" wineserver -w </dev/null >/dev/null 2>&1 || true
+  mkdir -p "$prefix/drive_c/windows/Fonts"
+  cp /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
+  local -a settings=(
+    'HKCU\Software\Wine\X11 Driver|Managed|N'
+    'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug|Debugger|false'
+    'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug|Auto|1'
+    'HKCU\Software\Wine\WineDbg|ShowCrashDialog|0'
+  )
+  [ "$mode" = headless ] && settings+=('HKCU\Software\Wine\Drivers|Graphics|null')
+  local entry key name value
+  for entry in "${settings[@]}"; do
+    IFS='|' read -r key name value <<<"$entry"
+    WINEPREFIX="$prefix" wine reg add "$key" /v "$name" /d "$value" /f </dev/null >/dev/null 2>&1
+  done
+  WINEPREFIX="$prefix" wineserver -w </dev/null >/dev/null 2>&1 || true
+  touch "$prefix/.tvl-ready-$mode"
+}
+
+# Starts a detached wineserver for the prefix and wakes Wine's services, so
+# that they never inherit a test runner's output pipe.
+tvl_start_wine() {
+  local prefix="$1"
+  WINEPREFIX="$prefix" wineserver -p </dev/null >/dev/null 2>&1
+  WINEPREFIX="$prefix" wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+tvl_stop_wine() {
+  local prefix="$1"
+  WINEPREFIX="$prefix" wineserver -k </dev/null >/dev/null 2>&1 || true
+  WINEPREFIX="$prefix" wineserver -w </dev/null >/dev/null 2>&1 || true
+}
