@@ -1,0 +1,99 @@
+// tvl_driver.exe: drives a running launcher from scripts, the way a player or
+// the game would. It finds the launcher's main window by the property the
+// launcher sets on it and waits for, posts to, or closes it.
+//
+//   tvl_driver wait-window [timeout_ms]   exit 0 once the main window exists
+//   tvl_driver post MSG [WPARAM [LPARAM]] post a message to the main window
+//   tvl_driver close                      WM_CLOSE to the main window
+//   tvl_driver wait-gone [timeout_ms]     exit 0 once no main window exists
+//   tvl_driver wait-file PATH TEXT [timeout_ms]  exit 0 once PATH contains TEXT
+// Exit codes: 0 done, 1 timed out or not found, 2 usage.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+HWND FindLauncherWindow() {
+  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w && IsWindow(w);
+       w = GetWindow(w, GW_HWNDNEXT)) {
+    if (GetPropW(w, L"_TVL_LAUNCHER_") == w)
+      return w;
+  }
+  return nullptr;
+}
+
+template <typename Condition>
+bool WaitFor(DWORD timeout_ms, Condition condition) {
+  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
+  while (!condition()) {
+    if (GetTickCount64() >= deadline)
+      return false;
+    Sleep(50);
+  }
+  return true;
+}
+
+std::string ToUtf8(const wchar_t* text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? n - 1 : 0, '\0');
+  if (n > 1)
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+DWORD TimeoutArg(int argc, wchar_t** argv, int index) {
+  return argc > index ? static_cast<DWORD>(_wtoi(argv[index])) : 30000;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) {
+    fwprintf(stderr, L"usage: tvl_driver wait-window|post|close|wait-gone|wait-file ...\n");
+    return 2;
+  }
+  const std::wstring command = argv[1];
+  if (command == L"wait-window")
+    return WaitFor(TimeoutArg(argc, argv, 2), [] { return FindLauncherWindow() != nullptr; }) ? 0
+                                                                                               : 1;
+  if (command == L"wait-gone")
+    return WaitFor(TimeoutArg(argc, argv, 2), [] { return FindLauncherWindow() == nullptr; }) ? 0
+                                                                                               : 1;
+  if (command == L"post" || command == L"close") {
+    HWND window = FindLauncherWindow();
+    if (!window)
+      return 1;
+    UINT msg = WM_CLOSE;
+    WPARAM wp = 0;
+    LPARAM lp = 0;
+    if (command == L"post") {
+      if (argc < 3)
+        return 2;
+      msg = static_cast<UINT>(_wtoi(argv[2]));
+      wp = argc > 3 ? static_cast<WPARAM>(_wtoi64(argv[3])) : 0;
+      lp = argc > 4 ? static_cast<LPARAM>(_wtoi64(argv[4])) : 0;
+    }
+    return PostMessageW(window, msg, wp, lp) ? 0 : 1;
+  }
+  if (command == L"wait-file") {
+    if (argc < 4)
+      return 2;
+    const std::wstring path = argv[2];
+    const std::string text = ToUtf8(argv[3]);
+    return WaitFor(TimeoutArg(argc, argv, 4),
+                   [&] {
+                     std::ifstream in(path.c_str(), std::ios::binary);
+                     std::string content((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+                     return content.find(text) != std::string::npos;
+                   })
+               ? 0
+               : 1;
+  }
+  return 2;
+}

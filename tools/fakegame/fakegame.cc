@@ -1,0 +1,165 @@
+// TALO.exe stand-in: a tiny Windows program that behaves, towards the
+// launcher, like the game. It holds the game's instance mutex, owns a window of
+// the game's class marked with the game property, logs its command line and
+// every launcher message it receives, and quits when its window is closed.
+//
+// Controlled through the environment (inherited from the launcher that starts
+// it):
+//   TVL_FAKEGAME_LOG      log file (UTF-8 lines); default "fakegame.log" beside the exe
+//   TVL_FAKEGAME_ACTIONS  comma-separated: "register" (send 2525 to the launcher),
+//                         "ask" (send 2526, 2528, 2530, 2532 and log the replies),
+//                         "hang" (stop answering messages after start-up),
+//                         "exit_after_ms=N" (close itself after N ms)
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+const wchar_t kWindowClass[] = L"UnityWndClass";
+const wchar_t kGameProperty[] = L"_TVL_GAME_";
+const wchar_t kLauncherProperty[] = L"_TVL_LAUNCHER_";
+const wchar_t kInstanceMutex[] = L"_Talo_Instance_";
+const UINT kFirstLauncherMessage = 2025;
+const UINT kLastLauncherMessage = 2532;
+const UINT_PTR kExitTimer = 1;
+
+std::wstring g_log_path;
+
+std::string ToUtf8(const std::wstring& text) {
+  if (text.empty())
+    return std::string();
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                              nullptr, nullptr);
+  std::string out(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr,
+                      nullptr);
+  return out;
+}
+
+// Opens, appends and closes for every line, so a reader sees each line at once.
+void Log(const std::wstring& line) {
+  FILE* f = _wfopen(g_log_path.c_str(), L"ab");
+  if (!f)
+    return;
+  std::string bytes = ToUtf8(line) + "\n";
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+std::wstring Env(const wchar_t* name) {
+  wchar_t buffer[1024];
+  DWORD n = GetEnvironmentVariableW(name, buffer, 1024);
+  return (n > 0 && n < 1024) ? std::wstring(buffer, n) : std::wstring();
+}
+
+bool HasAction(const std::wstring& actions, const std::wstring& action) {
+  std::wstring padded = L"," + actions + L",";
+  return padded.find(L"," + action + L",") != std::wstring::npos;
+}
+
+HWND FindLauncherWindow() {
+  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w && IsWindow(w);
+       w = GetWindow(w, GW_HWNDNEXT)) {
+    if (GetPropW(w, kLauncherProperty) == w)
+      return w;
+  }
+  return nullptr;
+}
+
+void LogMessage(const wchar_t* what, UINT msg, WPARAM wp, LPARAM lp) {
+  wchar_t line[128];
+  swprintf(line, 128, L"%ls %u %lld %lld", what, msg, static_cast<long long>(wp),
+           static_cast<long long>(lp));
+  Log(line);
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg >= kFirstLauncherMessage && msg <= kLastLauncherMessage) {
+    LogMessage(L"recv", msg, wp, lp);
+    return 0;
+  }
+  switch (msg) {
+    case WM_TIMER:
+      if (wp == kExitTimer)
+        DestroyWindow(hwnd);
+      return 0;
+    case WM_CLOSE:
+      Log(L"close");
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      RemovePropW(hwnd, kGameProperty);
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  g_log_path = Env(L"TVL_FAKEGAME_LOG");
+  if (g_log_path.empty()) {
+    wchar_t exe[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring dir(exe, n);
+    dir.resize(dir.find_last_of(L"\\/") + 1);
+    g_log_path = dir + L"fakegame.log";
+  }
+  const std::wstring actions = Env(L"TVL_FAKEGAME_ACTIONS");
+  Log(L"start " + std::wstring(GetCommandLineW()));
+
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, kInstanceMutex);
+  if (GetLastError() == ERROR_ALREADY_EXISTS)
+    Log(L"already-running");
+
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance;
+  wc.lpszClassName = kWindowClass;
+  RegisterClassExW(&wc);
+  HWND hwnd = CreateWindowExW(0, kWindowClass, L"Tarnvale", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200,
+                              nullptr, nullptr, instance, nullptr);
+  if (!hwnd) {
+    Log(L"no-window");
+    return 2;
+  }
+  SetPropW(hwnd, kGameProperty, hwnd);
+  Log(L"window " + std::to_wstring(reinterpret_cast<uintptr_t>(hwnd)));
+
+  size_t at = actions.find(L"exit_after_ms=");
+  if (at != std::wstring::npos)
+    SetTimer(hwnd, kExitTimer, static_cast<UINT>(_wtoi(actions.c_str() + at + 14)), nullptr);
+
+  HWND launcher = FindLauncherWindow();
+  if (HasAction(actions, L"register") && launcher) {
+    LogMessage(L"send", 2525, 0, reinterpret_cast<LPARAM>(hwnd));
+    SendMessageW(launcher, 2525, 0, reinterpret_cast<LPARAM>(hwnd));
+  }
+  if (HasAction(actions, L"ask") && launcher) {
+    for (UINT ask : {2526u, 2528u, 2530u, 2532u}) {
+      LogMessage(L"send", ask, 0, 0);
+      SendMessageW(launcher, ask, 0, 0);
+    }
+  }
+  Log(L"ready");
+
+  if (HasAction(actions, L"hang")) {
+    Log(L"hanging");
+    for (;;)
+      Sleep(1000);  // never pumps messages again; the launcher must not wait for it
+  }
+
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  Log(L"exit");
+  CloseHandle(mutex);
+  return 0;
+}
