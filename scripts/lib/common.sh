@@ -3,6 +3,7 @@ TVL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 TVL_CACHE_DIR="${TVL_CACHE_DIR:-$HOME/.cache/tarnvale-launcher}"
 TVL_BUILD_DIR="${TVL_BUILD_DIR:-$TVL_ROOT/build}"
 TVL_JOBS="${TVL_JOBS:-$(nproc)}"
+export TVL_ROOT TVL_CACHE_DIR TVL_BUILD_DIR TVL_JOBS
 export WINEDEBUG=-all
 export WINEARCH=win64
 

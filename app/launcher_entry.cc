@@ -1,0 +1,72 @@
+#include "app/launcher_entry.h"
+
+#include <windows.h>
+
+#include <ole2.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/data/version_map_maker.h"
+#include "app/launcher_store.h"
+#include "app/main_thread.h"
+#include "app/replace_mode.h"
+#include "app/single_instance.h"
+#include "app/startup_trace.h"
+#include "base/module_path.h"
+#include "browser/cef_manager.h"
+
+int RunLauncher() {
+  // Every relative path of the launcher starts at its own folder.
+  const std::wstring module_directory = pbase::GetCurrentModuleDirectory();
+  ::SetCurrentDirectoryW(module_directory.c_str());
+
+  std::vector<std::wstring> argv;
+  ParsedCommandLine command_line;
+  if (SplitCommandLine(::GetCommandLineW(), &argv))
+    command_line = ParseCommandLine(argv);
+
+  switch (command_line.mode) {
+    case LaunchMode::kReplace:
+      RunReplaceMode(command_line.mode_arguments);
+      return 0;
+    case LaunchMode::kMakeVersion:
+      return VersionMapUtil::MakeLauncherVersionMap(command_line.mode_arguments[0]) ? 0 : 1;
+    case LaunchMode::kMakeDependenceVersion:
+      return VersionMapUtil::MakeDependenceVersionMap(command_line.mode_arguments[0]) ? 0 : 1;
+    case LaunchMode::kNormalStart:
+      break;
+  }
+  SetCommandLineOverrides(command_line.overrides);
+
+  SingleInstanceGuard single_instance;
+  if (!single_instance.Acquire()) {
+    // A launcher that has not made its window yet is left alone.
+    StartupTrace::Record("wWinMain/another launcher runs");
+    if (HWND running = FindRunningLauncherWindow())
+      ActivateRunningLauncher(running);
+    return 0;
+  }
+
+  pux_comp::CefManager* browser_runtime = pux_comp::CefManager::GetInstance();
+  const bool runtime_present = browser_runtime->PrependCefDirToPath();
+  if (runtime_present) {
+    StartupTrace::Record("wWinMain/prepare browser runtime");
+    ::OleInitialize(nullptr);
+    browser_runtime->Initialize(module_directory + L"cef_temp\\");
+  }
+
+  {
+    MainThread main_thread(LauncherStore::GetInstance());
+    main_thread.RunOnCurrentThread();
+  }
+
+  if (runtime_present) {
+    StartupTrace::Record("wWinMain/shut down browser runtime");
+    browser_runtime->Shutdown();
+    browser_runtime->set_initialized(false);
+    ::OleUninitialize();
+  }
+  return 0;
+}

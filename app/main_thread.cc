@@ -1,0 +1,113 @@
+#include "app/main_thread.h"
+
+#include <windows.h>
+
+#include "app/launcher_message.h"
+#include "app/launcher_store.h"
+#include "app/misc_thread.h"
+#include "app/pipeline_hooks.h"
+#include "app/self_update.h"
+#include "app/startup_trace.h"
+#include "app/util/ansi_path.h"
+#include "base/message_loop.h"
+#include "base/thread_registry.h"
+#include "forms/stand_in_main_window.h"
+
+constexpr pbase::TimeDelta MainThread::kTickDelay;
+
+MainThread::MainThread(LauncherStore* store)
+    : pbase::FrameworkThread("MainThread"), store_(store) {}
+
+MainThread::~MainThread() {
+  misc_thread_.reset();
+  main_window_.reset();
+}
+
+void MainThread::RunOnCurrentThread() {
+  RunOnCurrentThreadWithLoop(pbase::MessageLoop::kUILoop, nullptr);
+}
+
+void MainThread::Init() {
+  StartupTrace::Record("MainThread::Init/LoadStartupData");
+  store_->LoadStartupData();
+
+  StartupTrace::Record("MainThread::Init/RegisterThread 0");
+  pbase::ThreadRegistry::RegisterThread(kThreadId);
+
+  // Start returns once MiscThread's own start-up has finished; when the
+  // thread cannot start, the launcher goes on without a worker.
+  StartupTrace::Record("MainThread::Init/start MiscThread");
+  misc_thread_.reset();
+  misc_thread_ = std::make_unique<MiscThread>(store_);
+  if (misc_thread_->Start())
+    StartupTrace::Record("MainThread::Init/MiscThread started");
+
+  StartupTrace::Record("MainThread::Init/language code");
+  std::wstring language;
+  FileUtil::AnsiToWide(store_->GetEnvConfig().language, &language);
+
+  StartupTrace::Record("MainThread::Init/OpenSkinArchive");
+  store_->OpenSkinArchive();
+
+  StartupTrace::Record("MainThread::Init/start UI framework");
+  StartUiFramework(language);
+
+  StartupTrace::Record("MainThread::Init/LoadCommonConfig");
+  store_->LoadCommonConfig();
+
+  StartupTrace::Record("MainThread::Init/post 500 ms tick");
+  LauncherStore* store = store_;
+  auto tick = [store]() { store->NotifyMainWindow(LauncherMessage::kPreDownloadTick, 0, 0); };
+  pbase::ThreadRegistry::PostRepeatedTask(kThreadId, ToWeakCallback(tick), kTickDelay, -1);
+
+  StartupTrace::Record("MainThread::Init/create main window");
+  main_window_ = std::make_unique<StandInMainWindow>(store_);
+  if (!main_window_->Create()) {
+    // Without a main window nothing could ever end the UI loop, and the
+    // launcher would hold the single-instance guard invisibly for ever.
+    StartupTrace::Record("MainThread::Init/no main window");
+    ::PostQuitMessage(0);
+  }
+}
+
+void MainThread::Cleanup() {
+  // The window has closed for good already; only the object is left.
+  main_window_.reset();
+
+  StartupTrace::Record("MainThread::Cleanup/shut down UI framework");
+  ShutdownUiFramework();
+
+  StartupTrace::Record("MainThread::Cleanup/SaveInstallLog");
+  store_->SaveInstallLog();
+
+  StartupTrace::Record("MainThread::Cleanup/stop download manager");
+  PipelineHooks::ClearDownloadManagerRunning();
+
+  // Thread 1 finishes its current tick and the tasks already queued, runs its
+  // own clean-up and ends; its pending tick is dropped unrun.
+  StartupTrace::Record("MainThread::Cleanup/stop MiscThread");
+  if (misc_thread_)
+    misc_thread_->Stop();
+  misc_thread_.reset();
+
+  StartupTrace::Record("MainThread::Cleanup/UnregisterThread 0");
+  if (pbase::FrameworkThreadTlsData* tls = GetTlsData())
+    tls->quit_properly = true;
+  pbase::ThreadRegistry::UnregisterThread();
+
+  if (store_->launcherExeUpdatePending || store_->cefUpdatePending || store_->fontUpdatePending) {
+    StartupTrace::Record("MainThread::Cleanup/pending self-update");
+    RunPendingSelfUpdate();
+  }
+}
+
+void MainThread::StartUiFramework(const std::wstring& /*language*/) {}
+
+void MainThread::ShutdownUiFramework() {}
+
+void MainThread::RunPendingSelfUpdate() {
+  // With new fonts pending, the launcher's own fonts are to be uninstalled
+  // here first, so that the replacement copy can overwrite them; the font
+  // installation adds that step.
+  SysUtil::RelaunchForSelfUpdate(std::wstring(), store_->launcherExeUpdatePending);
+}

@@ -1,0 +1,179 @@
+#include "forms/stand_in_main_window.h"
+
+#include <string>
+
+#include "app/launcher_message.h"
+#include "app/launcher_store.h"
+#include "app/single_instance_name.h"
+#include "app/startup_trace.h"
+
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 560;
+
+HINSTANCE ModuleInstance() {
+  return ::GetModuleHandleW(nullptr);
+}
+
+bool RegisterWindowClass(WNDPROC window_proc) {
+  WNDCLASSEXW window_class = {};
+  window_class.cbSize = sizeof(window_class);
+  if (::GetClassInfoExW(ModuleInstance(), StandInMainWindow::kWindowClassName, &window_class))
+    return true;
+  window_class.cbSize = sizeof(window_class);
+  window_class.style = CS_HREDRAW | CS_VREDRAW;
+  window_class.lpfnWndProc = window_proc;
+  window_class.hInstance = ModuleInstance();
+  window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  window_class.lpszClassName = StandInMainWindow::kWindowClassName;
+  return ::RegisterClassExW(&window_class) != 0;
+}
+
+}  // namespace
+
+constexpr wchar_t StandInMainWindow::kWindowClassName[];
+constexpr wchar_t StandInMainWindow::kWindowName[];
+
+StandInMainWindow::StandInMainWindow(LauncherStore* store) : store_(store) {}
+
+StandInMainWindow::~StandInMainWindow() {
+  if (hwnd_) {
+    HWND window = hwnd_;
+    Detach();
+    ::DestroyWindow(window);
+  }
+}
+
+bool StandInMainWindow::Create() {
+  if (hwnd_ || !RegisterWindowClass(&WindowProc))
+    return false;
+  RECT work_area = {0, 0, kWidth, kHeight};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work_area, 0);
+  const int x = work_area.left + (work_area.right - work_area.left - kWidth) / 2;
+  const int y = work_area.top + (work_area.bottom - work_area.top - kHeight) / 2;
+  HWND window = ::CreateWindowExW(0, kWindowClassName, kWindowName, kStyle, x, y, kWidth, kHeight,
+                                  nullptr, nullptr, ModuleInstance(), this);
+  if (!window)
+    return false;
+  ShowAndActivate();
+  return true;
+}
+
+// static
+LRESULT CALLBACK StandInMainWindow::WindowProc(HWND hwnd,
+                                               UINT message,
+                                               WPARAM wparam,
+                                               LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    auto* self = static_cast<StandInMainWindow*>(create->lpCreateParams);
+    self->hwnd_ = hwnd;
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<StandInMainWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self)
+    return ::DefWindowProcW(hwnd, message, wparam, lparam);
+  return self->HandleMessage(message, wparam, lparam);
+}
+
+LRESULT StandInMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CREATE:
+      store_->SetMainWindow(hwnd_);
+      return 0;
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_CLOSE:
+      OnClose();
+      return 0;
+    case WM_NCDESTROY: {
+      // Destroyed from outside (the system, a parent): the object forgets the
+      // window, so nothing calls into a window that no longer exists.
+      HWND window = hwnd_;
+      Detach();
+      return ::DefWindowProcW(window, message, wparam, lparam);
+    }
+    case LauncherMessage::kShowMainWindow:
+      // wParam 1 (game update) and 2 (launcher update check) also restart the
+      // update flow once the store can start it; showing comes first anyway.
+      ShowAndActivate();
+      return 0;
+    case LauncherMessage::kHideToTray:
+      HideToTray();
+      return 0;
+    case LauncherMessage::kExitLauncher:
+      // Ends the launcher the way the close box does; a patch in progress is
+      // stopped first once the patch applier takes part.
+      ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+      return 0;
+    case LauncherMessage::kPreDownloadTick:
+      ++pre_download_ticks_;
+      if (pre_download_ticks_ == 1)
+        StartupTrace::Record("MainWindow/500 ms tick");
+      else if (pre_download_ticks_ == 2)
+        StartupTrace::Record("MainWindow/500 ms tick again");
+      return 0;
+    default:
+      break;
+  }
+  if (message >= LauncherMessage::kTrayNotify && message <= LauncherMessage::kGameEcho)
+    return 0;
+  return ::DefWindowProcW(hwnd_, message, wparam, lparam);
+}
+
+void StandInMainWindow::ShowAndActivate() {
+  ::ShowWindow(hwnd_, ::IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW);
+  ::SetForegroundWindow(hwnd_);
+}
+
+void StandInMainWindow::HideToTray() {
+  // The settings window closes as if its close box were used.
+  if (HWND settings = ::FindWindowW(L"SettingForm", nullptr))
+    ::SendMessageW(settings, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ::ShowWindow(hwnd_, SW_HIDE);
+}
+
+void StandInMainWindow::OnClose() {
+  HWND window = hwnd_;
+  ::RemovePropW(window, kLauncherInstanceName);
+  if (store_->GetMainWindow() == window)
+    store_->SetMainWindow(nullptr);
+  Detach();
+  ::DestroyWindow(window);
+  ::PostQuitMessage(0);
+}
+
+void StandInMainWindow::Detach() {
+  if (!hwnd_)
+    return;
+  ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+  if (store_->GetMainWindow() == hwnd_)
+    store_->SetMainWindow(nullptr);
+  ::RemovePropW(hwnd_, kLauncherInstanceName);
+  hwnd_ = nullptr;
+}
+
+void StandInMainWindow::Paint() {
+  PAINTSTRUCT paint;
+  HDC dc = ::BeginPaint(hwnd_, &paint);
+  RECT client;
+  ::GetClientRect(hwnd_, &client);
+  HBRUSH background = ::CreateSolidBrush(RGB(24, 30, 40));
+  ::FillRect(dc, &client, background);
+  ::DeleteObject(background);
+
+  std::wstring version;
+  {
+    pbase::AutoLock hold(store_->lock);
+    version.assign(store_->launcherVersion.begin(), store_->launcherVersion.end());
+  }
+  const std::wstring text = L"Tarnvale Launcher\n" + version;
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, RGB(230, 220, 190));
+  RECT text_rect = client;
+  text_rect.top = client.bottom / 2 - 20;
+  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &text_rect, DT_CENTER | DT_NOPREFIX);
+  ::EndPaint(hwnd_, &paint);
+}

@@ -1,0 +1,269 @@
+// The launcher executable as a whole, started as a process from a copy in a
+// temporary folder: its start-up and shut-down order, its single instance, the
+// browser-runtime preparation and the modes that end without a window.
+//
+// The launcher appends each step it passes to the file named by
+// TVL_STARTUP_TRACE, which these cases read while it runs and after it ended.
+#include <windows.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/launcher_message.h"
+#include "gtest/gtest.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr DWORD kWaitMs = 30000;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  std::string line;
+  while (std::getline(stream, line))
+    lines.push_back(line);
+  return lines;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+size_t Position(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
+}
+
+template <typename Condition>
+bool WaitUntil(Condition condition) {
+  const ULONGLONG deadline = ::GetTickCount64() + kWaitMs;
+  while (!condition()) {
+    if (::GetTickCount64() >= deadline)
+      return false;
+    ::Sleep(20);
+  }
+  return true;
+}
+
+// The main window of process `pid`: a top-level window carrying the launcher's
+// property with its own handle.
+HWND FindLauncherWindowOf(DWORD pid) {
+  for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w && ::IsWindow(w);
+       w = ::GetWindow(w, GW_HWNDNEXT)) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(w, &owner);
+    if (owner == pid && ::GetPropW(w, L"_TVL_LAUNCHER_") == w)
+      return w;
+  }
+  return nullptr;
+}
+
+// One launcher process; killed when the case ends with it still running.
+class LauncherProcess {
+ public:
+  LauncherProcess() = default;
+  ~LauncherProcess() {
+    if (info_.hProcess) {
+      if (::WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT)
+        ::TerminateProcess(info_.hProcess, 99);
+      ::CloseHandle(info_.hProcess);
+      ::CloseHandle(info_.hThread);
+    }
+  }
+  LauncherProcess(const LauncherProcess&) = delete;
+  LauncherProcess& operator=(const LauncherProcess&) = delete;
+
+  bool Start(const std::wstring& folder, const std::wstring& arguments, const std::wstring& trace) {
+    ::SetEnvironmentVariableW(L"TVL_STARTUP_TRACE", trace.c_str());
+    std::wstring command = L"\"" + folder + L"\\launcher.exe\"";
+    if (!arguments.empty())
+      command += L" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    BOOL started = ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                    folder.c_str(), &startup, &info_);
+    ::SetEnvironmentVariableW(L"TVL_STARTUP_TRACE", nullptr);
+    return started != FALSE;
+  }
+
+  // The exit code once the process has ended, or -1 when it did not end.
+  int WaitForExit() {
+    if (::WaitForSingleObject(info_.hProcess, kWaitMs) != WAIT_OBJECT_0)
+      return -1;
+    DWORD code = 0;
+    ::GetExitCodeProcess(info_.hProcess, &code);
+    return static_cast<int>(code);
+  }
+
+  HWND WaitForWindow() {
+    HWND window = nullptr;
+    WaitUntil([&] {
+      window = FindLauncherWindowOf(info_.dwProcessId);
+      return window != nullptr || ::WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0;
+    });
+    return window;
+  }
+
+  DWORD pid() const { return info_.dwProcessId; }
+
+ private:
+  PROCESS_INFORMATION info_ = {};
+};
+
+class LauncherProcessTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(::CopyFileW(TVL_LAUNCHER_EXE, dir_.Join(L"launcher.exe").c_str(), FALSE))
+        << "cannot copy " << TVL_LAUNCHER_EXE;
+  }
+
+  std::wstring TracePath(const wchar_t* name = L"trace.txt") const { return dir_.Join(name); }
+  std::vector<std::string> Trace(const wchar_t* name = L"trace.txt") const {
+    return Lines(dir_.ReadFile(name));
+  }
+  bool WaitForTraceLine(const std::string& line) {
+    return WaitUntil([&] { return Contains(Trace(), line); });
+  }
+
+  test::TempDir dir_;
+};
+
+// The fixed order of the two threads' start-up and clean-up steps; the ticks
+// run between the two halves.
+const std::vector<std::string> kOrder = {
+    "MainThread::Init/LoadStartupData",
+    "MainThread::Init/RegisterThread 0",
+    "MainThread::Init/start MiscThread",
+    "MiscThread::Init/RegisterThread 1",
+    "MiscThread::Init/InitServices",
+    "MiscThread::Init/clear firstTickDone",
+    "MiscThread::Init/post worker tick",
+    // Thread 0 goes on only once thread 1's start-up has finished.
+    "MainThread::Init/MiscThread started",
+    "MainThread::Init/language code",
+    "MainThread::Init/OpenSkinArchive",
+    "MainThread::Init/start UI framework",
+    "MainThread::Init/LoadCommonConfig",
+    "MainThread::Init/post 500 ms tick",
+    "MainThread::Init/create main window",
+    "MainThread::Cleanup/shut down UI framework",
+    "MainThread::Cleanup/SaveInstallLog",
+    "MainThread::Cleanup/stop download manager",
+    "MainThread::Cleanup/stop MiscThread",
+    "MiscThread::Cleanup/ShutdownServices",
+    "MiscThread::Cleanup/UnregisterThread 1",
+    "MainThread::Cleanup/UnregisterThread 0",
+};
+
+const std::vector<std::string> kTicks = {
+    "MiscThread/worker tick",
+    "MiscThread/worker tick again",
+    "MainWindow/500 ms tick",
+    "MainWindow/500 ms tick again",
+};
+
+TEST_F(LauncherProcessTest, StartsTicksAndShutsDownInOrder) {
+  LauncherProcess launcher;
+  ASSERT_TRUE(launcher.Start(dir_.path(), L"", TracePath()));
+  HWND window = launcher.WaitForWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(WaitForTraceLine("MainWindow/500 ms tick again"));
+  ASSERT_TRUE(WaitForTraceLine("MiscThread/worker tick again"));
+
+  ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+  EXPECT_EQ(nullptr, FindLauncherWindowOf(launcher.pid()));
+  EXPECT_TRUE(dir_.IsDirectory(L"save"));
+
+  std::vector<std::string> trace = Trace();
+  for (const std::string& tick : kTicks)
+    EXPECT_EQ(1, std::count(trace.begin(), trace.end(), tick)) << tick;
+  EXPECT_LT(Position(trace, "MiscThread::Init/post worker tick"),
+            Position(trace, "MiscThread/worker tick"));
+  EXPECT_LT(Position(trace, "MainThread::Init/create main window"),
+            Position(trace, "MainWindow/500 ms tick"));
+  for (const std::string& tick : kTicks) {
+    EXPECT_LT(Position(trace, tick), Position(trace, "MainThread::Cleanup/shut down UI framework"))
+        << tick;
+  }
+
+  std::vector<std::string> steps;
+  for (const std::string& line : trace) {
+    if (!Contains(kTicks, line))
+      steps.push_back(line);
+  }
+  EXPECT_EQ(kOrder, steps);
+}
+
+TEST_F(LauncherProcessTest, ClosingTheWindowEndsTheProcessWithZero) {
+  LauncherProcess launcher;
+  ASSERT_TRUE(launcher.Start(dir_.path(), L"set_language de taa", TracePath()));
+  HWND window = launcher.WaitForWindow();
+  ASSERT_NE(nullptr, window);
+  ::PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+  EXPECT_EQ(nullptr, FindLauncherWindowOf(launcher.pid()));
+  std::vector<std::string> trace = Trace();
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ("MainThread::Cleanup/UnregisterThread 0", trace.back());
+}
+
+TEST_F(LauncherProcessTest, SecondStartShowsTheFirstFromTheTrayAndEnds) {
+  LauncherProcess first;
+  ASSERT_TRUE(first.Start(dir_.path(), L"", TracePath()));
+  HWND window = first.WaitForWindow();
+  ASSERT_NE(nullptr, window);
+  ::PostMessageW(window, LauncherMessage::kHideToTray, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(window); }));
+
+  LauncherProcess second;
+  ASSERT_TRUE(second.Start(dir_.path(), L"", TracePath(L"second.txt")));
+  EXPECT_EQ(0, second.WaitForExit());
+  EXPECT_EQ((std::vector<std::string>{"wWinMain/another launcher runs"}), Trace(L"second.txt"));
+  EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(window) != FALSE; }));
+  EXPECT_EQ(window, FindLauncherWindowOf(first.pid()));
+
+  ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, first.WaitForExit());
+}
+
+TEST_F(LauncherProcessTest, PreparesTheBrowserRuntimeOnlyWhenItsFolderExists) {
+  ASSERT_TRUE(::CreateDirectoryW(dir_.Join(L"cef").c_str(), nullptr));
+  LauncherProcess launcher;
+  ASSERT_TRUE(launcher.Start(dir_.path(), L"", TracePath()));
+  HWND window = launcher.WaitForWindow();
+  ASSERT_NE(nullptr, window);
+  ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+  std::vector<std::string> trace = Trace();
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ("wWinMain/prepare browser runtime", trace.front());
+  EXPECT_EQ("wWinMain/shut down browser runtime", trace.back());
+}
+
+TEST_F(LauncherProcessTest, ReplaceModeCopiesAndEndsWithoutAWindow) {
+  dir_.WriteFile(L"update\\launcher.exe", "new launcher");
+  dir_.WriteFile(L"old.exe", "old launcher");
+  LauncherProcess replace;
+  ASSERT_TRUE(replace.Start(dir_.path(), L"replace \".\\update\\launcher.exe\" \".\\old.exe\" \"\"",
+                            TracePath()));
+  EXPECT_EQ(0, replace.WaitForExit());
+  EXPECT_EQ("new launcher", dir_.ReadFile(L"old.exe"));
+  EXPECT_TRUE(Trace().empty());
+  EXPECT_FALSE(dir_.Exists(L"save"));
+}
+
+TEST_F(LauncherProcessTest, VersionMapModesEndWithoutAWindow) {
+  for (const wchar_t* arguments : {L"make_version 1.0.7", L"make_dependence_version 1.0.7"}) {
+    LauncherProcess maker;
+    ASSERT_TRUE(maker.Start(dir_.path(), arguments, TracePath()));
+    EXPECT_EQ(0, maker.WaitForExit()) << arguments;
+  }
+  EXPECT_TRUE(Trace().empty());
+  EXPECT_FALSE(dir_.Exists(L"save"));
+  EXPECT_TRUE(dir_.Exists(L"launcher_version_map.txt"));
+}
+
+}  // namespace
