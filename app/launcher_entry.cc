@@ -12,6 +12,7 @@
 #include "app/launcher_store.h"
 #include "app/main_thread.h"
 #include "app/replace_mode.h"
+#include "app/self_update.h"
 #include "app/single_instance.h"
 #include "app/startup_trace.h"
 #include "base/module_path.h"
@@ -30,6 +31,7 @@ int RunLauncher() {
   switch (command_line.mode) {
     case LaunchMode::kReplace:
       RunReplaceMode(command_line.mode_arguments);
+      SysUtil::SelfDelete();
       return 0;
     case LaunchMode::kMakeVersion:
       return VersionMapUtil::MakeLauncherVersionMap(command_line.mode_arguments[0]) ? 0 : 1;

@@ -7,10 +7,24 @@
 #include "app/data/pre_download_folders.h"
 #include "app/data/settings_apply.h"
 #include "app/data/settings_files.h"
+#include "app/game_launcher.h"
 #include "app/single_instance_name.h"
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
 #include "base/thread_registry.h"
+#include "update/state.h"
+
+namespace {
+
+constexpr int kUiThread = 0;
+constexpr int kWorkerThread = 1;
+
+// Phases compare as launcher (0) and anything else.
+bool SamePhase(int32_t a, int32_t b) {
+  return (a != 0) == (b != 0);
+}
+
+}  // namespace
 
 // static
 LauncherStore* LauncherStore::GetInstance() {
@@ -21,24 +35,6 @@ LauncherStore* LauncherStore::GetInstance() {
 LauncherStore::LauncherStore() = default;
 
 LauncherStore::~LauncherStore() = default;
-
-void LauncherStore::LoadStartupData() {
-  // Every file read at start-up lives in the save folder; a first run has
-  // none yet.
-  const std::wstring& save_dir = LauncherPath::SaveDir();
-  if (!FileUtil::IsDirectory(save_dir))
-    FileUtil::CreateDirectories(save_dir);
-  firstRun = false;
-  askCloseChoice = false;
-  // The readers of the save-folder files, the first-run defaults, the
-  // language choice, the service overrides, the fonts and the path remap
-  // table follow here, in that order, as they are added.
-}
-
-void LauncherStore::OpenSkinArchive() {
-  // The skin archive needs the UI framework's archive reader; until it is
-  // there the main window draws itself without a skin.
-}
 
 bool LauncherStore::LoadCommonConfig() {
   // Read from the skin archive once the UI framework can open it.
@@ -160,7 +156,7 @@ void LauncherStore::SetMainWindow(HWND window) {
 }
 
 void LauncherStore::NotifyMainWindow(uint32_t message, WPARAM wparam, LPARAM lparam) {
-  pbase::ThreadRegistry::PostTask(0, [this, message, wparam, lparam]() {
+  pbase::ThreadRegistry::PostTask(kUiThread, [this, message, wparam, lparam]() {
     if (HWND window = mainWindow.load())
       ::SendMessageW(window, message, wparam, lparam);
   });
@@ -169,4 +165,172 @@ void LauncherStore::NotifyMainWindow(uint32_t message, WPARAM wparam, LPARAM lpa
 EnvConfig LauncherStore::GetEnvConfig() const {
   pbase::AutoLock hold(lock);
   return envConfig;
+}
+
+void LauncherStore::SetState(StatePtr next) {
+  const int32_t old_type = currentState ? currentState->GetType() : -1;
+  const int32_t new_type = next ? next->GetType() : -1;
+  if (old_type == new_type &&
+      (!currentState || !next || SamePhase(currentState->phase, next->phase))) {
+    return;  // `next` is deleted on the way out
+  }
+  if (currentState)
+    currentState->Exit(next.get());
+  StatePtr replaced = std::move(currentState);
+  currentState = std::move(next);
+  // Thread 0 sees the new state before the old one is gone, so it never reads
+  // a type and phase that no longer exist.
+  published.SetCurrent(currentState ? currentState->GetType() : 0,
+                       currentState ? currentState->phase : 0);
+  if (currentState)
+    currentState->Enter(replaced.get());
+  replaced.reset();
+}
+
+void LauncherStore::StartLauncherUpdateCheck() {
+  enterGameAfterUpdate = false;
+  pbase::ThreadRegistry::PostTask(kWorkerThread, [this]() {
+    if (StatePtr prepare = MakePrepareState(UpdatePhase::Launcher))
+      SetState(std::move(prepare));
+  });
+}
+
+void LauncherStore::StartGameUpdate(bool start_game, bool honour_auto_enter) {
+  enterGameAfterUpdate =
+      start_game && !(honour_auto_enter && GetSettingOverrides().DisableAutoEnterGame);
+  pbase::ThreadRegistry::PostTask(kWorkerThread, [this]() {
+    if (StatePtr prepare = MakePrepareState(UpdatePhase::Game))
+      SetState(std::move(prepare));
+  });
+}
+
+void LauncherStore::StartPreDownload() {
+  pbase::ThreadRegistry::PostTask(kWorkerThread, [this]() {
+    if (preDownloadState)
+      return;
+    StatePtr state = MakePreDownloadState();
+    if (!state)
+      return;
+    preDownloadState = std::move(state);
+    published.SetPreDownload(true, 0);
+    preDownloadState->Enter(nullptr);
+  });
+}
+
+void LauncherStore::StopPreDownload(bool now) {
+  if (now) {
+    StopPreDownloadNow();
+    return;
+  }
+  pbase::ThreadRegistry::PostTask(kWorkerThread, [this]() { StopPreDownloadNow(); });
+}
+
+void LauncherStore::StopPreDownloadNow() {
+  if (!preDownloadState)
+    return;
+  preDownloadState->Exit(nullptr);
+  published.SetPreDownload(false, 0);
+  preDownloadState.reset();
+}
+
+void LauncherStore::TogglePauseDownload() {
+  pbase::ThreadRegistry::PostTask(kWorkerThread, []() {
+    if (PipelineHooks::DownloadsPaused())
+      PipelineHooks::ResumeTransfers();
+    else
+      PipelineHooks::PauseAllTransfers();
+  });
+}
+
+void LauncherStore::SetStateFactoriesForTesting(std::function<StatePtr(int32_t phase)> prepare,
+                                                std::function<StatePtr()> pre_download) {
+  makePrepareStateForTesting_ = std::move(prepare);
+  makePreDownloadStateForTesting_ = std::move(pre_download);
+}
+
+StatePtr LauncherStore::MakePrepareState(int32_t phase) {
+  if (makePrepareStateForTesting_)
+    return makePrepareStateForTesting_(phase);
+  return PipelineHooks::MakePrepareState(phase);
+}
+
+StatePtr LauncherStore::MakePreDownloadState() {
+  if (makePreDownloadStateForTesting_)
+    return makePreDownloadStateForTesting_();
+  return PipelineHooks::MakePreDownloadState();
+}
+
+void LauncherStore::NotifyGame(uint32_t message, WPARAM wparam, LPARAM lparam) {
+  pbase::ThreadRegistry::PostTask(kWorkerThread, [this, message, wparam, lparam]() {
+    SendToGameWindows(message, wparam, lparam);
+  });
+}
+
+void LauncherStore::SendToGameWindows(uint32_t message, WPARAM wparam, LPARAM lparam) {
+  // The list is copied and sent to outside the lock: the game may answer by
+  // sending to the main window, whose thread takes the lock to register it.
+  auto send = [message, wparam, lparam](HWND window) {
+    DWORD_PTR reply = 0;
+    ::SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG, kGameSendTimeoutMs,
+                          &reply);
+  };
+  std::vector<HWND> windows = GetGameWindows();
+  if (windows.empty()) {
+    FindGameWindows();
+    windows = GetGameWindows();
+  }
+  if (windows.empty()) {
+    if (HWND game = ::FindWindowW(GameLaunch::kWindowClassName, nullptr))
+      send(game);
+    return;
+  }
+  for (HWND window : windows) {
+    if (::IsWindow(window))
+      send(window);
+  }
+}
+
+void LauncherStore::FindGameWindows() {
+  // The system's own walk of the top-level windows: a step-by-step walk ends
+  // early when the window it stands on is destroyed meanwhile.
+  std::vector<HWND> found;
+  ::EnumWindows(
+      [](HWND window, LPARAM list) -> BOOL {
+        if (::GetPropW(window, GameLaunch::kWindowPropertyName) == window)
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  pbase::AutoLock hold(lock);
+  gameWindows = std::move(found);
+}
+
+void LauncherStore::RegisterGameWindow(HWND window) {
+  pbase::AutoLock hold(lock);
+  bool listed = false;
+  std::vector<HWND> alive;
+  for (HWND entry : gameWindows) {
+    listed = listed || entry == window;
+    if (::IsWindow(entry))
+      alive.push_back(entry);
+  }
+  if (!listed && window && ::IsWindow(window))
+    alive.push_back(window);
+  gameWindows = std::move(alive);
+}
+
+std::vector<HWND> LauncherStore::GetGameWindows() const {
+  pbase::AutoLock hold(lock);
+  return gameWindows;
+}
+
+void LauncherStore::ReportLauncherEvent(const std::string& print_info,
+                                        const std::string& speed,
+                                        const std::string& size,
+                                        const std::string& action_type,
+                                        const std::string& step,
+                                        bool send_now) {
+  pbase::ThreadRegistry::PostTask(kWorkerThread, [=]() {
+    PipelineHooks::SendLauncherEvent(print_info, speed, size, action_type, step, send_now);
+  });
 }

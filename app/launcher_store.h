@@ -17,14 +17,17 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/content_items.h"
 #include "app/data/settings_apply.h"
+#include "app/disk_check.h"
 #include "app/env_config.h"
 #include "app/install_log.h"
+#include "app/msgbox_request.h"
 #include "app/pipeline_hooks.h"
 #include "app/published_state.h"
 #include "app/setting_overrides.h"
@@ -47,9 +50,32 @@ class LauncherStore {
   void LoadStartupData();
   // Thread 0: opens the preferred skin archive as the UI framework's archive.
   void OpenSkinArchive();
+  // Any thread, after a launcher update replaced or removed "resources.zip":
+  // posts to thread 0 the reopening of the skin archive and the reload of the
+  // skin's texts; `then` is posted to thread 1 once that is done, whether or
+  // not the common configuration could be read.
+  void ReloadResourcesThen(std::function<void()> then);
+  // Thread 0: switches the interface to the language code `language` and
+  // reloads the skin's texts. Nothing when it is the current language; true
+  // when it changed.
+  bool ApplyLanguage(const std::wstring& language);
   // Thread 0: reads the skin's common configuration (titles, links). True when
   // it was read.
   bool LoadCommonConfig();
+  // Thread 0: takes the common configuration `text` (JSON) for the current
+  // language: titles, links and jump links are replaced as a whole and the
+  // override texts go to the language texts. False, with everything kept,
+  // when the text does not parse.
+  bool ApplyCommonConfig(const std::string& text);
+  // Thread 0, at start-up: the overrides of "setting.json" in the save folder;
+  // a missing, unreadable or malformed file keeps the defaults.
+  void LoadSettingOverrides();
+  // Thread 0, at start-up: the install package type of "extra_config.txt".
+  // True when the file was read and parsed.
+  bool LoadExtraConfig();
+  // Any thread: copies taken under the lock.
+  SettingOverrides GetSettingOverrides() const;
+  std::string GetInstallPackageType() const;
   // Thread 0: writes the download log record to "Log.json". False when the
   // file could not be written (the old one is kept).
   bool SaveInstallLog();
@@ -90,15 +116,153 @@ class LauncherStore {
   // window, when there is one by then. Returns at once.
   void NotifyMainWindow(uint32_t message, WPARAM wparam, LPARAM lparam);
 
+  // --- The update states (thread 1) ---
+
+  // Makes `next` (may be null) the current state and owns it. A state of the
+  // same type and phase as the current one is refused and deleted. Otherwise
+  // the current state's Exit gets `next`, `next` becomes current and is
+  // published, its Enter gets the replaced state, and the replaced state is
+  // deleted last.
+  void SetState(StatePtr next);
+  // Any thread: the next update run. Both post to thread 1, where the new
+  // PrepareState is made; StartGameUpdate first records whether the game is
+  // to start at the end of the run (never with `honour_auto_enter` while
+  // "DisableAutoEnterGame" is set).
+  void StartLauncherUpdateCheck();
+  void StartGameUpdate(bool start_game, bool honour_auto_enter);
+  // Any thread: posts the start of a pre-download state when there is none.
+  void StartPreDownload();
+  // Ends and deletes the pre-download state: at once with `now` (thread 1
+  // only), else posted to thread 1.
+  void StopPreDownload(bool now);
+  // Any thread: posts to thread 1 the pause of every transfer, or the resume
+  // when they are paused.
+  void TogglePauseDownload();
+  // The state factories, for tests that stand in for the pipeline's states
+  // (set before the threads run). Without them the pipeline's own are used.
+  void SetStateFactoriesForTesting(std::function<StatePtr(int32_t phase)> prepare,
+                                   std::function<StatePtr()> pre_download);
+  StatePtr MakePrepareState(int32_t phase);
+  StatePtr MakePreDownloadState();
+
+  // --- The game's windows ---
+
+  // Any thread: posts to thread 1 a send of the message to the game's windows
+  // (those registered or found by their property, else the window of the
+  // game's class). Each send waits at most kGameSendTimeoutMs and gives up on
+  // a hung game, so a game that stops answering never stalls thread 1.
+  void NotifyGame(uint32_t message, WPARAM wparam, LPARAM lparam);
+  static constexpr UINT kGameSendTimeoutMs = 2000;
+  // Rebuilds the list of game windows from the top-level windows whose
+  // property "_TVL_GAME_" holds their own handle.
+  void FindGameWindows();
+  // Thread 0, when the game registers: forgets the listed windows that are
+  // gone, then adds `window` when it is a window and was not listed.
+  void RegisterGameWindow(HWND window);
+  // Any thread: a copy of the list.
+  std::vector<HWND> GetGameWindows() const;
+
+  // --- The game (game_launcher.cc) ---
+
+  // Thread 1: starts the game from the game folder with `argument` (UTF-8)
+  // and the platform and slot; nothing at all unless `slot` is 0.
+  void LaunchGame(const std::string& argument, int32_t slot);
+  // True when "TALO.exe" in `folder` (empty: the game folder) can be read.
+  bool GameExeExists(const std::wstring& folder) const;
+  // Whether the game's instance mutex exists.
+  bool IsGameRunning() const;
+  // Replaces `free_slots` with the slots no game runs in; returns the number
+  // of running games (1 or 0).
+  int32_t CountRunningGames(std::vector<int32_t>* free_slots) const;
+  // Thread 0: shows the game's window and makes it the foreground window.
+  // False when there is none.
+  bool BringGameToFront();
+  // Thread 0: deletes the game's version map and its remapped files, then
+  // starts a game update, which checks every file again.
+  void RepairGame();
+  // Thread 0: opens a web address, or with `is_key` the address of a link key
+  // of the common configuration, in the default browser. Only http and https
+  // addresses are opened.
+  void OpenUrl(const std::string& text, bool is_key);
+
+  // --- Analytics ---
+
+  // Any thread: posts to thread 1 the launcher event (UTF-8 texts), queued or
+  // sent at once.
+  void ReportLauncherEvent(const std::string& print_info,
+                           const std::string& speed,
+                           const std::string& size,
+                           const std::string& action_type,
+                           const std::string& step,
+                           bool send_now);
+
+  // --- Message boxes (msgbox_request.cc) ---
+
+  // Any thread: counts a box as open, marks that a box was shown and posts the
+  // box to thread 0. Texts are language text ids; an empty button id hides
+  // its button.
+  void ShowMsgBox(HWND owner,
+                  const std::wstring& title_id,
+                  const std::wstring& content_id,
+                  const std::wstring& cancel_button_id,
+                  const std::wstring& confirm_button_id,
+                  BoxResultCallback callback,
+                  bool swap_styles);
+  // Any thread: posts a box with ids or literal texts; counts nothing.
+  void PostMsgBoxRequest(HWND owner,
+                         const std::wstring& title_id,
+                         const std::wstring& title_text,
+                         const std::wstring& content_id,
+                         const std::wstring& content_text,
+                         const std::wstring& cancel_button_id,
+                         const std::wstring& confirm_button_id,
+                         const std::wstring& cancel_button_text,
+                         const std::wstring& confirm_button_text,
+                         BoxResultCallback callback,
+                         bool swap_styles);
+  // Any thread: a task that shows the error box when run on thread 0.
+  std::function<void()> MakeErrorBoxTask(const ErrorBoxRequest& request);
+  // Any thread: posts an options box over the main window with the first
+  // option selected; the callback gets the chosen index.
+  void ShowOptionsBox(const std::wstring& content_id,
+                      const std::wstring& group_name,
+                      const std::vector<std::wstring>& option_ids,
+                      const std::wstring& button_id,
+                      BoxResultCallback callback);
+  // Thread 0: the posted bodies. A request without owner and main window, or
+  // without a presenter, is dropped: no box, no callback.
+  void BuildMsgBox(const MsgBoxRequest& request);
+  void BuildErrorBox(const ErrorBoxRequest& request);
+  void BuildOptionsBox(const OptionsBoxRequest& request);
+  // Thread 0: the window that shows the boxes installs its presenter here and
+  // removes it (null) before it goes.
+  void SetBoxPresenter(BoxPresenter* presenter) { boxPresenter = presenter; }
+
+  // --- Disk space (disk_check.cc) ---
+
+  // Whether the drive of `path` has the space an update needs. A short drive
+  // gets the shortage box with `content` (literal) and the two button ids; a
+  // drive that cannot be measured gets a notice and counts as enough. The
+  // player's answer reaches `callback` on thread 0.
+  bool CheckFreeSpace(const std::wstring& path,
+                      const std::wstring& content,
+                      const std::wstring& cancel_button_id,
+                      const std::wstring& confirm_button_id,
+                      BoxResultCallback callback);
+  // Thread 1 before a game update downloads, thread 0 before an install: the
+  // game folder's drive, then (when that one is not short) the launcher's.
+  bool CheckUpdateDiskSpace(BoxResultCallback callback);
+  bool CheckInstallDiskSpace(BoxResultCallback callback);
+
   // Any thread: the update flow as thread 1 last published it.
   PublishedStateInfo GetStateSnapshot() const { return published.Get(); }
 
   // Any thread: a copy of the settings, taken under the lock.
   EnvConfig GetEnvConfig() const;
 
-  // Guards the members that both threads touch: envConfig, gameWindows and
-  // the texts (versions, addresses, configuration maps). Hold it only for
-  // copying in or out.
+  // Guards the members that both threads touch: envConfig, gameWindows, the
+  // overrides and the texts (versions, addresses, configuration maps). Hold it
+  // only for copying in or out, never across a call into a window.
   mutable pbase::CriticalSection lock;
 
   SettingOverrides settingOverrides;
@@ -160,4 +324,22 @@ class LauncherStore {
   std::atomic<bool> msgBoxShown{false};
 
   PublishedState published;
+
+  // Thread 0 only: shows the requested boxes; null while no window can.
+  BoxPresenter* boxPresenter = nullptr;
+  // How the disk checks measure a drive; set before the threads run.
+  DiskCheck::FreeSpaceQuery freeSpaceQuery = DiskCheck::QuerySystemFreeSpace;
+
+ private:
+  void PostBoxRequest(MsgBoxRequest request);
+  void ShowRequestedMsgBox(const MsgBoxRequest& request, const BoxText& detail);
+  HWND ResolveBoxOwner(HWND owner) const;
+  // Drops the open-box count by one, never below 0.
+  void ReleaseOpenBoxCount();
+  // The body of NotifyGame, on thread 1.
+  void SendToGameWindows(uint32_t message, WPARAM wparam, LPARAM lparam);
+  void StopPreDownloadNow();
+
+  std::function<StatePtr(int32_t phase)> makePrepareStateForTesting_;
+  std::function<StatePtr()> makePreDownloadStateForTesting_;
 };

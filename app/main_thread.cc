@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "app/font_util.h"
+#include "app/language_text.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
 #include "app/misc_thread.h"
@@ -12,6 +14,8 @@
 #include "base/message_loop.h"
 #include "base/thread_registry.h"
 #include "forms/stand_in_main_window.h"
+#include "ui/core/language_table.h"
+#include "ui/core/ui_globals.h"
 
 constexpr pbase::TimeDelta MainThread::kTickDelay;
 
@@ -101,13 +105,21 @@ void MainThread::Cleanup() {
   }
 }
 
-void MainThread::StartUiFramework(const std::wstring& /*language*/) {}
+void MainThread::StartUiFramework(const std::wstring& language) {
+  ui::UiGlobals::Startup(L"resources\\", nullptr, L"themes\\default", language);
+  // The launcher core looks texts up through LanguageText, from both threads.
+  LanguageText::SetSource(
+      [](const std::wstring& id) { return ui::LanguageTable::GetInstance()->GetText(id); });
+}
 
-void MainThread::ShutdownUiFramework() {}
+void MainThread::ShutdownUiFramework() {
+  ui::UiGlobals::CloseResourceZip();
+}
 
 void MainThread::RunPendingSelfUpdate() {
-  // With new fonts pending, the launcher's own fonts are to be uninstalled
-  // here first, so that the replacement copy can overwrite them; the font
-  // installation adds that step.
+  // The fonts in use cannot be overwritten: they go first, and the
+  // replacement copy puts the new ones in their place.
+  if (store_->fontUpdatePending)
+    FontUtil::UninstallFonts(nullptr);
   SysUtil::RelaunchForSelfUpdate(std::wstring(), store_->launcherExeUpdatePending);
 }

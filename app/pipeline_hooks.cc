@@ -1,28 +1,94 @@
 #include "app/pipeline_hooks.h"
 
-// Nothing below can be reached with a real state or transfer yet: no code
-// creates a state before the pipeline's own sources replace these bodies.
+#include <utility>
 
-// The state type is incomplete here until the pipeline is linked in; the
-// pipeline turns this into the deletion of the state.
-void StateDeleter::operator()(State* /*state*/) const {}
+#include "app/data/settings_apply.h"
+#include "app/launcher_store.h"
+#include "app/store_download_events.h"
+#include "update/download_manager.h"
+#include "update/state.h"
+
+void StateDeleter::operator()(State* state) const {
+  delete state;
+}
 
 namespace PipelineHooks {
 
-void InitDownloadManager() {}
+void InitDownloadManager() {
+  // Lives as long as the process: the manager may report until it is stopped.
+  static StoreDownloadEvents events(LauncherStore::GetInstance());
+  SetDownloadEvents(&events);
+  DownloadManager::GetInstance().Init();
+}
 
-void StopDownloadManager() {}
+void StopDownloadManager() {
+  DownloadManager::GetInstance().Shutdown();
+}
 
-void ClearDownloadManagerRunning() {}
+void ClearDownloadManagerRunning() {
+  DownloadManager::GetInstance().BeginShutdown();
+}
 
-void SetFirstState(LauncherStore* /*store*/) {}
+void SetFirstState(LauncherStore* store) {
+  if (StatePtr first = store->MakePrepareState(UpdatePhase::Launcher))
+    store->SetState(std::move(first));
+}
 
-void UpdateStates(LauncherStore* /*store*/) {}
+void UpdateStates(LauncherStore* store) {
+  // A state's update may replace it, and the replaced state is deleted inside
+  // that call: nothing here touches it afterwards.
+  if (State* current = store->currentState.get())
+    current->Update();
+  if (State* pre_download = store->preDownloadState.get())
+    pre_download->Update();
+}
 
-void PollDownloads() {}
+void PollDownloads() {
+  DownloadManager::GetInstance().Poll();
+}
 
-void SettingsApplied(const SettingsChange& /*change*/) {}
+void SettingsApplied(const SettingsChange& change) {
+  // Recorded under the manager's lock here; thread 1 applies them to the
+  // transfers at its next pump.
+  if (change.gameLimitChanged)
+    DownloadManager::GetInstance().ApplySpeedLimit(0);
+  if (change.preDownloadLimitChanged)
+    DownloadManager::GetInstance().ApplySpeedLimit(1);
+}
 
-void ExitState(State* /*state*/) {}
+void ExitState(State* state) {
+  state->Exit(nullptr);
+}
+
+StatePtr MakePrepareState(int32_t /*phase*/) {
+  return nullptr;
+}
+
+StatePtr MakePreDownloadState() {
+  return nullptr;
+}
+
+bool DownloadsPaused() {
+  return DownloadManager::GetInstance().paused();
+}
+
+void PauseAllTransfers() {
+  DownloadManager::GetInstance().Pause();
+}
+
+void ResumeTransfers() {
+  DownloadManager::GetInstance().Resume();
+}
+
+void AddSpeedSample(double bytes_per_second) {
+  DownloadManager::GetInstance().AddSpeedSample(bytes_per_second);
+}
+
+void SendLauncherEvent(const std::string& /*print_info*/,
+                       const std::string& /*speed*/,
+                       const std::string& /*size*/,
+                       const std::string& /*action_type*/,
+                       const std::string& /*step*/,
+                       bool /*send_now*/) {}
 
 }  // namespace PipelineHooks

@@ -1,13 +1,17 @@
-// The points where the update pipeline (its states and the download manager)
-// plugs into the launcher's threads and store. The pipeline is linked in
-// later; until then no state is ever made and each hook does nothing, so the
-// threads already run their full start-up, tick and shut-down order and the
-// pipeline only has to fill these bodies in.
+// The points where the update pipeline (its states, the download manager and
+// the analytics transport) plugs into the launcher's threads and store. The
+// state base is linked in; the concrete states, the download manager and the
+// analytics bodies are not yet: their hooks do nothing (or make no state), so
+// the threads already run their full start-up, tick and shut-down order and
+// the pipeline only has to fill these bodies in.
 //
 // All hooks run on thread 1 unless said otherwise.
 #pragma once
 
+#include <stdint.h>
+
 #include <memory>
+#include <string>
 
 class LauncherStore;
 struct SettingsChange;
@@ -47,5 +51,36 @@ void SettingsApplied(const SettingsChange& change);
 
 // Leaves `state` with no next state, before the store deletes it at shut-down.
 void ExitState(State* state);
+
+// A new PrepareState of `phase` (UpdatePhase), or null while the states are
+// not linked in.
+StatePtr MakePrepareState(int32_t phase);
+
+// A new PreDownloadState at its first step, or null while the states are not
+// linked in.
+StatePtr MakePreDownloadState();
+
+// Whether the download manager's transfers are paused.
+bool DownloadsPaused();
+
+// Pauses every running transfer under the download manager's lock, tells the
+// main window (2130, 0, 1) and reports the pause statistics.
+void PauseAllTransfers();
+
+// Resumes the paused transfers, tells the main window (2130, 0, 0) and reports
+// the resume.
+void ResumeTransfers();
+
+// A speed sample of a file download, for the speed and remaining-time texts.
+void AddSpeedSample(double bytes_per_second);
+
+// Builds the launcher analytics event (UTF-8 texts) and queues it, or sends it
+// at once with `send_now`.
+void SendLauncherEvent(const std::string& print_info,
+                       const std::string& speed,
+                       const std::string& size,
+                       const std::string& action_type,
+                       const std::string& step,
+                       bool send_now);
 
 }  // namespace PipelineHooks

@@ -31,5 +31,4 @@ void RunReplaceMode(const std::vector<std::wstring>& arguments) {
   UpdateUtil::ApplyFontUpdateList();
   if (!restart.empty())
     SysUtil::StartProcess(restart, std::wstring(), std::wstring());
-  SysUtil::SelfDelete();
 }

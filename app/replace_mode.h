@@ -26,5 +26,6 @@ bool CopyFileWithRetries(const std::wstring& from,
 // Runs the mode with its three arguments: the new executable, the executable
 // to replace (both empty when only the lists are applied) and the program to
 // start afterwards (may be empty). A failed copy is not reported: the lists
-// are applied and the restart happens anyway. The caller ends the process.
+// are applied and the restart happens anyway. The caller then deletes the copy
+// and ends the process (SysUtil::SelfDelete).
 void RunReplaceMode(const std::vector<std::wstring>& arguments);

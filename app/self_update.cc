@@ -1,21 +1,75 @@
 #include "app/self_update.h"
 
+#include <windows.h>
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include "app/util/launcher_path.h"
+#include "base/module_path.h"
+
 namespace SysUtil {
 
-void RelaunchForSelfUpdate(const std::wstring& /*restart*/, bool /*new_executable_pending*/) {}
+std::wstring MakeReplaceArguments(const std::wstring& restart, bool new_executable_pending) {
+  std::wstring new_executable;
+  std::wstring target;
+  if (new_executable_pending) {
+    new_executable =
+        LauncherPath::NormalizePath(LauncherPath::UpdateDir(), true) + kLauncherExeName;
+    target = std::wstring(L".\\") + kLauncherExeName;
+  }
+  // Every position is quoted, also when empty, so the copy always finds its
+  // three arguments.
+  return std::wstring(L"replace \"") + new_executable + L"\" \"" + target + L"\" \"" + restart +
+         L"\"";
+}
 
-void StartProcess(const std::wstring& /*program*/,
-                  const std::wstring& /*arguments*/,
-                  const std::wstring& /*working_directory*/) {}
+void RelaunchForSelfUpdate(const std::wstring& restart, bool new_executable_pending) {
+  const std::wstring copy = std::wstring(L".\\") + kReplacementCopyName;
+  // A failed copy is not reported: an older copy may still be there to start.
+  ::CopyFileW((std::wstring(L".\\") + kLauncherExeName).c_str(), copy.c_str(), FALSE);
+  StartProcess(copy, MakeReplaceArguments(restart, new_executable_pending), std::wstring());
+}
 
-void SelfDelete() {}
+void StartProcess(const std::wstring& program,
+                  const std::wstring& arguments,
+                  const std::wstring& working_directory) {
+  if (program.empty())
+    return;
+  std::wstring command_line = MakeProcessCommandLine(program, arguments);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOW;
+  PROCESS_INFORMATION process = {};
+  // The system may write into the command line, so it gets its own buffer.
+  if (::CreateProcessW(nullptr, &command_line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                       working_directory.empty() ? nullptr : working_directory.c_str(), &startup,
+                       &process)) {
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+  }
+}
+
+std::wstring MakeProcessCommandLine(const std::wstring& program, const std::wstring& arguments) {
+  std::wstring command_line = L"\"" + program + L"\"";
+  if (!arguments.empty())
+    command_line += L" " + arguments;
+  return command_line;
+}
+
+void SelfDelete() {
+  // The process has to be gone before the shell command below runs, or the
+  // file is still in use when it is deleted.
+  ::SetPriorityClass(::GetCurrentProcess(), REALTIME_PRIORITY_CLASS);
+  ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+  const std::wstring path = pbase::GetModuleFilePath(nullptr);
+  if (!path.empty()) {
+    ::SHChangeNotify(SHCNE_DELETE, SHCNF_PATH, path.c_str(), nullptr);
+    const std::wstring parameters = L"/c del /q \"" + path + L"\"";
+    ::ShellExecuteW(nullptr, L"open", L"cmd.exe", parameters.c_str(), nullptr, SW_HIDE);
+  }
+  ::ExitProcess(0);
+}
 
 }  // namespace SysUtil
-
-namespace UpdateUtil {
-
-void ApplyCefUpdateList() {}
-
-void ApplyFontUpdateList() {}
-
-}  // namespace UpdateUtil

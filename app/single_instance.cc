@@ -14,12 +14,19 @@ bool SingleInstanceGuard::Acquire() {
 }
 
 HWND FindRunningLauncherWindow() {
-  for (HWND window = ::GetWindow(::GetDesktopWindow(), GW_CHILD); window && ::IsWindow(window);
-       window = ::GetWindow(window, GW_HWNDNEXT)) {
-    if (::GetPropW(window, kLauncherInstanceName) == window)
-      return window;
-  }
-  return nullptr;
+  // The system's own walk of the top-level windows: a step-by-step walk ends
+  // early when the window it stands on is destroyed meanwhile, and would miss
+  // the running launcher.
+  HWND found = nullptr;
+  ::EnumWindows(
+      [](HWND window, LPARAM out) -> BOOL {
+        if (::GetPropW(window, kLauncherInstanceName) != window)
+          return TRUE;
+        *reinterpret_cast<HWND*>(out) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 void ActivateRunningLauncher(HWND window) {

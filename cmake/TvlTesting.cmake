@@ -1,4 +1,4 @@
-# tvl_add_gtest(NAME SOURCES src... [LIBS lib...] [TIMEOUT s] [SERIAL lock...])
+# tvl_add_gtest(NAME SOURCES src... [LIBS lib...] [TIMEOUT s] [SERIAL lock])
 # Builds one GoogleTest executable and registers each of its cases with CTest,
 # discovered under Wine when ctest runs. A case that crashes or outlives its
 # time-out fails. SERIAL names resource locks for cases that touch shared
@@ -14,10 +14,17 @@ function(tvl_add_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   set(props TIMEOUT ${T_TIMEOUT})
   if(T_SERIAL)
-    list(APPEND props RESOURCE_LOCK "${T_SERIAL}")
+    # Discovered tests take their properties through a generated script that
+    # cannot carry a list value: one lock name per executable.
+    list(LENGTH T_SERIAL lock_count)
+    if(lock_count GREATER 1)
+      message(FATAL_ERROR "tvl_add_gtest(${name}): SERIAL takes one lock name")
+    endif()
+    list(APPEND props RESOURCE_LOCK ${T_SERIAL})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ${props})

@@ -81,6 +81,7 @@ LRESULT StandInMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
   switch (message) {
     case WM_CREATE:
       store_->SetMainWindow(hwnd_);
+      store_->SetBoxPresenter(&box_);
       return 0;
     case WM_PAINT:
       Paint();
@@ -96,9 +97,8 @@ LRESULT StandInMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
       return ::DefWindowProcW(window, message, wparam, lparam);
     }
     case LauncherMessage::kShowMainWindow:
-      // wParam 1 (game update) and 2 (launcher update check) also restart the
-      // update flow once the store can start it; showing comes first anyway.
       ShowAndActivate();
+      StartRequestedUpdate(wparam, lparam);
       return 0;
     case LauncherMessage::kHideToTray:
       HideToTray();
@@ -115,6 +115,15 @@ LRESULT StandInMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
       else if (pre_download_ticks_ == 2)
         StartupTrace::Record("MainWindow/500 ms tick again");
       return 0;
+    case LauncherMessage::kGameRegister:
+      store_->RegisterGameWindow(reinterpret_cast<HWND>(lparam));
+      return 0;
+    case LauncherMessage::kGameAskPreDownloadState:
+    case LauncherMessage::kGameAskPreDownloadValues:
+    case LauncherMessage::kGameAskSpeed:
+    case LauncherMessage::kGameEcho:
+      AnswerGame(message);
+      return 0;
     default:
       break;
   }
@@ -126,6 +135,41 @@ LRESULT StandInMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
 void StandInMainWindow::ShowAndActivate() {
   ::ShowWindow(hwnd_, ::IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW);
   ::SetForegroundWindow(hwnd_);
+}
+
+void StandInMainWindow::StartRequestedUpdate(WPARAM what, LPARAM start_game) {
+  if (what != 1 && what != 2)
+    return;
+  // A running update (any state of the launcher phase, or the game phase from
+  // its check to its apply) is never restarted from here.
+  const PublishedStateInfo state = store_->GetStateSnapshot();
+  const bool idle = state.currentType == 0 ||
+                    (state.currentPhase != 0 && (state.currentType < 1 || state.currentType > 6));
+  if (!idle)
+    return;
+  if (what == 1)
+    store_->StartGameUpdate(start_game == 1, false);
+  else
+    store_->StartLauncherUpdateCheck();
+}
+
+void StandInMainWindow::AnswerGame(UINT question) {
+  switch (question) {
+    case LauncherMessage::kGameAskPreDownloadState:
+      store_->NotifyGame(LauncherMessage::kGamePreDownloadState, 0, 0);
+      break;
+    case LauncherMessage::kGameAskPreDownloadValues:
+      store_->NotifyGame(LauncherMessage::kGamePreDownloadValues, 0, 0);
+      break;
+    case LauncherMessage::kGameAskSpeed:
+      store_->NotifyGame(LauncherMessage::kGameSpeed, 0, 0);
+      break;
+    case LauncherMessage::kGameEcho:
+      store_->NotifyGame(LauncherMessage::kGameEcho, 0, 0);
+      break;
+    default:
+      break;
+  }
 }
 
 void StandInMainWindow::HideToTray() {
@@ -149,6 +193,8 @@ void StandInMainWindow::Detach() {
   if (!hwnd_)
     return;
   ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+  if (store_->boxPresenter == &box_)
+    store_->SetBoxPresenter(nullptr);
   if (store_->GetMainWindow() == hwnd_)
     store_->SetMainWindow(nullptr);
   ::RemovePropW(hwnd_, kLauncherInstanceName);

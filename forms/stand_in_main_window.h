@@ -1,16 +1,20 @@
 // The launcher's main window until the skinned MainForm replaces it: a plain
 // Win32 window named "Launcher" that registers itself with the store as the
-// main window, answers the launcher's show, hide-to-tray and exit messages, and
-// ends thread 0's UI loop when it closes for good.
+// main window, answers the launcher's show, hide-to-tray and exit messages and
+// the running game's requests, owns the boxes the store is asked for (a
+// RecordingBox stands in for them), and ends thread 0's UI loop when it closes
+// for good.
 //
-// Owned by MainThread and used on thread 0 only. The object owns its window:
-// destroying the object destroys a window still open (without ending the UI
-// loop), and the window never calls into an object that is gone.
+// Owned by MainThread and used on thread 0 only. The object owns its window
+// and its box presenter: destroying the object destroys a window still open
+// (without ending the UI loop), and neither the window nor the store ever
+// calls into an object that is gone.
 #pragma once
 
 #include <windows.h>
 
 #include "base/weak_callback.h"
+#include "forms/recording_box.h"
 
 class LauncherStore;
 
@@ -33,12 +37,21 @@ class StandInMainWindow : public pbase::SupportWeakCallback {
   HWND hwnd() const { return hwnd_; }
   // How many pre-download ticks have reached the window.
   int pre_download_ticks() const { return pre_download_ticks_; }
+  // Answers the boxes shown over this window.
+  RecordingBox& recording_box() { return box_; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void ShowAndActivate();
   void HideToTray();
+  // The update flow a show request may start (wParam 1: the game phase, with
+  // the game started when lParam is 1; wParam 2: the launcher check), only
+  // while no update runs.
+  void StartRequestedUpdate(WPARAM what, LPARAM start_game);
+  // The game's questions, answered through the store on thread 1. This window
+  // has no pre-download page, so every value is 0.
+  void AnswerGame(UINT question);
   void OnClose();
   void Paint();
   void Detach();
@@ -46,4 +59,5 @@ class StandInMainWindow : public pbase::SupportWeakCallback {
   LauncherStore* store_;
   HWND hwnd_ = nullptr;
   int pre_download_ticks_ = 0;
+  RecordingBox box_;
 };

@@ -140,10 +140,13 @@ TEST_F(LauncherStoreFolder, ShutdownServicesWithoutStatesErasesOnlyTheTwelveMaps
 TEST_F(LauncherStoreFolder, LoadStartupDataMakesTheSaveFolder) {
   test::ScopedCurrentDirectory cwd(dir_.path());
   LauncherStore store;
-  store.firstRun = true;
-  store.askCloseChoice = true;
   store.LoadStartupData();
   EXPECT_TRUE(dir_.IsDirectory(L"save"));
+  // Nothing was saved before: a first run, which writes the settings.
+  EXPECT_TRUE(store.firstRun.load());
+  EXPECT_TRUE(store.askCloseChoice.load());
+  EXPECT_TRUE(dir_.Exists(L"save\\EnvConfig.json"));
+  store.LoadStartupData();
   EXPECT_FALSE(store.firstRun.load());
   EXPECT_FALSE(store.askCloseChoice.load());
 }

@@ -658,6 +658,10 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     def setup(self):
         super().setup()
         self.state = self.server.state
+        if self.server.send_buffer:
+            # A small send buffer makes a throttled client felt at once.
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF,
+                                       self.server.send_buffer)
         self.conn_id = self.state.open_connection(self.connection)
         self.conn_requests = 0
 
@@ -1033,8 +1037,9 @@ class _HttpServer(http.server.ThreadingHTTPServer):
     daemon_threads = True  # joined explicitly, with a deadline, by DevServer.stop
     block_on_close = False
 
-    def __init__(self, state, port):
+    def __init__(self, state, port, send_buffer=None):
         self.state = state
+        self.send_buffer = send_buffer
         super().__init__((HOST, port), _Handler)
 
     def server_bind(self):
@@ -1053,7 +1058,7 @@ class DevServer:
     """The server bound to 127.0.0.1; start() serves on background threads until stop()."""
 
     def __init__(self, content=None, description=None, faults=None, log_path=None, port=0,
-                 verbose=False):
+                 verbose=False, send_buffer=None):
         description = {} if description is None else description
         validate_description(description)
         rules = parse_fault_rules([] if faults is None else faults)
@@ -1061,7 +1066,7 @@ class DevServer:
             raise ConfigError(f"content folder {content} does not exist")
         self.state = ServerState(content, description, rules, log_path, verbose)
         try:
-            self._httpd = _HttpServer(self.state, port)
+            self._httpd = _HttpServer(self.state, port, send_buffer)
         except OSError:
             self.state.close_log()
             raise
@@ -1143,12 +1148,15 @@ def main(argv=None):
     parser.add_argument("--stop-on-stdin-eof", action="store_true",
                         help="stop when standard input closes (the parent went away)")
     parser.add_argument("--verbose", action="store_true", help="one line per request on stderr")
+    parser.add_argument("--send-buffer", type=int, metavar="BYTES",
+                        help="socket send buffer of each connection (default: the system's)")
     args = parser.parse_args(argv)
 
     try:
         description = load_json_file(args.config) if args.config else {}
         faults = load_json_file(args.faults) if args.faults else []
-        server = DevServer(args.content, description, faults, args.log, args.port, args.verbose)
+        server = DevServer(args.content, description, faults, args.log, args.port, args.verbose,
+                           args.send_buffer)
     except (ConfigError, OSError) as e:
         print(f"devserver: {e}", file=sys.stderr)
         return 2

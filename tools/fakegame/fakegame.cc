@@ -7,9 +7,17 @@
 // it):
 //   TVL_FAKEGAME_LOG      log file (UTF-8 lines); default "fakegame.log" beside the exe
 //   TVL_FAKEGAME_ACTIONS  comma-separated: "register" (send 2525 to the launcher),
-//                         "ask" (send 2526, 2528, 2530, 2532 and log the replies),
+//                         "ask" (send 2526, 2528, 2530, 2532; the replies arrive
+//                         later as logged "recv" lines),
 //                         "hang" (stop answering messages after start-up),
-//                         "exit_after_ms=N" (close itself after N ms)
+//                         "no_property" (leave the game property off the window, so
+//                         only its class identifies it),
+//                         "exit_after_ms=N" (end after N ms, also while hanging)
+//
+// The log starts with "start <command line>", "exe <program path>",
+// "cwd <current folder>" and "pid <process id>", then "window <handle>", the
+// sends, "ready", and "recv <message> <wParam> <lParam>" for every launcher
+// message received.
 #include <windows.h>
 
 #include <cstdio>
@@ -60,13 +68,19 @@ bool HasAction(const std::wstring& actions, const std::wstring& action) {
   return padded.find(L"," + action + L",") != std::wstring::npos;
 }
 
+// EnumWindows rather than a GetWindow walk, which stops early when another
+// program destroys the window it stands on.
 HWND FindLauncherWindow() {
-  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w && IsWindow(w);
-       w = GetWindow(w, GW_HWNDNEXT)) {
-    if (GetPropW(w, kLauncherProperty) == w)
-      return w;
-  }
-  return nullptr;
+  HWND found = nullptr;
+  EnumWindows(
+      [](HWND w, LPARAM out) -> BOOL {
+        if (GetPropW(w, kLauncherProperty) != w)
+          return TRUE;
+        *reinterpret_cast<HWND*>(out) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 void LogMessage(const wchar_t* what, UINT msg, WPARAM wp, LPARAM lp) {
@@ -111,6 +125,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   }
   const std::wstring actions = Env(L"TVL_FAKEGAME_ACTIONS");
   Log(L"start " + std::wstring(GetCommandLineW()));
+  {
+    wchar_t exe[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    Log(L"exe " + std::wstring(exe, n < MAX_PATH ? n : 0));
+    wchar_t cwd[MAX_PATH];
+    DWORD m = GetCurrentDirectoryW(MAX_PATH, cwd);
+    Log(L"cwd " + std::wstring(cwd, m < MAX_PATH ? m : 0));
+    Log(L"pid " + std::to_wstring(GetCurrentProcessId()));
+  }
 
   HANDLE mutex = CreateMutexW(nullptr, FALSE, kInstanceMutex);
   if (GetLastError() == ERROR_ALREADY_EXISTS)
@@ -128,12 +151,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     Log(L"no-window");
     return 2;
   }
-  SetPropW(hwnd, kGameProperty, hwnd);
+  if (!HasAction(actions, L"no_property"))
+    SetPropW(hwnd, kGameProperty, hwnd);
   Log(L"window " + std::to_wstring(reinterpret_cast<uintptr_t>(hwnd)));
 
   size_t at = actions.find(L"exit_after_ms=");
+  const UINT exit_after_ms =
+      at != std::wstring::npos ? static_cast<UINT>(_wtoi(actions.c_str() + at + 14)) : 0;
   if (at != std::wstring::npos)
-    SetTimer(hwnd, kExitTimer, static_cast<UINT>(_wtoi(actions.c_str() + at + 14)), nullptr);
+    SetTimer(hwnd, kExitTimer, exit_after_ms, nullptr);
 
   HWND launcher = FindLauncherWindow();
   if (HasAction(actions, L"register") && launcher) {
@@ -150,8 +176,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   if (HasAction(actions, L"hang")) {
     Log(L"hanging");
-    for (;;)
-      Sleep(1000);  // never pumps messages again; the launcher must not wait for it
+    // Never pumps messages again; the launcher must not wait for it. Ends
+    // after exit_after_ms all the same, so a test never leaves it behind.
+    const ULONGLONG end = GetTickCount64() + exit_after_ms;
+    while (exit_after_ms == 0 || GetTickCount64() < end)
+      Sleep(100);
+    Log(L"exit");
+    ExitProcess(0);
   }
 
   MSG msg;

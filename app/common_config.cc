@@ -1,0 +1,143 @@
+#include "app/common_config.h"
+
+#include <json/json.h>
+
+#include <cstring>
+#include <utility>
+
+#include "app/data/utf8_convert.h"
+#include "app/language_text.h"
+#include "app/launcher_store.h"
+#include "app/util/json_util.h"
+
+namespace {
+
+constexpr char kFallbackLanguage[] = "en";
+
+// A direct member of an object; null for absent members and non-objects (the
+// library would throw on a member access to an array or a scalar).
+const Json::Value* Member(const Json::Value& object, const char* name) {
+  if (!object.isObject())
+    return nullptr;
+  const Json::Value* found = object.find(name, name + strlen(name));
+  return found && !found->isNull() ? found : nullptr;
+}
+
+// The member's text when it is a string, else empty.
+std::string TextOf(const Json::Value& object, const char* name) {
+  const Json::Value* value = Member(object, name);
+  return value && value->isString() ? value->asString() : std::string();
+}
+
+// The entry of `language` in a section found anywhere the directory search
+// reaches, falling back to "en" and then to the section itself. False when
+// the root has no such section.
+bool FindLanguageEntry(const Json::Value& root,
+                       const char* section_name,
+                       const std::string& language,
+                       Json::Value* section,
+                       Json::Value* entry) {
+  if (!JsonUtil::FindKey(root, section_name, section))
+    return false;
+  if (!JsonUtil::FindKey(*section, language, entry) &&
+      !JsonUtil::FindKey(*section, kFallbackLanguage, entry)) {
+    *entry = *section;
+  }
+  return true;
+}
+
+void ReadOverrideTexts(const Json::Value& root, CommonConfig* config) {
+  Json::Value list;
+  if (!JsonUtil::FindKey(root, "OverwriteStrings", &list) || !list.isArray())
+    return;
+  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+    const Json::Value* key = Member(list[i], "key");
+    const Json::Value* value = Member(list[i], "value");
+    if (!key || !value || !key->isString() || !value->isString())
+      continue;
+    std::wstring wide_key, wide_value;
+    if (TextConvert::Utf8ToWide(key->asString(), &wide_key) &&
+        TextConvert::Utf8ToWide(value->asString(), &wide_value)) {
+      config->overrideTexts.emplace_back(wide_key, wide_value);
+    }
+  }
+}
+
+void ReadTitles(const Json::Value& root, const std::string& language, CommonConfig* config) {
+  Json::Value section, entry;
+  if (!FindLanguageEntry(root, "Titles", language, &section, &entry))
+    return;
+  for (const char* name : {"title_main", "title_sub"}) {
+    const Json::Value* value = Member(entry, name);
+    std::wstring text;
+    if (value && value->isString() && TextConvert::Utf8ToWide(value->asString(), &text))
+      config->titleTexts[name] = text;
+  }
+}
+
+void ReadPlainLink(const Json::Value& root,
+                   const char* name,
+                   const std::string& language,
+                   CommonConfig* config) {
+  Json::Value section, entry;
+  if (FindLanguageEntry(root, name, language, &section, &entry) && entry.isString())
+    config->linkUrls[name] = entry.asString();
+}
+
+void ReadForumLinks(const Json::Value& root, const std::string& language, CommonConfig* config) {
+  Json::Value section, entry;
+  if (!FindLanguageEntry(root, "Forum", language, &section, &entry) || !entry.isArray())
+    return;
+  for (Json::ArrayIndex i = 0; i < entry.size(); ++i) {
+    const Json::Value& link = entry[i];
+    const std::string name = TextOf(link, "name");
+    JumpLinkInfo info{TextOf(link, "NormalImage"), TextOf(link, "HotImage"),
+                      TextOf(link, "Tooltips"), "Forum_" + name};
+    if (name.empty() || info.NormalImage.empty() || info.HotImage.empty())
+      continue;
+    config->linkUrls[info.linkKey] = TextOf(link, "url");
+    config->jumpLinks.push_back(info);
+  }
+}
+
+void ReadHelpLink(const Json::Value& root, const std::string& language, CommonConfig* config) {
+  Json::Value section, entry;
+  if (!FindLanguageEntry(root, "FAQ", language, &section, &entry))
+    return;
+  JumpLinkInfo info{TextOf(section, "NormalImage"), TextOf(section, "HotImage"),
+                    TextOf(entry, "Tooltips"), "FAQ"};
+  if (info.NormalImage.empty() || info.HotImage.empty())
+    return;
+  config->linkUrls[info.linkKey] = TextOf(entry, "url");
+  config->jumpLinks.push_back(info);
+}
+
+}  // namespace
+
+bool ParseCommonConfig(const std::string& text, const std::string& language, CommonConfig* config) {
+  Json::Value root;
+  if (!JsonUtil::Parse(text, &root, nullptr))
+    return false;
+  CommonConfig read;
+  ReadOverrideTexts(root, &read);
+  ReadTitles(root, language, &read);
+  ReadPlainLink(root, "Privacy", language, &read);
+  ReadPlainLink(root, "Service", language, &read);
+  ReadForumLinks(root, language, &read);
+  ReadHelpLink(root, language, &read);
+  *config = std::move(read);
+  return true;
+}
+
+bool LauncherStore::ApplyCommonConfig(const std::string& text) {
+  CommonConfig config;
+  if (!ParseCommonConfig(text, GetEnvConfig().language, &config))
+    return false;
+  for (const auto& entry : config.overrideTexts)
+    LanguageText::SetOverride(entry.first, entry.second);
+  pbase::AutoLock hold(lock);
+  titleTexts = std::move(config.titleTexts);
+  linkUrls = std::move(config.linkUrls);
+  jumpLinks = std::move(config.jumpLinks);
+  return true;
+}

@@ -1,0 +1,154 @@
+// The skin's common configuration: titles, links and jump links of the current
+// language with "en" as fallback, the override texts, and the handling of
+// sections of the wrong kind. A launcher update can replace the skin, so its
+// JSON is outside input like any other.
+#include "app/common_config.h"
+
+#include <string>
+#include <vector>
+
+#include "app/language_text.h"
+#include "app/launcher_store.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+const char kConfig[] = R"({
+  "OverwriteStrings": [
+    {"key": "STRING_PLAY", "value": "Spielen!"},
+    {"key": "STRING_BAD", "value": 3},
+    "not an object"
+  ],
+  "Titles": {
+    "en": {"title_main": "Tarnvale", "title_sub": "The north"},
+    "de": {"title_main": "Tarnvale DE"}
+  },
+  "Privacy": {"en": "https://example.test/privacy", "de": "https://example.test/de/privacy"},
+  "Service": {"en": "https://example.test/service"},
+  "Forum": {
+    "en": [
+      {"name": "discord", "url": "https://discord.test/x", "NormalImage": "../menu/d.png",
+       "HotImage": "../menu/d_hot.png", "Tooltips": "STRING_DISCORD"},
+      {"name": "broken", "url": "https://broken.test", "NormalImage": "../menu/b.png"},
+      {"name": "youtube", "url": "https://youtube.test/x", "NormalImage": "../menu/y.png",
+       "HotImage": "../menu/y_hot.png"}
+    ]
+  },
+  "FAQ": {
+    "NormalImage": "../menu/faq.png", "HotImage": "../menu/faq_hot.png",
+    "en": {"url": "https://example.test/faq", "Tooltips": "STRING_FAQ"}
+  }
+})";
+
+TEST(CommonConfig, ReadsEverySectionForTheLanguage) {
+  CommonConfig config;
+  ASSERT_TRUE(ParseCommonConfig(kConfig, "en", &config));
+  EXPECT_EQ(L"Tarnvale", config.titleTexts["title_main"]);
+  EXPECT_EQ(L"The north", config.titleTexts["title_sub"]);
+  EXPECT_EQ("https://example.test/privacy", config.linkUrls["Privacy"]);
+  EXPECT_EQ("https://example.test/service", config.linkUrls["Service"]);
+  EXPECT_EQ("https://discord.test/x", config.linkUrls["Forum_discord"]);
+  EXPECT_EQ("https://youtube.test/x", config.linkUrls["Forum_youtube"]);
+  EXPECT_EQ(0u, config.linkUrls.count("Forum_broken"));
+  EXPECT_EQ("https://example.test/faq", config.linkUrls["FAQ"]);
+
+  ASSERT_EQ(3u, config.jumpLinks.size());
+  EXPECT_EQ("../menu/d.png", config.jumpLinks[0].NormalImage);
+  EXPECT_EQ("../menu/d_hot.png", config.jumpLinks[0].HotImage);
+  EXPECT_EQ("STRING_DISCORD", config.jumpLinks[0].Tooltips);
+  EXPECT_EQ("Forum_discord", config.jumpLinks[0].linkKey);
+  EXPECT_EQ("Forum_youtube", config.jumpLinks[1].linkKey);
+  EXPECT_EQ("", config.jumpLinks[1].Tooltips);
+  EXPECT_EQ("FAQ", config.jumpLinks[2].linkKey);
+  EXPECT_EQ("STRING_FAQ", config.jumpLinks[2].Tooltips);
+
+  ASSERT_EQ(1u, config.overrideTexts.size());
+  EXPECT_EQ(L"STRING_PLAY", config.overrideTexts[0].first);
+  EXPECT_EQ(L"Spielen!", config.overrideTexts[0].second);
+}
+
+TEST(CommonConfig, FallsBackToEnglishPerSection) {
+  CommonConfig config;
+  ASSERT_TRUE(ParseCommonConfig(kConfig, "de", &config));
+  // "de" has its own title and privacy link; the rest is the "en" entry.
+  EXPECT_EQ(L"Tarnvale DE", config.titleTexts["title_main"]);
+  EXPECT_EQ(0u, config.titleTexts.count("title_sub"));
+  EXPECT_EQ("https://example.test/de/privacy", config.linkUrls["Privacy"]);
+  EXPECT_EQ("https://example.test/service", config.linkUrls["Service"]);
+  EXPECT_EQ(3u, config.jumpLinks.size());
+  // The override texts are not per language.
+  EXPECT_EQ(1u, config.overrideTexts.size());
+}
+
+TEST(CommonConfig, WithoutEitherLanguageTheSectionStandsIn) {
+  CommonConfig config;
+  ASSERT_TRUE(ParseCommonConfig(
+      R"({"Privacy": "https://plain.test", "Titles": {"title_main": "Plain"}})", "fr", &config));
+  EXPECT_EQ("https://plain.test", config.linkUrls["Privacy"]);
+  EXPECT_EQ(L"Plain", config.titleTexts["title_main"]);
+}
+
+TEST(CommonConfig, SectionsOfTheWrongKindAreSkippedWithoutThrowing) {
+  const char* texts[] = {
+      R"({"OverwriteStrings": {"key": "a"}, "Titles": [1, 2], "Privacy": {"en": 5},
+          "Forum": {"en": {"name": "x"}}, "FAQ": ["x"]})",
+      R"({"Titles": {"en": "just text"}, "Forum": {"en": [1, "two", null, [3]]},
+          "FAQ": {"NormalImage": 1, "HotImage": "h", "en": "u"}})",
+      R"({"Titles": {"en": {"title_main": {"a": 1}, "title_sub": ["b"]}},
+          "Forum": {"en": [{"name": 1, "NormalImage": "n", "HotImage": "h"}]}})",
+      // Not UTF-8: a title is shown right or not at all.
+      "{\"Titles\": {\"en\": {\"title_main\": \"bad \xff utf8\"}}}",
+      R"(["Titles", "Forum"])",
+      R"(7)",
+  };
+  for (const char* text : texts) {
+    CommonConfig config;
+    EXPECT_TRUE(ParseCommonConfig(text, "en", &config)) << text;
+    EXPECT_TRUE(config.jumpLinks.empty()) << text;
+    EXPECT_TRUE(config.titleTexts.empty()) << text;
+    EXPECT_TRUE(config.overrideTexts.empty()) << text;
+  }
+}
+
+TEST(CommonConfig, TextThatDoesNotParseChangesNothing) {
+  CommonConfig config;
+  ASSERT_TRUE(ParseCommonConfig(kConfig, "en", &config));
+  const std::string deep(100000, '[');
+  for (const std::string& text : {std::string("{\"Titles\": "), std::string(""), deep}) {
+    EXPECT_FALSE(ParseCommonConfig(text, "en", &config));
+    EXPECT_EQ(L"Tarnvale", config.titleTexts["title_main"]);
+    EXPECT_EQ(3u, config.jumpLinks.size());
+  }
+}
+
+TEST(LauncherStoreCommonConfig, AFailedReadKeepsThePreviousTitlesAndLinks) {
+  LanguageText::ClearOverrides();
+  LauncherStore store;
+  ASSERT_TRUE(store.ApplyCommonConfig(kConfig));
+  EXPECT_EQ(L"Spielen!", LanguageText::Get(L"STRING_PLAY"));
+  EXPECT_EQ(L"", LanguageText::Get(L"STRING_BAD"));
+
+  // A language reload forgets the override texts; a failed read afterwards
+  // keeps the titles and links of the last good one.
+  LanguageText::ClearOverrides();
+  EXPECT_FALSE(store.ApplyCommonConfig("{broken"));
+  EXPECT_EQ(L"", LanguageText::Get(L"STRING_PLAY"));
+  pbase::AutoLock hold(store.lock);
+  EXPECT_EQ(L"Tarnvale", store.titleTexts["title_main"]);
+  EXPECT_EQ("https://discord.test/x", store.linkUrls["Forum_discord"]);
+  EXPECT_EQ(3u, store.jumpLinks.size());
+}
+
+TEST(LanguageText, OverridesComeBeforeTheSource) {
+  LanguageText::ClearOverrides();
+  LanguageText::SetSource([](const std::wstring& id) { return L"source:" + id; });
+  EXPECT_EQ(L"source:STRING_A", LanguageText::Get(L"STRING_A"));
+  LanguageText::SetOverride(L"STRING_A", L"override");
+  EXPECT_EQ(L"override", LanguageText::Get(L"STRING_A"));
+  LanguageText::SetSource(nullptr);
+  EXPECT_EQ(L"", LanguageText::Get(L"STRING_B"));
+  LanguageText::ClearOverrides();
+  EXPECT_EQ(L"", LanguageText::Get(L"STRING_A"));
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// Installing the launcher's fonts into the Windows fonts folder of the test
+// prefix, their registration, the framework settings that follow, the font
+// update list and the removal before a font update. The executable carries
+// small stand-in fonts with the launcher's four faces.
+#include "app/font_util.h"
+
+#include <windows.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "app/self_update.h"
+#include "app/sys/reg_util.h"
+#include "gtest/gtest.h"
+#include "tests/app/test_paths.h"
+#include "tests/support/temp_dir.h"
+#include "ui/core/ui_globals.h"
+
+namespace {
+
+std::string ReadAll(const std::wstring& path) {
+  std::string data;
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return data;
+  char buffer[4096];
+  DWORD read = 0;
+  while (::ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+    data.append(buffer, read);
+  ::CloseHandle(file);
+  return data;
+}
+
+void WriteAll(const std::wstring& path, const std::string& data) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  DWORD written = 0;
+  ::WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr);
+  ::CloseHandle(file);
+}
+
+std::string Resource(int index) {
+  HMODULE module = ::GetModuleHandleW(nullptr);
+  HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(FontUtil::kFontResourceIds[index]),
+                                FontUtil::kFontResourceType);
+  if (!found)
+    return std::string();
+  const char* data = static_cast<const char*>(::LockResource(::LoadResource(module, found)));
+  return std::string(data, ::SizeofResource(module, found));
+}
+
+std::wstring FontPath(int index) {
+  return FontUtil::FontsFolder() + L"\\" + kFontFileNames[index];
+}
+
+int CALLBACK CollectFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM faces) {
+  reinterpret_cast<std::set<std::wstring>*>(faces)->insert(font->lfFaceName);
+  return 1;
+}
+
+std::set<std::wstring> SystemFaces() {
+  std::set<std::wstring> faces;
+  LOGFONTW query = {};
+  query.lfCharSet = DEFAULT_CHARSET;
+  HDC dc = ::GetDC(nullptr);
+  ::EnumFontFamiliesExW(dc, &query, CollectFace, reinterpret_cast<LPARAM>(&faces), 0);
+  ::ReleaseDC(nullptr, dc);
+  return faces;
+}
+
+class FontInstall : public testing::Test {
+ protected:
+  // Every case starts and ends without the launcher's fonts in the prefix.
+  void SetUp() override {
+    ASSERT_FALSE(FontUtil::FontsFolder().empty());
+    FontUtil::UninstallFonts(nullptr);
+    ui::g_textAntiAlias = false;
+  }
+  void TearDown() override { FontUtil::UninstallFonts(nullptr); }
+
+  test::TempDir dir_;
+};
+
+TEST_F(FontInstall, MissingFontsAreWrittenRegisteredAndMadeAvailable) {
+  test::ScopedCurrentDirectory cwd(dir_.path());
+  EXPECT_EQ(1, FontUtil::InstallFonts(CommandLineOverrides()));
+  const std::set<std::wstring> faces = SystemFaces();
+  for (int i = 0; i < kFontCount; ++i) {
+    EXPECT_EQ(Resource(i), ReadAll(FontPath(i))) << i;
+    std::wstring registered;
+    EXPECT_TRUE(
+        RegUtil::ReadWideString(FontUtil::kFontRegistryKey, kFontRegistryNames[i], &registered));
+    EXPECT_EQ(kFontFileNames[i], registered);
+    EXPECT_EQ(1u, faces.count(kFontFaceNames[i])) << i;
+  }
+  EXPECT_TRUE(ui::g_textAntiAlias);
+  EXPECT_EQ(L"思源黑体 CN Regular", ui::UiGlobals::GetConfiguredFontFace(0));
+  EXPECT_EQ(L"思源黑体 CN Bold", ui::UiGlobals::GetConfiguredFontFace(1));
+  EXPECT_EQ(L"思源黑体 CN Regular", ui::UiGlobals::GetConfiguredFontFace(5));
+}
+
+TEST_F(FontInstall, WithAllFontsPresentNothingIsWrittenAndTheUpdateListIsApplied) {
+  test::ScopedCurrentDirectory cwd(dir_.path());
+  ASSERT_EQ(1, FontUtil::InstallFonts(CommandLineOverrides()));
+  // Whatever lies there counts as the font; it is not written again.
+  for (int i = 0; i < kFontCount; ++i) {
+    ::RemoveFontResourceW(FontPath(i).c_str());
+    WriteAll(FontPath(i), "already installed " + std::to_string(i));
+  }
+  dir_.WriteFile(L"update\\font_update.txt", "[]");
+  EXPECT_EQ(1, FontUtil::InstallFonts(CommandLineOverrides()));
+  for (int i = 0; i < kFontCount; ++i)
+    EXPECT_EQ("already installed " + std::to_string(i), ReadAll(FontPath(i)));
+  EXPECT_FALSE(dir_.Exists(L"update\\font_update.txt"));
+}
+
+TEST_F(FontInstall, ADeletedBoldChineseFontComesFromResource142) {
+  test::ScopedCurrentDirectory cwd(dir_.path());
+  ASSERT_EQ(1, FontUtil::InstallFonts(CommandLineOverrides()));
+  ::RemoveFontResourceW(FontPath(3).c_str());
+  ASSERT_TRUE(::DeleteFileW(FontPath(3).c_str()));
+  EXPECT_EQ(1, FontUtil::InstallFonts(CommandLineOverrides()));
+  EXPECT_EQ(142, FontUtil::kFontResourceIds[3]);
+  EXPECT_EQ(Resource(3), ReadAll(FontPath(3)));
+  EXPECT_NE(Resource(2), Resource(3));
+}
+
+TEST_F(FontInstall, TheTextOptionDecidesAntiAliasing) {
+  struct Case {
+    bool set;
+    const wchar_t* option;
+    bool anti_alias;
+  };
+  const Case cases[] = {
+      {false, L"", true},     {true, L"taa", true},  {true, L"text_anti_alias", true},
+      {true, L"none", false}, {true, L"TAA", false},
+  };
+  for (const Case& c : cases) {
+    CommandLineOverrides overrides;
+    overrides.text_option_set = c.set;
+    overrides.text_option = c.option;
+    EXPECT_EQ(c.anti_alias, FontUtil::TextAntiAliasFor(overrides)) << c.option;
+  }
+  test::ScopedCurrentDirectory cwd(dir_.path());
+  CommandLineOverrides other;
+  other.text_option_set = true;
+  other.text_option = L"other";
+  ASSERT_EQ(1, FontUtil::InstallFonts(other));
+  EXPECT_FALSE(ui::g_textAntiAlias);
+  CommandLineOverrides taa;
+  taa.text_option_set = true;
+  taa.text_option = L"taa";
+  ASSERT_EQ(1, FontUtil::InstallFonts(taa));
+  EXPECT_TRUE(ui::g_textAntiAlias);
+}
+
+TEST_F(FontInstall, UninstallRecordsALockedFileAndRemovesTheRest) {
+  test::ScopedCurrentDirectory cwd(dir_.path());
+  ASSERT_EQ(1, FontUtil::InstallFonts(CommandLineOverrides()));
+  // Another program holds the bold Thai font.
+  HANDLE held = ::CreateFileW(FontPath(1).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  std::map<std::wstring, DWORD> errors;
+  FontUtil::UninstallFonts(&errors);
+  ::CloseHandle(held);
+  ASSERT_EQ(1u, errors.size());
+  EXPECT_EQ(FontPath(1), errors.begin()->first);
+  EXPECT_NE(0u, errors.begin()->second);
+  for (int i : {0, 2, 3})
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(FontPath(i).c_str())) << i;
+  for (int i = 0; i < kFontCount; ++i) {
+    std::wstring registered;
+    EXPECT_FALSE(
+        RegUtil::ReadWideString(FontUtil::kFontRegistryKey, kFontRegistryNames[i], &registered));
+  }
+}
+
+class FontUpdateList : public FontInstall {};
+
+TEST_F(FontUpdateList, PlacesListedFontsAndForgetsTheList) {
+  dir_.WriteFile(L"update\\SourceHanSansCNBold.ttf", "new bold font");
+  dir_.WriteFile(L"update\\font_update.txt", "[\"SourceHanSansCNBold.ttf\"]");
+  test::ScopedCurrentDirectory cwd(dir_.path());
+  UpdateUtil::ApplyFontUpdateList();
+  EXPECT_EQ("new bold font", ReadAll(FontPath(3)));
+  EXPECT_EQ("new bold font", dir_.ReadFile(L"SourceHanSansCNBold.ttf"));
+  EXPECT_FALSE(dir_.Exists(L"update\\SourceHanSansCNBold.ttf"));
+  EXPECT_FALSE(dir_.Exists(L"update\\font_update.txt"));
+}
+
+TEST_F(FontUpdateList, AFailedSpareCopyKeepsTheSourceButNotTheList) {
+  dir_.WriteFile(L"update\\LomaN.ttf", "new thai font");
+  dir_.WriteFile(L"update\\font_update.txt", "[\"LomaN.ttf\"]");
+  // A folder of that name beside the launcher: the spare copy cannot be made.
+  ASSERT_TRUE(::CreateDirectoryW(dir_.Join(L"LomaN.ttf").c_str(), nullptr));
+  test::ScopedCurrentDirectory cwd(dir_.path());
+  UpdateUtil::ApplyFontUpdateList();
+  EXPECT_EQ("new thai font", ReadAll(FontPath(0)));
+  EXPECT_TRUE(dir_.Exists(L"update\\LomaN.ttf"));
+  EXPECT_FALSE(dir_.Exists(L"update\\font_update.txt"));
+}
+
+TEST_F(FontUpdateList, AMissingSourceOrAPathEntryKeepsTheList) {
+  struct Case {
+    const char* label;
+    const char* list;
+  };
+  const Case cases[] = {
+      {"missing source", "[\"LomaB.ttf\"]"},
+      {"climbing entry", "[\"..\\\\..\\\\evil.ttf\"]"},
+      {"entry with a folder", "[\"sub/LomaB.ttf\"]"},
+      {"drive", "[\"C:evil.ttf\"]"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    dir.WriteFile(L"update\\font_update.txt", c.list);
+    dir.WriteFile(L"update\\sub\\LomaB.ttf", "font");
+    dir.WriteFile(L"evil.ttf", "font");
+    test::ScopedCurrentDirectory cwd(dir.path());
+    UpdateUtil::ApplyFontUpdateList();
+    EXPECT_TRUE(dir.Exists(L"update\\font_update.txt")) << c.label;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(FontPath(1).c_str())) << c.label;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES,
+              ::GetFileAttributesW((FontUtil::FontsFolder() + L"\\evil.ttf").c_str()))
+        << c.label;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The stand-in main window's part in the store's work across threads: a show
+// request that may start an update, decided from the published snapshot only,
+// and the window as the owner of the requested boxes.
+#include "forms/stand_in_main_window.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "app/launcher_message.h"
+#include "app/launcher_store.h"
+#include "gtest/gtest.h"
+#include "tests/app/store_threads.h"
+#include "tests/app/test_states.h"
+
+namespace {
+
+using Threads = test::StoreThreads;
+
+struct ShowCase {
+  const char* name;
+  // The current state; type 0 for none.
+  int32_t type;
+  int32_t phase;
+  WPARAM wparam;
+  LPARAM lparam;
+  // The phase of the PrepareState the request makes, or -1 for none.
+  int32_t started_phase;
+  bool enter_game_after;
+};
+
+class ShowRequest : public testing::TestWithParam<ShowCase> {};
+
+TEST_P(ShowRequest, StartsAnUpdateOnlyWhileNoneRuns) {
+  const ShowCase& c = GetParam();
+  test::Journal journal;
+  LauncherStore store;
+  std::atomic<int32_t> started_phase{-1};
+  store.SetStateFactoriesForTesting(
+      [&](int32_t phase) {
+        started_phase = phase;
+        return StatePtr(new test::JournalState("prepare", 1, phase, &journal, &store));
+      },
+      nullptr);
+  Threads threads(&store, Threads::MainWindow::kStandIn);
+  if (c.type != 0) {
+    ASSERT_TRUE(threads.RunOn(1, [&] {
+      store.SetState(StatePtr(new test::JournalState("running", c.type, c.phase, &journal)));
+    }));
+  }
+  HWND window = threads.main_window();
+  ::ShowWindow(window, SW_HIDE);
+
+  ::SendMessageW(window, LauncherMessage::kShowMainWindow, c.wparam, c.lparam);
+  ASSERT_TRUE(threads.Drain(1));
+
+  EXPECT_TRUE(::IsWindowVisible(window));
+  EXPECT_EQ(c.started_phase, started_phase.load());
+  EXPECT_EQ(c.enter_game_after, store.enterGameAfterUpdate.load());
+  ASSERT_TRUE(threads.RunOn(1, [&] { store.SetState(nullptr); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandInMainWindow,
+    ShowRequest,
+    testing::Values(ShowCase{"ShowOnly", 0, 0, 0, 0, -1, false},
+                    ShowCase{"GameUpdateWithoutState", 0, 0, 1, 0, 1, false},
+                    ShowCase{"GameStartWhileIdle", 7, 1, 1, 1, 1, true},
+                    ShowCase{"LauncherCheckAfterGameFailure", 8, 1, 2, 0, 0, false},
+                    ShowCase{"NotWhileLauncherPhaseRuns", 1, 0, 1, 1, -1, false},
+                    ShowCase{"NotWhileLauncherPhaseIdles", 7, 0, 1, 1, -1, false},
+                    ShowCase{"NotWhileGameDownloads", 5, 1, 1, 1, -1, false},
+                    ShowCase{"NotWhileGameApplies", 6, 1, 2, 0, -1, false}),
+    [](const testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.name); });
+
+TEST(StandInMainWindowBoxes, OwnsTheBoxesWhileItExists) {
+  LauncherStore store;
+  Threads threads(&store, Threads::MainWindow::kStandIn);
+  std::atomic<int> answered{0};
+  threads.box().ScriptAnswers({1});
+  store.ShowMsgBox(
+      nullptr, L"STRING_T", L"STRING_C", L"", L"STRING_CONFIRM",
+      [&](int32_t result) { answered += result; }, false);
+  ASSERT_TRUE(test::WaitUntil([&] { return answered.load() == 1; }));
+  std::vector<RecordingBox::Record> records = threads.box().records();
+  ASSERT_EQ(1u, records.size());
+  EXPECT_EQ(threads.main_window(), records[0].owner);
+  EXPECT_EQ(0, store.msgBoxOpen.load());
+
+  // Once the window is gone, nothing shows boxes any more: a request is
+  // dropped and does not stay counted.
+  ASSERT_TRUE(threads.RunOn(0, [&] { ::DestroyWindow(threads.main_window()); }));
+  EXPECT_EQ(nullptr, store.boxPresenter);
+  store.ShowMsgBox(
+      nullptr, L"STRING_T", L"STRING_C", L"", L"STRING_CONFIRM",
+      [&](int32_t result) { answered += 10 + result; }, false);
+  ASSERT_TRUE(threads.Drain(0));
+  ASSERT_TRUE(threads.Drain(0));
+  EXPECT_EQ(1, answered.load());
+  EXPECT_EQ(0, store.msgBoxOpen.load());
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+// The start-up load: first-run language and game folder, the command-line
+// language, the Japanese rule; the choice of the skin archive; the language
+// switch and the skin reload across the two application threads.
+#include "app/startup_load.h"
+
+#include <windows.h>
+
+#include <ostream>
+#include <string>
+
+#include "app/data/settings_files.h"
+#include "app/launcher_store.h"
+#include "base/thread_registry.h"
+#include "gtest/gtest.h"
+#include "tests/app/test_paths.h"
+#include "tests/base/thread_test_util.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/zip_builder.h"
+#include "ui/core/language_table.h"
+#include "ui/core/ui_globals.h"
+
+namespace {
+
+std::wstring Text(const wchar_t* id) {
+  return ui::LanguageTable::GetInstance()->GetText(id);
+}
+
+std::string SkinWith(const std::string& english_confirm) {
+  test::ZipMember english;
+  english.name = "resources/lang/en.ini";
+  english.data = "; English\nSTRING_CONFIRM=" + english_confirm + "\n";
+  return test::BuildZip({english});
+}
+
+TEST(StartupLoad, LanguageFromTheSystemLocale) {
+  const std::pair<uint32_t, int32_t> cases[] = {
+      {1041, 2},   {1025, 0},   {1028, 4},  {197636, 4}, {2052, 1},  {133124, 1}, {1031, 15},
+      {66567, 15}, {3082, 9},   {20490, 9}, {1036, 6},   {2064, 8},  {1042, 3},   {1045, 16},
+      {2070, 12},  {1049, 14},  {1054, 11}, {1055, 10},  {1057, 7},  {1066, 5},   {2110, 17},
+      {2049, 13},  {15361, 13}, {1033, 0},  {0, 0},      {99999, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.second, LanguageTypeForLocale(c.first)) << c.first;
+}
+
+struct FirstStartCase {
+  const char* label;
+  uint32_t locale_id;
+  bool game_beside_launcher;
+  const wchar_t* set_language;  // null: no override
+  int32_t saved_type;
+  int32_t type_in_memory;
+  const char* code;
+};
+
+void PrintTo(const FirstStartCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class FirstStart : public testing::TestWithParam<FirstStartCase> {
+ protected:
+  test::TempDir dir_;
+};
+
+TEST_P(FirstStart, DecidesLanguageAndGameFolder) {
+  const FirstStartCase& c = GetParam();
+  if (c.game_beside_launcher)
+    dir_.WriteFile(L"TALO.exe", "game");
+  test::ScopedCurrentDirectory cwd(dir_.path());
+  StartupInputs inputs;
+  inputs.locale_id = c.locale_id;
+  inputs.launcher_folder = dir_.path() + L"\\";
+  if (c.set_language) {
+    inputs.overrides.language = c.set_language;
+    inputs.overrides.language_set = true;
+  }
+  LauncherStore store;
+  LoadStartupDataWith(&store, inputs);
+
+  EXPECT_TRUE(store.firstRun.load());
+  EXPECT_TRUE(store.askCloseChoice.load());
+  const EnvConfig config = store.GetEnvConfig();
+  EXPECT_EQ(c.type_in_memory, config.languageType);
+  EXPECT_EQ(c.code, config.language);
+  const std::wstring game_folder =
+      c.game_beside_launcher ? dir_.path() : dir_.path() + L"\\Tarnvale Game";
+  EXPECT_EQ(game_folder, config.gamePath);
+
+  EnvConfig saved;
+  ASSERT_TRUE(SettingsFiles::LoadEnvConfig(dir_.Join(L"save\\EnvConfig.json"), &saved));
+  EXPECT_EQ(c.saved_type, saved.languageType);
+  EXPECT_EQ(game_folder, saved.gamePath);
+  InstallLog log;
+  EXPECT_TRUE(SettingsFiles::LoadInstallLog(dir_.Join(L"save\\Log.json"), &log));
+  EXPECT_TRUE(log.firstInstall);
+  EXPECT_EQ(2u, store.GetPathRemapTable().size());
+  EXPECT_EQ(L"AppStore", ui::UiGlobals::GetChannel());
+}
+
+const FirstStartCase kFirstStarts[] = {
+    {"JapaneseLocaleRunsInEnglish", 1041, false, nullptr, 2, 0, "en"},
+    {"ArabicSaudiLocaleIsEnglish", 1025, false, nullptr, 0, 0, "en"},
+    {"GermanBesideTheGame", 1031, true, nullptr, 15, 15, "de"},
+    {"SetLanguageOverridesTheLocale", 1031, false, L"fr", 15, 6, "fr"},
+    {"UnknownSetLanguageChangesNothing", 1031, false, L"xx", 15, 15, "de"},
+    {"SetLanguageJapaneseRunsInEnglish", 1049, false, L"ja", 14, 0, "en"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table,
+                         FirstStart,
+                         testing::ValuesIn(kFirstStarts),
+                         [](const testing::TestParamInfo<FirstStartCase>& info) {
+                           return std::string(info.param.label);
+                         });
+
+TEST(StartupLoad, ALaterStartKeepsTheSavedSettings) {
+  test::TempDir dir;
+  EnvConfig saved;
+  saved.languageType = 25;
+  saved.gamePath = L"D:\\Games\\Tarnvale";
+  dir.WriteFile(L"save\\EnvConfig.json", SettingsFiles::EnvConfigText(saved));
+  test::ScopedCurrentDirectory cwd(dir.path());
+  StartupInputs inputs;
+  inputs.locale_id = 1041;
+  inputs.launcher_folder = dir.path();
+  LauncherStore store;
+  LoadStartupDataWith(&store, inputs);
+  EXPECT_FALSE(store.firstRun.load());
+  const EnvConfig config = store.GetEnvConfig();
+  // An index outside the table stays, and the interface runs in English.
+  EXPECT_EQ(25, config.languageType);
+  EXPECT_EQ("en", config.language);
+  EXPECT_EQ(L"D:\\Games\\Tarnvale", config.gamePath);
+}
+
+TEST(StartupLoad, AnEmptySavedGameFolderIsProposedAgainWithoutSaving) {
+  test::TempDir dir;
+  const std::string saved_text = SettingsFiles::EnvConfigText(EnvConfig());
+  dir.WriteFile(L"save\\EnvConfig.json", saved_text);
+  dir.WriteFile(L"TALO.exe", "game");
+  test::ScopedCurrentDirectory cwd(dir.path());
+  StartupInputs inputs;
+  inputs.launcher_folder = dir.path();
+  LauncherStore store;
+  LoadStartupDataWith(&store, inputs);
+  // Only a first run looks for the game beside the launcher.
+  EXPECT_EQ(dir.path() + L"\\Tarnvale Game", store.GetEnvConfig().gamePath);
+  EXPECT_EQ(saved_text, dir.ReadFile(L"save\\EnvConfig.json"));
+}
+
+class SkinArchiveChoice : public testing::Test {
+ protected:
+  void SetUp() override { ui::UiGlobals::CloseResourceZip(); }
+  void TearDown() override { ui::UiGlobals::CloseResourceZip(); }
+
+  // Reads the English texts as the framework's start-up does.
+  std::wstring ConfirmText() {
+    ui::UiGlobals::Startup(L"resources\\", nullptr, L"themes\\default", L"en");
+    return Text(L"STRING_CONFIRM");
+  }
+
+  test::TempDir dir_;
+};
+
+TEST_F(SkinArchiveChoice, AnExternalArchiveIsReadThroughItsCopy) {
+  dir_.WriteFile(L"resources.zip", SkinWith("From the update"));
+  dir_.WriteFile(L"update\\keep.txt", "");
+  test::ScopedCurrentDirectory cwd(dir_.path());
+  EXPECT_EQ(SkinArchiveSource::kExternalCopy,
+            OpenPreferredSkinArchive(::GetModuleHandleW(nullptr)));
+  EXPECT_TRUE(dir_.Exists(L"update\\tmp_resources.zip"));
+  // An update may replace the archive while the skin is open.
+  EXPECT_TRUE(::DeleteFileW(dir_.Join(L"resources.zip").c_str()));
+  EXPECT_EQ(L"From the update", ConfirmText());
+}
+
+TEST_F(SkinArchiveChoice, WithoutAnUsableExternalArchiveTheEmbeddedOneIsUsed) {
+  struct Case {
+    const char* label;
+    bool external;
+    bool update_folder;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"no resources.zip", false, true, ""},
+      {"no update folder for the copy", true, false, SkinWith("external")},
+      {"damaged resources.zip", true, true, "PK\x03\x04 damaged"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    if (c.external)
+      dir.WriteFile(L"resources.zip", c.bytes);
+    if (c.update_folder)
+      dir.WriteFile(L"update\\keep.txt", "");
+    test::ScopedCurrentDirectory cwd(dir.path());
+    EXPECT_EQ(SkinArchiveSource::kEmbedded, OpenPreferredSkinArchive(::GetModuleHandleW(nullptr)))
+        << c.label;
+    // The embedded archive is the skin this build packed.
+    EXPECT_EQ(L"CONFIRM", ConfirmText()) << c.label;
+  }
+}
+
+TEST_F(SkinArchiveChoice, WithNeitherTheTreeOnDiskIsRead) {
+  dir_.WriteFile(L"resources\\lang\\en.ini", "STRING_CONFIRM=From disk\n");
+  test::ScopedCurrentDirectory cwd(dir_.path());
+  // A module without the skin resource.
+  EXPECT_EQ(SkinArchiveSource::kNone, OpenPreferredSkinArchive(::GetModuleHandleW(L"kernel32")));
+  EXPECT_FALSE(ui::UiGlobals::HasResourceZip());
+  EXPECT_EQ(L"From disk", ConfirmText());
+}
+
+TEST(LanguageSwitch, TheCurrentCodeReloadsNothingAndAnotherReloadsItsTexts) {
+  test::TempDir dir;
+  test::ScopedCurrentDirectory cwd(dir.path());
+  OpenPreferredSkinArchive(::GetModuleHandleW(nullptr));
+  ui::UiGlobals::Startup(L"resources\\", nullptr, L"themes\\default", L"en");
+  // A reload would drop this override with the texts it belongs to.
+  ui::LanguageTable::GetInstance()->SetOverride(L"STRING_CONFIRM", L"kept");
+  LauncherStore store;
+  EXPECT_FALSE(store.ApplyLanguage(L"en"));
+  EXPECT_EQ(L"kept", Text(L"STRING_CONFIRM"));
+
+  EXPECT_TRUE(store.ApplyLanguage(L"de"));
+  EXPECT_EQ(L"de", ui::UiGlobals::GetLanguage());
+  EXPECT_EQ(L"BESTÄTIGEN", Text(L"STRING_CONFIRM"));
+  EXPECT_EQ(L"思源黑体 CN Bold", ui::UiGlobals::GetConfiguredFontFace(4));
+  ui::UiGlobals::CloseResourceZip();
+}
+
+TEST(SkinReload, ReopensTheArchiveOnThread0AndContinuesOnThread1) {
+  test::TempDir dir;
+  dir.WriteFile(L"update\\keep.txt", "");
+  test::ScopedCurrentDirectory cwd(dir.path());
+  LauncherStore store;
+  store.skinArchiveChanged = 1;
+  pbase::test::TestThread ui_thread(
+      "MainThread", [] { pbase::ThreadRegistry::RegisterThread(0); },
+      [] { pbase::ThreadRegistry::UnregisterThread(); });
+  pbase::test::TestThread worker(
+      "MiscThread", [] { pbase::ThreadRegistry::RegisterThread(1); },
+      [] { pbase::ThreadRegistry::UnregisterThread(); });
+  ASSERT_TRUE(ui_thread.StartWithLoop(pbase::MessageLoop::kUILoop));
+  ASSERT_TRUE(worker.Start());
+  pbase::test::Event started;
+  pbase::ThreadRegistry::PostTask(0, [&] {
+    OpenPreferredSkinArchive(::GetModuleHandleW(nullptr));
+    ui::UiGlobals::Startup(L"resources\\", nullptr, L"themes\\default", L"en");
+    started.Signal();
+  });
+  ASSERT_TRUE(started.Wait());
+
+  // The update put a new archive beside the launcher.
+  dir.WriteFile(L"resources.zip", SkinWith("Reloaded"));
+  pbase::test::Event continued;
+  DWORD continued_on = 0;
+  store.ReloadResourcesThen([&] {
+    continued_on = ::GetCurrentThreadId();
+    continued.Signal();
+  });
+  ASSERT_TRUE(continued.Wait());
+  EXPECT_EQ(worker.thread_id(), continued_on);
+  EXPECT_EQ(0, store.skinArchiveChanged.load());
+  EXPECT_EQ(L"Reloaded", Text(L"STRING_CONFIRM"));
+  pbase::test::Event closed;
+  pbase::ThreadRegistry::PostTask(0, [&] {
+    ui::UiGlobals::CloseResourceZip();
+    closed.Signal();
+  });
+  EXPECT_TRUE(closed.Wait());
+}
+
+}  // namespace

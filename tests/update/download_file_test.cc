@@ -1,0 +1,504 @@
+// File downloads through the development server: segment ranges, MD5 checks,
+// resume files, stale bytes, base-URL lists and batches.
+#include <regex>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "tests/update/download_test_util.h"
+#include "update/resume_file.h"
+
+namespace test {
+namespace {
+
+using DownloadFileTest = DownloadTest;
+
+std::multiset<std::string> Ranges(const std::vector<Json::Value>& records) {
+  std::multiset<std::string> ranges;
+  for (const Json::Value& record : records)
+    ranges.insert(record["range"].asString());
+  return ranges;
+}
+
+TEST_F(DownloadFileTest, FileOneByteOverASegmentIsFetchedAsTwoRanges) {
+  const int32_t size = 33554433;
+  std::string bytes = RandomBytes(1, size);
+  AddContent("big.bin", bytes);
+  StartServer();
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  std::string local = Local("game\\data\\big.bin");
+
+  manager_->DownloadFile("big.bin", local, Md5Of(bytes), size, &RecordFileDone, nullptr, 7);
+  ASSERT_TRUE(PumpUntilFileResults(1));
+
+  ASSERT_EQ(1u, FileResults().size());
+  EXPECT_EQ(7, FileResults()[0].userData);
+  EXPECT_EQ(0, FileResults()[0].code);
+  EXPECT_EQ("big.bin", FileResults()[0].path);
+  EXPECT_EQ("", FileResults()[0].message);
+  EXPECT_TRUE(ReadLocal(local) == bytes);
+  EXPECT_FALSE(LocalExists(local + ".cfg"));
+  EXPECT_EQ((std::multiset<std::string>{"bytes=0-33554431", "bytes=33554432-33554432"}),
+            Ranges(ContentLog()));
+  EXPECT_EQ(size, manager_->doneBytes());
+}
+
+TEST_F(DownloadFileTest, FilesNeedingNoTransferAnswerAtOnce) {
+  std::string bytes = RandomBytes(2, 5000);
+  StartServer();
+  InitManager();
+  std::string present = Local("present.bin");
+  dir_.WriteFile(L"present.bin", bytes);
+  std::string empty = Local("sub\\empty.bin");
+
+  manager_->SetActiveUrls({});
+  manager_->DownloadFile("a.bin", Local("a.bin"), Md5Of(bytes), 5000, &RecordFileDone, nullptr, 1);
+  manager_->SetActiveUrls({Url("/cdn/")});
+  manager_->DownloadFile("empty.bin", empty, "", 0, &RecordFileDone, nullptr, 2);
+  manager_->DownloadFile("present.bin", present, Md5Of(bytes), 5000, &RecordFileDone, nullptr, 3);
+
+  ASSERT_EQ(3u, FileResults().size());
+  EXPECT_EQ(-1, FileResults()[0].code);
+  EXPECT_EQ("DownloadFile URL is empty", FileResults()[0].message);
+  EXPECT_EQ(0, FileResults()[1].code);
+  EXPECT_TRUE(LocalExists(empty));
+  EXPECT_EQ("", ReadLocal(empty));
+  EXPECT_EQ(0, FileResults()[2].code);
+  EXPECT_EQ(5000, manager_->doneBytes());
+  EXPECT_TRUE(manager_->idle());
+  EXPECT_TRUE(ContentLog().empty());
+}
+
+// A fresh download owns the whole file: bytes of an older, longer file
+// beyond the new length must not survive, with or without an MD5.
+TEST_F(DownloadFileTest, FreshDownloadDropsStaleTrailingBytes) {
+  std::string bytes = RandomBytes(3, 70000);
+  AddContent("f.bin", bytes);
+  StartServer();
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  std::string with_md5 = Local("with.bin");
+  std::string without_md5 = Local("without.bin");
+  dir_.WriteFile(L"with.bin", std::string(150000, 'x'));
+  dir_.WriteFile(L"without.bin", std::string(150000, 'x'));
+
+  manager_->DownloadFile("f.bin", with_md5, Md5Of(bytes), 70000, &RecordFileDone, nullptr, 1);
+  manager_->DownloadFile("f.bin", without_md5, "", 70000, &RecordFileDone, nullptr, 2);
+  ASSERT_TRUE(PumpUntilFileResults(2));
+
+  for (const FileResult& result : FileResults())
+    EXPECT_EQ(0, result.code) << result.message;
+  EXPECT_TRUE(ReadLocal(with_md5) == bytes);
+  EXPECT_TRUE(ReadLocal(without_md5) == bytes);
+  EXPECT_FALSE(LocalExists(without_md5 + ".cfg"));
+}
+
+// A queued file keeps the servers it was queued with.
+TEST_F(DownloadFileTest, QueuedFileKeepsItsBaseUrls) {
+  std::string bytes = RandomBytes(4, 40000);
+  AddContent("f.bin", bytes);
+  StartServer();
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  manager_->DownloadFile("f.bin", Local("f.bin"), Md5Of(bytes), 40000, &RecordFileDone, nullptr, 1);
+  manager_->SetActiveUrls({Url("/gate/")});
+  ASSERT_TRUE(PumpUntilFileResults(1));
+
+  EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
+  std::vector<Json::Value> log = server_->Log();
+  ASSERT_EQ(1u, log.size());
+  EXPECT_EQ("/cdn/f.bin", log[0]["path"].asString());
+}
+
+// A segment is written only once the reply's status and range are right;
+// failing attempts move through the base URLs three at a time. Each case runs
+// with a healthy second URL and with both URLs faulty.
+struct FaultCase {
+  const char* name;
+  const char* rule;  // fault keys of one rule, applied to the faulty URLs
+  bool resumed;      // the transfer resumes inside the segment (range not at 0)
+  // Outcome when both URLs are faulty: the code and a pattern of the message.
+  int32_t code;
+  const char* message;
+  // Requests the first URL sees when the second one is healthy; 0: any
+  // number of at least one, and the second URL is never asked.
+  int first_url_requests;
+};
+
+const FaultCase kFaultCases[] = {
+    {"NotFound", R"("status": 404)", false, -3, "0,404", 3},
+    {"ServerError", R"("status": 500)", false, -3, "0,500", 3},
+    // libcurl reports a reset after the headers as a partial file or a
+    // receive error, depending on when it notices.
+    {"ResetBeforeBody", R"("reset_after": 0)", false, -3, "(18|56),206,.*", 3},
+    {"ShortBody", R"("short_body": 0)", false, -3, "18,206,.*", 3},
+    {"WrongBytes", R"("wrong_bytes": 16)", false, -4, "check md5 error", 3},
+    {"IgnoredRange", R"("ignore_range": true)", true, -3, "23,200,.*", 3},
+    // Each attempt gets further: progress is not counted against retries.
+    {"ResetMidSegment", R"("reset_after": 30000)", false, 0, "", 0},
+    {"SlowServer", R"("rate": 200000)", false, 0, "", 0},
+};
+
+void PrintTo(const FaultCase& fault, std::ostream* out) {
+  *out << fault.name;
+}
+
+class DownloadFaultTest : public DownloadTest,
+                          public ::testing::WithParamInterface<std::tuple<FaultCase, bool>> {};
+
+TEST_P(DownloadFaultTest, RetriesThenEndsCorrectOrFailsCleanly) {
+  const FaultCase& fault = std::get<0>(GetParam());
+  const bool second_healthy = std::get<1>(GetParam());
+  const int32_t size = 100000;
+  const int32_t resume_at = 50000;
+  std::string bytes = RandomBytes(5, size);
+  AddContent("f.bin", bytes);
+  StartServer();
+  std::string faulty = second_healthy ? "/cdn/*" : "/cdn*/*";
+  ASSERT_TRUE(server_->SetFaults("[{\"path\": \"" + faulty + "\", " + fault.rule + "}]"));
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/"), Url("/cdn2/")});
+  std::string local = Local("f.bin");
+  std::string before(size, '\0');
+  if (fault.resumed) {
+    before.replace(0, resume_at, bytes.substr(0, resume_at));
+    dir_.WriteFile(L"f.bin", before);
+    DownloadSegment rest;
+    rest.begin = resume_at;
+    rest.end = size - 1;
+    dir_.WriteFile(L"f.bin.cfg", BuildResumeText(Md5Of(bytes), {rest}));
+  }
+
+  manager_->DownloadFile("f.bin", local, Md5Of(bytes), size, &RecordFileDone, nullptr, 9);
+  ASSERT_TRUE(PumpUntilFileResults(1));
+
+  ASSERT_EQ(1u, FileResults().size());
+  const FileResult& result = FileResults()[0];
+  int first = 0;
+  int second = 0;
+  for (const Json::Value& record : ContentLog()) {
+    std::string path = record["path"].asString();
+    (path.rfind("/cdn/", 0) == 0 ? first : second)++;
+    if (fault.resumed && path.rfind("/cdn/", 0) == 0) {
+      EXPECT_EQ("bytes=50000-99999", record["range"].asString());
+    }
+  }
+  std::string file = ReadLocal(local);
+  EXPECT_EQ(std::string::npos, file.find("injected fault"));
+  if (second_healthy || fault.code == 0) {
+    EXPECT_EQ(0, result.code) << result.message;
+    EXPECT_TRUE(file == bytes);
+    EXPECT_FALSE(LocalExists(local + ".cfg"));
+    if (fault.first_url_requests) {
+      EXPECT_EQ(fault.first_url_requests, first);
+      EXPECT_GE(second, 1);
+    } else {
+      EXPECT_GE(first, 1);
+      EXPECT_EQ(0, second);
+    }
+  } else {
+    EXPECT_EQ(fault.code, result.code);
+    EXPECT_TRUE(std::regex_match(result.message, std::regex(fault.message))) << result.message;
+    EXPECT_EQ(3, first);
+    EXPECT_EQ(3, second);
+    if (fault.resumed) {
+      EXPECT_TRUE(file == before) << "a refused reply reached the file";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults,
+                         DownloadFaultTest,
+                         ::testing::Combine(::testing::ValuesIn(kFaultCases), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<FaultCase, bool>>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "_SecondHealthy" : "_BothFaulty");
+                         });
+
+TEST_F(DownloadFileTest, TraceLogStartsEmptyAndRecordsTheFinalFailure) {
+  dir_.WriteFile(L"dltrace.log", "left from the last start\n");
+  StartServer();
+  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "status": 404}])"));
+  InitManager();
+  EXPECT_EQ("", ReadLocal(Local("dltrace.log")));
+  manager_->SetActiveUrls({Url("/cdn/")});
+  manager_->DownloadFile("f.bin", Local("f.bin"), std::string(32, 'a'), 10, &RecordFileDone,
+                         nullptr, 1);
+  ASSERT_TRUE(PumpUntilFileResults(1));
+  EXPECT_EQ(-3, FileResults()[0].code);
+  EXPECT_EQ("f.bin:0,404\n", ReadLocal(Local("dltrace.log")));
+}
+
+// A server that stops sending is given up by the low-speed limit (there is
+// no total time-out), and the segment is tried again.
+TEST_F(DownloadFileTest, StalledTransferIsEndedAndTriedAgain) {
+  std::string bytes = RandomBytes(6, 30000);
+  AddContent("f.bin", bytes);
+  StartServer();
+  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "delay_ms": 4000, "times": 1}])"));
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  manager_->DownloadFile("f.bin", Local("f.bin"), Md5Of(bytes), 30000, &RecordFileDone, nullptr, 1);
+  ASSERT_TRUE(PumpUntilFileResults(1));
+  EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
+  EXPECT_EQ(2, server_->Stats()["requests"]["content"].asInt());
+}
+
+// Transfers run in batches of at most five: the sixth and seventh files are
+// asked for only after all of the first five have ended.
+TEST_F(DownloadFileTest, TransfersRunInBatchesOfFive) {
+  StartServer();
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  std::vector<std::string> contents;
+  for (int i = 0; i < 7; ++i) {
+    contents.push_back(RandomBytes(10 + i, 200000));
+    AddContent("f" + std::to_string(i) + ".bin", contents.back());
+  }
+  // The first file is answered late, so the batch ends well after the others.
+  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/f0.bin", "delay_ms": 600}])"));
+  for (int i = 0; i < 7; ++i) {
+    std::string name = "f" + std::to_string(i) + ".bin";
+    manager_->DownloadFile(name, Local(name), Md5Of(contents[i]), 200000, &RecordFileDone, nullptr,
+                           i);
+  }
+  ASSERT_TRUE(PumpUntilFileResults(7));
+  for (const FileResult& result : FileResults())
+    EXPECT_EQ(0, result.code) << result.path << ": " << result.message;
+
+  std::vector<Json::Value> log = ContentLog();
+  ASSERT_EQ(7u, log.size());
+  EXPECT_LE(server_->Stats()["max_in_flight"]["content"].asInt(), 5);
+  int64_t first_batch_end = 0;
+  for (size_t i = 0; i < 5; ++i) {
+    first_batch_end = std::max<int64_t>(
+        first_batch_end,
+        LogTimeMs(log[i]) + static_cast<int64_t>(log[i]["duration_ms"].asDouble()));
+  }
+  for (size_t i = 5; i < 7; ++i) {
+    EXPECT_GE(LogTimeMs(log[i]) + 1, first_batch_end) << log[i]["path"].asString();
+    EXPECT_NE("/cdn/f0.bin", log[i]["path"].asString());
+  }
+}
+
+// What an existing resume file does to a new download of the same file.
+struct ResumeCase {
+  const char* name;
+  const char* text;   // "%MD5%" stands for the file's MD5
+  bool kept_partial;  // the partial bytes were used: only the recorded rest is asked for
+};
+
+const ResumeCase kResumeCases[] = {
+    {"Usable", R"({"md5":"%MD5%","infoList":[{"index":0,"begin":60000,"end":99999}]})", true},
+    {"OtherMd5",
+     R"({"md5":"0123456789abcdef0123456789abcdef","infoList":[{"index":0,"begin":60000,"end":99999}]})",
+     false},
+    {"AllComplete", R"({"md5":"%MD5%","infoList":[{"index":0,"begin":100000,"end":99999}]})",
+     false},
+    {"EndOutsideFile", R"({"md5":"%MD5%","infoList":[{"index":0,"begin":60000,"end":2000000}]})",
+     false},
+    {"BeginBeforeSegment", R"({"md5":"%MD5%","infoList":[{"index":0,"begin":-5,"end":99999}]})",
+     false},
+    {"IndexOutsideFile", R"({"md5":"%MD5%","infoList":[{"index":3,"begin":60000,"end":99999}]})",
+     false},
+    {"NumberAsText", R"({"md5":"%MD5%","infoList":[{"index":0,"begin":"60000","end":99999}]})",
+     false},
+    {"HugeNumber", R"({"md5":"%MD5%","infoList":[{"index":0,"begin":60000,"end":99999999999999}]})",
+     false},
+    {"ListNotArray", R"({"md5":"%MD5%","infoList":{"index":0}})", false},
+    {"ElementNotObject", R"({"md5":"%MD5%","infoList":[7]})", false},
+    {"NotJson", "{\"md5\": \"%MD5%\", \"infoList\": [", false},
+};
+
+void PrintTo(const ResumeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DownloadResumeTest : public DownloadTest, public ::testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(DownloadResumeTest, DownloadUsesOrReplacesTheResumeFile) {
+  const ResumeCase& c = GetParam();
+  const int32_t size = 100000;
+  std::string bytes = RandomBytes(20, size);
+  std::string md5 = Md5Of(bytes);
+  AddContent("f.bin", bytes);
+  StartServer();
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  std::string local = Local("f.bin");
+  // The partial file holds the right first 60000 bytes and junk after them.
+  dir_.WriteFile(L"f.bin", bytes.substr(0, 60000) + std::string(40000, 'j'));
+  std::string text = c.text;
+  size_t at = text.find("%MD5%");
+  if (at != std::string::npos)
+    text.replace(at, 5, md5);
+  dir_.WriteFile(L"f.bin.cfg", text);
+
+  manager_->DownloadFile("f.bin", local, md5, size, &RecordFileDone, nullptr, 1);
+  manager_->WaitForResumeFiles();
+  std::vector<DownloadSegment> queued;
+  ASSERT_EQ(ResumeParse::kUsable, ParseResumeText(ReadLocal(local + ".cfg"), md5, size, &queued));
+  EXPECT_EQ(c.kept_partial ? 60000 : 0, queued[0].begin);
+  EXPECT_EQ(c.kept_partial ? 60000 : 0, manager_->doneBytes());
+  ASSERT_TRUE(PumpUntilFileResults(1));
+
+  EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
+  EXPECT_TRUE(ReadLocal(local) == bytes);
+  EXPECT_FALSE(LocalExists(local + ".cfg"));
+  std::vector<Json::Value> log = ContentLog();
+  ASSERT_EQ(1u, log.size());
+  EXPECT_EQ(c.kept_partial ? "bytes=60000-99999" : "bytes=0-99999", log[0]["range"].asString());
+}
+
+INSTANTIATE_TEST_SUITE_P(ResumeFiles,
+                         DownloadResumeTest,
+                         ::testing::ValuesIn(kResumeCases),
+                         [](const ::testing::TestParamInfo<ResumeCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A complete segment listed in the resume file is not fetched again; its
+// bytes count as done.
+TEST_F(DownloadFileTest, ResumeSkipsCompleteSegments) {
+  const int32_t size = 33554433;
+  std::string bytes = RandomBytes(21, size);
+  std::string md5 = Md5Of(bytes);
+  AddContent("big.bin", bytes);
+  StartServer();
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  std::string local = Local("big.bin");
+  dir_.WriteFile(L"big.bin", bytes.substr(0, kSegmentBytes) + "?");
+  DownloadSegment done;
+  done.index = 0;
+  done.begin = kSegmentBytes;
+  done.end = kSegmentBytes - 1;
+  DownloadSegment rest;
+  rest.index = 1;
+  rest.begin = kSegmentBytes;
+  rest.end = kSegmentBytes;
+  dir_.WriteFile(L"big.bin.cfg", BuildResumeText(md5, {done, rest}));
+  EXPECT_TRUE(manager_->HasResumeFile(local, md5));
+  EXPECT_FALSE(manager_->HasResumeFile(local, "0123456789abcdef0123456789abcdef"));
+  EXPECT_TRUE(LocalExists(local + ".cfg"));
+
+  manager_->DownloadFile("big.bin", local, md5, size, &RecordFileDone, nullptr, 1);
+  EXPECT_EQ(kSegmentBytes, manager_->doneBytes());
+  ASSERT_TRUE(PumpUntilFileResults(1));
+  EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
+  EXPECT_TRUE(ReadLocal(local) == bytes);
+  std::vector<Json::Value> log = ContentLog();
+  ASSERT_EQ(1u, log.size());
+  EXPECT_EQ("bytes=33554432-33554432", log[0]["range"].asString());
+}
+
+// The resume file on disk while a download runs: the layout that a later
+// start of the launcher reads.
+TEST_F(DownloadFileTest, ResumeFileRecordsProgressWhileDownloading) {
+  const int32_t size = 3000000;
+  std::string bytes = RandomBytes(22, size);
+  std::string md5 = Md5Of(bytes);
+  AddContent("f.bin", bytes);
+  StartServer();
+  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "rate": 1500000}])"));
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  std::string local = Local("f.bin");
+  manager_->DownloadFile("f.bin", local, md5, size, &RecordFileDone, nullptr, 1);
+  manager_->WaitForResumeFiles();
+  EXPECT_EQ(
+      "{\n\t\"infoList\" : \n\t[\n\t\t{\n\t\t\t\"begin\" : 0,\n\t\t\t\"end\" : 2999999,"
+      "\n\t\t\t\"index\" : 0\n\t\t}\n\t],\n\t\"md5\" : \"" +
+          md5 + "\"\n}",
+      ReadLocal(local + ".cfg"));
+  std::vector<DownloadSegment> recorded;
+  ASSERT_TRUE(PumpUntil([&] {
+    return ParseResumeText(ReadLocal(local + ".cfg"), md5, size, &recorded) ==
+               ResumeParse::kUsable &&
+           recorded[0].begin > 0;
+  }));
+  // Whatever the file claims is on disk.
+  EXPECT_TRUE(ReadLocal(local).substr(0, recorded[0].begin) == bytes.substr(0, recorded[0].begin));
+  ASSERT_TRUE(PumpUntilFileResults(1));
+  EXPECT_EQ(0, FileResults()[0].code);
+  EXPECT_FALSE(LocalExists(local + ".cfg"));
+}
+
+// Runs only as the child of KilledDownloadResumesFromRecordedOffsets: a
+// launcher process downloading until it is killed.
+TEST_F(DownloadFileTest, ChildDownloadUntilKilled) {
+  char url[512];
+  char local[512];
+  char md5[64];
+  char size[32];
+  if (!::GetEnvironmentVariableA("TVL_DL_CHILD_URL", url, sizeof(url)) ||
+      !::GetEnvironmentVariableA("TVL_DL_CHILD_LOCAL", local, sizeof(local)) ||
+      !::GetEnvironmentVariableA("TVL_DL_CHILD_MD5", md5, sizeof(md5)) ||
+      !::GetEnvironmentVariableA("TVL_DL_CHILD_SIZE", size, sizeof(size)))
+    GTEST_SKIP() << "runs only as a child process";
+  InitManager();
+  manager_->SetActiveUrls({url});
+  manager_->DownloadFile("big.bin", local, md5, atoi(size), &RecordFileDone, nullptr, 1);
+  PumpUntilFileResults(1, 120000);
+}
+
+TEST_F(DownloadFileTest, KilledDownloadResumesFromRecordedOffsets) {
+  const int32_t size = kSegmentBytes + 6000000;
+  std::string bytes = RandomBytes(23, size);
+  std::string md5 = Md5Of(bytes);
+  AddContent("big.bin", bytes);
+  StartServer();
+  // The first segment crawls; the second finishes at once.
+  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "range": "^bytes=0-", "rate": 3000000}])"));
+  std::string local = Local("big.bin");
+
+  wchar_t exe[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  ::SetEnvironmentVariableA("TVL_DL_CHILD_URL", Url("/cdn/").c_str());
+  ::SetEnvironmentVariableA("TVL_DL_CHILD_LOCAL", local.c_str());
+  ::SetEnvironmentVariableA("TVL_DL_CHILD_MD5", md5.c_str());
+  ::SetEnvironmentVariableA("TVL_DL_CHILD_SIZE", std::to_string(size).c_str());
+  std::wstring command =
+      std::wstring(L"\"") + exe + L"\" --gtest_filter=DownloadFileTest.ChildDownloadUntilKilled";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION child = {};
+  ASSERT_TRUE(::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &child));
+  ::SetEnvironmentVariableA("TVL_DL_CHILD_URL", nullptr);
+  ::CloseHandle(child.hThread);
+
+  // Wait until the resume file shows the second segment done and the first
+  // one under way, then kill the downloading process.
+  std::vector<DownloadSegment> recorded;
+  bool ready = false;
+  for (int i = 0; i < 600 && !ready; ++i) {
+    ::Sleep(50);
+    if (ParseResumeText(ReadLocal(local + ".cfg"), md5, size, &recorded) != ResumeParse::kUsable)
+      continue;
+    ready = recorded.size() == 1 && recorded[0].index == 0 && recorded[0].begin > 0;
+  }
+  ::TerminateProcess(child.hProcess, 9);
+  ::WaitForSingleObject(child.hProcess, 10000);
+  ::CloseHandle(child.hProcess);
+  ASSERT_TRUE(ready) << ReadLocal(local + ".cfg");
+  ASSERT_EQ(ResumeParse::kUsable, ParseResumeText(ReadLocal(local + ".cfg"), md5, size, &recorded));
+  ASSERT_EQ(1u, recorded.size());
+  int64_t since = server_->Log().back()["seq"].asInt64();
+  ASSERT_TRUE(server_->SetFaults("[]"));
+
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  manager_->DownloadFile("big.bin", local, md5, size, &RecordFileDone, nullptr, 1);
+  ASSERT_TRUE(PumpUntilFileResults(1));
+  EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
+  EXPECT_TRUE(ReadLocal(local) == bytes);
+  EXPECT_FALSE(LocalExists(local + ".cfg"));
+  std::vector<Json::Value> log = ContentLog(since);
+  ASSERT_EQ(1u, log.size());
+  EXPECT_EQ("bytes=" + std::to_string(recorded[0].begin) + "-33554431", log[0]["range"].asString());
+}
+
+}  // namespace
+}  // namespace test

@@ -1,0 +1,209 @@
+// The download manager's plain parts: URL joining, the reply check that
+// guards the file, the capped reply buffer and the resume-file reader, the
+// latter also under a long run of mutated files.
+#include <random>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "tests/update/download_test_util.h"
+#include "update/file_reply_check.h"
+#include "update/join_url.h"
+#include "update/reply_buffer.h"
+#include "update/resume_file.h"
+
+namespace test {
+namespace {
+
+TEST(JoinUrlTest, AddsOneSlashOnlyWhenTheBaseLacksIt) {
+  struct Case {
+    const char* base;
+    const char* path;
+    const char* joined;
+  } cases[] = {
+      {"http://h/cdn/", "a/b.bin", "http://h/cdn/a/b.bin"},
+      {"http://h/cdn", "a/b.bin", "http://h/cdn/a/b.bin"},
+      {"http://h/cdn/", "/a", "http://h/cdn//a"},
+      {"", "a/b", "a/b"},
+      {"http://h/cdn", "", "http://h/cdn/"},
+      {"http://h/cdn/", "", "http://h/cdn/"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.joined, JoinUrl(c.base, c.path)) << c.base << " + " << c.path;
+}
+
+FileReplyHeaders Headers(const std::vector<std::string>& lines) {
+  FileReplyHeaders headers;
+  for (const std::string& line : lines)
+    headers.OnHeaderLine(line.data(), line.size());
+  return headers;
+}
+
+TEST(FileReplyCheckTest, OnlyTheAskedBytesMayReachTheFile) {
+  struct Case {
+    std::vector<std::string> lines;
+    int32_t start;
+    bool accepted;
+  } cases[] = {
+      {{"HTTP/1.1 206 Partial Content\r\n", "Content-Range: bytes 100-199/500\r\n"}, 100, true},
+      {{"HTTP/1.1 206 Partial Content\r\n", "content-range:bytes 0-9/10\r\n"}, 0, true},
+      {{"HTTP/1.1 206 Partial Content\r\n", "Content-Range: bytes 0-199/500\r\n"}, 100, false},
+      {{"HTTP/1.1 206 Partial Content\r\n"}, 100, false},
+      {{"HTTP/1.1 206 Partial Content\r\n", "Content-Range: bytes */500\r\n"}, 0, false},
+      {{"HTTP/1.1 200 OK\r\n"}, 0, true},
+      {{"HTTP/1.1 200 OK\r\n"}, 100, false},
+      {{"HTTP/1.1 404 Not Found\r\n"}, 0, false},
+      {{"HTTP/1.1 500 Internal Server Error\r\n", "Content-Range: bytes 0-9/10\r\n"}, 0, false},
+      // A followed redirect: only the last reply counts.
+      {{"HTTP/1.1 302 Found\r\n", "Content-Range: bytes 100-199/500\r\n", "HTTP/1.1 200 OK\r\n"},
+       100,
+       false},
+      {{"HTTP/1.1 302 Found\r\n", "HTTP/1.1 206 Partial Content\r\n",
+        "Content-Range: bytes 100-199/500\r\n"},
+       100,
+       true},
+      {{"HTTP/1.1 206\r\n", "Content-Range: bytes 99999999999999999999999-1/2\r\n"}, 0, false},
+      {{"garbage\r\n"}, 0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.accepted, FileReplyAcceptable(Headers(c.lines), c.start))
+        << c.lines[0] << (c.lines.size() > 1 ? c.lines[1] : "") << " start " << c.start;
+  }
+}
+
+TEST(ReplyBufferTest, GrowsToTheCapAndRefusesMore) {
+  ReplyBuffer buffer(1000);
+  std::string piece(300, 'a');
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(buffer.Append(piece.data(), piece.size()));
+  EXPECT_FALSE(buffer.Append(piece.data(), piece.size()));
+  EXPECT_EQ(900, buffer.size());
+  EXPECT_EQ('\0', buffer.data()[buffer.size()]);
+  EXPECT_TRUE(buffer.Append(piece.data(), 100));
+  EXPECT_FALSE(buffer.Append("x", 1));
+  EXPECT_EQ(1000, buffer.size());
+  EXPECT_EQ(std::string(1000, 'a'), buffer.ToString());
+}
+
+TEST(ResumeFileTest, ReadsWhatItWritesAndSkipsCompleteSegments) {
+  const int32_t size = 3 * kSegmentBytes + 10;
+  std::vector<DownloadSegment> segments = SplitIntoSegments(size);
+  ASSERT_EQ(4u, segments.size());
+  EXPECT_EQ(3 * kSegmentBytes + 9, segments[3].end);
+  segments[1].begin = segments[1].end + 1;  // complete
+  segments[2].begin += 12345;
+  std::string md5(32, 'a');
+  std::vector<DownloadSegment> read;
+  ASSERT_EQ(ResumeParse::kUsable,
+            ParseResumeText(BuildResumeText(md5, segments), md5, size, &read));
+  ASSERT_EQ(3u, read.size());
+  EXPECT_EQ(0, read[0].index);
+  EXPECT_EQ(2, read[1].index);
+  EXPECT_EQ(2 * kSegmentBytes + 12345, read[1].begin);
+  EXPECT_EQ(3, read[2].index);
+  EXPECT_TRUE(ResumeTextMatches(BuildResumeText(md5, segments), md5));
+  EXPECT_FALSE(ResumeTextMatches(BuildResumeText(md5, segments), std::string(32, 'b')));
+  // Duplicate indexes cannot describe one file.
+  segments[1] = segments[0];
+  EXPECT_EQ(ResumeParse::kUnusable,
+            ParseResumeText(BuildResumeText(md5, segments), md5, size, &read));
+}
+
+// Mutates a valid resume text the way a damaged or hand-edited file might be.
+std::string Mutate(std::string text, std::mt19937& random) {
+  static const char* const kInserts[] = {
+      "\"",    "{",          "}",    "[",          "]",
+      ",",     ":",          "-",    "0",          "99999999999999999999",
+      "1e309", "null",       "true", "\"begin\":", "\\u0000",
+      "\xff",  "-2147483648"};
+  int edits = 1 + static_cast<int>(random() % 4);
+  for (int e = 0; e < edits && !text.empty(); ++e) {
+    size_t at = random() % text.size();
+    switch (random() % 5) {
+      case 0:
+        text[at] = static_cast<char>(random());
+        break;
+      case 1:
+        text.insert(at, kInserts[random() % (sizeof(kInserts) / sizeof(kInserts[0]))]);
+        break;
+      case 2:
+        text.erase(at, 1 + random() % 8);
+        break;
+      case 3:
+        text.resize(at);
+        break;
+      default: {
+        // Replace a run of digits with another number.
+        size_t digit = text.find_first_of("0123456789", at);
+        if (digit != std::string::npos) {
+          size_t end = text.find_first_not_of("0123456789", digit);
+          text.replace(
+              digit, end - digit,
+              std::to_string(static_cast<int64_t>(random()) - static_cast<int64_t>(random())));
+        }
+      }
+    }
+  }
+  return text;
+}
+
+TEST(ResumeFileTest, MutatedFilesNeverYieldSegmentsOutsideTheFile) {
+  const int32_t size = 2 * kSegmentBytes + 777;
+  const std::string md5 = "0123456789abcdef0123456789abcdef";
+  std::vector<DownloadSegment> segments = SplitIntoSegments(size);
+  segments[0].begin = 1000;
+  std::string valid = BuildResumeText(md5, segments);
+  std::mt19937 random(20240611);
+  int usable = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = Mutate(valid, random);
+    std::vector<DownloadSegment> read;
+    ResumeParse result = ParseResumeText(text, md5, size, &read);
+    if (result != ResumeParse::kUsable) {
+      EXPECT_TRUE(read.empty());
+      continue;
+    }
+    ++usable;
+    std::set<int32_t> indexes;
+    for (const DownloadSegment& segment : read) {
+      ASSERT_TRUE(SegmentFitsFile(segment, size)) << text;
+      ASSERT_LE(segment.begin, segment.end) << text;
+      ASSERT_TRUE(indexes.insert(segment.index).second) << text;
+    }
+  }
+  EXPECT_GT(usable, 0);
+}
+
+// The same through the manager, from files on disk: a download over any
+// mutated resume file queues only ranges inside the file, and the files are
+// deleted only when the record is unusable.
+TEST(ResumeFileTest, ManagerSurvivesMutatedResumeFiles) {
+  TempDir dir;
+  RecordingEvents events;
+  DownloadManager manager;
+  manager.SetEventsForTesting(&events);
+  manager.SetTraceLogPathForTesting(Narrow(dir.Join(L"dltrace.log")));
+  manager.Init();
+  manager.SetActiveUrls({"http://127.0.0.1:9/cdn/"});
+  const int32_t size = kSegmentBytes + 5;
+  const std::string md5 = "0123456789abcdef0123456789abcdef";
+  std::vector<DownloadSegment> segments = SplitIntoSegments(size);
+  segments[1].begin = segments[1].end + 1;
+  std::string valid = BuildResumeText(md5, segments);
+  std::string local = Narrow(dir.Join(L"f.bin"));
+  std::mt19937 random(7);
+  for (int i = 0; i < 300; ++i) {
+    std::string text = Mutate(valid, random);
+    dir.WriteFile(L"f.bin.cfg", text);
+    dir.WriteFile(L"f.bin", "partial");
+    manager.DownloadFile("f.bin", local, md5, size, nullptr, nullptr, 0);
+    ASSERT_GE(manager.doneBytes(), 0) << text;
+    ASSERT_LE(manager.doneBytes(), size) << text;
+    ASSERT_TRUE(manager.HasResumeFile(local, md5)) << text;
+    manager.CancelAll(0);
+  }
+  manager.Shutdown();
+}
+
+}  // namespace
+}  // namespace test

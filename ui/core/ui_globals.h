@@ -1,0 +1,97 @@
+// The UI framework's process-wide state: the resource root and language, the
+// distribution channel, the skin archive every resource is looked up in
+// first, the preferred font faces and the text anti-alias flag, and the
+// start-up and reload of the skin's language texts.
+//
+// Static members only, no instance. Everything here belongs to thread 0 and
+// takes no lock. UiGlobals owns the skin archive from the moment it is handed
+// over until CloseResourceZip.
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/core/zip_archive.h"
+
+namespace ui {
+
+class Control;
+
+// Framework-wide factory for markup tags the builder does not know.
+using CreateControlCallback = std::function<Control*(const std::wstring& tag)>;
+
+// Text is drawn anti-aliased when set (by the launcher's font installation).
+extern bool g_textAntiAlias;
+
+class UiGlobals {
+ public:
+  // Resource root := `resource_root` + `theme_folder`, language := `language`,
+  // and the language texts of "<resource_root>lang\<language>.ini" are loaded
+  // (from the skin archive when one is open, else from disk).
+  static void Startup(const std::wstring& resource_root,
+                      CreateControlCallback create_control,
+                      const std::wstring& theme_folder,
+                      const std::wstring& language);
+
+  // Drops the language texts and reloads them for the current language from
+  // the fixed folder "resources\lang\"; a non-empty `resource_path` becomes
+  // the new resource root first. `done` runs after the reload.
+  static void ReloadSkin(const std::wstring& resource_path, std::function<void()> done);
+
+  // Stores `path`, with "\" appended when it ends in neither "\" nor "/".
+  static void SetResourcePath(const std::wstring& path);
+  static const std::wstring& GetResourcePath();
+
+  static void SetLanguage(const std::wstring& language);
+  static const std::wstring& GetLanguage();
+
+  static void SetChannel(const std::wstring& channel);
+  static const std::wstring& GetChannel();
+
+  // The faces that the aliases "system" and "button" resolve to: regular,
+  // bold, italic.
+  static void SetSystemFontFaces(const std::wstring& regular,
+                                 const std::wstring& bold,
+                                 const std::wstring& italic);
+  static void SetButtonFontFaces(const std::wstring& regular,
+                                 const std::wstring& bold,
+                                 const std::wstring& italic);
+  // Index 0-2: the system faces, 3-5: the button faces.
+  static const std::wstring& GetConfiguredFontFace(int index);
+
+  // The skin archive. Setting one closes the previous one.
+  static void SetResourceZip(std::unique_ptr<ZipHandle> archive);
+  static bool HasResourceZip();
+  static void CloseResourceZip();
+
+  // Looks `name` up in the skin archive (ASCII case ignored). `index` and
+  // `entry` may be null. The result also lands in g_lastZipError.
+  static uint32_t FindZipEntry(const std::wstring& name, int32_t* index, ZipEntry* entry);
+
+  // The unpacked member named by `path` (through ToZipEntryName) in a new
+  // movable block the caller frees with GlobalFree; null when there is no
+  // archive, no such member or it cannot be unpacked.
+  static HGLOBAL GetZipData(const std::wstring& path);
+
+  // The whole resource file: a relative path is taken below the resource
+  // root; the archive is asked first, then the disk. False when neither has
+  // it.
+  static bool ReadResourceFile(const std::wstring& path, std::string* bytes);
+
+  // The create-control callback given to Startup.
+  static const CreateControlCallback& GetCreateControlCallback();
+
+ private:
+  // The archive index and unpacked size of the member named by `path`; false
+  // when there is none or it is larger than the reader accepts.
+  static bool FindMemberToRead(const std::wstring& path, int32_t* index, uint32_t* size);
+  static bool UnzipMemberInto(int32_t index, char* buffer, uint32_t size);
+  static void LoadLanguageFile(const std::wstring& archive_folder, const std::wstring& disk_folder);
+};
+
+}  // namespace ui

@@ -1,0 +1,286 @@
+// The launcher's one HTTP and HTTPS client, on libcurl: segmented, resumable
+// file downloads verified by MD5 (driven by Poll on the worker thread),
+// blocking requests for small documents, the analytics transport, and the
+// download statistics, speed limits and pause state.
+//
+// One instance for the process (GetInstance); tests may build their own. It
+// owns its multi handle, the pooled and in-flight easy handles and every
+// queued task. Everything runs on the worker thread except BeginShutdown,
+// ApplySpeedLimit and the flag readers, which the UI thread may call. What it
+// needs from the launcher store goes through DownloadEvents.
+#pragma once
+
+#include <curl/curl.h>
+#include <stdint.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/critical_section.h"
+#include "update/curl_handles.h"
+#include "update/download_callbacks.h"
+#include "update/download_events.h"
+#include "update/download_segment.h"
+#include "update/join_url.h"
+#include "update/prefix_hasher.h"
+#include "update/reply_buffer.h"
+#include "update/resume_flusher.h"
+
+struct DownloadTask;
+
+// Time-outs and the trust anchor of every transfer. Tests shorten the
+// time-outs and give a CA file (Schannel under Wine checks certificates only
+// against one); the launcher keeps the defaults.
+struct DownloadTuning {
+  long fileConnectTimeout = 10;  // seconds
+  // A file transfer slower than this many bytes per second for this many
+  // seconds is ended and tried again; there is no limit on its total time.
+  long lowSpeedLimit = 1024;
+  long lowSpeedTime = 60;
+  long requestConnectTimeout = 10;
+  long requestTimeout = 60;
+  long urlConnectTimeout = 5;
+  long urlTimeout = 8;
+  long postConnectTimeout = 6;
+  long postTimeout = 6;
+  std::string caFile;  // empty: the system's trust store
+  // Socket receive buffer of file transfers in bytes; 0 leaves it to the
+  // system, whose automatic sizing makes a throttled rate hard to measure.
+  int receiveBuffer = 0;
+};
+
+class DownloadManager {
+ public:
+  static constexpr int kMaxRunningTasks = 5;
+  static constexpr size_t kMaxSpeedSamples = 60;
+
+  static DownloadManager& GetInstance();
+
+  DownloadManager();
+  ~DownloadManager();
+  DownloadManager(const DownloadManager&) = delete;
+  DownloadManager& operator=(const DownloadManager&) = delete;
+
+  // Set-up on the worker thread: endpoints, multi handle, handle pool, an
+  // empty trace log. The manager works from then on.
+  void Init();
+  // First step of the stop, on the UI thread: transfers abort at their next
+  // byte, no callback is made and no attempt starts any more.
+  void BeginShutdown();
+  // Second step, on the worker thread: cancels every task, drops queued
+  // analytics and releases every easy handle.
+  void Shutdown();
+
+  // Base URLs.
+  void SetCdnUrls(const std::vector<std::string>& urls);
+  void UseGateUrls() { activeUrls_ = gateUrls_; }
+  void UseCdnUrls() { activeUrls_ = cdnUrls_; }
+  void SetActiveUrls(const std::vector<std::string>& urls) { activeUrls_ = urls; }
+  const std::vector<std::string>& gateUrls() const { return gateUrls_; }
+  const std::vector<std::string>& cdnUrls() const { return cdnUrls_; }
+  const std::vector<std::string>& activeUrls() const { return activeUrls_; }
+  std::string trackingUrl() const { return trackingUrl_; }
+  std::string attributionUrl() const { return attributionUrl_; }
+
+  // File downloads (results through `on_done`: 0 done, -1 no URL or
+  // incomplete, -2 could not start, -3 transfer failed, -4 MD5 mismatch).
+  void DownloadFile(const std::string& path,
+                    const std::string& local_file,
+                    const std::string& md5,
+                    int32_t size,
+                    FileDoneCallback on_done,
+                    ProgressCallback on_progress,
+                    int32_t user_data,
+                    int32_t attempt = 0,
+                    int32_t url_index = 0);
+  // One pump step; the worker's tick calls it.
+  void Poll();
+  // Drops every task without a callback, keeps resume files, resets the
+  // job's counters and selects the limit pair for what follows.
+  void CancelAll(int32_t limit_mode);
+  bool HasResumeFile(const std::string& local_file, const std::string& md5);
+  // Waits until every resume file rewrite handed to the background is on
+  // disk.
+  void WaitForResumeFiles() { flusher_.DrainAll(); }
+
+  // Blocking requests on the calling (worker) thread.
+  bool RequestData(const std::string& path,
+                   const std::string& body,
+                   RequestDoneCallback callback,
+                   int32_t user_data);
+  bool ProbeFile(const std::string& path,
+                 const std::string& body,
+                 ProbeDoneCallback callback,
+                 int32_t user_data);
+  bool RequestUrl(const std::string& url,
+                  const std::string& body,
+                  RequestDoneCallback callback,
+                  int32_t user_data);
+
+  // Analytics transport.
+  void ReportEvent(const std::string& body, const std::string& url, bool send_now);
+  void SendQueuedEvent();
+  void PostJson(const std::string& body, const std::string& url);
+
+  // Statistics, limits, pause.
+  void AddSpeedSample(double bytes_per_second);
+  void ResetStats();
+  void ReportStepStats(const std::string& step);
+  void ReportDownloadStats(const std::string& action_id,
+                           const std::string& event_name,
+                           bool only_when_measured);
+  // UI thread: the player changed the limit pair of `mode`; the running
+  // transfers take it at the next pump step.
+  void ApplySpeedLimit(int32_t mode);
+  void Pause();
+  void Resume();
+
+  // The job's size and start, set by the states after queuing.
+  void set_total_bytes(int64_t bytes) { totalBytes_ = bytes; }
+  void StartStatsClock();
+
+  bool running() const { return running_.load(); }
+  bool paused() const { return paused_.load(); }
+  int64_t totalBytes() const { return totalBytes_; }
+  int64_t doneBytes() const { return doneBytes_; }
+  int64_t avgSpeed() const { return avgSpeed_; }
+  int64_t minSpeed() const { return minSpeed_; }
+  int64_t maxSpeed() const { return maxSpeed_; }
+  int32_t limitMode() const { return limitMode_; }
+  size_t pendingTaskCount() const { return pendingTasks_.size(); }
+  size_t runningTaskCount();
+  bool idle();
+  const std::string& traceLogPath() const { return traceLogPath_; }
+
+  // Test seams.
+  void SetTuningForTesting(const DownloadTuning& tuning) { tuning_ = tuning; }
+  void SetEventsForTesting(DownloadEvents* events) { events_ = events; }
+  void SetAttributionUrlForTesting(const std::string& url) { attributionUrl_ = url; }
+  void SetTraceLogPathForTesting(const std::string& path) { traceLogPath_ = path; }
+
+ private:
+  friend struct DownloadManagerCallbacks;
+
+  DownloadEvents& events() { return events_ ? *events_ : GetDownloadEvents(); }
+  uint32_t Tick() const;
+
+  // Files (download_manager_files.cc).
+  void QueueFile(const std::string& path,
+                 const std::string& local_file,
+                 const std::string& md5,
+                 int32_t size,
+                 FileDoneCallback on_done,
+                 ProgressCallback on_progress,
+                 int32_t user_data,
+                 const std::vector<std::string>& urls,
+                 int32_t attempt,
+                 int32_t url_index);
+  std::unique_ptr<DownloadTask> NewTask(const std::string& path,
+                                        const std::string& local_file,
+                                        const std::string& md5,
+                                        int32_t size,
+                                        FileDoneCallback on_done,
+                                        ProgressCallback on_progress,
+                                        int32_t user_data,
+                                        const std::vector<std::string>& urls,
+                                        int32_t attempt,
+                                        int32_t url_index,
+                                        const DownloadSegment& segment);
+  bool StartTask(DownloadTask* task, std::string* failure);
+  void CloseTransfer(DownloadTask* task);
+  void FinishTask(std::unique_ptr<DownloadTask> task,
+                  int32_t code,
+                  const std::string& message,
+                  bool notify);
+  void OnTransferDone(CURL* easy, CURLcode result);
+  int CheckSegmentDone(DownloadTask* task);
+  void RestartFile(std::unique_ptr<DownloadTask> task);
+  // Counts a failed attempt unless it made progress or was paused; moves to
+  // the next base URL after attemptsPerUrl_. True while a URL remains.
+  bool CountFailedAttempt(DownloadTask* task, bool forgivable);
+  bool IsRunning(const DownloadTask* task);
+  void FillHandlePool();
+  void ApplyPendingLimit();
+  // Whether the pacing lets `task` take more bytes now.
+  bool PaceAllows(const DownloadTask& task) const;
+  void ReleaseThrottledTasks();
+  int64_t ConnectionLimit(int32_t mode);
+  void SendProgress();
+  void PrepareFreshFile(const std::string& local_file, int32_t size);
+  size_t OnFileData(DownloadTask* task, const char* bytes, size_t count);
+  void OnTransferProgress(DownloadTask* task);
+
+  // Resume data (download_manager_resume.cc).
+  bool ReadResumeFile(const std::string& local_file,
+                      const std::string& md5,
+                      int32_t size,
+                      std::vector<DownloadSegment>* segments);
+  void WriteResumeFile(const std::string& local_file,
+                       const std::string& md5,
+                       const std::vector<DownloadSegment>& segments);
+  void AddResumeSegment(const DownloadTask& task);
+  int RemoveResumeSegment(const DownloadTask& task);
+  // Records the task's progress in its file's entry; returns the entry, or
+  // null when the file has none.
+  std::vector<DownloadSegment>* RecordProgress(const DownloadTask& task);
+
+  // Requests (download_manager_requests.cc).
+  class RequestScope;
+  CURL* NewRequestHandle();
+  void ReleaseRequestHandle(CURL* easy);
+
+  void AppendTrace(const std::string& line);
+
+  DownloadTuning tuning_;
+  DownloadEvents* events_ = nullptr;
+
+  ScopedCurlMulti multi_;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> paused_{false};
+  int32_t attemptsPerUrl_ = 3;
+  std::atomic<int32_t> limitMode_{0};
+  std::vector<std::string> gateUrls_;
+  std::vector<std::string> cdnUrls_;
+  std::vector<std::string> activeUrls_;
+  std::deque<std::unique_ptr<DownloadTask>> pendingTasks_;
+  std::vector<std::unique_ptr<DownloadTask>> runningTasks_;  // under lock_
+  std::vector<CURL*> requestHandles_;
+  std::vector<CURL*> handlePool_;
+  pbase::CriticalSection lock_;
+  // Segments still to fetch per local file. A running task's entry follows
+  // its progress byte by byte; the resume file is rewritten from it after a
+  // flush, so it never claims bytes that are not on disk.
+  std::map<std::string, std::vector<DownloadSegment>> resumeMap_;
+  std::map<std::string, uint32_t> fileFlushTicks_;
+  // Digests of files with an expected MD5, computed while they download.
+  std::map<std::string, std::unique_ptr<PrefixHasher>> hashers_;
+  ResumeFlusher flusher_;
+
+  int64_t totalBytes_ = 0;
+  int64_t doneBytes_ = 0;
+  int64_t avgSpeed_ = 0;
+  int64_t minSpeed_ = 100000000000LL;
+  int64_t maxSpeed_ = 0;
+  int64_t doneSnapshot_ = 0;
+  std::string lowestSpeedLocation_;
+  std::string currentLocation_;
+  uint32_t lastProgressTick_ = 0;
+  std::deque<double> speedSamples_;  // under lock_
+  uint32_t lastSpeedTick_ = 0;
+  uint32_t tick_ = 0;
+  uint32_t statsStart_ = 0;
+
+  // A limit chosen on the UI thread, waiting for the worker (under lock_).
+  std::atomic<bool> limitChanged_{false};
+  int64_t changedLimit_ = 0;
+
+  std::string traceLogPath_;
+  std::string trackingUrl_;
+  std::string attributionUrl_;
+  ReplyBuffer postResponse_;
+  std::map<std::string, std::deque<std::string>> eventQueue_;
+};

@@ -1,0 +1,672 @@
+// Segmented file downloads and the pump of the download manager.
+#include <stdio.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "app/util/file_md5.h"
+#include "app/util/file_util.h"
+#include "app/util/launcher_path.h"
+#include "update/download_manager.h"
+#include "update/download_task.h"
+
+namespace {
+
+// An error reply's body is read and dropped so that its status reaches the
+// retry logic; past this size the transfer is ended instead.
+constexpr int64_t kMaxDroppedErrorBody = 1024 * 1024;
+constexpr long kFileBufferSize = 500000;
+// Under a speed limit the receive buffer holds about an eighth of a second,
+// so that one delivery cannot run far past the limit.
+constexpr long kMinLimitedBufferSize = 16384;
+constexpr int kMaxIdleWaits = 5;
+constexpr long kIdleWaitMicroseconds = 500;
+
+void CreateParentFolders(const std::string& file) {
+  std::string folder;
+  std::string name;
+  if (LauncherPath::SplitPathA(file, &folder, &name) && !FileUtil::IsDirectoryA(folder))
+    FileUtil::CreateDirectoriesA(folder);
+}
+
+bool IsExistingFile(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string Dec(int64_t value) {
+  return std::to_string(value);
+}
+
+}  // namespace
+
+// libcurl's callbacks; their user data is the task.
+struct DownloadManagerCallbacks {
+  static size_t OnFileData(char* bytes, size_t size, size_t count, void* data) {
+    auto* task = static_cast<DownloadTask*>(data);
+    if (!task)
+      return 0;
+    return task->owner->OnFileData(task, bytes, size * count);
+  }
+  static size_t OnHeader(char* bytes, size_t size, size_t count, void* data) {
+    auto* task = static_cast<DownloadTask*>(data);
+    if (task)
+      task->reply.OnHeaderLine(bytes, size * count);
+    return size * count;
+  }
+  static int OnSocketOpened(void* data, curl_socket_t socket, curlsocktype purpose) {
+    int size = *static_cast<int*>(data);
+    if (purpose == CURLSOCKTYPE_IPCXN && size > 0)
+      ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size),
+                   sizeof(size));
+    return CURL_SOCKOPT_OK;
+  }
+  static int OnTransferInfo(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* task = static_cast<DownloadTask*>(data);
+    if (task)
+      task->owner->OnTransferProgress(task);
+    return 0;
+  }
+};
+
+void DownloadManager::DownloadFile(const std::string& path,
+                                   const std::string& local_file,
+                                   const std::string& md5,
+                                   int32_t size,
+                                   FileDoneCallback on_done,
+                                   ProgressCallback on_progress,
+                                   int32_t user_data,
+                                   int32_t attempt,
+                                   int32_t url_index) {
+  QueueFile(path, local_file, md5, size, on_done, on_progress, user_data, activeUrls_, attempt,
+            url_index);
+}
+
+void DownloadManager::QueueFile(const std::string& path,
+                                const std::string& local_file,
+                                const std::string& md5,
+                                int32_t size,
+                                FileDoneCallback on_done,
+                                ProgressCallback on_progress,
+                                int32_t user_data,
+                                const std::vector<std::string>& urls,
+                                int32_t attempt,
+                                int32_t url_index) {
+  if (urls.empty()) {
+    if (on_done)
+      on_done(user_data, -1, path, "DownloadFile URL is empty");
+    return;
+  }
+  if (size <= 0) {
+    if (!IsExistingFile(local_file)) {
+      CreateParentFolders(local_file);
+      LocalFile empty;
+      DWORD error = 0;
+      empty.Open(local_file, &error);
+    }
+    if (on_done)
+      on_done(user_data, 0, path, "");
+    return;
+  }
+  resumeMap_.erase(local_file);
+  hashers_.erase(local_file);
+  auto queue = [&](const DownloadSegment& segment) {
+    std::unique_ptr<DownloadTask> task = NewTask(path, local_file, md5, size, on_done, on_progress,
+                                                 user_data, urls, attempt, url_index, segment);
+    AddResumeSegment(*task);
+    pendingTasks_.push_back(std::move(task));
+  };
+  if (md5.empty()) {
+    PrepareFreshFile(local_file, size);
+    DownloadSegment whole;
+    whole.end = size - 1;
+    queue(whole);
+    return;
+  }
+  std::vector<DownloadSegment> segments;
+  if (ReadResumeFile(local_file, md5, size, &segments)) {
+    int64_t left = 0;
+    for (const DownloadSegment& segment : segments) {
+      left += static_cast<int64_t>(segment.end) - segment.begin + 1;
+      queue(segment);
+    }
+    doneBytes_ += size - left;
+    return;
+  }
+  std::string actual;
+  int32_t actual_size = 0;
+  if (IsExistingFile(local_file) &&
+      FileUtil::FileMd5Equals(local_file, md5, &actual, &actual_size)) {
+    doneBytes_ += actual_size;
+    if (on_done)
+      on_done(user_data, 0, path, "");
+    return;
+  }
+  PrepareFreshFile(local_file, size);
+  for (const DownloadSegment& segment : SplitIntoSegments(size))
+    queue(segment);
+  // Written by the flusher, so queuing many files never waits for the disk.
+  if (!flusher_.Submit(local_file, md5, resumeMap_[local_file]))
+    WriteResumeFile(local_file, md5, resumeMap_[local_file]);
+}
+
+// A fresh download owns the whole file: bytes past its expected length,
+// left by an earlier longer file, must not survive.
+void DownloadManager::PrepareFreshFile(const std::string& local_file, int32_t size) {
+  CreateParentFolders(local_file);
+  DWORD error = 0;
+  if (!LocalFile::SetLength(local_file, size, &error))
+    AppendTrace("set length failed:" + local_file + ":errno:" + Dec(error));
+}
+
+std::unique_ptr<DownloadTask> DownloadManager::NewTask(const std::string& path,
+                                                       const std::string& local_file,
+                                                       const std::string& md5,
+                                                       int32_t size,
+                                                       FileDoneCallback on_done,
+                                                       ProgressCallback on_progress,
+                                                       int32_t user_data,
+                                                       const std::vector<std::string>& urls,
+                                                       int32_t attempt,
+                                                       int32_t url_index,
+                                                       const DownloadSegment& segment) {
+  auto task = std::make_unique<DownloadTask>();
+  task->owner = this;
+  task->path = path;
+  task->localFile = local_file;
+  task->md5 = md5;
+  task->urls = urls;
+  task->attempt = attempt;
+  task->urlIndex = url_index;
+  task->userData = user_data;
+  task->lastFlushTick = Tick();
+  task->segmentIndex = segment.index;
+  task->next = segment.begin;
+  task->last = segment.end;
+  task->fileSize = size;
+  task->onDone = on_done;
+  task->onProgress = on_progress;
+  return task;
+}
+
+void DownloadManager::Poll() {
+  if (!running_ || idle())
+    return;
+  tick_ = Tick();
+  ApplyPendingLimit();
+  ReleaseThrottledTasks();
+  int still_running = 0;
+  curl_multi_perform(multi_.get(), &still_running);
+  int idle_waits = 0;
+  while (still_running > 0) {
+    fd_set read_set;
+    fd_set write_set;
+    fd_set error_set;
+    FD_ZERO(&read_set);
+    FD_ZERO(&write_set);
+    FD_ZERO(&error_set);
+    int max_fd = -1;
+    if (curl_multi_fdset(multi_.get(), &read_set, &write_set, &error_set, &max_fd) != CURLM_OK)
+      return;
+    bool woke = false;
+    if (max_fd != -1) {
+      timeval wait = {0, kIdleWaitMicroseconds};
+      woke = ::select(max_fd + 1, &read_set, &write_set, &error_set, &wait) > 0;
+    }
+    if (!woke) {
+      if (++idle_waits > kMaxIdleWaits)
+        return;
+    } else {
+      // The clock moves on while data keeps this call busy, so flushes,
+      // resume rewrites and progress messages keep their pace.
+      tick_ = Tick();
+      ApplyPendingLimit();
+      ReleaseThrottledTasks();
+      curl_multi_perform(multi_.get(), &still_running);
+    }
+    if (!running_)
+      break;
+  }
+  if (still_running == 0) {
+    int queued = 0;
+    while (running_) {
+      CURLMsg* message = curl_multi_info_read(multi_.get(), &queued);
+      if (!message)
+        break;
+      if (message->msg == CURLMSG_DONE) {
+        CURL* easy = message->easy_handle;
+        CURLcode result = message->data.result;
+        OnTransferDone(easy, result);
+      }
+    }
+  }
+  while (running_ && !paused_ && !pendingTasks_.empty() &&
+         runningTaskCount() < static_cast<size_t>(kMaxRunningTasks)) {
+    std::unique_ptr<DownloadTask> task = std::move(pendingTasks_.front());
+    pendingTasks_.pop_front();
+    std::string failure;
+    if (StartTask(task.get(), &failure)) {
+      pbase::AutoLock hold(lock_);
+      runningTasks_.push_back(std::move(task));
+      continue;
+    }
+    if (CountFailedAttempt(task.get(), false))
+      pendingTasks_.push_back(std::move(task));
+    else
+      FinishTask(std::move(task), -2, failure, running_);
+  }
+}
+
+bool DownloadManager::StartTask(DownloadTask* task, std::string* failure) {
+  try {
+    int64_t limit = ConnectionLimit(limitMode_);
+    CreateParentFolders(task->localFile);
+    CloseTransfer(task);
+    DWORD error = 0;
+    if (!task->file.Open(task->localFile, &error)) {
+      *failure = "open:(" + task->localFile + ") failed,errno:" + Dec(static_cast<int32_t>(error));
+      return false;
+    }
+    if (handlePool_.empty())
+      FillHandlePool();
+    if (handlePool_.empty()) {
+      CloseTransfer(task);
+      *failure = "no transfer handle";
+      return false;
+    }
+    task->easy = handlePool_.front();
+    handlePool_.erase(handlePool_.begin());
+    std::string url = JoinUrl(task->urls[task->urlIndex], task->path);
+    if (events().UseWebExtraParam()) {
+      char query[32];
+      snprintf(query, sizeof(query), "?t=%u", tick_);
+      url += query;
+    }
+    char range[48];
+    snprintf(range, sizeof(range), "%ld-%ld", static_cast<long>(task->next),
+             static_cast<long>(task->last));
+    CURL* easy = task->easy;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, task);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, task);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, task);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_RANGE, range);
+    curl_easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(limit));
+    long buffer = kFileBufferSize;
+    if (limit > 0)
+      buffer = static_cast<long>(
+          std::min<int64_t>(kFileBufferSize, std::max<int64_t>(kMinLimitedBufferSize, limit / 8)));
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, buffer);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, task->errorBuffer);
+    task->errorBuffer[0] = '\0';
+    task->reply.Reset();
+    task->replyChecked = false;
+    task->replyAccepted = false;
+    task->discardedBytes = 0;
+    task->attemptStart = task->next;
+    task->pausedDuringAttempt = false;
+    task->rateLimit = limit;
+    task->paceStartTick = ::GetTickCount();
+    task->paceStartNext = task->next;
+    task->throttled = false;
+    if (curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
+      curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+      handlePool_.push_back(easy);
+      task->easy = nullptr;
+      task->file.Close();
+      *failure = "start task failed";
+      return false;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    CloseTransfer(task);
+    *failure = e.what();
+    AppendTrace("start task failed:" + task->path + ":" + *failure);
+    return false;
+  }
+}
+
+void DownloadManager::CloseTransfer(DownloadTask* task) {
+  task->file.Close();
+  if (task->easy) {
+    curl_multi_remove_handle(multi_.get(), task->easy);
+    // The pool reuses the handle without a reset: it must not keep pointers
+    // into this task.
+    curl_easy_setopt(task->easy, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(task->easy, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(task->easy, CURLOPT_XFERINFODATA, nullptr);
+    curl_easy_setopt(task->easy, CURLOPT_HEADERDATA, nullptr);
+    handlePool_.push_back(task->easy);
+    task->easy = nullptr;
+  }
+}
+
+void DownloadManager::FinishTask(std::unique_ptr<DownloadTask> task,
+                                 int32_t code,
+                                 const std::string& message,
+                                 bool notify) {
+  CloseTransfer(task.get());
+  if (notify && task->onDone)
+    task->onDone(task->userData, code, task->path, message);
+  if (code == 0 && message.empty()) {
+    flusher_.Cancel(task->localFile);
+    ::DeleteFileA((task->localFile + ".cfg").c_str());
+  }
+}
+
+bool DownloadManager::CountFailedAttempt(DownloadTask* task, bool forgivable) {
+  if (!forgivable && ++task->attempt >= attemptsPerUrl_) {
+    task->attempt = 0;
+    ++task->urlIndex;
+  }
+  return task->urlIndex >= 0 && task->urlIndex < static_cast<int32_t>(task->urls.size());
+}
+
+bool DownloadManager::IsRunning(const DownloadTask* task) {
+  pbase::AutoLock hold(lock_);
+  for (const auto& running : runningTasks_) {
+    if (running.get() == task)
+      return true;
+  }
+  return false;
+}
+
+void DownloadManager::OnTransferDone(CURL* easy, CURLcode result) {
+  std::unique_ptr<DownloadTask> task;
+  {
+    pbase::AutoLock hold(lock_);
+    for (auto it = runningTasks_.begin(); it != runningTasks_.end(); ++it) {
+      if ((*it)->easy == easy) {
+        task = std::move(*it);
+        runningTasks_.erase(it);
+        break;
+      }
+    }
+  }
+  if (!task) {
+    AppendTrace("handle task but not found:" +
+                Dec(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(easy))));
+    return;
+  }
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  CloseTransfer(task.get());
+  // Progress and pauses are no fault of the server: such an attempt is not
+  // counted against the retries.
+  bool forgivable = task->next > task->attemptStart || task->pausedDuringAttempt;
+  if ((result != CURLE_OK || (status != 200 && status != 206)) && task->next <= task->last) {
+    if (CountFailedAttempt(task.get(), forgivable)) {
+      pendingTasks_.push_back(std::move(task));
+      return;
+    }
+    std::string message = Dec(static_cast<int>(result)) + "," + Dec(status);
+    if (task->errorBuffer[0])
+      message += std::string(",") + task->errorBuffer;
+    AppendTrace(task->path + ":" + message);
+    FinishTask(std::move(task), -3, message, running_);
+    return;
+  }
+  int state;
+  if (task->md5.empty()) {
+    state = -1;
+    if (task->next > task->last) {
+      RemoveResumeSegment(*task);
+      state = 1;
+    } else {
+      AppendTrace(task->path + ":" + Dec(task->next) + "<=" + Dec(task->last));
+    }
+  } else {
+    state = CheckSegmentDone(task.get());
+  }
+  switch (state) {
+    case -2:
+      RestartFile(std::move(task));
+      return;
+    case 0:
+      FinishTask(std::move(task), 0, "waiting", false);
+      return;
+    case 1:
+      FinishTask(std::move(task), 0, "", running_);
+      return;
+    default:
+      if (CountFailedAttempt(task.get(), forgivable)) {
+        pendingTasks_.push_back(std::move(task));
+        return;
+      }
+      std::string message = "incomplete:" + Dec(task->next) + "-" + Dec(task->last);
+      FinishTask(std::move(task), -1, message, running_);
+      return;
+  }
+}
+
+int DownloadManager::CheckSegmentDone(DownloadTask* task) {
+  if (task->next <= task->last) {
+    AppendTrace(task->path + ":" + Dec(task->next) + "<=" + Dec(task->last));
+    return -1;
+  }
+  if (RemoveResumeSegment(*task) > 0)
+    return 0;
+  std::string actual;
+  auto hasher = hashers_.find(task->localFile);
+  if (hasher != hashers_.end()) {
+    actual = hasher->second->Finish(task->fileSize);
+    hashers_.erase(hasher);
+  }
+  if (actual.empty()) {
+    // The hashing along the way could not read the file: hash it now.
+    int32_t size = 0;
+    FileUtil::FileMd5Equals(task->localFile, task->md5, &actual, &size);
+  }
+  if (actual == task->md5)
+    return 1;
+  AppendTrace(task->path + ":" + task->md5 + "!=" + actual);
+  return -2;
+}
+
+void DownloadManager::RestartFile(std::unique_ptr<DownloadTask> task) {
+  if (++task->attempt >= attemptsPerUrl_) {
+    task->attempt = 0;
+    ++task->urlIndex;
+  }
+  if (task->urlIndex >= static_cast<int32_t>(task->urls.size())) {
+    FinishTask(std::move(task), -4, "check md5 error", running_);
+    return;
+  }
+  hashers_.erase(task->localFile);
+  flusher_.Cancel(task->localFile);
+  ::DeleteFileA(task->localFile.c_str());
+  ::DeleteFileA((task->localFile + ".cfg").c_str());
+  QueueFile(task->path, task->localFile, task->md5, task->fileSize, task->onDone, task->onProgress,
+            task->userData, task->urls, task->attempt, task->urlIndex);
+  doneBytes_ = std::max<int64_t>(0, doneBytes_ - task->fileSize);
+  if (!paused_ &&
+      (static_cast<uint32_t>(tick_ - lastProgressTick_) >= 1000 || doneBytes_ >= totalBytes_)) {
+    lastProgressTick_ = tick_;
+    SendProgress();
+  }
+  FinishTask(std::move(task), 0, "replace", false);
+}
+
+void DownloadManager::SendProgress() {
+  events().NotifyMainWindow(LauncherMessage::kDownloadProgress, static_cast<WPARAM>(totalBytes_),
+                            static_cast<LPARAM>(doneBytes_));
+}
+
+size_t DownloadManager::OnFileData(DownloadTask* task, const char* bytes, size_t count) {
+  if (!running_)
+    return 0;
+  if (!IsRunning(task)) {
+    AppendTrace("non work task:" +
+                Dec(static_cast<int32_t>(reinterpret_cast<intptr_t>(task->file.handle()))) +
+                ":begin:" + Dec(task->next) + ":end:" + Dec(task->last));
+    return 0;
+  }
+  // Nothing reaches the file before the status and range are known good.
+  if (!task->replyChecked) {
+    task->replyChecked = true;
+    task->replyAccepted = FileReplyAcceptable(task->reply, task->attemptStart);
+  }
+  if (!task->replyAccepted) {
+    if (task->reply.status >= 300 &&
+        task->discardedBytes + static_cast<int64_t>(count) <= kMaxDroppedErrorBody) {
+      task->discardedBytes += count;
+      return count;
+    }
+    return 0;
+  }
+  // libcurl's own receive limit lets a transfer read everything the socket
+  // holds before it waits, which on a fast link is far past the limit; the
+  // pacing holds the transfer back once it is ahead, so the server sees the
+  // limit too. The bytes stay with libcurl until the transfer is let go.
+  if (task->rateLimit > 0 && !PaceAllows(*task)) {
+    task->throttled = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  int64_t room = static_cast<int64_t>(task->last) - task->next + 1;
+  size_t n = count;
+  if (room <= 0)
+    n = 0;
+  else if (static_cast<int64_t>(n) > room)
+    n = static_cast<size_t>(room);
+  if (n == 0)
+    return 0;
+  DWORD error = 0;
+  if (!task->file.WriteAt(task->next, bytes, static_cast<DWORD>(n), &error)) {
+    // Ending the transfer keeps `next` honest: the retry starts where the
+    // file really stands.
+    AppendTrace("recv write failed:" + task->path + ":" + Dec(n) + ":begin:" + Dec(task->next) +
+                ":end:" + Dec(task->last) + ":errno:" + Dec(error));
+    return 0;
+  }
+  task->next += static_cast<int32_t>(n);
+  std::vector<DownloadSegment>* entry = RecordProgress(*task);
+  if (entry) {
+    // Everything before the first byte still missing is on disk for good.
+    int64_t written = task->fileSize;
+    bool others_due = false;
+    for (const DownloadSegment& segment : *entry) {
+      if (segment.begin <= segment.end) {
+        written = std::min<int64_t>(written, segment.begin);
+        others_due = true;
+      }
+    }
+    if (!task->md5.empty()) {
+      // Made on the first byte, so only files under way hold a thread.
+      std::unique_ptr<PrefixHasher>& hasher = hashers_[task->localFile];
+      if (!hasher)
+        hasher = std::make_unique<PrefixHasher>(task->localFile);
+      hasher->Advance(written);
+    }
+    // One flush per file and second covers all of its segments; the entry
+    // then goes to the resume file. A file whose last bytes just arrived
+    // needs neither: its check follows at once.
+    bool full = task->next > task->last;
+    uint32_t& flushed = fileFlushTicks_.emplace(task->localFile, tick_).first->second;
+    if ((static_cast<uint32_t>(tick_ - flushed) > 999 || full) && (others_due || !full)) {
+      pbase::AutoLock hold(task->taskLock);
+      if (flusher_.Submit(task->localFile, task->md5, *entry)) {
+        flushed = tick_;
+        task->lastFlushTick = tick_;
+      }
+    }
+  }
+  doneBytes_ += static_cast<int64_t>(n);
+  if (!paused_ &&
+      (static_cast<uint32_t>(tick_ - lastProgressTick_) > 999 || doneBytes_ >= totalBytes_)) {
+    lastProgressTick_ = tick_;
+    SendProgress();
+  }
+  return n;
+}
+
+bool DownloadManager::PaceAllows(const DownloadTask& task) const {
+  int64_t elapsed_ms = static_cast<DWORD>(::GetTickCount() - task.paceStartTick);
+  int64_t taken = static_cast<int64_t>(task.next) - task.paceStartNext;
+  // A quarter second of head start keeps the transfer from stalling on
+  // every delivery.
+  return taken < task.rateLimit * elapsed_ms / 1000 + task.rateLimit / 4;
+}
+
+void DownloadManager::ReleaseThrottledTasks() {
+  if (paused_)
+    return;
+  pbase::AutoLock hold(lock_);
+  for (auto& task : runningTasks_) {
+    if (task->throttled && task->easy && (task->rateLimit <= 0 || PaceAllows(*task))) {
+      task->throttled = false;
+      curl_easy_pause(task->easy, CURLPAUSE_CONT);
+    }
+  }
+}
+
+void DownloadManager::OnTransferProgress(DownloadTask* task) {
+  if (!task->onProgress || !task->easy || !IsRunning(task))
+    return;
+  curl_off_t speed = 0;
+  if (curl_easy_getinfo(task->easy, CURLINFO_SPEED_DOWNLOAD_T, &speed) != CURLE_OK)
+    return;
+  currentLocation_ = task->localFile;
+  task->onProgress(task->userData, static_cast<double>(speed));
+}
+
+void DownloadManager::FillHandlePool() {
+  for (int i = 0; i < kMaxRunningTasks; ++i) {
+    CURL* easy = curl_easy_init();
+    if (!easy)
+      return;
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2_0));
+    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!tuning_.caFile.empty())
+      curl_easy_setopt(easy, CURLOPT_CAINFO, tuning_.caFile.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadManagerCallbacks::OnFileData);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &DownloadManagerCallbacks::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, tuning_.fileConnectTimeout);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, tuning_.lowSpeedLimit);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, tuning_.lowSpeedTime);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &DownloadManagerCallbacks::OnTransferInfo);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kFileBufferSize);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    if (tuning_.receiveBuffer > 0) {
+      curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &DownloadManagerCallbacks::OnSocketOpened);
+      curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &tuning_.receiveBuffer);
+    }
+    handlePool_.push_back(easy);
+  }
+}
+
+void DownloadManager::CancelAll(int32_t limit_mode) {
+  {
+    pbase::AutoLock hold(lock_);
+    for (auto& task : runningTasks_) {
+      RemoveResumeSegment(*task);
+      FinishTask(std::move(task), 0, "cancel", false);
+    }
+    runningTasks_.clear();
+  }
+  for (auto& task : pendingTasks_) {
+    RemoveResumeSegment(*task);
+    FinishTask(std::move(task), 0, "cancel", false);
+  }
+  pendingTasks_.clear();
+  resumeMap_.clear();
+  fileFlushTicks_.clear();
+  hashers_.clear();
+  flusher_.DrainAll();
+  paused_ = false;
+  totalBytes_ = 0;
+  doneBytes_ = 0;
+  {
+    pbase::AutoLock hold(lock_);
+    speedSamples_.clear();
+  }
+  lastProgressTick_ = 0;
+  lastSpeedTick_ = 0;
+  ResetStats();
+  limitMode_ = limit_mode;
+}

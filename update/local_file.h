@@ -1,0 +1,36 @@
+// The file a download writes into: a thin owner of the Win32 handle, opened
+// shared for reading and writing, never truncated on open.
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <string>
+
+class LocalFile {
+ public:
+  LocalFile() = default;
+  ~LocalFile() { Close(); }
+  LocalFile(const LocalFile&) = delete;
+  LocalFile& operator=(const LocalFile&) = delete;
+
+  // Opens an existing file or creates it. False with the system error code
+  // in `error`.
+  bool Open(const std::string& path, DWORD* error);
+  bool is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE handle() const { return handle_; }
+
+  // Writes `count` bytes at `offset` in one call. False with the system error
+  // code when not all of them were written.
+  bool WriteAt(int64_t offset, const char* bytes, DWORD count, DWORD* error);
+  bool Flush();
+  void Close();
+
+  // Makes the file at `path` exactly `size` bytes long, creating it when
+  // missing (the bytes kept are not touched).
+  static bool SetLength(const std::string& path, int64_t size, DWORD* error);
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
