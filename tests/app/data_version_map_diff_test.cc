@@ -22,9 +22,12 @@ TEST(VersionMapDiff, OnlyTheDigestDecides) {
       {"gone", Info('4', 10)}, {"version", {"10077_1_1", 0}},
   };
   const VersionMap remote = {
-      {"same", Info('1', 10)},    {"resized", Info('2', 99)},  // equal digests, different sizes: no
-                                                               // update
-      {"changed", Info('a', 10)}, {"new", Info('b', 5)},      {"version", {"10077_1_2", 0}},
+      {"same", Info('1', 10)},
+      {"resized", Info('2', 99)},  // equal digests, different sizes: no
+                                   // update
+      {"changed", Info('a', 10)},
+      {"new", Info('b', 5)},
+      {"version", {"10077_1_2", 0}},
   };
   VersionMap updates = {{"stale", Info('f', 1)}};
   std::vector<std::string> removed = {"kept"};

@@ -16,8 +16,7 @@ std::wstring MakeUniqueFolder() {
     throw std::runtime_error("no temporary folder");
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::wstring path = std::wstring(base) + L"tvl-test-" + std::to_wstring(GetCurrentProcessId()) +
-                        L"-" + std::to_wstring(GetTickCount()) + L"-" +
-                        std::to_wstring(counter++);
+                        L"-" + std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(counter++);
     if (CreateDirectoryW(path.c_str(), nullptr))
       return path;
   }

@@ -60,10 +60,10 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argv[1];
   if (command == L"wait-window")
     return WaitFor(TimeoutArg(argc, argv, 2), [] { return FindLauncherWindow() != nullptr; }) ? 0
-                                                                                               : 1;
+                                                                                              : 1;
   if (command == L"wait-gone")
     return WaitFor(TimeoutArg(argc, argv, 2), [] { return FindLauncherWindow() == nullptr; }) ? 0
-                                                                                               : 1;
+                                                                                              : 1;
   if (command == L"post" || command == L"close") {
     HWND window = FindLauncherWindow();
     if (!window)
