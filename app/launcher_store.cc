@@ -67,9 +67,11 @@ SettingsChange LauncherStore::ApplySettings(const EnvConfig& edited) {
   }
   if (change.languageChanged)
     languageChanged = true;
-  // The new speed limits and the settings event reach the download manager
-  // and the analytics queue once those exist.
   PipelineHooks::SettingsApplied(change);
+  if (change.changed) {
+    ReportSettingEvent(change.autostartSetting, change.closeSetting, change.gameLimit,
+                       change.preDownloadLimit);
+  }
   return change;
 }
 
@@ -332,5 +334,34 @@ void LauncherStore::ReportLauncherEvent(const std::string& print_info,
                                         bool send_now) {
   pbase::ThreadRegistry::PostTask(kWorkerThread, [=]() {
     PipelineHooks::SendLauncherEvent(print_info, speed, size, action_type, step, send_now);
+  });
+}
+
+void LauncherStore::ReportUiClick(const std::string& uitype, const std::string& action) {
+  pbase::ThreadRegistry::PostTask(kWorkerThread, [=]() { BuildUiClickJson(uitype, action); });
+}
+
+void LauncherStore::ReportLauncherDetail(const std::string& action_id,
+                                         const std::string& speed,
+                                         const std::string& size,
+                                         const std::string& download_time) {
+  pbase::ThreadRegistry::PostTask(
+      kWorkerThread, [=]() { BuildLauncherDetailJson(action_id, speed, size, download_time); });
+}
+
+void LauncherStore::ReportAttribution(const std::string& event_name,
+                                      const std::string& value1,
+                                      const std::string& value2,
+                                      const std::string& value3) {
+  pbase::ThreadRegistry::PostTask(
+      kWorkerThread, [=]() { BuildAttributionQuery(event_name, value1, value2, value3); });
+}
+
+void LauncherStore::ReportSettingEvent(const std::string& if_autostart,
+                                       const std::string& close_set,
+                                       int32_t install_speed_limit,
+                                       int32_t pre_install_speed_limit) {
+  pbase::ThreadRegistry::PostTask(kWorkerThread, [=]() {
+    BuildSettingEventJson(if_autostart, close_set, install_speed_limit, pre_install_speed_limit);
   });
 }

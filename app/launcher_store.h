@@ -185,16 +185,85 @@ class LauncherStore {
   // addresses are opened.
   void OpenUrl(const std::string& text, bool is_key);
 
-  // --- Analytics ---
+  // --- Analytics (bodies in analytics/launcher_store_analytics.cc) ---
 
-  // Any thread: posts to thread 1 the launcher event (UTF-8 texts), queued or
-  // sent at once.
+  // Any thread: each copies its texts (UTF-8) into a closure posted to thread
+  // 1, where the event's body is built and handed to the download manager's
+  // transport, so events leave in the order they were reported. Nothing is
+  // built or sent while thread 1 is not running.
+  // The launcher event, queued or sent at once.
   void ReportLauncherEvent(const std::string& print_info,
                            const std::string& speed,
                            const std::string& size,
                            const std::string& action_type,
                            const std::string& step,
                            bool send_now);
+  // A click on a launcher control (queued).
+  void ReportUiClick(const std::string& uitype, const std::string& action);
+  // A step of the player's flow (posted at once).
+  void ReportLauncherDetail(const std::string& action_id,
+                            const std::string& speed,
+                            const std::string& size,
+                            const std::string& download_time);
+  // The attribution event (sent at once).
+  void ReportAttribution(const std::string& event_name,
+                         const std::string& value1,
+                         const std::string& value2,
+                         const std::string& value3);
+  // A change of the settings (queued); empty texts are left out.
+  void ReportSettingEvent(const std::string& if_autostart,
+                          const std::string& close_set,
+                          int32_t install_speed_limit,
+                          int32_t pre_install_speed_limit);
+
+  // Thread 1, inside the posted closures: build the body from the store, the
+  // system and the download statistics as they are now, hand it to the
+  // transport and return it.
+  std::string BuildUiClickJson(const std::string& uitype, const std::string& action);
+  std::string BuildLauncherDetailJson(const std::string& action_id,
+                                      const std::string& speed,
+                                      const std::string& size,
+                                      const std::string& download_time);
+  std::string BuildAttributionQuery(const std::string& event_name,
+                                    const std::string& value1,
+                                    const std::string& value2,
+                                    const std::string& value3);
+  std::string BuildLauncherEventJson(const std::string& print_info,
+                                     const std::string& speed,
+                                     const std::string& size,
+                                     const std::string& action_type,
+                                     const std::string& step,
+                                     bool send_now);
+  std::string BuildSettingEventJson(const std::string& if_autostart,
+                                    const std::string& close_set,
+                                    int32_t install_speed_limit,
+                                    int32_t pre_install_speed_limit);
+
+  // --- External address ---
+
+  // Thread 1, by the launcher-phase PrepareState on entering: while the
+  // external address is unknown, asks the address-echo service (a blocking
+  // request) with OnExternalAddress as its completion.
+  void RequestExternalAddress();
+  // The echo request's completion (a download-manager callback) for the
+  // launcher's store: TakeExternalAddress.
+  static void OnExternalAddress(int32_t user_data,
+                                int32_t code,
+                                std::string url,
+                                const char* data,
+                                int32_t size,
+                                std::string message);
+  // Thread 1: stores the replied address, or this machine's own when the
+  // request failed or the reply is not an address, then reports the start
+  // (detail event "13" and attribution event "click_launch_start_open"),
+  // whatever the address.
+  void TakeExternalAddress(int32_t code, const char* data, int32_t size);
+  // The first IPv4 address of this machine as dotted text, or "".
+  static std::string GetLocalAddress();
+  // Any thread: a copy of the stored address.
+  std::string GetExternalIp() const;
+  // Points the echo request at a test server (set before the threads run).
+  void SetAddressEchoUrlForTesting(const std::string& url);
 
   // --- Message boxes (msgbox_request.cc) ---
 
@@ -342,4 +411,6 @@ class LauncherStore {
 
   std::function<StatePtr(int32_t phase)> makePrepareStateForTesting_;
   std::function<StatePtr()> makePreDownloadStateForTesting_;
+  // Empty: the launcher's address-echo service.
+  std::string addressEchoUrl_;
 };

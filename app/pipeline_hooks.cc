@@ -6,6 +6,7 @@
 #include "app/launcher_store.h"
 #include "app/store_download_events.h"
 #include "update/download_manager.h"
+#include "update/prepare_state.h"
 #include "update/state.h"
 
 void StateDeleter::operator()(State* state) const {
@@ -60,8 +61,8 @@ void ExitState(State* state) {
   state->Exit(nullptr);
 }
 
-StatePtr MakePrepareState(int32_t /*phase*/) {
-  return nullptr;
+StatePtr MakePrepareState(int32_t phase) {
+  return StatePtr(new PrepareState(phase));
 }
 
 StatePtr MakePreDownloadState() {
@@ -84,11 +85,14 @@ void AddSpeedSample(double bytes_per_second) {
   DownloadManager::GetInstance().AddSpeedSample(bytes_per_second);
 }
 
-void SendLauncherEvent(const std::string& /*print_info*/,
-                       const std::string& /*speed*/,
-                       const std::string& /*size*/,
-                       const std::string& /*action_type*/,
-                       const std::string& /*step*/,
-                       bool /*send_now*/) {}
+void SendLauncherEvent(const std::string& print_info,
+                       const std::string& speed,
+                       const std::string& size,
+                       const std::string& action_type,
+                       const std::string& step,
+                       bool send_now) {
+  LauncherStore::GetInstance()->BuildLauncherEventJson(print_info, speed, size, action_type, step,
+                                                       send_now);
+}
 
 }  // namespace PipelineHooks

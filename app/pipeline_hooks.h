@@ -46,7 +46,7 @@ void UpdateStates(LauncherStore* store);
 void PollDownloads();
 
 // Thread 0: the settings window applied new settings; the download manager
-// takes the changed speed limits and the settings event is queued.
+// takes the changed speed limits (the store queues the settings event itself).
 void SettingsApplied(const SettingsChange& change);
 
 // Leaves `state` with no next state, before the store deletes it at shut-down.

@@ -16,6 +16,20 @@ void StoreDownloadEvents::ReportLauncherEvent(const std::string& print_info,
   store_->ReportLauncherEvent(print_info, speed, size, action_type, step, send_now);
 }
 
+void StoreDownloadEvents::ReportLauncherDetail(const std::string& action_id,
+                                               const std::string& speed,
+                                               const std::string& size,
+                                               const std::string& download_time) {
+  store_->ReportLauncherDetail(action_id, speed, size, download_time);
+}
+
+void StoreDownloadEvents::ReportAttribution(const std::string& event_name,
+                                            const std::string& value1,
+                                            const std::string& value2,
+                                            const std::string& value3) {
+  store_->ReportAttribution(event_name, value1, value2, value3);
+}
+
 SpeedLimitSettings StoreDownloadEvents::GetSpeedLimits() {
   EnvConfig config = store_->GetEnvConfig();
   SpeedLimitSettings limits;

@@ -21,6 +21,14 @@ class StoreDownloadEvents : public DownloadEvents {
                            const std::string& action_type,
                            const std::string& step,
                            bool send_now) override;
+  void ReportLauncherDetail(const std::string& action_id,
+                            const std::string& speed,
+                            const std::string& size,
+                            const std::string& download_time) override;
+  void ReportAttribution(const std::string& event_name,
+                         const std::string& value1,
+                         const std::string& value2,
+                         const std::string& value3) override;
   SpeedLimitSettings GetSpeedLimits() override;
   DownloadServiceOverrides GetServiceOverrides() override;
   bool UseWebExtraParam() override;

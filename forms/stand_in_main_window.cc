@@ -6,6 +6,7 @@
 #include "app/launcher_store.h"
 #include "app/single_instance_name.h"
 #include "app/startup_trace.h"
+#include "update/binpatch.h"
 
 namespace {
 
@@ -104,8 +105,9 @@ LRESULT StandInMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
       HideToTray();
       return 0;
     case LauncherMessage::kExitLauncher:
-      // Ends the launcher the way the close box does; a patch in progress is
-      // stopped first once the patch applier takes part.
+      // Ends the launcher the way the close box does; a patch in progress on
+      // thread 1 stops at its next chunk, so the end is not held up by it.
+      binpatch::g_abortPatch = true;
       ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
       return 0;
     case LauncherMessage::kPreDownloadTick:

@@ -150,6 +150,7 @@ class DownloadManager {
   int64_t avgSpeed() const { return avgSpeed_; }
   int64_t minSpeed() const { return minSpeed_; }
   int64_t maxSpeed() const { return maxSpeed_; }
+  const std::string& lowestSpeedLocation() const { return lowestSpeedLocation_; }
   int32_t limitMode() const { return limitMode_; }
   size_t pendingTaskCount() const { return pendingTasks_.size(); }
   size_t runningTaskCount();
@@ -212,6 +213,13 @@ class DownloadManager {
   void SendProgress();
   void PrepareFreshFile(const std::string& local_file, int32_t size);
   size_t OnFileData(DownloadTask* task, const char* bytes, size_t count);
+  // Takes `count` bytes at the task's end into its write buffer, writing
+  // whenever it fills. False when a write failed: the transfer must end.
+  bool StoreFileData(DownloadTask* task, const char* bytes, size_t count);
+  bool FlushWriteBuffer(DownloadTask* task);
+  void FlushWriteBuffers();
+  // Writes `count` bytes at the task's `next` and records the progress.
+  bool WriteFileData(DownloadTask* task, const char* bytes, size_t count);
   void OnTransferProgress(DownloadTask* task);
 
   // Resume data (download_manager_resume.cc).

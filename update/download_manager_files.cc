@@ -15,7 +15,10 @@ namespace {
 // An error reply's body is read and dropped so that its status reaches the
 // retry logic; past this size the transfer is ended instead.
 constexpr int64_t kMaxDroppedErrorBody = 1024 * 1024;
-constexpr long kFileBufferSize = 500000;
+// libcurl's largest receive buffer: fewer, larger reads of the socket.
+constexpr long kFileBufferSize = CURL_MAX_READ_SIZE;
+// How long taken bytes may wait in a transfer's write buffer.
+constexpr uint32_t kMaxBufferHoldMs = 100;
 // Under a speed limit the receive buffer holds about an eighth of a second,
 // so that one delivery cannot run far past the limit.
 constexpr long kMinLimitedBufferSize = 16384;
@@ -214,8 +217,12 @@ void DownloadManager::Poll() {
       woke = ::select(max_fd + 1, &read_set, &write_set, &error_set, &wait) > 0;
     }
     if (!woke) {
-      if (++idle_waits > kMaxIdleWaits)
+      if (++idle_waits > kMaxIdleWaits) {
+        // Nothing more for now: what was taken goes to the file before the
+        // worker sleeps.
+        FlushWriteBuffers();
         return;
+      }
     } else {
       // The clock moves on while data keeps this call busy, so flushes,
       // resume rewrites and progress messages keep their pace.
@@ -305,6 +312,7 @@ bool DownloadManager::StartTask(DownloadTask* task, std::string* failure) {
     task->replyChecked = false;
     task->replyAccepted = false;
     task->discardedBytes = 0;
+    task->writeFailed = false;
     task->attemptStart = task->next;
     task->pausedDuringAttempt = false;
     task->rateLimit = limit;
@@ -329,6 +337,8 @@ bool DownloadManager::StartTask(DownloadTask* task, std::string* failure) {
 }
 
 void DownloadManager::CloseTransfer(DownloadTask* task) {
+  // Bytes still in the buffer were never claimed by the resume file.
+  task->buffer.Release();
   task->file.Close();
   if (task->easy) {
     curl_multi_remove_handle(multi_.get(), task->easy);
@@ -392,6 +402,9 @@ void DownloadManager::OnTransferDone(CURL* easy, CURLcode result) {
   }
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  // What the reply delivered counts even when it ended early; a failed write
+  // leaves the segment incomplete, so it is tried again from `next`.
+  FlushWriteBuffer(task.get());
   CloseTransfer(task.get());
   // Progress and pauses are no fault of the server: such an attempt is not
   // counted against the retries.
@@ -520,25 +533,68 @@ size_t DownloadManager::OnFileData(DownloadTask* task, const char* bytes, size_t
   // holds before it waits, which on a fast link is far past the limit; the
   // pacing holds the transfer back once it is ahead, so the server sees the
   // limit too. The bytes stay with libcurl until the transfer is let go.
+  if (task->writeFailed)
+    return 0;
   if (task->rateLimit > 0 && !PaceAllows(*task)) {
     task->throttled = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  int64_t room = static_cast<int64_t>(task->last) - task->next + 1;
+  int64_t room = static_cast<int64_t>(task->last) - task->taken() + 1;
   size_t n = count;
   if (room <= 0)
     n = 0;
   else if (static_cast<int64_t>(n) > room)
     n = static_cast<size_t>(room);
-  if (n == 0)
+  if (n == 0 || !StoreFileData(task, bytes, n))
     return 0;
+  return n;
+}
+
+bool DownloadManager::StoreFileData(DownloadTask* task, const char* bytes, size_t count) {
+  while (count > 0) {
+    if (task->buffer.empty())
+      task->bufferTick = tick_;
+    size_t took = task->buffer.Append(bytes, count);
+    if (took == 0)
+      return WriteFileData(task, bytes, count);  // no memory for the buffer
+    bytes += took;
+    count -= took;
+    if (task->buffer.full() && !FlushWriteBuffer(task))
+      return false;
+  }
+  // The segment's last bytes go out at once, so that its check follows; the
+  // others at least every so often, so that the progress, the resume file
+  // and the hashing keep up with a slow transfer.
+  if (!task->buffer.empty() &&
+      (task->taken() > task->last ||
+       static_cast<uint32_t>(tick_ - task->bufferTick) >= kMaxBufferHoldMs))
+    return FlushWriteBuffer(task);
+  return true;
+}
+
+bool DownloadManager::FlushWriteBuffer(DownloadTask* task) {
+  if (task->buffer.empty() || task->writeFailed)
+    return !task->writeFailed;
+  bool written = WriteFileData(task, task->buffer.data(), task->buffer.size());
+  task->buffer.Clear();
+  return written;
+}
+
+void DownloadManager::FlushWriteBuffers() {
+  pbase::AutoLock hold(lock_);
+  for (auto& task : runningTasks_)
+    FlushWriteBuffer(task.get());
+}
+
+bool DownloadManager::WriteFileData(DownloadTask* task, const char* bytes, size_t n) {
   DWORD error = 0;
   if (!task->file.WriteAt(task->next, bytes, static_cast<DWORD>(n), &error)) {
     // Ending the transfer keeps `next` honest: the retry starts where the
     // file really stands.
     AppendTrace("recv write failed:" + task->path + ":" + Dec(n) + ":begin:" + Dec(task->next) +
                 ":end:" + Dec(task->last) + ":errno:" + Dec(error));
-    return 0;
+    task->writeFailed = true;
+    return false;
   }
   task->next += static_cast<int32_t>(n);
   std::vector<DownloadSegment>* entry = RecordProgress(*task);
@@ -578,12 +634,12 @@ size_t DownloadManager::OnFileData(DownloadTask* task, const char* bytes, size_t
     lastProgressTick_ = tick_;
     SendProgress();
   }
-  return n;
+  return true;
 }
 
 bool DownloadManager::PaceAllows(const DownloadTask& task) const {
   int64_t elapsed_ms = static_cast<DWORD>(::GetTickCount() - task.paceStartTick);
-  int64_t taken = static_cast<int64_t>(task.next) - task.paceStartNext;
+  int64_t taken = static_cast<int64_t>(task.taken()) - task.paceStartNext;
   // A quarter second of head start keeps the transfer from stalling on
   // every delivery.
   return taken < task.rateLimit * elapsed_ms / 1000 + task.rateLimit / 4;

@@ -121,7 +121,7 @@ void DownloadManager::ApplyPendingLimit() {
   for (auto& task : runningTasks_) {
     task->rateLimit = changedLimit_;
     task->paceStartTick = now;
-    task->paceStartNext = task->next;
+    task->paceStartNext = task->taken();
     if (task->easy)
       curl_easy_setopt(task->easy, CURLOPT_MAX_RECV_SPEED_LARGE,
                        static_cast<curl_off_t>(changedLimit_));
@@ -151,7 +151,7 @@ void DownloadManager::Resume() {
     for (auto& task : runningTasks_) {
       // The time spent paused earns no burst afterwards.
       task->paceStartTick = now;
-      task->paceStartNext = task->next;
+      task->paceStartNext = task->taken();
       task->throttled = false;
       if (task->easy)
         curl_easy_pause(task->easy, CURLPAUSE_CONT);

@@ -15,6 +15,7 @@
 
 #include "base/critical_section.h"
 #include "update/download_callbacks.h"
+#include "update/download_write_buffer.h"
 #include "update/file_reply_check.h"
 #include "update/local_file.h"
 
@@ -51,6 +52,13 @@ struct DownloadTask {
   bool replyChecked = false;
   bool replyAccepted = false;
   int64_t discardedBytes = 0;  // error body bytes thrown away
+  // Bytes from `next` on, taken from the reply but not written yet, and the
+  // tick when the first of them came.
+  DownloadWriteBuffer buffer;
+  uint32_t bufferTick = 0;
+  // A write failed: nothing more may be taken, since the bytes that follow
+  // would land at the wrong place.
+  bool writeFailed = false;
 
   // Pacing under a speed limit: bytes per second (0: none), counted from a
   // start that moves whenever the limit changes.
@@ -58,4 +66,7 @@ struct DownloadTask {
   DWORD paceStartTick = 0;
   int32_t paceStartNext = 0;
   bool throttled = false;  // held back by the pacing, not by the player
+
+  // The next byte the reply will hand over.
+  int32_t taken() const { return next + static_cast<int32_t>(buffer.size()); }
 };

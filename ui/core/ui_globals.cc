@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "base/critical_section.h"
 #include "base/scoped_win_handle.h"
 #include "ui/core/language_table.h"
 #include "ui/core/resource_path.h"
@@ -18,7 +19,9 @@ namespace {
 // The framework's statics, built on first use on thread 0.
 struct Globals {
   std::wstring resource_root;
+  // Read on thread 1 too (the analytics bodies): guarded by language_lock.
   std::wstring language = L"zh_CN";
+  pbase::CriticalSection language_lock;
   std::wstring channel = L"AppStore";
   std::wstring font_faces[6];
   CreateControlCallback create_control;
@@ -65,7 +68,7 @@ void UiGlobals::Startup(const std::wstring& resource_root,
                         const std::wstring& language) {
   SetResourcePath(resource_root + theme_folder);
   G().create_control = std::move(create_control);
-  G().language = language;
+  SetLanguage(language);
   LoadLanguageFile(resource_root + L"lang\\", resource_root + L"lang\\");
 }
 
@@ -79,7 +82,7 @@ void UiGlobals::ReloadSkin(const std::wstring& resource_path, std::function<void
 
 void UiGlobals::LoadLanguageFile(const std::wstring& archive_folder,
                                  const std::wstring& disk_folder) {
-  const std::wstring file_name = G().language + L".ini";
+  const std::wstring file_name = GetLanguage() + L".ini";
   if (HasResourceZip()) {
     // A language missing from the archive keeps the texts already loaded.
     if (HGLOBAL data = GetZipData(archive_folder + file_name)) {
@@ -103,10 +106,12 @@ const std::wstring& UiGlobals::GetResourcePath() {
 }
 
 void UiGlobals::SetLanguage(const std::wstring& language) {
+  pbase::AutoLock hold(G().language_lock);
   G().language = language;
 }
 
-const std::wstring& UiGlobals::GetLanguage() {
+std::wstring UiGlobals::GetLanguage() {
+  pbase::AutoLock hold(G().language_lock);
   return G().language;
 }
 

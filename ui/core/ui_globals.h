@@ -47,8 +47,9 @@ class UiGlobals {
   static void SetResourcePath(const std::wstring& path);
   static const std::wstring& GetResourcePath();
 
+  // Any thread: the language is also read by the worker's analytics bodies.
   static void SetLanguage(const std::wstring& language);
-  static const std::wstring& GetLanguage();
+  static std::wstring GetLanguage();
 
   static void SetChannel(const std::wstring& channel);
   static const std::wstring& GetChannel();

@@ -1,0 +1,294 @@
+// The update pipeline against hostile service replies, the launcher's own
+// update (skin archive, executable, browser runtime and fonts) and the idle
+// state's clocks.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/launcher_message.h"
+#include "app/setting_overrides.h"
+#include "app/util/json_util.h"
+#include "gtest/gtest.h"
+#include "tests/update/pipeline_fixture.h"
+#include "update/enter_game_state.h"
+#include "update/pipeline_support.h"
+#include "update/state.h"
+
+namespace {
+
+using test::Demo;
+using test::Files;
+using test::kVersion1;
+
+struct HostileCase {
+  const char* name;
+  // Gate reply ("" for the usual one) and the served game map ("" for the
+  // demo's first version).
+  const char* gate;
+  const char* map;
+  // Replaces the served patch list of an update from the first version.
+  const char* patch_list;
+  int32_t end_type;
+};
+
+const HostileCase kHostileCases[] = {
+    {"TraversalKey", "",
+     R"({"version": {"md5": "10077_1_0"}, "../evil.txt": {"md5": "0123456789abcdef0123456789abcdef", "size": 5}})",
+     "", StateType::Exception},
+    {"DeepTraversalKey", "",
+     R"({"version": {"md5": "10077_1_0"}, "Data/../../../evil.txt": {"md5": "0123456789abcdef0123456789abcdef", "size": 5}})",
+     "", StateType::Exception},
+    {"DriveKey", "",
+     R"({"version": {"md5": "10077_1_0"}, "C:/evil.txt": {"md5": "0123456789abcdef0123456789abcdef", "size": 5}})",
+     "", StateType::Exception},
+    {"ShareKey", "",
+     R"({"version": {"md5": "10077_1_0"}, "\\\\host\\share\\evil.txt": {"md5": "0123456789abcdef0123456789abcdef", "size": 5}})",
+     "", StateType::Exception},
+    {"StreamKey", "",
+     R"({"version": {"md5": "10077_1_0"}, "TALO.exe:evil": {"md5": "0123456789abcdef0123456789abcdef", "size": 5}})",
+     "", StateType::Exception},
+    {"VersionWithSeparators", "",
+     R"({"version": {"md5": "10077_1_0/../../evil"}, "a.bin": {"md5": "0123456789abcdef0123456789abcdef", "size": 5}})",
+     "", StateType::Exception},
+    {"DigestNotHex", "",
+     R"({"version": {"md5": "10077_1_0"}, "a.bin": {"md5": "0123456789abcdefXXXX456789abcdef", "size": 5}})",
+     "", StateType::Exception},
+    {"UppercaseDigest", "",
+     R"({"version": {"md5": "10077_1_0"}, "a.bin": {"md5": "0123456789ABCDEF0123456789ABCDEF", "size": 5}})",
+     "", StateType::Exception},
+    {"HugeSize", "",
+     R"({"version": {"md5": "10077_1_0"}, "a.bin": {"md5": "0123456789abcdef0123456789abcdef", "size": 4294967296}})",
+     "", StateType::Exception},
+    {"NegativeSize", "",
+     R"({"version": {"md5": "10077_1_0"}, "a.bin": {"md5": "0123456789abcdef0123456789abcdef", "size": -5}})",
+     "", StateType::Exception},
+    {"EntryOfWrongType", "", R"({"version": {"md5": "10077_1_0"}, "a.bin": ["md5", 5]})", "",
+     StateType::Exception},
+    {"NotAMap", "", "[1, 2, 3]", "", StateType::Exception},
+    {"DlcAddrObject", R"({"gate": {"DlcAddr": {"a": "{base}/cdn/"}}})", "", "",
+     StateType::Exception},
+    // A hostile map carried by the directory reply is dropped; the map is
+    // fetched from the CDN instead.
+    {"HostileMapInDirectoryReply",
+     R"({"gate": {"DlcAddr": "{base}/cdn/", "CDN": {"version": {"md5": "10077_1_0"}, "../evil.txt": {"md5": "0123456789abcdef0123456789abcdef", "size": 5}}}})",
+     "", "", StateType::EnterGame},
+    // A hostile patch list means whole files.
+    {"HostilePatchList", "", "",
+     R"({"version": {"md5": "10077_1_0"}, "../../evil.txt": {"md5": "0123456789abcdef0123456789abcdef", "size": 5}})",
+     StateType::EnterGame},
+};
+
+class HostileReply : public test::PipelineTest, public testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileReply, WritesNothingOutsideItsFoldersAndEndsInTheFailurePath) {
+  const HostileCase& c = GetParam();
+  const bool update = *c.patch_list != '\0';
+  if (update)
+    Install(Demo().v1, kVersion1);
+  StartServer(c.gate);
+  if (update) {
+    Serve(Demo().v2, test::kVersion2, Demo().patches, kVersion1, ".patch");
+    ServeRaw("patchs/10077_1_0/patch_list.txt", c.patch_list);
+  } else {
+    Serve(Demo().v1, kVersion1);
+    if (*c.map)
+      ServeRaw("version_map.txt", c.map);
+  }
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  EXPECT_EQ(c.end_type, Snapshot().currentType);
+
+  // Every file lies in the launcher's, the game's, the server's or the
+  // server's work folder; none is named after the hostile entries.
+  for (const auto& entry : ReadTree(dir_.path())) {
+    const std::string& path = entry.first;
+    EXPECT_TRUE(path.compare(0, 9, "launcher/") == 0 || path.compare(0, 5, "game/") == 0 ||
+                path.compare(0, 8, "content/") == 0 || path.compare(0, 5, "work/") == 0)
+        << path;
+    EXPECT_EQ(std::string::npos, path.find("evil")) << path;
+  }
+  if (c.end_type == StateType::Exception) {
+    // Nothing of the refused version reached the game folder.
+    EXPECT_TRUE(GameFiles().empty() || update);
+    EXPECT_TRUE(test::WaitUntilBoxes(box(), 1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipeline,
+                         HostileReply,
+                         testing::ValuesIn(kHostileCases),
+                         [](const testing::TestParamInfo<HostileCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The launcher's own files: a new skin archive is put in place and reloaded,
+// the executable, the browser runtime and the fonts wait in the update folder.
+class PipelineLauncher : public test::PipelineTest {};
+
+TEST_F(PipelineLauncher, PlacesPlainFilesAndListsTheHeldOnes) {
+  const std::string old_exe = "old launcher";
+  const Files installed = {{"launcher.exe", old_exe}, {"resources.zip", "old skin"}};
+  for (const auto& entry : installed)
+    dir_.WriteFile(L"launcher\\" + std::wstring(entry.first.begin(), entry.first.end()),
+                   entry.second);
+  const Files served = {{"launcher.exe", "new launcher"},
+                        {"resources.zip", "new skin"},
+                        {"cef/libcef.dll", "runtime"},
+                        {"SourceHanSansCNBold.ttf", "font"},
+                        {"notes/readme.txt", "plain file"}};
+  Json::Value local(Json::objectValue);
+  local["version"] = "1.0.0";
+  for (const auto& entry : installed) {
+    local["list"][entry.first]["md5"] = test::Md5Hex(entry.second);
+    local["list"][entry.first]["size"] = static_cast<int>(entry.second.size());
+  }
+  dir_.WriteFile(L"launcher\\launcher_version_map.txt", JsonUtil::ToStyledText(local));
+  StartServer();
+  Serve(Files(), kVersion1);
+  Json::Value remote(Json::objectValue);
+  remote["version"] = "1.0.1";
+  for (const auto& entry : served) {
+    ServeRaw(entry.first, entry.second);
+    remote["list"][entry.first]["md5"] = test::Md5Hex(entry.second);
+    remote["list"][entry.first]["size"] = static_cast<int>(entry.second.size());
+  }
+  ServeRaw("launcher_version_map.txt", JsonUtil::ToStyledText(remote));
+
+  StartPipeline();
+  Begin(UpdatePhase::Launcher);
+  ASSERT_TRUE(RunUntil([&] { return Snapshot().currentType == StateType::ApplyUpdate; }));
+  EXPECT_EQ(1, store()->skinArchiveChanged.load());
+  ASSERT_TRUE(RunToRest());
+  EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+
+  EXPECT_EQ("new skin", dir_.ReadFile(L"launcher\\resources.zip"));
+  EXPECT_EQ("plain file", dir_.ReadFile(L"launcher\\notes\\readme.txt"));
+  EXPECT_EQ(old_exe, dir_.ReadFile(L"launcher\\launcher.exe"));
+  EXPECT_EQ("new launcher", dir_.ReadFile(L"launcher\\update\\launcher.exe"));
+  EXPECT_EQ("runtime", dir_.ReadFile(L"launcher\\update\\cef\\libcef.dll"));
+  EXPECT_FALSE(dir_.Exists(L"launcher\\cef\\libcef.dll"));
+  EXPECT_TRUE(store()->launcherExeUpdatePending.load());
+  EXPECT_TRUE(store()->cefUpdatePending.load());
+  EXPECT_TRUE(store()->fontUpdatePending.load());
+  Json::Value list;
+  ASSERT_TRUE(JsonUtil::Parse(dir_.ReadFile(L"launcher\\update\\cef_update.txt"), &list, nullptr));
+  EXPECT_EQ("cef/libcef.dll", list[0].asString());
+  ASSERT_TRUE(JsonUtil::Parse(dir_.ReadFile(L"launcher\\update\\font_update.txt"), &list, nullptr));
+  EXPECT_EQ("SourceHanSansCNBold.ttf", list[0].asString());
+  EXPECT_EQ(JsonUtil::ToStyledText(remote), dir_.ReadFile(L"launcher\\launcher_version_map.txt"));
+  // The skin was reloaded before the flow came to rest.
+  EXPECT_EQ(0, store()->skinArchiveChanged.load());
+  // The idle state asks for the restart once.
+  ASSERT_TRUE(test::WaitUntilBoxes(box(), 1));
+  EXPECT_EQ(L"STRING_UPDATE_LAUNCHER", box().records()[0].msgBox.content.text);
+  EXPECT_FALSE(store()->launcherUpdatePromptDue.load());
+}
+
+struct IntervalCase {
+  int32_t refresh_minutes;
+  int32_t update_minutes;
+  uint32_t refresh_ms;
+  uint32_t recheck_ms;
+  uint32_t poll_ms;
+};
+
+TEST(PipelineIdle, PeriodsFollowTheOverrides) {
+  const IntervalCase cases[] = {
+      {0, 0, 28800000u, 43200000u, 1860000u},   {100, 100, 28800000u, 43200000u, 1860000u},
+      {1, 5, 60000u, 300000u, 360000u},         {99, 99, 5940000u, 5940000u, 6000000u},
+      {-1, -7, 28800000u, 43200000u, 1860000u},
+  };
+  for (const IntervalCase& c : cases) {
+    SettingOverrides overrides;
+    overrides.RefreshInterval = c.refresh_minutes;
+    overrides.UpdateInterval = c.update_minutes;
+    EXPECT_EQ(c.refresh_ms, EnterGameState::RefreshIntervalMs(overrides)) << c.refresh_minutes;
+    EXPECT_EQ(c.recheck_ms, EnterGameState::RecheckIntervalMs(overrides)) << c.update_minutes;
+    EXPECT_EQ(c.poll_ms, EnterGameState::PollIntervalMs(overrides)) << c.update_minutes;
+  }
+}
+
+class IdleClocks : public test::PipelineTest {};
+
+TEST_F(IdleClocks, RefreshRecheckAndPollRunOnTheirPeriods) {
+  uint32_t now = 1000;
+  Pipeline::SetClockForTesting([&now] { return now; });
+  Install(Demo().v1, kVersion1);
+  StartServer();
+  Serve(Demo().v1, kVersion1);
+  StartPipeline();
+  {
+    pbase::AutoLock hold(store()->lock);
+    store()->settingOverrides.RefreshInterval = 1;
+    store()->settingOverrides.UpdateInterval = 5;
+  }
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  ASSERT_EQ(StateType::EnterGame, Snapshot().currentType);
+  auto refreshes = [&] { return Messages(LauncherMessage::kPeriodicRefresh).size(); };
+  auto polls = [&] {
+    const std::vector<std::string> paths = ServedPaths();
+    return std::count_if(paths.begin(), paths.end(), [](const std::string& path) {
+      return path.find("pre_download") != std::string::npos;
+    });
+  };
+  Tick();
+  EXPECT_EQ(0u, refreshes());
+
+  now = 61000;
+  Tick();
+  Tick();
+  EXPECT_EQ(1u, refreshes());
+  now = 120999;
+  Tick();
+  EXPECT_EQ(1u, refreshes());
+  now = 121000;
+  Tick();
+  EXPECT_EQ(2u, refreshes());
+
+  // Five minutes after the idle state began: the launcher check, no poll yet.
+  now = 300999;
+  Tick();
+  EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+  now = 301000;
+  Tick();
+  OnWorker([] {});  // the start the tick posted to the worker
+  EXPECT_EQ(StateType::Prepare, Snapshot().currentType);
+  EXPECT_EQ(UpdatePhase::Launcher, Snapshot().currentPhase);
+  ASSERT_TRUE(RunToRest());
+  EXPECT_EQ(0, polls());
+
+  // Six minutes after the last idle state began (its poll clock starts at 0).
+  now = 359999;
+  Tick();
+  EXPECT_EQ(0, polls());
+  now = 360000;
+  Tick();
+  // One poll (the service's 404 is asked again on each base address try).
+  const auto polled = polls();
+  EXPECT_LT(0, polled);
+  // The chain ran to its end: directory, game map, status to the window.
+  const std::vector<std::string> paths = ServedPaths();
+  EXPECT_NE(std::string::npos, paths.back().find("version_map.txt"));
+  EXPECT_FALSE(Messages(LauncherMessage::kPreDownloadStatus).empty());
+  Tick();
+  EXPECT_EQ(polled, polls());
+}
+
+TEST_F(IdleClocks, NoPollWithoutAnInstalledGame) {
+  uint32_t now = 1000;
+  Pipeline::SetClockForTesting([&now] { return now; });
+  StartServer(R"({"gate": {"DlcAddr": ["{base}/cdn/"]}})");
+  StartPipeline();
+  OnWorker([this] { store()->SetState(StatePtr(new EnterGameState())); });
+  now = 1000000;
+  Tick();
+  Tick();
+  for (const std::string& path : ServedPaths())
+    EXPECT_EQ(std::string::npos, path.find("pre_download")) << path;
+}
+
+}  // namespace

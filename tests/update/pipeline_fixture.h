@@ -1,0 +1,151 @@
+// The update pipeline run in-process against the development server: the
+// launcher's store and both application threads (thread 0 with a window that
+// records the launcher messages it receives and a recording box, thread 1
+// ticked by the test), a launcher folder as the current directory, a game
+// folder, and the served CDN content built from the demo game's two versions.
+//
+// The worker's tick is run by the test itself, one tick per call, so a test
+// can stop a flow between any two ticks. Waits carry a guard only so that a
+// broken flow fails instead of hanging.
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/launcher_store.h"
+#include "forms/recording_box.h"
+#include "tests/support/temp_dir.h"
+#include "tests/update/dev_server.h"
+
+namespace test {
+
+// Relative path ("/" separators) to content.
+using Files = std::map<std::string, std::string>;
+
+struct DemoContent {
+  Files v1;
+  Files v2;
+  // Target path to the patch that turns its v1 file into its v2 file.
+  Files patches;
+};
+
+// The demo game made at build time by tools/democontent.
+const DemoContent& Demo();
+
+constexpr char kVersion1[] = "10077_1_0";
+constexpr char kVersion2[] = "10077_2_0";
+
+std::string Md5Hex(const std::string& bytes);
+// A game version map as the CDN serves it: a "version" entry with the version
+// text, then one entry per file.
+std::string MapText(const Files& files, const std::string& version);
+
+// Replaces everything in `content_dir` by a CDN's content: `files`, their
+// version map, and (when `patches` is not empty) the patch list and patches of
+// `from_version` with `suffix`.
+void WriteCdnContent(const std::wstring& content_dir,
+                     const Files& files,
+                     const std::string& version,
+                     const Files& patches = Files(),
+                     const std::string& from_version = std::string(),
+                     const std::string& suffix = ".patch");
+// Writes one file below `root`, creating its folders.
+void WriteTreeFile(const std::wstring& root, const std::string& relative, const std::string& bytes);
+// Every file below `folder`, by relative path.
+Files ReadFolder(const std::wstring& folder);
+
+struct Message {
+  UINT id;
+  WPARAM wparam;
+  LPARAM lparam;
+};
+
+// Waits until the recording box has shown `count` boxes.
+bool WaitUntilBoxes(RecordingBox& box, size_t count);
+
+class UiThread;
+class WorkerThread;
+
+class PipelineTest : public ::testing::Test {
+ protected:
+  PipelineTest();
+  ~PipelineTest() override;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the server with a service description (JSON; "{base}" is the
+  // server's address). Without one, a gate reply pointing at "{base}/cdn/".
+  void StartServer(const std::string& description = std::string());
+  // Replaces the served CDN content: `files`, their version map, and (when
+  // `patches` is not empty) the patch list and patches of `from_version`
+  // with `suffix`.
+  void Serve(const Files& files,
+             const std::string& version,
+             const Files& patches = Files(),
+             const std::string& from_version = std::string(),
+             const std::string& suffix = ".patch");
+  // Writes a raw file into the served content.
+  void ServeRaw(const std::string& relative, const std::string& bytes);
+  // Puts an installed game in the game folder, with its version map.
+  void Install(const Files& files, const std::string& version);
+
+  // Starts both threads and the worker's services (download manager, maps,
+  // versions); the store's settings point at the server and the game folder.
+  void StartPipeline();
+  // The worker's stop, as at the end of the launcher (or its kill: no state
+  // gets to finish its work).
+  void StopPipeline();
+  // Makes a PrepareState of `phase` current, as the store's starts do.
+  void Begin(int32_t phase);
+  // One worker tick: the states' updates and one pump of the transfers.
+  void Tick();
+  // Ticks until `done` holds (checked before each tick); false at the guard.
+  bool RunUntil(const std::function<bool()>& done, int max_ticks = 20000);
+  // Ticks until the flow rests in EnterGameState or ExceptionState.
+  bool RunToRest();
+  // Runs `task` on thread 1 and waits for it.
+  void OnWorker(std::function<void()> task);
+
+  PublishedStateInfo Snapshot() const;
+  // The launcher messages the main window received so far (thread 0 drained).
+  std::vector<Message> Messages();
+  std::vector<Message> Messages(UINT id);
+  RecordingBox& box();
+  // Request paths the server saw, in arrival order, from `since` on.
+  std::vector<std::string> ServedPaths(int64_t since = 0);
+  int64_t LastSeq();
+
+  // Every file below `folder`, by relative path.
+  Files ReadTree(const std::wstring& folder) const;
+  // The game folder's files without the launcher's own ones ("save").
+  Files GameFiles() const;
+
+  LauncherStore* store() const { return store_; }
+  std::wstring launcher_dir() const { return dir_.Join(L"launcher"); }
+  std::wstring game_dir() const { return dir_.Join(L"game"); }
+  std::wstring content_dir() const { return dir_.Join(L"content"); }
+
+  TempDir dir_;
+  std::unique_ptr<DevServer> server_;
+  LauncherStore* store_;
+  // Patch option the directory reply of StartServer's default gives.
+  int patch_option_ = 2;
+
+ private:
+  std::unique_ptr<UiThread> ui_;
+  std::unique_ptr<WorkerThread> worker_;
+  std::wstring saved_directory_;
+  bool pipeline_running_ = false;
+};
+
+}  // namespace test

@@ -1,0 +1,272 @@
+// The game phase of the update pipeline end to end against the development
+// server: a fresh install, updates by ".patch" and ".mwdiff" patches, a patch
+// whose output is wrong, an apply interrupted between two ticks and resumed,
+// and the failures of the directory service.
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/data/apply_list.h"
+#include "app/launcher_message.h"
+#include "gtest/gtest.h"
+#include "tests/update/pipeline_fixture.h"
+#include "update/apply_update_state.h"
+#include "update/check_version_state.h"
+#include "update/state.h"
+
+namespace {
+
+using test::Demo;
+using test::Files;
+using test::kVersion1;
+using test::kVersion2;
+
+// Digests by path, so that a difference reads as paths, not bytes.
+std::map<std::string, std::string> Digests(const Files& files) {
+  std::map<std::string, std::string> digests;
+  for (const auto& entry : files)
+    digests[entry.first] = test::Md5Hex(entry.second);
+  return digests;
+}
+
+// The served files plus the committed map; `kept` are installed files the
+// new version no longer lists (an update leaves them alone).
+std::map<std::string, std::string> Expected(const Files& files,
+                                            const std::string& version,
+                                            const Files& kept = Files()) {
+  Files expected = files;
+  expected["version_map.txt"] = test::MapText(files, version);
+  for (const auto& entry : kept) {
+    if (!files.count(entry.first))
+      expected[entry.first] = entry.second;
+  }
+  return Digests(expected);
+}
+
+std::string Narrow(const std::wstring& text) {
+  return std::string(text.begin(), text.end());
+}
+
+bool Contains(const std::vector<std::string>& paths, const std::string& text) {
+  return std::any_of(paths.begin(), paths.end(),
+                     [&](const std::string& path) { return path.find(text) != std::string::npos; });
+}
+
+int CountContaining(const std::vector<std::string>& paths, const std::string& text) {
+  return static_cast<int>(std::count_if(paths.begin(), paths.end(), [&](const std::string& path) {
+    return path.find(text) != std::string::npos;
+  }));
+}
+
+class PipelineFlow : public test::PipelineTest {};
+
+TEST_F(PipelineFlow, FreshInstallFetchesInOrderAndCommitsTheMapLast) {
+  StartServer();
+  Serve(Demo().v1, kVersion1);
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+
+  // Until the map is committed, the game folder never claims a version.
+  bool map_before_files = false;
+  ASSERT_TRUE(RunUntil([&] {
+    const auto now = Digests(GameFiles());
+    if (now.count("version_map.txt") && now != Expected(Demo().v1, kVersion1))
+      map_before_files = true;
+    const int32_t type = Snapshot().currentType;
+    return type == StateType::EnterGame || type == StateType::Exception;
+  }));
+  EXPECT_FALSE(map_before_files);
+  EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+  EXPECT_EQ(Expected(Demo().v1, kVersion1), Digests(GameFiles()));
+  EXPECT_FALSE(dir_.Exists(L"game\\tmp_version_map.txt"));
+  EXPECT_FALSE(dir_.Exists(L"launcher\\update\\apply_list.txt"));
+
+  // Directory service, remote map, patch probe, then the files.
+  const std::vector<std::string> served = ServedPaths();
+  ASSERT_GE(served.size(), 4u);
+  EXPECT_NE(std::string::npos, served[0].find("/gate/get/urls"));
+  EXPECT_EQ("GET /cdn/version_map.txt", served[1]);
+  EXPECT_NE(std::string::npos, served[2].find("TALO.exe.patch"));
+  for (size_t i = 3; i < served.size(); ++i)
+    EXPECT_EQ(std::string::npos, served[i].find("patch")) << served[i];
+  EXPECT_TRUE(Contains(served, "/cdn/Data/assets.pak"));
+  EXPECT_FALSE(Contains(served, "empty.flag"));  // nothing to fetch for an empty file
+
+  // The main window saw the check and download progress.
+  EXPECT_FALSE(Messages(LauncherMessage::kCheckProgress).empty());
+  EXPECT_FALSE(Messages(LauncherMessage::kDownloadProgress).empty());
+  EXPECT_TRUE(box().records().empty());
+}
+
+struct PatchCase {
+  const char* name;
+  const char* suffix;
+};
+
+class PatchUpdate : public PipelineFlow, public testing::WithParamInterface<PatchCase> {};
+
+TEST_P(PatchUpdate, ReachesTheNextVersionByPatchesAndRemovesThem) {
+  Install(Demo().v1, kVersion1);
+  StartServer();
+  Serve(Demo().v2, kVersion2, Demo().patches, kVersion1, GetParam().suffix);
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+
+  EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+  EXPECT_EQ(Expected(Demo().v2, kVersion2, Demo().v1), Digests(GameFiles()));
+  const std::vector<std::string> served = ServedPaths();
+  EXPECT_TRUE(Contains(served, "/patchs/10077_1_0/patch_list.txt"));
+  for (const auto& patch : Demo().patches) {
+    EXPECT_TRUE(Contains(served, patch.first + GetParam().suffix)) << patch.first;
+    // The whole new file is never fetched when its patch is there.
+    EXPECT_EQ(0, CountContaining(served, "GET /cdn/" + patch.first)) << patch.first;
+  }
+  EXPECT_TRUE(Contains(served, "/cdn/Data/Maps/harbour.map"));  // new: fetched whole
+  // Patches and downloads are gone from the update folder.
+  for (const auto& left : ReadTree(launcher_dir() + L"\\update"))
+    ADD_FAILURE() << "left in the update folder: " << left.first;
+}
+
+const PatchCase kPatchCases[] = {
+    {"Patch", ".patch"},
+    // The probe of "TALO.exe.patch" answers 404: every patch is ".mwdiff".
+    {"MwdiffWhenProbeMisses", ".mwdiff"},
+};
+
+INSTANTIATE_TEST_SUITE_P(PipelineFlow,
+                         PatchUpdate,
+                         testing::ValuesIn(kPatchCases),
+                         [](const testing::TestParamInfo<PatchCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(PipelineFlow, PatchWithWrongOutputKeepsTheOldFileAndFails) {
+  Install(Demo().v1, kVersion1);
+  StartServer();
+  // The patch list promises the v2 readme, but the served map expects other
+  // bytes for it: the patch applies cleanly and its output must be refused.
+  Files v2 = Demo().v2;
+  v2["Data/readme.txt"] = std::string(700, 'x');
+  Serve(v2, kVersion2, Demo().patches, kVersion1, ".patch");
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+
+  EXPECT_EQ(StateType::Exception, Snapshot().currentType);
+  EXPECT_EQ(Demo().v1.at("Data/readme.txt"), dir_.ReadFile(L"game\\Data\\readme.txt"));
+  // The map still names the installed version.
+  EXPECT_EQ(test::MapText(Demo().v1, kVersion1), dir_.ReadFile(L"game\\version_map.txt"));
+  ASSERT_TRUE(test::WaitUntilBoxes(box(), 1));
+  const auto records = box().records();
+  EXPECT_EQ(L"STRING_ERROR_RETRY", records[0].msgBox.confirmButton);
+  EXPECT_NE(std::wstring::npos, records[0].msgBox.detail.text.find(L"Apply Failed"));
+  EXPECT_NE(std::wstring::npos, records[0].msgBox.detail.text.find(L"Data/readme.txt"));
+}
+
+TEST_F(PipelineFlow, InterruptedApplyResumesWithoutFetchingOrPatchingTwice) {
+  Install(Demo().v1, kVersion1);
+  StartServer();
+  Serve(Demo().v2, kVersion2, Demo().patches, kVersion1, ".patch");
+  ApplyUpdateState::SetFilesPerStepForTesting(2);
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  // Stop after the first step of the apply has been recorded.
+  ASSERT_TRUE(RunUntil([&] {
+    ApplyList list;
+    return VersionMapUtil::ReadApplyList(kApplyListPath, &list) && list.fileList.size() == 2;
+  }));
+  ApplyList before;
+  ASSERT_TRUE(VersionMapUtil::ReadApplyList(kApplyListPath, &before));
+  EXPECT_EQ(kVersion2, before.version);
+  StopPipeline();
+  EXPECT_EQ(test::MapText(Demo().v1, kVersion1), dir_.ReadFile(L"game\\version_map.txt"));
+
+  const int64_t seq = LastSeq();
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+  EXPECT_EQ(Expected(Demo().v2, kVersion2, Demo().v1), Digests(GameFiles()));
+  // Only the directory, the map, the patch list and the probe: every file
+  // and patch was already there.
+  for (const std::string& path : ServedPaths(seq)) {
+    EXPECT_TRUE(path.find("get/urls") != std::string::npos ||
+                path.find("version_map.txt") != std::string::npos ||
+                path.find("patch_list.txt") != std::string::npos ||
+                path.find("TALO.exe.patch") != std::string::npos)
+        << path;
+    EXPECT_EQ(std::string::npos, path.find("GET /cdn/patchs/10077_1_0/Data")) << path;
+  }
+  EXPECT_FALSE(dir_.Exists(L"launcher\\update\\apply_list.txt"));
+}
+
+TEST_F(PipelineFlow, DirectoryServiceErrorEndsInExceptionWithRetry) {
+  StartServer(R"({"gate": {"_status": 500}})");
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  EXPECT_EQ(StateType::Exception, Snapshot().currentType);
+  ASSERT_TRUE(test::WaitUntilBoxes(box(), 1));
+  const auto records = box().records();
+  EXPECT_EQ(L"STRING_ERROR_NOTICE", records[0].msgBox.title.text);
+  EXPECT_EQ(L"STRING_CANCEL", records[0].msgBox.cancelButton);
+  EXPECT_EQ(L"STRING_ERROR_RETRY", records[0].msgBox.confirmButton);
+  const std::wstring& detail = records[0].msgBox.detail.text;
+  EXPECT_NE(std::wstring::npos, detail.find(L"Request Failed:")) << Narrow(detail);
+  EXPECT_NE(std::wstring::npos, detail.find(L"get/urls")) << Narrow(detail);
+  EXPECT_TRUE(store()->errorShown.load());
+}
+
+TEST_F(PipelineFlow, RetryFromTheErrorBoxStartsTheGamePhaseAgain) {
+  StartServer(R"({"gate": {"_status": 500}})");
+  StartPipeline();
+  box().ScriptAnswers({1});
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  ASSERT_TRUE(test::WaitUntilBoxes(box(), 1));
+  const int first_run = CountContaining(ServedPaths(), "get/urls");
+  // The retry posts a new game-phase PrepareState, which fails again.
+  ASSERT_TRUE(RunUntil([&] { return box().records().size() == 2; }));
+  EXPECT_EQ(2 * first_run, CountContaining(ServedPaths(), "get/urls"));
+  EXPECT_TRUE(store()->enterGameAfterUpdate.load());
+}
+
+TEST_F(PipelineFlow, LongReplyBodyIsSavedToTheExceptionFolder) {
+  const std::string body(300, 'z');
+  StartServer(R"({"gate": {"_text": ")" + body + R"("}})");
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  EXPECT_EQ(StateType::Exception, Snapshot().currentType);
+  EXPECT_EQ(body, dir_.ReadFile(L"launcher\\exception\\response.txt"));
+  ASSERT_TRUE(test::WaitUntilBoxes(box(), 1));
+  EXPECT_NE(std::wstring::npos,
+            box().records()[0].msgBox.detail.text.find(L"exception/response.txt"));
+}
+
+TEST_F(PipelineFlow, ShortReplyBodyStaysInTheDetail) {
+  StartServer(R"({"gate": {"DlcAddr": null, "Other": 1}})");
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  EXPECT_EQ(StateType::Exception, Snapshot().currentType);
+  EXPECT_FALSE(dir_.Exists(L"launcher\\exception\\response.txt"));
+  ASSERT_TRUE(test::WaitUntilBoxes(box(), 1));
+  EXPECT_NE(std::wstring::npos, box().records()[0].msgBox.detail.text.find(L"Invalid DlcAddr"));
+}
+
+TEST_F(PipelineFlow, LauncherPhaseFailureRestsWithoutABox) {
+  StartServer(R"({"gate": {"_status": 500}})");
+  StartPipeline();
+  Begin(UpdatePhase::Launcher);
+  ASSERT_TRUE(RunToRest());
+  EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+  EXPECT_TRUE(box().records().empty());
+  EXPECT_FALSE(store()->errorShown.load());
+}
+
+}  // namespace

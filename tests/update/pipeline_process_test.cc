@@ -1,0 +1,182 @@
+// launcher.exe against the development server, started as a process from a
+// temporary folder with the fake game on the CDN: the player's install-and-play
+// request (the main window's show message with wParam 1 and lParam 1) installs
+// the game and starts it with the version map's digest on its command line.
+#include <windows.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/launcher_message.h"
+#include "gtest/gtest.h"
+#include "tests/support/temp_dir.h"
+#include "tests/update/dev_server.h"
+#include "tests/update/pipeline_fixture.h"
+
+namespace {
+
+constexpr DWORD kWaitMs = 60000;
+
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD wait_ms = kWaitMs) {
+  const ULONGLONG deadline = ::GetTickCount64() + wait_ms;
+  while (!condition()) {
+    if (::GetTickCount64() >= deadline)
+      return false;
+    ::Sleep(50);
+  }
+  return true;
+}
+
+HWND FindWindowOf(DWORD pid, const wchar_t* property) {
+  struct Search {
+    DWORD pid;
+    const wchar_t* property;
+    HWND found;
+  } search = {pid, property, nullptr};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        if ((s->pid == 0 || owner == s->pid) && ::GetPropW(window, s->property) == window) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string ReadFile(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return std::string();
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+    bytes.append(buffer, got);
+  ::CloseHandle(file);
+  return bytes;
+}
+
+class Process {
+ public:
+  ~Process() {
+    if (info_.hProcess) {
+      if (::WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT)
+        ::TerminateProcess(info_.hProcess, 99);
+      ::CloseHandle(info_.hProcess);
+      ::CloseHandle(info_.hThread);
+    }
+  }
+  bool Start(const std::wstring& program, const std::wstring& folder) {
+    std::wstring command = L"\"" + program + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    return ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                            folder.c_str(), &startup, &info_) != FALSE;
+  }
+  int WaitForExit() {
+    if (::WaitForSingleObject(info_.hProcess, kWaitMs) != WAIT_OBJECT_0)
+      return -1;
+    DWORD code = 0;
+    ::GetExitCodeProcess(info_.hProcess, &code);
+    return static_cast<int>(code);
+  }
+  DWORD pid() const { return info_.dwProcessId; }
+
+ private:
+  PROCESS_INFORMATION info_ = {};
+};
+
+int CountGateRequests(test::DevServer& server) {
+  int count = 0;
+  for (const Json::Value& record : server.Log()) {
+    if (record["path"].asString().find("get/urls") != std::string::npos)
+      ++count;
+  }
+  return count;
+}
+
+bool Served(test::DevServer& server, const std::string& text) {
+  for (const Json::Value& record : server.Log()) {
+    if (record["path"].asString().find(text) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+TEST(PipelineProcess, InstallsAndStartsTheGameOnThePlayersRequest) {
+  test::TempDir dir;
+  const std::wstring run = dir.Join(L"run");
+  const std::wstring content = dir.Join(L"content");
+  ::CreateDirectoryW(run.c_str(), nullptr);
+  ::CreateDirectoryW(dir.Join(L"work").c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileW(TVL_LAUNCHER_EXE, (run + L"\\launcher.exe").c_str(), FALSE));
+
+  test::Files game = test::Demo().v1;
+  game["TALO.exe"] = ReadFile(TVL_FAKEGAME_EXE);
+  ASSERT_FALSE(game["TALO.exe"].empty());
+  test::WriteCdnContent(content, game, test::kVersion1);
+  test::DevServer server(content, dir.Join(L"work"),
+                         R"({"gate": {"DlcAddr": ["{base}/cdn/"],
+                                      "Others": {"PatchOption": 2, "DlcAddr": ["{base}/cdn/"]}}})");
+  ASSERT_TRUE(server.started());
+  test::WriteTreeFile(run, "save/setting.json",
+                      R"({"GateURLs": [")" + server.base() + R"(/gate/"], "TrackURL": ")" +
+                          server.base() + R"(/track/json_track"})");
+
+  const std::wstring game_log = dir.Join(L"game.log");
+  ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", game_log.c_str());
+  Process launcher;
+  ASSERT_TRUE(launcher.Start(run + L"\\launcher.exe", run));
+  ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", nullptr);
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (window = FindWindowOf(launcher.pid(), L"_TVL_LAUNCHER_")); }));
+  // The launcher's own check runs first; a request while it runs is ignored,
+  // so it is repeated until the game phase has asked the directory service.
+  ASSERT_TRUE(WaitUntil([&] { return Served(server, "launcher_version_map.txt"); }));
+  ASSERT_TRUE(WaitUntil([&] {
+    const int before = CountGateRequests(server);
+    ::PostMessageW(window, LauncherMessage::kShowMainWindow, 1, 1);
+    return WaitUntil([&] { return CountGateRequests(server) > before; }, 1500);
+  }));
+
+  const bool started =
+      WaitUntil([&] { return ReadFile(game_log).find("ready") != std::string::npos; });
+  if (!started) {
+    for (const Json::Value& record : server.Log())
+      ADD_FAILURE() << record["method"].asString() << " " << record["path"].asString() << " "
+                    << record["status"].asInt();
+    for (const auto& entry : test::ReadFolder(run))
+      ADD_FAILURE() << entry.first << " " << entry.second.size();
+  }
+  ASSERT_TRUE(started);
+  const std::wstring game_dir = run + L"\\Tarnvale Game";
+  const std::string map = ReadFile(game_dir + L"\\version_map.txt");
+  EXPECT_EQ(test::MapText(game, test::kVersion1), map);
+  const std::string log = ReadFile(game_log);
+  EXPECT_NE(std::string::npos, log.find("start \"" + std::string(game_dir.begin(), game_dir.end()) +
+                                       "\\TALO.exe\" " + test::Md5Hex(map)))
+      << log;
+  for (const auto& entry : game)
+    EXPECT_EQ(test::Md5Hex(entry.second),
+              test::Md5Hex(ReadFile(game_dir + L"\\" +
+                                    std::wstring(entry.first.begin(), entry.first.end()))))
+        << entry.first;
+  EXPECT_FALSE(::IsWindowVisible(window));  // hidden to the tray for the game
+
+  if (HWND game_window = FindWindowOf(0, L"_TVL_GAME_"))
+    ::PostMessageW(game_window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(game_log).find("exit") != std::string::npos; }));
+  ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+}
+
+}  // namespace
