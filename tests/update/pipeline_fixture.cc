@@ -387,6 +387,10 @@ void PipelineTest::OnWorker(std::function<void()> task) {
   ASSERT_TRUE(RunOn(1, std::move(task)));
 }
 
+void PipelineTest::OnUi(std::function<void()> task) {
+  ASSERT_TRUE(RunOn(0, std::move(task)));
+}
+
 PublishedStateInfo PipelineTest::Snapshot() const {
   return store_->GetStateSnapshot();
 }

@@ -115,6 +115,8 @@ class PipelineTest : public ::testing::Test {
   bool RunToRest();
   // Runs `task` on thread 1 and waits for it.
   void OnWorker(std::function<void()> task);
+  // Runs `task` on thread 0 and waits for it.
+  void OnUi(std::function<void()> task);
 
   PublishedStateInfo Snapshot() const;
   // The launcher messages the main window received so far (thread 0 drained).

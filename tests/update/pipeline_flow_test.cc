@@ -224,11 +224,14 @@ TEST_F(PipelineFlow, DirectoryServiceErrorEndsInExceptionWithRetry) {
 TEST_F(PipelineFlow, RetryFromTheErrorBoxStartsTheGamePhaseAgain) {
   StartServer(R"({"gate": {"_status": 500}})");
   StartPipeline();
-  box().ScriptAnswers({1});
+  // The first box stays open until its requests are counted: the retry would
+  // otherwise start on thread 1 while they are.
+  box().ScriptAnswers({RecordingBox::kStayOpen});
   Begin(UpdatePhase::Game);
   ASSERT_TRUE(RunToRest());
   ASSERT_TRUE(test::WaitUntilBoxes(box(), 1));
   const int first_run = CountContaining(ServedPaths(), "get/urls");
+  OnUi([this] { box().AnswerOpenBoxes(1); });
   // The retry posts a new game-phase PrepareState, which fails again.
   ASSERT_TRUE(RunUntil([&] { return box().records().size() == 2; }));
   EXPECT_EQ(2 * first_run, CountContaining(ServedPaths(), "get/urls"));
