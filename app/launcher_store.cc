@@ -132,6 +132,9 @@ void LauncherStore::LoadLocalGameVersion() {
   }
   pbase::AutoLock hold(lock);
   localGameVersion = version;
+  // Until a directory reply names a newer version, the game is taken to be
+  // current.
+  remoteGameVersion = version;
   displayVersion = version.empty() ? std::string() : VersionUtil::MakeDisplayVersion(version);
 }
 
