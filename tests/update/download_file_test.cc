@@ -401,7 +401,8 @@ TEST_F(DownloadFileTest, ResumeFileRecordsProgressWhileDownloading) {
   std::string md5 = Md5Of(bytes);
   AddContent("f.bin", bytes);
   StartServer();
-  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "rate": 1500000}])"));
+  // About five seconds in all: several of the once-a-second rewrites.
+  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "rate": 600000}])"));
   InitManager();
   manager_->SetActiveUrls({Url("/cdn/")});
   std::string local = Local("f.bin");
@@ -413,11 +414,15 @@ TEST_F(DownloadFileTest, ResumeFileRecordsProgressWhileDownloading) {
           md5 + "\"\n}",
       ReadLocal(local + ".cfg"));
   std::vector<DownloadSegment> recorded;
+  bool progress_recorded = false;
   ASSERT_TRUE(PumpUntil([&] {
-    return ParseResumeText(ReadLocal(local + ".cfg"), md5, size, &recorded) ==
-               ResumeParse::kUsable &&
-           recorded[0].begin > 0;
+    progress_recorded = ParseResumeText(ReadLocal(local + ".cfg"), md5, size, &recorded) ==
+                            ResumeParse::kUsable &&
+                        recorded[0].begin > 0;
+    // A finished download removes the file: no point waiting any longer.
+    return progress_recorded || !FileResults().empty();
   }));
+  ASSERT_TRUE(progress_recorded) << "the download ended before its progress was recorded";
   // Whatever the file claims is on disk.
   EXPECT_TRUE(ReadLocal(local).substr(0, recorded[0].begin) == bytes.substr(0, recorded[0].begin));
   ASSERT_TRUE(PumpUntilFileResults(1));
