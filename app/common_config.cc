@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "app/data/utf8_convert.h"
-#include "app/language_text.h"
 #include "app/launcher_store.h"
 #include "app/util/json_util.h"
+#include "ui/core/language_table.h"
 
 namespace {
 
@@ -133,8 +133,11 @@ bool LauncherStore::ApplyCommonConfig(const std::string& text) {
   CommonConfig config;
   if (!ParseCommonConfig(text, GetEnvConfig().language, &config))
     return false;
+  // The table keeps an override only while its language file defines the
+  // id, and drops all of them with the next load of a language file.
+  ui::LanguageTable* table = ui::LanguageTable::GetInstance();
   for (const auto& entry : config.overrideTexts)
-    LanguageText::SetOverride(entry.first, entry.second);
+    table->SetOverride(entry.first, entry.second);
   pbase::AutoLock hold(lock);
   titleTexts = std::move(config.titleTexts);
   linkUrls = std::move(config.linkUrls);

@@ -5,11 +5,13 @@
 #include "app/common_config.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/language_text.h"
 #include "app/launcher_store.h"
 #include "gtest/gtest.h"
+#include "ui/core/language_table.h"
 
 namespace {
 
@@ -121,33 +123,64 @@ TEST(CommonConfig, TextThatDoesNotParseChangesNothing) {
   }
 }
 
+// The store hands the override texts to the language table, which keeps
+// each only while the loaded language file defines its id and turns its
+// escapes into line breaks at lookup, like the file's own texts.
+TEST(LauncherStoreCommonConfig, OverrideTextsGoToTheLanguageTable) {
+  ui::LanguageTable* table = ui::LanguageTable::GetInstance();
+  table->LoadFromBytes(
+      "STRING_PLAY=Play\nSTRING_BAD=Bad\nSTRING_LINES=One line\nSTRING_KEPT=Kept\n");
+  LauncherStore store;
+  ASSERT_TRUE(store.ApplyCommonConfig(R"({"OverwriteStrings": [
+    {"key": "STRING_PLAY", "value": "Spielen!"},
+    {"key": "STRING_BAD", "value": 3},
+    {"key": "STRING_LINES", "value": "First\\nSecond"},
+    {"key": "STRING_NOT_IN_FILE", "value": "Invented"},
+    {"key": "STRING_KEPT"}
+  ]})"));
+  // The launcher core reads the same table, from either thread.
+  LanguageText::SetSource([table](const std::wstring& id) { return table->GetText(id); });
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"STRING_PLAY", L"Spielen!"}, {L"STRING_BAD", L"Bad"},   {L"STRING_LINES", L"First\nSecond"},
+      {L"STRING_NOT_IN_FILE", L""},  {L"STRING_KEPT", L"Kept"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.second, table->GetText(c.first)) << c.first;
+    EXPECT_EQ(c.second, LanguageText::Get(c.first)) << c.first;
+  }
+  // Loading a language file forgets the overrides with the texts they
+  // belonged to.
+  table->LoadFromBytes("STRING_PLAY=Play\n");
+  EXPECT_EQ(L"Play", LanguageText::Get(L"STRING_PLAY"));
+  LanguageText::SetSource(nullptr);
+  table->Clear();
+}
+
 TEST(LauncherStoreCommonConfig, AFailedReadKeepsThePreviousTitlesAndLinks) {
-  LanguageText::ClearOverrides();
+  ui::LanguageTable* table = ui::LanguageTable::GetInstance();
+  table->LoadFromBytes("STRING_PLAY=Play\n");
   LauncherStore store;
   ASSERT_TRUE(store.ApplyCommonConfig(kConfig));
-  EXPECT_EQ(L"Spielen!", LanguageText::Get(L"STRING_PLAY"));
-  EXPECT_EQ(L"", LanguageText::Get(L"STRING_BAD"));
+  EXPECT_EQ(L"Spielen!", table->GetText(L"STRING_PLAY"));
 
   // A language reload forgets the override texts; a failed read afterwards
   // keeps the titles and links of the last good one.
-  LanguageText::ClearOverrides();
+  table->LoadFromBytes("STRING_PLAY=Play\n");
   EXPECT_FALSE(store.ApplyCommonConfig("{broken"));
-  EXPECT_EQ(L"", LanguageText::Get(L"STRING_PLAY"));
-  pbase::AutoLock hold(store.lock);
-  EXPECT_EQ(L"Tarnvale", store.titleTexts["title_main"]);
-  EXPECT_EQ("https://discord.test/x", store.linkUrls["Forum_discord"]);
-  EXPECT_EQ(3u, store.jumpLinks.size());
+  EXPECT_EQ(L"Play", table->GetText(L"STRING_PLAY"));
+  {
+    pbase::AutoLock hold(store.lock);
+    EXPECT_EQ(L"Tarnvale", store.titleTexts["title_main"]);
+    EXPECT_EQ("https://discord.test/x", store.linkUrls["Forum_discord"]);
+    EXPECT_EQ(3u, store.jumpLinks.size());
+  }
+  table->Clear();
 }
 
-TEST(LanguageText, OverridesComeBeforeTheSource) {
-  LanguageText::ClearOverrides();
+TEST(LanguageText, ReadsTheInstalledSource) {
   LanguageText::SetSource([](const std::wstring& id) { return L"source:" + id; });
   EXPECT_EQ(L"source:STRING_A", LanguageText::Get(L"STRING_A"));
-  LanguageText::SetOverride(L"STRING_A", L"override");
-  EXPECT_EQ(L"override", LanguageText::Get(L"STRING_A"));
   LanguageText::SetSource(nullptr);
-  EXPECT_EQ(L"", LanguageText::Get(L"STRING_B"));
-  LanguageText::ClearOverrides();
   EXPECT_EQ(L"", LanguageText::Get(L"STRING_A"));
 }
 
