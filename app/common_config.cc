@@ -9,10 +9,15 @@
 #include "app/launcher_store.h"
 #include "app/util/json_util.h"
 #include "ui/core/language_table.h"
+#include "ui/core/ui_globals.h"
 
 namespace {
 
 constexpr char kFallbackLanguage[] = "en";
+
+// Looked up below the skin's resource root, in the archive first, then on
+// disk. When the first name is there, the second is not read at all.
+constexpr const wchar_t* kConfigNames[] = {L"common_config_.json", L"common_config.json"};
 
 // A direct member of an object; null for absent members and non-objects (the
 // library would throw on a member access to an array or a scalar).
@@ -143,4 +148,13 @@ bool LauncherStore::ApplyCommonConfig(const std::string& text) {
   linkUrls = std::move(config.linkUrls);
   jumpLinks = std::move(config.jumpLinks);
   return true;
+}
+
+bool LauncherStore::LoadCommonConfig() {
+  std::string text;
+  for (const wchar_t* name : kConfigNames) {
+    if (ui::UiGlobals::ReadResourceFile(name, &text))
+      return ApplyCommonConfig(text);
+  }
+  return false;
 }

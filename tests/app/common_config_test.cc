@@ -11,7 +11,12 @@
 #include "app/language_text.h"
 #include "app/launcher_store.h"
 #include "gtest/gtest.h"
+#include "tests/app/test_paths.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/zip_builder.h"
 #include "ui/core/language_table.h"
+#include "ui/core/ui_globals.h"
+#include "ui/core/zip_archive.h"
 
 namespace {
 
@@ -175,6 +180,95 @@ TEST(LauncherStoreCommonConfig, AFailedReadKeepsThePreviousTitlesAndLinks) {
     EXPECT_EQ(3u, store.jumpLinks.size());
   }
   table->Clear();
+}
+
+std::string TitleConfig(const std::string& title) {
+  return R"({"Titles": {"en": {"title_main": ")" + title + R"("}}})";
+}
+
+struct LoadCase {
+  const char* label;
+  // Files below the skin's resource root, in the archive and on disk.
+  std::vector<std::pair<std::string, std::string>> in_archive;
+  std::vector<std::pair<std::string, std::string>> on_disk;
+  bool loaded;
+  const wchar_t* title;  // after the read; "Before" is the earlier one
+};
+
+// The store reads the file through the framework: below the resource root,
+// the underscore name before the plain one, each in the archive and then on
+// disk. A read that fails keeps what the last one gave.
+TEST(LauncherStoreCommonConfig, ReadsTheSkinsFileFromTheArchiveOrTheDisk) {
+  const LoadCase cases[] = {
+      {"both names in the archive: the underscore one wins",
+       {{"common_config_.json", TitleConfig("Underscore")},
+        {"common_config.json", TitleConfig("Plain")}},
+       {},
+       true,
+       L"Underscore"},
+      {"plain name in the archive",
+       {{"common_config.json", TitleConfig("Plain")}},
+       {},
+       true,
+       L"Plain"},
+      {"no archive: the tree on disk",
+       {},
+       {{"common_config.json", TitleConfig("Disk")}},
+       true,
+       L"Disk"},
+      {"missing from the archive: the disk",
+       {{"other.json", "{}"}},
+       {{"common_config.json", TitleConfig("Disk")}},
+       true,
+       L"Disk"},
+      {"underscore name on disk before the plain one in the archive",
+       {{"common_config.json", TitleConfig("Plain")}},
+       {{"common_config_.json", TitleConfig("Underscore")}},
+       true,
+       L"Underscore"},
+      {"the underscore file does not parse: the plain one is not read",
+       {{"common_config_.json", "{broken"}, {"common_config.json", TitleConfig("Plain")}},
+       {},
+       false,
+       L"Before"},
+      {"neither name anywhere", {{"other.json", "{}"}}, {}, false, L"Before"},
+      {"only in the folder above the theme",
+       {{"../../common_config.json", TitleConfig("Up")}},
+       {{"..\\..\\common_config.json", TitleConfig("Up")}},
+       false,
+       L"Before"},
+  };
+  ui::UiGlobals::SetResourcePath(L"resources\\themes\\default");
+  for (const LoadCase& c : cases) {
+    test::TempDir dir;
+    std::vector<test::ZipMember> members;
+    for (const auto& file : c.in_archive) {
+      test::ZipMember member;
+      member.name = "resources/themes/default/" + file.first;
+      member.data = file.second;
+      members.push_back(member);
+    }
+    std::string archive;
+    if (!members.empty()) {
+      archive = test::BuildZip(members);
+      ui::UiGlobals::SetResourceZip(ui::OpenZipArchive(
+          archive.data(), static_cast<uint32_t>(archive.size()), ui::kZipSourceMemory, ""));
+      ASSERT_TRUE(ui::UiGlobals::HasResourceZip()) << c.label;
+    }
+    for (const auto& file : c.on_disk) {
+      std::wstring name(file.first.begin(), file.first.end());
+      dir.WriteFile(L"resources\\themes\\default\\" + name, file.second);
+    }
+    test::ScopedCurrentDirectory cwd(dir.path());
+    LauncherStore store;
+    ASSERT_TRUE(store.ApplyCommonConfig(TitleConfig("Before")));
+    EXPECT_EQ(c.loaded, store.LoadCommonConfig()) << c.label;
+    {
+      pbase::AutoLock hold(store.lock);
+      EXPECT_EQ(c.title, store.titleTexts["title_main"]) << c.label;
+    }
+    ui::UiGlobals::CloseResourceZip();
+  }
 }
 
 TEST(LanguageText, ReadsTheInstalledSource) {
