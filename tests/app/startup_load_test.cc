@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data/language_tables.h"
 #include "app/data/settings_files.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
@@ -231,6 +232,39 @@ TEST(LanguageSwitch, TheCurrentCodeReloadsNothingAndAnotherReloadsItsTexts) {
   ui::UiGlobals::CloseResourceZip();
 }
 
+// What the settings leave in the store when the player picks a language.
+void SetLanguageCode(LauncherStore* store, const std::string& code) {
+  pbase::AutoLock hold(store->lock);
+  store->envConfig.language = code;
+}
+
+// The common configuration the build packs into the skin archive, read as
+// the launcher reads it at start-up, for every interface language.
+TEST(SkinResources, ThePackedCommonConfigurationGivesTitlesAndLinks) {
+  test::TempDir dir;
+  test::ScopedCurrentDirectory cwd(dir.path());
+  ui::UiGlobals::CloseResourceZip();
+  ASSERT_EQ(SkinArchiveSource::kEmbedded, OpenPreferredSkinArchive(::GetModuleHandleW(nullptr)));
+  ui::UiGlobals::Startup(L"resources\\", nullptr, L"themes\\default", L"en");
+  for (int i = 0; i < kLanguageCount; ++i) {
+    LauncherStore store;
+    SetLanguageCode(&store, kLanguageCodes[i]);
+    ASSERT_TRUE(store.LoadCommonConfig()) << kLanguageCodes[i];
+    pbase::AutoLock hold(store.lock);
+    EXPECT_FALSE(store.titleTexts["title_main"].empty()) << kLanguageCodes[i];
+    EXPECT_FALSE(store.titleTexts["title_sub"].empty()) << kLanguageCodes[i];
+    for (const char* key : {"Privacy", "Service"})
+      EXPECT_EQ(0u, store.linkUrls[key].find("https://")) << kLanguageCodes[i] << " " << key;
+    ASSERT_FALSE(store.jumpLinks.empty()) << kLanguageCodes[i];
+    EXPECT_EQ("FAQ", store.jumpLinks.back().linkKey);
+    for (const JumpLinkInfo& link : store.jumpLinks) {
+      EXPECT_EQ(0u, store.linkUrls[link.linkKey].find("https://")) << link.linkKey;
+      EXPECT_FALSE(link.Tooltips.empty()) << link.linkKey;
+    }
+  }
+  ui::UiGlobals::CloseResourceZip();
+}
+
 // Thread 0 with a UI loop and a main window that counts the full-refresh
 // messages it gets, and thread 1 with a plain loop, both registered.
 class ReloadThreads {
@@ -362,12 +396,6 @@ TEST(SkinReload, ReopensTheArchiveOnThread0AndContinuesOnThread1) {
     EXPECT_EQ(c.title, MainTitle(&store)) << c.label;
     EXPECT_EQ(c.reloads, ReloadThreads::reloads()) << c.label;
   }
-}
-
-// What the settings leave in the store when the player picks a language.
-void SetLanguageCode(LauncherStore* store, const std::string& code) {
-  pbase::AutoLock hold(store->lock);
-  store->envConfig.language = code;
 }
 
 // The language switch reads the common configuration again after loading
