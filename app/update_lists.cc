@@ -36,10 +36,13 @@ bool ReadSafeList(const char* name, bool single_name, std::vector<std::string>* 
   return true;
 }
 
-bool CopyOver(const std::string& from, const std::wstring& to) {
+bool CopyOver(const std::string& from, const std::wstring& to, const CopyFunction& copy) {
   std::wstring wide_from;
-  return FileUtil::AnsiToWide(from, &wide_from) &&
-         ::CopyFileW(wide_from.c_str(), to.c_str(), FALSE);
+  if (!FileUtil::AnsiToWide(from, &wide_from))
+    return false;
+  if (copy)
+    return copy(wide_from, to);
+  return ::CopyFileW(wide_from.c_str(), to.c_str(), FALSE) != FALSE;
 }
 
 void DeleteNarrow(const std::string& path) {
@@ -50,7 +53,7 @@ void DeleteNarrow(const std::string& path) {
 
 }  // namespace
 
-void ApplyCefUpdateList() {
+void ApplyCefUpdateList(const CopyFunction& copy) {
   std::vector<std::string> entries;
   if (!ReadSafeList(kCefUpdateListName, false, &entries))
     return;
@@ -69,7 +72,7 @@ void ApplyCefUpdateList() {
     std::string file_name;
     if (LauncherPath::SplitPathA(destination, &folder, &file_name))
       FileUtil::CreateDirectoriesA(folder);
-    if (CopyOver(source, wide_destination))
+    if (CopyOver(source, wide_destination, copy))
       DeleteNarrow(source);
     else
       all_placed = false;
@@ -78,7 +81,7 @@ void ApplyCefUpdateList() {
     DeleteNarrow(ListPath(kCefUpdateListName));
 }
 
-void ApplyFontUpdateList() {
+void ApplyFontUpdateList(const CopyFunction& copy) {
   std::vector<std::string> entries;
   if (!ReadSafeList(kFontUpdateListName, true, &entries))
     return;
@@ -92,13 +95,13 @@ void ApplyFontUpdateList() {
       all_installed = false;
       continue;
     }
-    if (!CopyOver(source, fonts_folder + L"\\" + name)) {
+    if (!CopyOver(source, fonts_folder + L"\\" + name, copy)) {
       all_installed = false;
       continue;
     }
     // The copy beside the launcher is a spare; the source stays until it is
     // there too, but the list does not wait for it.
-    if (CopyOver(source, L".\\" + name))
+    if (CopyOver(source, L".\\" + name, copy))
       DeleteNarrow(source);
   }
   if (all_installed)
