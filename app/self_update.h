@@ -63,8 +63,9 @@ using CopyFunction = std::function<bool(const std::wstring& from, const std::wst
 void ApplyCefUpdateList(const CopyFunction& copy = nullptr);
 
 // Copies the fonts listed in "update\font_update.txt" (bare file names) into
-// the Windows fonts folder and beside the launcher. The list is deleted once
-// every font reached the fonts folder.
+// the Windows fonts folder and beside the launcher, and makes the fonts that
+// reached the fonts folder available to the session at once. The list is
+// deleted once every font reached the fonts folder.
 void ApplyFontUpdateList(const CopyFunction& copy = nullptr);
 
 // Replace the lists (a JSON array of strings) through a temporary file. False

@@ -87,6 +87,7 @@ void ApplyFontUpdateList(const CopyFunction& copy) {
     return;
   const std::wstring fonts_folder = FontUtil::FontsFolder();
   bool all_installed = !fonts_folder.empty();
+  std::vector<std::wstring> placed;
   for (const std::string& entry : entries) {
     std::wstring name;
     std::string source;
@@ -95,15 +96,20 @@ void ApplyFontUpdateList(const CopyFunction& copy) {
       all_installed = false;
       continue;
     }
-    if (!CopyOver(source, fonts_folder + L"\\" + name, copy)) {
+    const std::wstring installed = fonts_folder + L"\\" + name;
+    if (!CopyOver(source, installed, copy)) {
       all_installed = false;
       continue;
     }
+    placed.push_back(installed);
     // The copy beside the launcher is a spare; the source stays until it is
     // there too, but the list does not wait for it.
     if (CopyOver(source, L".\\" + name, copy))
       DeleteNarrow(source);
   }
+  // The new files replace fonts that were removed from the session before
+  // the update; they are usable at once, not only after the next boot.
+  FontUtil::MakeFontsAvailable(placed);
   if (all_installed)
     DeleteNarrow(ListPath(kFontUpdateListName));
 }
