@@ -1,6 +1,7 @@
 // The pre-download of the next game version beside the running flow, against
 // the development server: its own CDN at /cdn/pre/, the files stored under
-// their digests, the ways a run ends and the idle poll running while it works.
+// their digests, the update to that version taking them over, the ways a run
+// ends, the idle poll running while it works, and the hand-over of one file.
 #include <windows.h>
 
 #include <string.h>
@@ -17,8 +18,10 @@
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
 #include "tests/update/pipeline_fixture.h"
+#include "update/download_files_state.h"
 #include "update/download_manager.h"
 #include "update/pipeline_support.h"
+#include "update/resume_file.h"
 #include "update/state.h"
 
 namespace {
@@ -29,6 +32,7 @@ using test::kVersion2;
 using test::kVersion3;
 
 constexpr wchar_t kPreFolder[] = L"launcher\\update\\predownload\\10077_3_0";
+constexpr char kProbe[] = "GET /cdn/patchs/10077_2_0/TALO.exe.patch";
 
 // The directory service: the game CDN at /cdn/; the pre-download CDN at
 // /cdn/pre/, named by the pre_download reply and by "PreDlcAddr".
@@ -128,6 +132,91 @@ class PreDownload : public test::PipelineTest {
 
   uint32_t now_ = 1000;
 };
+
+struct FlowCase {
+  const char* name;
+  int patch_option;
+};
+
+class PreDownloadThenUpdate : public PreDownload, public testing::WithParamInterface<FlowCase> {};
+
+TEST_P(PreDownloadThenUpdate, FilesComeFromTheirOwnCdnAndTheUpdateTakesThemOver) {
+  const bool patches = GetParam().patch_option > 0;
+  const Files next = NextVersion();
+  Install(Demo().v2, kVersion2);
+  StartServer(kService);
+  Serve(Demo().v2, kVersion2);
+  ServePre(next, kVersion3);
+  StartPipeline();
+  store()->patchOption = GetParam().patch_option;
+  store()->preDlcCheck = true;  // every taken file is hashed
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  ASSERT_EQ(StateType::EnterGame, Snapshot().currentType);
+
+  const int64_t before = LastSeq();
+  bool limited_as_pre_download = false;
+  ASSERT_TRUE(RunPreDownload([&] {
+    if (Snapshot().preDownloadStep == 5)
+      limited_as_pre_download = DownloadManager::GetInstance().limitMode() == 1;
+  }));
+  EXPECT_TRUE(limited_as_pre_download);
+  EXPECT_TRUE(box().records().empty());
+  EXPECT_FALSE(store()->preDownloadWanted.load());
+  OnWorker([this] {
+    EXPECT_EQ(std::vector<std::string>{kVersion3}, store()->preDownloadFolders);
+    EXPECT_EQ(kVersion3, store()->preDownloadVersion);
+  });
+  // Every fetched file under its digest, the map renamed, nothing unfinished.
+  EXPECT_EQ(Digests(StoredByDigest(Demo().v2, next, patches)),
+            Digests(test::ReadFolder(dir_.Join(kPreFolder))));
+  EXPECT_EQ((std::vector<std::pair<WPARAM, LPARAM>>{{2, 0}, {2, 1}, {3, 0}}), Statuses());
+  EXPECT_FALSE(Messages(LauncherMessage::kDownloadProgress).empty());
+
+  // The directory service's pre_download, then the pre-download CDN only.
+  const std::vector<std::string> fetched = ServedPaths(before);
+  ASSERT_FALSE(fetched.empty());
+  EXPECT_NE(std::string::npos, fetched[0].find("GET /gate/pre_download")) << fetched[0];
+  for (size_t i = 1; i < fetched.size(); ++i)
+    EXPECT_EQ(0u, fetched[i].find("GET /cdn/pre/")) << fetched[i];
+  EXPECT_EQ(patches ? 1 : 0, CountContaining(fetched, "/cdn/pre/patchs/10077_2_0/patch_list.txt"));
+  // Two names, one digest: one transfer.
+  EXPECT_EQ(1, CountContaining(fetched, "/Data/Maps/coast"));
+
+  // The release: the game CDN now serves the next version.
+  Serve(next, kVersion3, Demo().patches3, kVersion2);
+  const int64_t released = LastSeq();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  ASSERT_EQ(StateType::EnterGame, Snapshot().currentType);
+  Files expected = next;
+  expected["version_map.txt"] = test::MapText(next, kVersion3);
+  EXPECT_EQ(Digests(expected), Digests(GameFiles()));
+  // No file is fetched again: only the directory, the map, the patch list
+  // and the probe.
+  for (const std::string& path : ServedPaths(released)) {
+    EXPECT_TRUE(path.find("get/urls") != std::string::npos || path == "GET /cdn/version_map.txt" ||
+                path == "GET /cdn/patchs/10077_2_0/patch_list.txt" || path == kProbe)
+        << path;
+  }
+  EXPECT_EQ(1, CountContaining(ServedPaths(released), kProbe));
+  // Every stored file was taken; the copy of the shared digest too.
+  EXPECT_EQ(Digests({{"predownload_version_map.txt", test::MapText(next, kVersion3)}}),
+            Digests(test::ReadFolder(dir_.Join(kPreFolder))));
+  EXPECT_TRUE(box().records().empty());
+}
+
+const FlowCase kFlowCases[] = {
+    {"Patches", 2},
+    {"WholeFiles", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(PreDownload,
+                         PreDownloadThenUpdate,
+                         testing::ValuesIn(kFlowCases),
+                         [](const testing::TestParamInfo<FlowCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 struct EndCase {
   const char* name;
@@ -295,5 +384,170 @@ TEST_F(PreDownload, IdlePollRedirectsNothing) {
         << path;
   }
 }
+
+// A pre-download that lost one file, asked for again, counts the files it
+// has as done at once and fetches only the lost one. The player starts the
+// update while that file is still on its way: the pre-download stops (and
+// stays wanted), the update takes the finished files and the unfinished one
+// with its resume file, and fetches only that one, from the game CDN.
+TEST_F(PreDownload, UpdateDuringThePreDownloadTakesWhatItHas) {
+  const Files next = NextVersion();
+  Install(Demo().v2, kVersion2);
+  StartServer(kService);
+  Serve(Demo().v2, kVersion2);
+  ServePre(next, kVersion3);
+  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/pre/Data/Maps/coast.map", "status": 404}])"));
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  ASSERT_TRUE(RunPreDownload());
+  ASSERT_EQ(1u, box().records().size());
+
+  // Asked again; the lost file is held on its way.
+  ASSERT_TRUE(
+      server_->SetFaults(R"([{"path": "/cdn/pre/Data/Maps/coast.map", "delay_ms": 3000}])"));
+  const int64_t again = LastSeq();
+  store()->preDownloadWanted = true;
+  store()->StartPreDownload();
+  OnWorker([] {});
+  ASSERT_TRUE(RunUntil(
+      [this] { return Snapshot().preDownloadStep == 5 || !Snapshot().preDownloadExists; }));
+  Tick();  // the probe; the files are queued
+  ASSERT_EQ(5, Snapshot().preDownloadStep);
+  const std::vector<std::string> asked_again = ServedPaths(again);
+  EXPECT_EQ(0, CountContaining(asked_again, "/cdn/pre/patchs/10077_2_0/Data/"));
+  EXPECT_EQ(1, CountContaining(asked_again, "/cdn/pre/patchs/10077_2_0/TALO.exe.patch"));
+
+  Serve(next, kVersion3, Demo().patches3, kVersion2);
+  const int64_t released = LastSeq();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  ASSERT_EQ(StateType::EnterGame, Snapshot().currentType);
+  EXPECT_FALSE(Snapshot().preDownloadExists);
+  EXPECT_TRUE(store()->preDownloadWanted.load());
+  Files expected = next;
+  expected["version_map.txt"] = test::MapText(next, kVersion3);
+  EXPECT_EQ(Digests(expected), Digests(GameFiles()));
+
+  // Stopped while downloading, then the notice that it did not finish.
+  const auto statuses = Statuses();
+  EXPECT_NE(statuses.end(), std::find(statuses.begin(), statuses.end(),
+                                      std::pair<WPARAM, LPARAM>{static_cast<WPARAM>(-1), -1}));
+  ASSERT_TRUE(test::WaitUntilBoxes(box(), 2));
+  EXPECT_EQ(L"STRING_ERROR_DLC_CLOSE", box().records()[1].msgBox.content.text);
+  // Only the unfinished file (under both of its names) comes from the CDN;
+  // the held request of the stopped pre-download ends in the log as well.
+  for (const std::string& path : ServedPaths(released)) {
+    EXPECT_TRUE(path.find("get/urls") != std::string::npos || path == "GET /cdn/version_map.txt" ||
+                path == "GET /cdn/patchs/10077_2_0/patch_list.txt" || path == kProbe ||
+                path == "GET /cdn/Data/Maps/coast.map" ||
+                path == "GET /cdn/Data/Maps/coast_copy.map" || path.find("/cdn/pre/") == 4)
+        << path;
+  }
+}
+
+// DownloadFilesState::TakePreDownloadedFile: the file stored under its digest
+// by the pre-download, taken into the update folder under its name.
+struct TakeCase {
+  const char* name;
+  bool source;          // the pre-download folder has the digest's file
+  bool source_partial;  // ... with its resume file
+  bool target;          // the update folder has the file
+  // The update folder's resume file: none, recording this digest, another.
+  enum Resume { kNone, kThisDigest, kOtherDigest } target_resume;
+  bool keep_source;
+  bool check_md5;       // the store's preDlcCheck
+  bool source_matches;  // the stored bytes have the digest
+  // Expected.
+  bool answer;
+  enum After { kOld, kSource, kGone } target_after, resume_after;
+  bool source_left;
+};
+
+using T = TakeCase;
+
+const TakeCase kTakeCases[] = {
+    {"NoSource", false, false, false, T::kNone, false, false, true, false, T::kGone, T::kGone,
+     false},
+    {"Complete", true, false, false, T::kNone, false, false, true, true, T::kSource, T::kGone,
+     false},
+    {"CompleteOverStaleResume", true, false, false, T::kThisDigest, false, false, true, true,
+     T::kSource, T::kGone, false},
+    {"Partial", true, true, false, T::kNone, false, false, true, false, T::kSource, T::kSource,
+     false},
+    {"CompleteOverPartialTarget", true, false, true, T::kThisDigest, false, false, true, true,
+     T::kSource, T::kGone, false},
+    {"PartialKeepsPartialTarget", true, true, true, T::kThisDigest, false, false, true, false,
+     T::kOld, T::kOld, true},
+    {"CompleteOverOtherDownload", true, false, true, T::kOtherDigest, false, false, true, true,
+     T::kSource, T::kGone, false},
+    {"PartialOverOtherDownload", true, true, true, T::kOtherDigest, false, false, true, false,
+     T::kSource, T::kSource, false},
+    {"CompleteTargetStays", true, false, true, T::kNone, false, false, true, false, T::kOld,
+     T::kGone, true},
+    {"CopyForAnotherName", true, false, false, T::kNone, true, false, true, true, T::kSource,
+     T::kGone, true},
+    {"PartialCopyForAnotherName", true, true, false, T::kNone, true, false, true, false, T::kSource,
+     T::kSource, true},
+    {"Md5Checked", true, false, false, T::kNone, false, true, true, true, T::kSource, T::kGone,
+     false},
+    // A damaged stored file stays in the update folder and is fetched again.
+    {"Md5Mismatch", true, false, false, T::kNone, false, true, false, false, T::kSource, T::kGone,
+     false},
+};
+
+class TakePreDownloaded : public testing::TestWithParam<TakeCase> {
+ protected:
+  ~TakePreDownloaded() override { LauncherStore::GetInstance()->preDlcCheck = false; }
+  test::TempDir dir_;
+};
+
+TEST_P(TakePreDownloaded, FollowsTheResumeRules) {
+  const TakeCase& c = GetParam();
+  const std::string name = "Data/Maps/coast.map";
+  const std::string stored = "bytes the pre-download stored";
+  const std::string md5 = test::Md5Hex(c.source_matches ? stored : std::string("other bytes"));
+  const std::string source_resume = BuildResumeText(md5, {{0, 5, 28}});
+  const std::string old_target = "partial bytes of an update";
+  const std::string old_resume =
+      BuildResumeText(c.target_resume == T::kThisDigest ? md5 : test::Md5Hex("x"), {{0, 3, 25}});
+  const std::wstring pre = L"pre\\" + std::wstring(md5.begin(), md5.end());
+  const std::wstring target = L"update\\Data\\Maps\\coast.map";
+  ::CreateDirectoryW(dir_.Join(L"pre").c_str(), nullptr);
+  ::CreateDirectoryW(dir_.Join(L"update").c_str(), nullptr);
+  // A file under the name is never taken: only the digest counts.
+  dir_.WriteFile(L"pre\\Data\\Maps\\coast.map", "not the stored file");
+  if (c.source)
+    dir_.WriteFile(pre, stored);
+  if (c.source_partial)
+    dir_.WriteFile(pre + L".cfg", source_resume);
+  if (c.target)
+    dir_.WriteFile(target, old_target);
+  if (c.target_resume != T::kNone)
+    dir_.WriteFile(target + L".cfg", old_resume);
+  LauncherStore::GetInstance()->preDlcCheck = c.check_md5;
+
+  std::string root;
+  ASSERT_TRUE(Pipeline::ToNarrowPath(dir_.path(), &root));
+  EXPECT_EQ(c.answer, DownloadFilesState::TakePreDownloadedFile(root + "\\pre", root + "\\update",
+                                                                name, md5, c.keep_source));
+
+  const auto content = [](T::After after, const std::string& old, const std::string& source) {
+    return after == T::kOld ? old : after == T::kSource ? source : std::string();
+  };
+  EXPECT_EQ(c.target_after != T::kGone, dir_.Exists(target));
+  EXPECT_EQ(content(c.target_after, old_target, stored), dir_.ReadFile(target));
+  EXPECT_EQ(c.resume_after != T::kGone, dir_.Exists(target + L".cfg"));
+  EXPECT_EQ(content(c.resume_after, old_resume, source_resume), dir_.ReadFile(target + L".cfg"));
+  EXPECT_EQ(c.source_left, dir_.Exists(pre));
+  EXPECT_EQ(c.source_left && c.source_partial, dir_.Exists(pre + L".cfg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(PreDownload,
+                         TakePreDownloaded,
+                         testing::ValuesIn(kTakeCases),
+                         [](const testing::TestParamInfo<TakeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
