@@ -75,8 +75,10 @@ class DownloadManager {
   // analytics and releases every easy handle.
   void Shutdown();
 
-  // Base URLs.
+  // Base URLs. A CDN list is replaced by the settings' "DlcURLs" override
+  // when there is one.
   void SetCdnUrls(const std::vector<std::string>& urls);
+  std::vector<std::string> CdnUrlsFor(const std::vector<std::string>& urls);
   void UseGateUrls() { activeUrls_ = gateUrls_; }
   void UseCdnUrls() { activeUrls_ = cdnUrls_; }
   void SetActiveUrls(const std::vector<std::string>& urls) { activeUrls_ = urls; }
