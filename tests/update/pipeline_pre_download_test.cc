@@ -96,13 +96,19 @@ class PreDownload : public test::PipelineTest {
     PipelineTest::SetUp();
     // No idle poll unless a test moves the clock.
     Pipeline::SetClockForTesting([this] { return now_; });
-    LanguageText::SetOverride(L"STRING_ERROR_DLC_OUTDATED", L"text of DLC_OUTDATED");
-    LanguageText::SetOverride(L"STRING_ERROR_DLC_LAST", L"text of DLC_LAST");
-    LanguageText::SetOverride(L"STRING_ERROR_DLC_FIRST", L"text of DLC_FIRST");
+    // The version texts of the failure boxes; every other id stays empty.
+    LanguageText::SetSource([](const std::wstring& id) {
+      for (const wchar_t* known :
+           {L"STRING_ERROR_DLC_OUTDATED", L"STRING_ERROR_DLC_LAST", L"STRING_ERROR_DLC_FIRST"}) {
+        if (id == known)
+          return L"text of " + id.substr(13);
+      }
+      return std::wstring();
+    });
   }
   void TearDown() override {
     PipelineTest::TearDown();
-    LanguageText::ClearOverrides();
+    LanguageText::SetSource(nullptr);
   }
 
   // Replaces the pre-download CDN's content (after Serve, which empties the
