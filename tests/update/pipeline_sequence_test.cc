@@ -1,0 +1,561 @@
+// Which states a run of the update pipeline passes through, against the
+// development server: the server's patch option, a directory reply that
+// carries the remote map, a launcher phase with nothing to do, a short disk
+// and the player's answer to it, a skin archive the launcher map no longer
+// lists and the launcher-update prompts.
+//
+// Each run records the current state (type and phase) between worker ticks;
+// a state switches at most once per tick or posted task, so the record is the
+// whole sequence. The idle state's clock stands still, so no refresh,
+// re-check or pre-download poll joins a run.
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/launcher_message.h"
+#include "app/util/json_util.h"
+#include "base/thread_registry.h"
+#include "gtest/gtest.h"
+#include "tests/base/thread_test_util.h"
+#include "tests/update/pipeline_fixture.h"
+#include "update/pipeline_support.h"
+#include "update/state.h"
+
+namespace {
+
+using test::Demo;
+using test::Files;
+using test::kVersion1;
+using test::kVersion2;
+
+constexpr DWORD kGuardMs = 30000;
+// Starts the game phase as the player's "play" does (the game starts at its
+// end) instead of a bare game-phase run.
+constexpr int32_t kPlay = -1;
+
+constexpr char kUpdateTrace[] =
+    "Prepare/1 RequestRemote/1 CheckVersion/1 RequestPatch/1 DownloadFiles/1 ApplyUpdate/1 "
+    "EnterGame";
+constexpr char kWholeFileTrace[] =
+    "Prepare/1 RequestRemote/1 CheckVersion/1 DownloadFiles/1 ApplyUpdate/1 EnterGame";
+constexpr char kCurrentGameTrace[] = "Prepare/1 RequestRemote/1 CheckVersion/1 EnterGame";
+constexpr char kCurrentLauncherTrace[] = "Prepare/0 RequestRemote/0 CheckVersion/0 EnterGame";
+constexpr char kLauncherUpdateTrace[] =
+    "Prepare/0 RequestRemote/0 CheckVersion/0 RequestPatch/0 DownloadFiles/0 ApplyUpdate/0 "
+    "EnterGame";
+
+std::string StepName(const PublishedStateInfo& info) {
+  static const char* const kNames[] = {"None",          "Prepare",     "RequestRemote",
+                                       "CheckVersion",  "RequestPatch", "DownloadFiles",
+                                       "ApplyUpdate",   "EnterGame",   "Exception",
+                                       "PreDownload"};
+  const int32_t type = info.currentType;
+  const std::string name =
+      type >= 0 && type <= StateType::PreDownload ? kNames[type] : std::to_string(type);
+  // The two resting states belong to no phase of their own.
+  if (type == StateType::EnterGame || type == StateType::Exception)
+    return name;
+  return name + "/" + std::to_string(info.currentPhase);
+}
+
+std::map<std::string, std::string> Digests(const Files& files) {
+  std::map<std::string, std::string> digests;
+  for (const auto& entry : files)
+    digests[entry.first] = test::Md5Hex(entry.second);
+  return digests;
+}
+
+// `files` over `kept` (installed files the new version no longer lists stay).
+Files Over(const Files& files, const Files& kept) {
+  Files merged = files;
+  for (const auto& entry : kept)
+    merged.insert(entry);
+  return merged;
+}
+
+Json::Value ParseJson(const std::string& text) {
+  Json::Value value;
+  JsonUtil::Parse(text, &value, nullptr);
+  return value;
+}
+
+// The launcher's own map: a version text and a "list" of files.
+std::string LauncherMapText(const Files& files, const std::string& version) {
+  Json::Value root(Json::objectValue);
+  root["version"] = version;
+  root["list"] = Json::Value(Json::objectValue);
+  for (const auto& entry : files) {
+    root["list"][entry.first]["md5"] = test::Md5Hex(entry.second);
+    root["list"][entry.first]["size"] = static_cast<Json::Int>(entry.second.size());
+  }
+  return JsonUtil::ToStyledText(root);
+}
+
+// A directory reply whose "Others" value is `others` (JSON as the service
+// description gives it: an object is sent as text, a string as it is).
+std::string GateWithOthers(const std::string& others) {
+  return R"({"gate": {"DlcAddr": ["{base}/cdn/"], "Others": )" + others + "}}";
+}
+
+class SequenceTest : public test::PipelineTest {
+ protected:
+  void SetUp() override {
+    PipelineTest::SetUp();
+    Pipeline::SetClockForTesting([] { return 1000u; });
+  }
+
+  void InstallLauncher(const Files& files, const std::string& version) {
+    for (const auto& entry : files)
+      test::WriteTreeFile(launcher_dir(), entry.first, entry.second);
+    test::WriteTreeFile(launcher_dir(), "launcher_version_map.txt",
+                        LauncherMapText(files, version));
+  }
+
+  // Adds the launcher's files and map to the served content (after Serve,
+  // which replaces the content).
+  void ServeLauncher(const Files& files, const std::string& version) {
+    for (const auto& entry : files)
+      ServeRaw(entry.first, entry.second);
+    ServeRaw("launcher_version_map.txt", LauncherMapText(files, version));
+  }
+
+  // A game short of space: every drive has 1 GiB free.
+  void MakeDiskShort() {
+    store()->freeSpaceQuery = [](const std::wstring&, uint64_t* free_bytes) {
+      *free_bytes = 1ull << 30;
+      return true;
+    };
+  }
+
+  void Observe() {
+    const std::string step = StepName(Snapshot());
+    if (trace_.empty() || trace_.back() != step)
+      trace_.push_back(step);
+  }
+
+  bool AtRest() {
+    const int32_t type = Snapshot().currentType;
+    return type == StateType::EnterGame || type == StateType::Exception;
+  }
+
+  // Ticks until the flow rests with `boxes` boxes shown, their answers run on
+  // thread 0 and what those posted to the worker run, and the flow still
+  // rests afterwards.
+  bool Settle(size_t boxes) {
+    for (int round = 0; round < 8; ++round) {
+      if (!RunUntil([this] {
+            Observe();
+            return AtRest();
+          })) {
+        return false;
+      }
+      if (!test::WaitUntilBoxes(box(), boxes))
+        return false;
+      // A box posts its answer while it is shown: the second round runs it.
+      OnUi([] {});
+      OnUi([] {});
+      OnWorker([] {});
+      Observe();
+      if (AtRest())
+        return true;
+    }
+    return false;
+  }
+
+  // Starts a run of `phase` (or kPlay) and settles it; false at the guard.
+  bool RunPhase(int32_t phase, size_t boxes = 0) {
+    trace_.clear();
+    if (phase == kPlay) {
+      store()->StartGameUpdate(true, false);
+      OnWorker([] {});
+    } else {
+      Begin(phase);
+    }
+    Observe();
+    return Settle(boxes);
+  }
+
+  std::string Trace() const {
+    std::string text;
+    for (const std::string& step : trace_)
+      text += (text.empty() ? "" : " ") + step;
+    return text;
+  }
+
+  // Requests from `since` on whose path starts with `prefix`.
+  std::vector<std::string> ServedStartingWith(const std::string& prefix, int64_t since) {
+    std::vector<std::string> found;
+    for (const std::string& path : ServedPaths(since)) {
+      if (path.compare(0, prefix.size(), prefix) == 0)
+        found.push_back(path);
+    }
+    return found;
+  }
+
+  bool Fetched(const std::string& relative, int64_t since) {
+    const std::vector<std::string> paths = ServedPaths(since);
+    return std::find(paths.begin(), paths.end(), "GET /cdn/" + relative) != paths.end();
+  }
+
+  std::string LocalGameVersion() {
+    pbase::AutoLock hold(store()->lock);
+    return store()->localGameVersion;
+  }
+
+  std::string LauncherVersion() {
+    pbase::AutoLock hold(store()->lock);
+    return store()->launcherVersion;
+  }
+
+  std::vector<std::string> trace_;
+};
+
+// --- Runs whose states follow from the server, the disk and the player ---
+
+class SequenceFlow;
+
+struct SequenceCase {
+  const char* name;
+  // Sets up the server, the content and the installed files, and starts the
+  // pipeline (with any earlier run the case needs).
+  void (SequenceFlow::*arrange)();
+  int32_t phase;
+  std::vector<int32_t> answers;
+  size_t boxes;
+  const char* trace;
+  // What the run left behind; requests are counted from `since_`.
+  void (SequenceFlow::*check)();
+};
+
+class SequenceFlow : public SequenceTest, public testing::WithParamInterface<SequenceCase> {
+ public:
+  // A game at the first version, the second served with its patches.
+  void ArrangeUpdate() {
+    Install(Demo().v1, kVersion1);
+    StartServer();
+    Serve(Demo().v2, kVersion2, Demo().patches, kVersion1);
+    ServeLauncher({{"notes.txt", "notes"}}, "1.0.0");
+    InstallLauncher({{"notes.txt", "notes"}}, "1.0.0");
+    StartPipeline();
+  }
+
+  // The launcher phase runs first, as at start-up, and takes the server's
+  // patch option from its directory reply.
+  void ArrangeUpdateAfterLauncherPhase() {
+    ArrangeUpdate();
+    ASSERT_TRUE(RunPhase(UpdatePhase::Launcher));
+    ASSERT_EQ(kCurrentLauncherTrace, Trace());
+    ASSERT_EQ(patch_option_, store()->patchOption.load());
+  }
+
+  void ArrangePatchOptionZero() {
+    patch_option_ = 0;
+    ArrangeUpdateAfterLauncherPhase();
+  }
+
+  void ArrangePatchOptionOne() {
+    patch_option_ = 1;
+    ArrangeUpdateAfterLauncherPhase();
+  }
+
+  void ArrangeRemoteMapInReply() {
+    Install(Demo().v1, kVersion1);
+    Json::Value description;
+    description["gate"]["DlcAddr"].append("{base}/cdn/");
+    description["gate"]["CDN"] = ParseJson(test::MapText(Demo().v2, kVersion2));
+    StartServer(JsonUtil::ToStyledText(description));
+    Serve(Demo().v2, kVersion2, Demo().patches, kVersion1);
+    StartPipeline();
+  }
+
+  void ArrangeLauncherCurrent() {
+    const Files files = {{"notes.txt", "notes"}, {"resources.zip", "skin"}};
+    InstallLauncher(files, "1.0.0");
+    StartServer();
+    Serve(Files(), kVersion1);
+    // A new version text over the same files.
+    ServeLauncher(files, "1.0.1");
+    StartPipeline();
+  }
+
+  void ArrangeSkinArchiveDropped() {
+    InstallLauncher({{"notes.txt", "notes"}, {"resources.zip", "skin"}}, "1.0.0");
+    StartServer();
+    Serve(Files(), kVersion1);
+    ServeLauncher({{"notes.txt", "notes"}}, "1.0.1");
+    StartPipeline();
+  }
+
+  void ArrangeSkinArchiveDroppedWithUpdates() {
+    InstallLauncher({{"notes.txt", "notes"}, {"resources.zip", "skin"}}, "1.0.0");
+    StartServer();
+    Serve(Files(), kVersion1);
+    ServeLauncher({{"notes.txt", "new notes"}}, "1.0.1");
+    StartPipeline();
+  }
+
+  void ArrangeDiskShortUpdate() {
+    ArrangeUpdate();
+    MakeDiskShort();
+  }
+
+  void ArrangeDiskShortInstall() {
+    StartServer();
+    Serve(Demo().v1, kVersion1);
+    StartPipeline();
+    MakeDiskShort();
+  }
+
+  // A new launcher executable is served; none lies in the launcher folder,
+  // so a restart has no copy to start.
+  void ArrangeLauncherUpdate(const char* force) {
+    InstallLauncher({{"notes.txt", "notes"}}, "1.0.0");
+    StartServer(GateWithOthers(R"({"DlcAddr": ["{base}/cdn/"], "ForceUpdateLauncher": )" +
+                               std::string(force) + "}"));
+    Serve(Files(), kVersion1);
+    ServeLauncher({{"notes.txt", "notes"}, {"launcher.exe", "new launcher"}}, "1.0.1");
+    StartPipeline();
+  }
+  void ArrangeForcedLauncherUpdate() { ArrangeLauncherUpdate(R"("1")"); }
+  void ArrangeOptionalLauncherUpdate() { ArrangeLauncherUpdate(R"("")"); }
+
+  void CheckUpdatedByWholeFiles() {
+    EXPECT_EQ(Digests(Over(Demo().v2, Demo().v1)), Digests(GameFilesWithoutMap()));
+    EXPECT_EQ(kVersion2, LocalGameVersion());
+    for (const auto& patch : Demo().patches)
+      EXPECT_TRUE(Fetched(patch.first, since_)) << patch.first;
+    // Only the probe of the executable's patch asks for anything under
+    // "patchs": no patch list, no patch.
+    for (const std::string& path : ServedPaths(since_)) {
+      if (path.find("patchs/") != std::string::npos) {
+        EXPECT_NE(std::string::npos, path.find("/TALO.exe.patch")) << path;
+      }
+    }
+  }
+
+  void CheckUpdatedByPatches() {
+    EXPECT_EQ(Digests(Over(Demo().v2, Demo().v1)), Digests(GameFilesWithoutMap()));
+    EXPECT_EQ(kVersion2, LocalGameVersion());
+    EXPECT_TRUE(Fetched("patchs/10077_1_0/patch_list.txt", since_));
+    for (const auto& patch : Demo().patches) {
+      EXPECT_TRUE(Fetched("patchs/10077_1_0/" + patch.first + ".patch", since_)) << patch.first;
+      EXPECT_FALSE(Fetched(patch.first, since_)) << patch.first;
+    }
+  }
+
+  void CheckUpdatedFromTheReplysMap() {
+    CheckUpdatedByPatches();
+    EXPECT_FALSE(Fetched("version_map.txt", since_));
+    // The committed map is the one the reply carried.
+    const Json::Value map = ParseJson(dir_.ReadFile(L"game\\version_map.txt"));
+    EXPECT_EQ(kVersion2, map["version"]["md5"].asString());
+    EXPECT_EQ(ParseJson(test::MapText(Demo().v2, kVersion2)), map);
+    EXPECT_FALSE(dir_.Exists(L"game\\tmp_version_map.txt"));
+  }
+
+  void CheckLauncherMapTaken() {
+    EXPECT_EQ(LauncherMapText({{"notes.txt", "notes"}, {"resources.zip", "skin"}}, "1.0.1"),
+              dir_.ReadFile(L"launcher\\launcher_version_map.txt"));
+    EXPECT_FALSE(dir_.Exists(L"launcher\\tmp_launcher_version_map.txt"));
+    EXPECT_EQ("1.0.1", LauncherVersion());
+    EXPECT_EQ("skin", dir_.ReadFile(L"launcher\\resources.zip"));
+    EXPECT_EQ(std::vector<std::string>{"GET /cdn/launcher_version_map.txt"},
+              ServedStartingWith("GET /cdn/", since_));
+    EXPECT_FALSE(store()->launcherExeUpdatePending.load());
+    EXPECT_EQ(0, store()->skinArchiveChanged.load());
+  }
+
+  void CheckSkinArchiveRemoved() {
+    EXPECT_FALSE(dir_.Exists(L"launcher\\resources.zip"));
+    // Set to -1 when the archive went; the reload clears it before the idle
+    // state is set.
+    EXPECT_EQ(0, store()->skinArchiveChanged.load());
+    EXPECT_EQ("1.0.1", LauncherVersion());
+  }
+
+  void CheckSkinArchiveRemovedAndUpdated() {
+    CheckSkinArchiveRemoved();
+    EXPECT_EQ("new notes", dir_.ReadFile(L"launcher\\notes.txt"));
+  }
+
+  void ExpectDiskBox() {
+    const auto records = box().records();
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(L"STRING_ERROR_NOTICE", records[0].msgBox.title.text);
+    EXPECT_EQ(L"STRING_CANCEL", records[0].msgBox.cancelButton);
+    EXPECT_EQ(L"STRING_DOWNLOAD_CONTINUE", records[0].msgBox.confirmButton);
+  }
+
+  void CheckDiskShortContinuedUpdate() {
+    ExpectDiskBox();
+    CheckUpdatedByPatches();
+  }
+
+  void CheckDiskShortContinuedInstall() {
+    ExpectDiskBox();
+    EXPECT_EQ(Digests(Demo().v1), Digests(GameFilesWithoutMap()));
+    EXPECT_EQ(kVersion1, LocalGameVersion());
+  }
+
+  void CheckDiskShortCancelled() {
+    // The flow waits in the failure state: no error report of its own, no
+    // download, the game as it was.
+    for (int i = 0; i < 5; ++i)
+      Tick();
+    EXPECT_EQ(StateType::Exception, Snapshot().currentType);
+    ExpectDiskBox();
+    EXPECT_TRUE(store()->errorShown.load());
+    EXPECT_EQ(std::vector<std::string>{"GET /cdn/version_map.txt"},
+              ServedStartingWith("GET /cdn/", since_));
+    Files game = GameFilesWithoutMap();
+    // The fetched map waits beside the installed one for a later run.
+    EXPECT_EQ(test::MapText(Demo().v2, kVersion2), game["tmp_version_map.txt"]);
+    game.erase("tmp_version_map.txt");
+    EXPECT_EQ(Digests(Demo().v1), Digests(game));
+    EXPECT_EQ(test::MapText(Demo().v1, kVersion1), dir_.ReadFile(L"game\\version_map.txt"));
+  }
+
+  void ExpectLauncherPrompt(bool forced) {
+    const auto records = box().records();
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(L"STRING_UPDATE_NOTICE", records[0].msgBox.title.text);
+    EXPECT_EQ(L"STRING_UPDATE_LAUNCHER", records[0].msgBox.content.text);
+    EXPECT_EQ(forced ? L"" : L"STRING_CANCEL", records[0].msgBox.cancelButton);
+    EXPECT_EQ(L"STRING_CONFIRM", records[0].msgBox.confirmButton);
+    EXPECT_FALSE(Messages(LauncherMessage::kShowMainWindow).empty());
+    EXPECT_FALSE(store()->launcherUpdatePromptDue.load());
+    EXPECT_EQ("new launcher", dir_.ReadFile(L"launcher\\update\\launcher.exe"));
+  }
+
+  // The restart closes the main window and hands the waiting executable to
+  // the replacement copy.
+  void ExpectRestart() {
+    const HWND window = store()->GetMainWindow();
+    const ULONGLONG end = ::GetTickCount64() + kGuardMs;
+    while (::IsWindow(window) && ::GetTickCount64() < end)
+      ::Sleep(10);
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_FALSE(store()->launcherExeUpdatePending.load());
+  }
+
+  void CheckForcedPromptRestarted() {
+    ExpectLauncherPrompt(true);
+    ExpectRestart();
+  }
+
+  void CheckOptionalPromptRestarted() {
+    ExpectLauncherPrompt(false);
+    ExpectRestart();
+  }
+
+  void CheckOptionalPromptDeclined() {
+    ExpectLauncherPrompt(false);
+    OnUi([] {});
+    EXPECT_TRUE(::IsWindow(store()->GetMainWindow()));
+    EXPECT_TRUE(store()->launcherExeUpdatePending.load());
+  }
+
+  Files GameFilesWithoutMap() {
+    Files files = GameFiles();
+    files.erase("version_map.txt");
+    return files;
+  }
+
+  int64_t since_ = 0;
+};
+
+const SequenceCase kSequenceCases[] = {
+    {"PatchOptionZeroFetchesWholeFiles", &SequenceFlow::ArrangePatchOptionZero, UpdatePhase::Game,
+     {}, 0, kWholeFileTrace, &SequenceFlow::CheckUpdatedByWholeFiles},
+    {"PatchOptionOnePatches", &SequenceFlow::ArrangePatchOptionOne, UpdatePhase::Game, {}, 0,
+     kUpdateTrace, &SequenceFlow::CheckUpdatedByPatches},
+    {"RemoteMapInTheDirectoryReply", &SequenceFlow::ArrangeRemoteMapInReply, UpdatePhase::Game,
+     {}, 0,
+     "Prepare/1 CheckVersion/1 RequestPatch/1 DownloadFiles/1 ApplyUpdate/1 EnterGame",
+     &SequenceFlow::CheckUpdatedFromTheReplysMap},
+    {"LauncherWithNothingToUpdate", &SequenceFlow::ArrangeLauncherCurrent,
+     UpdatePhase::Launcher, {}, 0, kCurrentLauncherTrace, &SequenceFlow::CheckLauncherMapTaken},
+    {"SkinArchiveLeftTheLauncherMap", &SequenceFlow::ArrangeSkinArchiveDropped,
+     UpdatePhase::Launcher, {}, 0, kCurrentLauncherTrace, &SequenceFlow::CheckSkinArchiveRemoved},
+    {"SkinArchiveLeftTheLauncherMapBesideUpdates",
+     &SequenceFlow::ArrangeSkinArchiveDroppedWithUpdates, UpdatePhase::Launcher, {}, 0,
+     kLauncherUpdateTrace, &SequenceFlow::CheckSkinArchiveRemovedAndUpdated},
+    {"DiskShortContinued", &SequenceFlow::ArrangeDiskShortUpdate, UpdatePhase::Game, {1}, 1,
+     "Prepare/1 RequestRemote/1 CheckVersion/1 Exception RequestPatch/1 DownloadFiles/1 "
+     "ApplyUpdate/1 EnterGame",
+     &SequenceFlow::CheckDiskShortContinuedUpdate},
+    // Nothing installed: no version to patch from.
+    {"DiskShortContinuedOnInstall", &SequenceFlow::ArrangeDiskShortInstall, UpdatePhase::Game,
+     {1}, 1,
+     "Prepare/1 RequestRemote/1 CheckVersion/1 Exception DownloadFiles/1 ApplyUpdate/1 EnterGame",
+     &SequenceFlow::CheckDiskShortContinuedInstall},
+    {"DiskShortCancelled", &SequenceFlow::ArrangeDiskShortUpdate, UpdatePhase::Game, {0}, 1,
+     "Prepare/1 RequestRemote/1 CheckVersion/1 Exception",
+     &SequenceFlow::CheckDiskShortCancelled},
+    {"ForcedLauncherUpdateRestartsWhateverTheAnswer", &SequenceFlow::ArrangeForcedLauncherUpdate,
+     UpdatePhase::Launcher, {0}, 1, kLauncherUpdateTrace,
+     &SequenceFlow::CheckForcedPromptRestarted},
+    {"OptionalLauncherUpdateRestartsOnConfirm", &SequenceFlow::ArrangeOptionalLauncherUpdate,
+     UpdatePhase::Launcher, {1}, 1, kLauncherUpdateTrace,
+     &SequenceFlow::CheckOptionalPromptRestarted},
+    {"OptionalLauncherUpdateDeclined", &SequenceFlow::ArrangeOptionalLauncherUpdate,
+     UpdatePhase::Launcher, {0}, 1, kLauncherUpdateTrace,
+     &SequenceFlow::CheckOptionalPromptDeclined},
+};
+
+TEST_P(SequenceFlow, PassesThroughTheStatesOfItsCase) {
+  const SequenceCase& c = GetParam();
+  (this->*c.arrange)();
+  if (HasFatalFailure())
+    return;
+  // The launcher folder never holds an executable a restart could start.
+  ASSERT_FALSE(dir_.Exists(L"launcher\\launcher.exe"));
+  box().ScriptAnswers(c.answers);
+  since_ = LastSeq();
+  ASSERT_TRUE(RunPhase(c.phase, c.boxes)) << Trace();
+  EXPECT_EQ(c.trace, Trace());
+  EXPECT_EQ(c.boxes, box().records().size());
+  (this->*c.check)();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipeline,
+                         SequenceFlow,
+                         testing::ValuesIn(kSequenceCases),
+                         [](const testing::TestParamInfo<SequenceCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// --- The skin reload holds the switch to the idle state ---
+
+TEST_F(SequenceTest, IdleStateWaitsForTheSkinReload) {
+  InstallLauncher({{"notes.txt", "notes"}, {"resources.zip", "skin"}}, "1.0.0");
+  StartServer();
+  Serve(Files(), kVersion1);
+  ServeLauncher({{"notes.txt", "notes"}}, "1.0.1");
+  StartPipeline();
+
+  // Thread 0, where the skin is reloaded, is held until released.
+  auto release = std::make_shared<pbase::test::Event>();
+  struct Releaser {
+    std::shared_ptr<pbase::test::Event> event;
+    ~Releaser() { event->Signal(); }
+  } releaser{release};
+  ASSERT_TRUE(pbase::ThreadRegistry::PostTask(0, [release] { release->Wait(kGuardMs * 2); }));
+
+  Begin(UpdatePhase::Launcher);
+  ASSERT_TRUE(RunUntil([this] { return store()->skinArchiveChanged.load() == -1; }));
+  EXPECT_FALSE(dir_.Exists(L"launcher\\resources.zip"));
+  for (int i = 0; i < 10; ++i)
+    Tick();
+  EXPECT_EQ(StateType::CheckVersion, Snapshot().currentType);
+
+  release->Signal();
+  ASSERT_TRUE(RunUntil([this] { return Snapshot().currentType == StateType::EnterGame; }));
+  EXPECT_EQ(0, store()->skinArchiveChanged.load());
+}
+
+}  // namespace
