@@ -2,7 +2,8 @@
 // development server: the server's patch option, a directory reply that
 // carries the remote map, a launcher phase with nothing to do, a short disk
 // and the player's answer to it, a skin archive the launcher map no longer
-// lists and the launcher-update prompts.
+// lists, the launcher-update prompts, the local map rebuilt by hashing, and
+// the server options of the launcher's directory reply.
 //
 // Each run records the current state (type and phase) between worker ticks;
 // a state switches at most once per tick or posted task, so the record is the
@@ -557,5 +558,157 @@ TEST_F(SequenceTest, IdleStateWaitsForTheSkinReload) {
   ASSERT_TRUE(RunUntil([this] { return Snapshot().currentType == StateType::EnterGame; }));
   EXPECT_EQ(0, store()->skinArchiveChanged.load());
 }
+
+// --- The local map rebuilt by hashing the game folder ---
+
+struct HashCase {
+  const char* name;
+  // The map file's content; null: no map file.
+  const char* map;
+  // A file installed and served besides the game's.
+  const char* extra;
+  // It lies below a folder the hashing leaves out, so the check finds it
+  // missing (it is then found in place and not fetched).
+  bool excluded;
+};
+
+const HashCase kHashCases[] = {
+    {"MissingMapSave", nullptr, "save/slot.bin", true},
+    {"MissingMapUpdate", nullptr, "update/part.bin", true},
+    {"MissingMapException", nullptr, "exception/log.txt", true},
+    {"MissingMapCefTemp", nullptr, "cef_temp/cache.bin", true},
+    {"MissingMapNestedSave", nullptr, "Data/save/slot.bin", true},
+    {"MissingMapFileNamedSave", nullptr, "Data/save", false},
+    {"NotJsonNestedCefTemp", "{not json", "Data/cef_temp/cache.bin", true},
+    {"NotJsonOtherCase", "{not json", "Data/Save/slot.bin", false},
+    {"NotAMapSimilarName", "[1, 2, 3]", "Saves/slot.bin", false},
+};
+
+class MapRebuilt : public SequenceTest, public testing::WithParamInterface<HashCase> {};
+
+TEST_P(MapRebuilt, HashesTheGameFolderWithoutTheLauncherFolders) {
+  const HashCase& c = GetParam();
+  Files files = Demo().v1;
+  files[c.extra] = std::string(300, 'e');
+  Install(files, kVersion1);
+  ::DeleteFileW(dir_.Join(L"game\\version_map.txt").c_str());
+  if (c.map)
+    dir_.WriteFile(L"game\\version_map.txt", c.map);
+  StartServer();
+  Serve(files, kVersion1);
+  StartPipeline();
+  ASSERT_TRUE(RunPhase(UpdatePhase::Game)) << Trace();
+
+  EXPECT_EQ(c.excluded ? kWholeFileTrace : kCurrentGameTrace, Trace());
+  // Every file was recognised in place, by its path below the game folder.
+  for (const std::string& path : ServedStartingWith("GET /cdn/", 0)) {
+    EXPECT_TRUE(path == "GET /cdn/version_map.txt" || path.find("/patchs/") != std::string::npos)
+        << path;
+  }
+  Files expected = files;
+  expected["version_map.txt"] = test::MapText(files, kVersion1);
+  EXPECT_EQ(Digests(expected), Digests(ReadTree(game_dir())));
+  EXPECT_EQ(kVersion1, LocalGameVersion());
+
+  // The hashing's progress rises to 90 before the remote map (95).
+  std::vector<LPARAM> hashing;
+  for (const test::Message& message : Messages(LauncherMessage::kCheckProgress)) {
+    if (message.lparam == 95)
+      break;
+    hashing.push_back(message.lparam);
+  }
+  ASSERT_FALSE(hashing.empty());
+  EXPECT_TRUE(std::is_sorted(hashing.begin(), hashing.end()));
+  EXPECT_EQ(90, hashing.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipeline,
+                         MapRebuilt,
+                         testing::ValuesIn(kHashCases),
+                         [](const testing::TestParamInfo<HashCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// --- The server options of the launcher's directory reply ---
+
+struct OthersCase {
+  const char* name;
+  // The reply's "Others" (an object is sent as JSON text).
+  const char* others;
+  const char* trace;
+  int32_t patch_option;
+  bool web_extra_param;
+  bool pre_dlc_check;
+  // The flag is set before the run.
+  bool force_update;
+  const char* activity;
+  // The "TransToGame" file in the save folder (null: none).
+  const char* trans_to_game;
+};
+
+const OthersCase kOthersCases[] = {
+    {"AllOptions",
+     R"({"PatchOption": 0, "UseWebExtraParam": true, "PreDlcCheck": true,
+         "TransToGame": {"server": "eu", "slot": 2}, "ActivityAddr": "https://act.example/",
+         "ForceUpdateLauncher": false, "DlcAddr": ["{base}/cdn/"]})",
+     kCurrentLauncherTrace, 0, true, true, true, "https://act.example/",
+     R"({"server": "eu", "slot": 2})"},
+    // Values of the wrong kind are left alone; an empty force value clears
+    // the flag.
+    {"WrongKinds",
+     R"({"PatchOption": "1", "UseWebExtraParam": "true", "PreDlcCheck": 1, "ActivityAddr": 5,
+         "ForceUpdateLauncher": "", "DlcAddr": "{base}/cdn/"})",
+     kCurrentLauncherTrace, 2, false, false, false, "", nullptr},
+    {"ForceNull", R"({"ForceUpdateLauncher": null, "DlcAddr": ["{base}/cdn/"]})",
+     kCurrentLauncherTrace, 2, false, false, false, "", nullptr},
+    // The reply's own top-level "DlcAddr" does not count: the launcher
+    // phase ends at once, with what was read before the addresses.
+    {"AddressesOnlyOutsideOthers", R"({"PatchOption": 1, "ForceUpdateLauncher": "yes"})",
+     "Prepare/0 EnterGame", 1, false, false, true, "", nullptr},
+    {"OthersNotJson", R"("PatchOption=0")", "Prepare/0 EnterGame", 2, false, false, true, "",
+     nullptr},
+};
+
+class DirectoryOptions : public SequenceTest, public testing::WithParamInterface<OthersCase> {};
+
+TEST_P(DirectoryOptions, ReachTheStore) {
+  const OthersCase& c = GetParam();
+  const Files files = {{"notes.txt", "notes"}};
+  InstallLauncher(files, "1.0.0");
+  StartServer(GateWithOthers(c.others));
+  Serve(Files(), kVersion1);
+  ServeLauncher(files, "1.0.0");
+  StartPipeline();
+  store()->useWebExtraParam = false;
+  store()->forceLauncherUpdate = true;
+  {
+    pbase::AutoLock hold(store()->lock);
+    store()->activityAddress.clear();
+  }
+  ASSERT_TRUE(RunPhase(UpdatePhase::Launcher)) << Trace();
+
+  EXPECT_EQ(c.trace, Trace());
+  EXPECT_EQ(c.patch_option, store()->patchOption.load());
+  EXPECT_EQ(c.web_extra_param, store()->useWebExtraParam.load());
+  EXPECT_EQ(c.pre_dlc_check, store()->preDlcCheck.load());
+  EXPECT_EQ(c.force_update, store()->forceLauncherUpdate.load());
+  {
+    pbase::AutoLock hold(store()->lock);
+    EXPECT_EQ(c.activity, store()->activityAddress);
+  }
+  if (c.trans_to_game) {
+    EXPECT_EQ(ParseJson(c.trans_to_game), ParseJson(dir_.ReadFile(L"launcher\\save\\TransToGame")));
+  } else {
+    EXPECT_FALSE(dir_.Exists(L"launcher\\save\\TransToGame"));
+  }
+  EXPECT_TRUE(box().records().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipeline,
+                         DirectoryOptions,
+                         testing::ValuesIn(kOthersCases),
+                         [](const testing::TestParamInfo<OthersCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
