@@ -2,8 +2,9 @@
 // development server: the server's patch option, a directory reply that
 // carries the remote map, a launcher phase with nothing to do, a short disk
 // and the player's answer to it, a skin archive the launcher map no longer
-// lists, the launcher-update prompts, the local map rebuilt by hashing, and
-// the server options of the launcher's directory reply.
+// lists, the launcher-update prompts, the game start refused, the local map
+// rebuilt by hashing, and the server options of the launcher's directory
+// reply.
 //
 // Each run records the current state (type and phase) between worker ticks;
 // a state switches at most once per tick or posted task, so the record is the
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_launcher.h"
 #include "app/launcher_message.h"
 #include "app/util/json_util.h"
 #include "base/thread_registry.h"
@@ -107,6 +109,12 @@ class SequenceTest : public test::PipelineTest {
   void SetUp() override {
     PipelineTest::SetUp();
     Pipeline::SetClockForTesting([] { return 1000u; });
+  }
+
+  void TearDown() override {
+    PipelineTest::TearDown();
+    if (game_mutex_)
+      ::CloseHandle(game_mutex_);
   }
 
   void InstallLauncher(const Files& files, const std::string& version) {
@@ -212,7 +220,16 @@ class SequenceTest : public test::PipelineTest {
     return store()->launcherVersion;
   }
 
+  // The game's instance mutex, as a running game holds it.
+  void HoldGameInstance() {
+    ::SetLastError(ERROR_SUCCESS);
+    game_mutex_ = ::CreateMutexW(nullptr, TRUE, GameLaunch::kInstanceMutexName);
+    ASSERT_NE(nullptr, game_mutex_);
+    ASSERT_NE(ERROR_ALREADY_EXISTS, ::GetLastError()) << "a game from elsewhere is running";
+  }
+
   std::vector<std::string> trace_;
+  HANDLE game_mutex_ = nullptr;
 };
 
 // --- Runs whose states follow from the server, the disk and the player ---
@@ -558,6 +575,63 @@ TEST_F(SequenceTest, IdleStateWaitsForTheSkinReload) {
   ASSERT_TRUE(RunUntil([this] { return Snapshot().currentType == StateType::EnterGame; }));
   EXPECT_EQ(0, store()->skinArchiveChanged.load());
 }
+
+// --- The game start refused: the notice, and the idle state stays ---
+
+struct StartRefusedCase {
+  const char* name;
+  // A folder (with a file in it) in the place of the game's version map.
+  bool map_unreadable;
+  const wchar_t* notice;
+};
+
+class GameStartRefused : public SequenceTest,
+                         public testing::WithParamInterface<StartRefusedCase> {};
+
+TEST_P(GameStartRefused, ShowsTheNoticeAndStartsNothing) {
+  const StartRefusedCase& c = GetParam();
+  Install(Demo().v1, kVersion1);
+  if (c.map_unreadable) {
+    ::DeleteFileW(dir_.Join(L"game\\version_map.txt").c_str());
+    dir_.WriteFile(L"game\\version_map.txt\\inside.txt", "x");
+  }
+  // Held in both cases, so that nothing is ever started; the map is looked
+  // at before the instance slots.
+  HoldGameInstance();
+  StartServer();
+  Serve(Demo().v1, kVersion1);
+  StartPipeline();
+  ASSERT_TRUE(RunPhase(kPlay, 1)) << Trace();
+  // Nothing to fetch: the installed files are the served ones.
+  EXPECT_EQ(kCurrentGameTrace, Trace());
+  for (const std::string& path : ServedPaths())
+    EXPECT_EQ(std::string::npos, path.find("/cdn/Data/")) << path;
+
+  const auto records = box().records();
+  ASSERT_EQ(1u, records.size());
+  EXPECT_EQ(L"STRING_ERROR_NOTICE", records[0].msgBox.title.text);
+  EXPECT_EQ(c.notice, records[0].msgBox.content.text);
+  EXPECT_EQ(L"", records[0].msgBox.cancelButton);
+  EXPECT_EQ(L"STRING_CONFIRM", records[0].msgBox.confirmButton);
+  for (int i = 0; i < 5; ++i)
+    Tick();
+  OnUi([] {});
+  EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+  EXPECT_EQ(1u, box().records().size());
+  EXPECT_TRUE(Messages(LauncherMessage::kHideToTray).empty());
+}
+
+const StartRefusedCase kStartRefusedCases[] = {
+    {"MapUnreadable", true, L"STRING_ERROR_CHECK_GAME_FAILED"},
+    {"NoFreeInstance", false, L"STRING_ERROR_EXCEED_MAX_GAME_INSTANCE"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pipeline,
+                         GameStartRefused,
+                         testing::ValuesIn(kStartRefusedCases),
+                         [](const testing::TestParamInfo<StartRefusedCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // --- The local map rebuilt by hashing the game folder ---
 
