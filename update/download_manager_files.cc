@@ -15,8 +15,12 @@ namespace {
 // An error reply's body is read and dropped so that its status reaches the
 // retry logic; past this size the transfer is ended instead.
 constexpr int64_t kMaxDroppedErrorBody = 1024 * 1024;
-// libcurl's largest receive buffer: fewer, larger reads of the socket.
-constexpr long kFileBufferSize = CURL_MAX_READ_SIZE;
+// libcurl's receive buffer per transfer. libcurl allocates it when a
+// transfer starts and frees it when the transfer ends: a much larger buffer
+// costs its size in memory for every transfer and, measured under Wine,
+// tens of milliseconds at every start (ten megabytes made the transfers of
+// many small files half as fast).
+constexpr long kFileBufferSize = 500000;
 // How long taken bytes may wait in a transfer's write buffer.
 constexpr uint32_t kMaxBufferHoldMs = 100;
 // Under a speed limit the receive buffer holds about an eighth of a second,
