@@ -282,7 +282,9 @@ class DownloadManager {
   // flush, so it never claims bytes that are not on disk.
   std::map<std::string, std::vector<DownloadSegment>> resumeMap_;
   std::map<std::string, uint32_t> fileFlushTicks_;
-  // Digests of files with an expected MD5, computed while they download.
+  // Digests of files with an expected MD5, computed while they download on
+  // the one hashing thread.
+  HashWorker hashWorker_;
   std::map<std::string, std::unique_ptr<PrefixHasher>> hashers_;
   ResumeFlusher flusher_;
 

@@ -664,10 +664,10 @@ void DownloadManager::RecordWritten(DownloadTask* task, size_t n) {
       }
     }
     if (!task->md5.empty()) {
-      // Made on the first byte, so only files under way hold a thread.
+      // Made on the first byte, so only files under way are hashed.
       std::unique_ptr<PrefixHasher>& hasher = hashers_[task->localFile];
       if (!hasher)
-        hasher = std::make_unique<PrefixHasher>(task->localFile);
+        hasher = std::make_unique<PrefixHasher>(&hashWorker_, task->localFile);
       hasher->Advance(written);
     }
     // One flush per file and second covers all of its segments; the entry
