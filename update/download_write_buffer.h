@@ -23,7 +23,9 @@
 
 class DownloadWriteBuffer {
  public:
-  static constexpr size_t kCapacity = 512 * 1024;
+  // Each running transfer holds two blocks, one filling and one being
+  // written; larger blocks were no faster.
+  static constexpr size_t kCapacity = 256 * 1024;
 
   DownloadWriteBuffer() = default;
   // Waits for a write still under way.
