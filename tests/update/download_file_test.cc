@@ -245,6 +245,41 @@ TEST_F(DownloadFileTest, StalledTransferIsEndedAndTriedAgain) {
   EXPECT_EQ(2, server_->Stats()["requests"]["content"].asInt());
 }
 
+// A block that cannot be written ends the transfer: nothing taken after it
+// reaches the file, and the retry asks for the range from where the file
+// really stands.
+TEST_F(DownloadFileTest, FailedWriteEndsTheTransferAndTheRetryStartsWhereTheFileStands) {
+  const int32_t size = 3000000;
+  const int32_t fail_at = 1600000;
+  std::string bytes = RandomBytes(7, size);
+  AddContent("f.bin", bytes);
+  StartServer();
+  DownloadTuning tuning = FastTuning();
+  tuning.failWriteAt = fail_at;
+  InitManager(tuning);
+  manager_->SetActiveUrls({Url("/cdn/")});
+  std::string local = Local("f.bin");
+
+  manager_->DownloadFile("f.bin", local, Md5Of(bytes), size, &RecordFileDone, nullptr, 1);
+  ASSERT_TRUE(PumpUntilFileResults(1));
+
+  EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
+  EXPECT_TRUE(ReadLocal(local) == bytes);
+  EXPECT_FALSE(LocalExists(local + ".cfg"));
+  std::vector<Json::Value> log = ContentLog();
+  ASSERT_EQ(2u, log.size());
+  EXPECT_EQ("bytes=0-2999999", log[0]["range"].asString());
+  std::smatch range;
+  std::string second = log[1]["range"].asString();
+  ASSERT_TRUE(std::regex_match(second, range, std::regex("bytes=([0-9]+)-2999999"))) << second;
+  int32_t resumed_at = std::stoi(range[1]);
+  EXPECT_GT(resumed_at, 0);
+  EXPECT_LE(resumed_at, fail_at);
+  std::string trace = ReadLocal(Local("dltrace.log"));
+  EXPECT_NE(std::string::npos, trace.find("recv write failed:f.bin:")) << trace;
+  EXPECT_NE(std::string::npos, trace.find(":begin:" + std::to_string(resumed_at) + ":")) << trace;
+}
+
 // Transfers run in batches of at most five: the sixth and seventh files are
 // asked for only after all of the first five have ended.
 TEST_F(DownloadFileTest, TransfersRunInBatchesOfFive) {
