@@ -382,6 +382,57 @@ class Launcher:
 
 
 # ---------------------------------------------------------------------------------------------
+# Wine's server
+
+def _wine_server_pid():
+    """The process id of this session's wineserver (it works in a folder named after the
+    prefix's device and inode), or None."""
+    prefix = os.stat(os.environ["WINEPREFIX"])
+    folder = "server-%x-%x" % (prefix.st_dev, prefix.st_ino)
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if (os.readlink(f"/proc/{entry}/cwd").endswith("/" + folder)
+                    and b"wineserver" in open(f"/proc/{entry}/cmdline", "rb").read()):
+                return int(entry)
+        except OSError:
+            continue
+    return None
+
+
+def files_held_by_wine(folder):
+    """Files below `folder` that this session's wineserver holds open."""
+    pid = _wine_server_pid()
+    held = []
+    if pid is None:
+        return held
+    root = os.path.abspath(folder) + "/"
+    try:
+        fds = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return held
+    for fd in fds:
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        if target.startswith(root):
+            held.append(target[len(root):])
+    return sorted(held)
+
+
+def restart_wine():
+    """Stops this session's wineserver (and every Windows process of the prefix) and starts
+    it again, as a reboot would."""
+    env = dict(os.environ)
+    for command in (["wineserver", "-k"], ["wineserver", "-w"], ["wineserver", "-p"],
+                    ["wine", "cmd.exe", "/c", "exit"]):
+        subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
+
+
+# ---------------------------------------------------------------------------------------------
 # Checks
 
 def check_installed(launcher, expected):
