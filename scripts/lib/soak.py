@@ -7,12 +7,13 @@ at a random moment, one to three times; then it is started once more and left to
 game folder must then hold exactly version 1 and its map, with nothing unfinished left behind.
 Update: version 2 is served (reached by patches) and the same is done again; the game folder
 must then hold version 2, its map, and the version 1 file that version 2 no longer lists (an
-update leaves such files alone). Half of the runs slow the largest file down, so that kills also
-fall into transfers. A kill comes at a random time between the request and a little past the
-time a clean run takes (measured first), or just after a randomly chosen step has shown on disk
-(fetching, placing the first new file, committing the map, starting the game). A kill that
-interrupts Wine while it starts a process leaves a process behind that never runs and holds the
-game's executable; Wine is then restarted, as the machine would be after such a crash.
+update leaves such files alone). Half of the runs slow the largest file and the patches
+down, so that kills also fall into transfers. A kill comes at a random time between the request
+and a little past the time a clean run takes (measured first), or just after a randomly chosen
+step has shown on disk (fetching, placing the first new file, committing the map, starting the
+game). A kill that interrupts Wine while it starts a process leaves a process behind that never
+runs and holds the game's executable; Wine is then restarted, as the machine would be after
+such a crash.
 
     soak.py ROOT BUILD_DIR [RUNS] [--seed SEED]
 
@@ -31,8 +32,10 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_kit as kit  # noqa: E402
 
+# The transfers that slow runs slow down (bytes per second): the largest file, and the patches.
 SLOW_FILE = "Data/assets.pak"
-SLOW_RATE = 4 * 1024 * 1024  # bytes per second
+SLOW_FILE_RATE = 4 * 1024 * 1024
+SLOW_PATCH_RATE = 16 * 1024
 
 
 def where(launcher):
@@ -170,7 +173,9 @@ class Soak:
     def run(self, rng):
         """One soak run. Returns (correct, notes, problems)."""
         slow = rng.random() < 0.5
-        self.server.faults([{"path": "*/" + SLOW_FILE, "rate": SLOW_RATE}] if slow else [])
+        self.server.faults([{"path": "*/" + SLOW_FILE, "rate": SLOW_FILE_RATE},
+                            {"path": "*" + kit.PATCH_SUFFIX, "rate": SLOW_PATCH_RATE}]
+                           if slow else [])
         self.server.serve(kit.VERSION_1)
         self.launcher.prepare()
         notes, problems = [], []
@@ -179,9 +184,11 @@ class Soak:
                 self.server.serve(kit.VERSION_2)
             span = self.clean_s[version] * 1.1 + 0.1
             if slow and version == kit.VERSION_1:
-                span += 6.5 * 1024 * 1024 / SLOW_RATE
+                span += self.content.files(version)[SLOW_FILE][1] / SLOW_FILE_RATE
+            elif slow:
+                span += sum(self.content.patches().values()) / SLOW_PATCH_RATE
             kills = [self.killed_pass(rng, version, span) for _ in range(rng.randint(1, 3))]
-            notes.append(f"{label}{' (slow)' if slow and version == kit.VERSION_1 else ''} "
+            notes.append(f"{label}{' (slow)' if slow else ''} "
                          f"killed at {', '.join(kills)}")
             try:
                 self.finish(version)
