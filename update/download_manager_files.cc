@@ -369,6 +369,9 @@ void DownloadManager::FinishTask(std::unique_ptr<DownloadTask> task,
   if (code == 0 && message.empty()) {
     flusher_.Cancel(task->localFile);
     ::DeleteFileA((task->localFile + ".cfg").c_str());
+    // A resume write that a killed launcher left unfinished: a resumed
+    // download that ends before its next write would never take it over.
+    ::DeleteFileA((task->localFile + ".cfg.tvl-tmp").c_str());
   }
 }
 

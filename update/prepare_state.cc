@@ -128,9 +128,12 @@ void PrepareState::PrepareGameFiles() {
   remoteKey_ = VersionMapKey::kRemoteGame;
   localMapPath_ = Pipeline::JoinPath(game, L"version_map.txt");
   tmpMapPath_ = Pipeline::JoinPath(game, L"tmp_version_map.txt");
-  // Temporary files of map writes that a killed launcher left behind.
+  // Temporary files of map and apply-list writes that a killed launcher left
+  // behind. Nothing reads them (until its move, the file itself is the valid
+  // one), and a run with nothing left to apply would keep the list's for ever.
   Pipeline::DeleteIfPresent(localMapPath_ + L".tvl-tmp");
   Pipeline::DeleteIfPresent(tmpMapPath_ + L".tvl-tmp");
+  Pipeline::DeleteIfPresentA(std::string(kApplyListPath) + ".tvl-tmp");
 
   VersionMap& local = store->ResetVersionMap(localKey_);
   std::string text;

@@ -317,7 +317,9 @@ TEST_F(DownloadFileTest, TransfersRunInBatchesOfFive) {
   }
 }
 
-// What an existing resume file does to a new download of the same file.
+// What an existing resume file does to a new download of the same file. Each
+// case also finds the temporary file of a resume write that a kill
+// interrupted; it must be gone with the resume file.
 struct ResumeCase {
   const char* name;
   const char* text;   // "%MD5%" stands for the file's MD5
@@ -369,6 +371,7 @@ TEST_P(DownloadResumeTest, DownloadUsesOrReplacesTheResumeFile) {
   if (at != std::string::npos)
     text.replace(at, 5, md5);
   dir_.WriteFile(L"f.bin.cfg", text);
+  dir_.WriteFile(L"f.bin.cfg.tvl-tmp", "{\"infoList\":[{\"index\":0,\"beg");
 
   manager_->DownloadFile("f.bin", local, md5, size, &RecordFileDone, nullptr, 1);
   manager_->WaitForResumeFiles();
@@ -381,6 +384,7 @@ TEST_P(DownloadResumeTest, DownloadUsesOrReplacesTheResumeFile) {
   EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
   EXPECT_TRUE(ReadLocal(local) == bytes);
   EXPECT_FALSE(LocalExists(local + ".cfg"));
+  EXPECT_FALSE(LocalExists(local + ".cfg.tvl-tmp"));
   std::vector<Json::Value> log = ContentLog();
   ASSERT_EQ(1u, log.size());
   EXPECT_EQ(c.kept_partial ? "bytes=60000-99999" : "bytes=0-99999", log[0]["range"].asString());

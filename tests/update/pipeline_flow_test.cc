@@ -205,6 +205,59 @@ TEST_F(PipelineFlow, InterruptedApplyResumesWithoutFetchingOrPatchingTwice) {
   EXPECT_FALSE(dir_.Exists(L"launcher\\update\\apply_list.txt"));
 }
 
+// A launcher killed while it wrote the apply list leaves the list's temporary
+// file behind; the next run must not keep it, also when it finds nothing left
+// to apply and so never writes the list again.
+struct KilledListWriteCase {
+  const char* name;
+  // Version 1 installed and version 2 served; else a fresh install of 1.
+  bool update;
+  // Every file of the served version in place already: only the map was left.
+  bool files_placed;
+};
+
+class KilledListWrite : public PipelineFlow,
+                        public testing::WithParamInterface<KilledListWriteCase> {};
+
+TEST_P(KilledListWrite, LeavesNoTemporaryListBehind) {
+  const KilledListWriteCase& c = GetParam();
+  const Files& target = c.update ? Demo().v2 : Demo().v1;
+  const std::string version = c.update ? kVersion2 : kVersion1;
+  StartServer();
+  if (c.update) {
+    Install(Demo().v1, kVersion1);
+    Serve(Demo().v2, kVersion2, Demo().patches, kVersion1, ".patch");
+  } else {
+    Serve(Demo().v1, kVersion1);
+  }
+  if (c.files_placed) {
+    for (const auto& entry : target)
+      test::WriteTreeFile(game_dir(), entry.first, entry.second);
+  }
+  test::WriteTreeFile(launcher_dir(), "update/apply_list.txt.tvl-tmp",
+                      "{\n\t\"fileList\" : \n\t[\n\t\t\"Data/as");
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+
+  EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+  EXPECT_EQ(Expected(target, version, c.update ? Demo().v1 : Files()), Digests(GameFiles()));
+  for (const auto& left : ReadTree(launcher_dir() + L"\\update"))
+    ADD_FAILURE() << "left in the update folder: " << left.first;
+}
+
+const KilledListWriteCase kKilledListWriteCases[] = {
+    {"InstallWithEveryFilePlaced", false, true},
+    {"UpdateWithFilesLeft", true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(PipelineFlow,
+                         KilledListWrite,
+                         testing::ValuesIn(kKilledListWriteCases),
+                         [](const testing::TestParamInfo<KilledListWriteCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST_F(PipelineFlow, DirectoryServiceErrorEndsInExceptionWithRetry) {
   StartServer(R"({"gate": {"_status": 500}})");
   StartPipeline();

@@ -1,12 +1,20 @@
-// tvl_driver.exe: drives a running launcher from scripts, the way a player or
-// the game would. It finds the launcher's main window by the property the
-// launcher sets on it and waits for, posts to, or closes it.
+// tvl_driver.exe: drives a running launcher (and ends the game) from scripts,
+// the way a player or the game would. It finds the launcher's main window by
+// the property the launcher sets on it and waits for, posts to, or closes it.
 //
 //   tvl_driver wait-window [timeout_ms]   exit 0 once the main window exists
 //   tvl_driver post MSG [WPARAM [LPARAM]] post a message to the main window
 //   tvl_driver close                      WM_CLOSE to the main window
+//   tvl_driver close-game                 WM_CLOSE to the game's window
 //   tvl_driver wait-gone [timeout_ms]     exit 0 once no main window exists
 //   tvl_driver wait-file PATH TEXT [timeout_ms]  exit 0 once PATH contains TEXT
+//   tvl_driver end-game [timeout_ms]      end every running game at once (as a
+//                                         crash would: TerminateProcess on the
+//                                         owner of the game's window); exit 0
+//                                         once neither the game's window nor
+//                                         its instance mutex has been seen for
+//                                         half a second, so a game that was
+//                                         still starting is caught too
 // Exit codes: 0 done, 1 timed out or not found, 2 usage.
 #include <windows.h>
 
@@ -18,13 +26,17 @@
 
 namespace {
 
-HWND FindLauncherWindow() {
+HWND FindWindowWithProperty(const wchar_t* property) {
   for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w && IsWindow(w);
        w = GetWindow(w, GW_HWNDNEXT)) {
-    if (GetPropW(w, L"_TVL_LAUNCHER_") == w)
+    if (GetPropW(w, property) == w)
       return w;
   }
   return nullptr;
+}
+
+HWND FindLauncherWindow() {
+  return FindWindowWithProperty(L"_TVL_LAUNCHER_");
 }
 
 template <typename Condition>
@@ -54,7 +66,9 @@ DWORD TimeoutArg(int argc, wchar_t** argv, int index) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
-    fwprintf(stderr, L"usage: tvl_driver wait-window|post|close|wait-gone|wait-file ...\n");
+    fwprintf(
+        stderr,
+        L"usage: tvl_driver wait-window|post|close|wait-gone|wait-file|close-game|end-game ...\n");
     return 2;
   }
   const std::wstring command = argv[1];
@@ -94,6 +108,36 @@ int wmain(int argc, wchar_t** argv) {
                    })
                ? 0
                : 1;
+  }
+  if (command == L"close-game") {
+    HWND window = FindWindowWithProperty(L"_TVL_GAME_");
+    return window && PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  }
+  if (command == L"end-game") {
+    const ULONGLONG deadline = GetTickCount64() + TimeoutArg(argc, argv, 2);
+    ULONGLONG quiet_since = GetTickCount64();
+    while (GetTickCount64() < deadline) {
+      HWND window = FindWindowWithProperty(L"_TVL_GAME_");
+      HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, L"_Talo_Instance_");
+      const bool running = window || mutex;
+      if (mutex)
+        CloseHandle(mutex);
+      if (window) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+          TerminateProcess(process, 9);
+          WaitForSingleObject(process, 5000);
+          CloseHandle(process);
+        }
+      }
+      if (running)
+        quiet_since = GetTickCount64();
+      else if (GetTickCount64() - quiet_since >= 500)
+        return 0;
+      Sleep(20);
+    }
+    return 1;
   }
   return 2;
 }

@@ -1,0 +1,465 @@
+"""What scripts/demo and scripts/soak share: the demo game's served content, the development
+server, launcher.exe under Wine with the driver, the fake game's log and the check of an
+installed game folder.
+
+Runs inside a Wine session (scripts/lib/wine-session): WINEPREFIX and DISPLAY are set.
+Standard library only.
+"""
+
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+VERSION_1 = "10077_1_0"
+VERSION_2 = "10077_2_0"
+PATCH_SUFFIX = ".patch"
+GAME_FOLDER = "Tarnvale Game"
+MAP_NAME = "version_map.txt"
+
+# Window messages of the launcher's main window.
+SHOW_MAIN_WINDOW = 2026  # wParam 1: start the game update; lParam 1: then play
+EXIT_LAUNCHER = 2028
+
+# Files the launcher leaves only while an update is unfinished, and its write-through copies.
+STRAY_SUFFIXES = (".tvl-tmp", ".tvl-copy")
+STRAY_NAMES = ("tmp_version_map.txt", "tmp_launcher_version_map.txt", "apply_list.txt")
+
+
+class Failure(Exception):
+    """A step of the demo or the soak that did not do what it should."""
+
+
+def winpath(path):
+    """The Wine path of a host path (drive Z: is the host's root)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def md5_file(path):
+    digest = hashlib.md5()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+def list_files(root, skip_top=()):
+    """Relative path ("/" separators) to full path of every file below root."""
+    found = {}
+    for folder, dirs, files in os.walk(root):
+        relative_folder = os.path.relpath(folder, root)
+        if relative_folder == ".":
+            dirs[:] = [d for d in dirs if d not in skip_top]
+        for name in files:
+            rel = name if relative_folder == "." else relative_folder.replace(os.sep, "/") + "/" + name
+            found[rel] = os.path.join(folder, name)
+    return found
+
+
+class Build:
+    """The build folder's programs."""
+
+    def __init__(self, root, build_dir):
+        self.root = root
+        self.dir = build_dir
+        self.launcher = os.path.join(build_dir, "app", "launcher.exe")
+        self.driver = os.path.join(build_dir, "tools", "driver", "tvl_driver.exe")
+        self.fakegame = os.path.join(build_dir, "tools", "fakegame", "TALO.exe")
+        self.map_maker = os.path.join(build_dir, "tools", "democontent", "tvl_demo_maps.exe")
+        self.devserver = os.path.join(root, "tools", "devserver", "devserver.py")
+        self.content_script = os.path.join(root, "tools", "democontent", "make_demo_content.py")
+        self.patch_maker = os.path.join(root, "tools", "patchmaker", "make_patch.py")
+        for path in (self.launcher, self.driver, self.fakegame, self.map_maker):
+            if not os.path.isfile(path):
+                raise Failure(f"not built: {path}")
+
+    def wine(self, program, *args, timeout=120, check=True):
+        # Output to a file, never a pipe: a Wine service started on the way would inherit the
+        # pipe and hold it open long after the program ended.
+        with tempfile.TemporaryFile() as output:
+            code = subprocess.run(["wine", program, *args], stdin=subprocess.DEVNULL,
+                                  stdout=output, stderr=subprocess.STDOUT,
+                                  timeout=timeout).returncode
+            if check and code != 0:
+                output.seek(0)
+                raise Failure(f"{os.path.basename(program)} {' '.join(args)} ended with {code}: "
+                              f"{output.read().decode(errors='replace').strip()}")
+        return code
+
+    def drive(self, *args, timeout_s=90):
+        """tvl_driver's exit code (0 done, 1 timed out or not found)."""
+        return self.wine(self.driver, *[str(a) for a in args], timeout=timeout_s, check=False)
+
+
+# ---------------------------------------------------------------------------------------------
+# Served content
+
+class Content:
+    """The CDN's folder: serve/v1 (version 1), serve/v2 (version 2 with the patches from version
+    1 under patchs/<version 1>/), each with its version map. The files and patches come from
+    tools/democontent at the demo scale with the fake game as TALO.exe; the maps and the patch
+    list are written by the launcher's own map maker."""
+
+    def __init__(self, build, folder):
+        self.build = build
+        self.folder = folder
+        self.serve = os.path.join(folder, "serve")
+
+    def version_dir(self, version):
+        return os.path.join(self.serve, "v1" if version == VERSION_1 else "v2")
+
+    def url_folder(self, version):
+        return "v1" if version == VERSION_1 else "v2"
+
+    def _inputs_key(self):
+        digest = hashlib.sha256()
+        for path in (self.build.content_script, self.build.patch_maker, self.build.fakegame,
+                     self.build.map_maker, __file__):
+            with open(path, "rb") as f:
+                digest.update(f.read())
+        return digest.hexdigest()
+
+    def make(self):
+        """Writes the content unless it is there for the same inputs. True when written."""
+        key = self._inputs_key()
+        stamp = os.path.join(self.folder, "inputs.sha256")
+        if os.path.isfile(stamp) and open(stamp).read() == key:
+            return False
+        shutil.rmtree(self.folder, ignore_errors=True)
+        raw = os.path.join(self.folder, "raw")
+        subprocess.run([sys.executable, self.build.content_script, self.build.patch_maker, raw,
+                        "--scale", "demo", "--talo", self.build.fakegame], check=True,
+                       stdout=subprocess.DEVNULL)
+        for number, version in (("1", VERSION_1), ("2", VERSION_2)):
+            target = self.version_dir(version)
+            shutil.copytree(os.path.join(raw, number), target)
+            self.build.wine(self.build.map_maker, "game", winpath(target), version)
+        patch_dir = os.path.join(self.version_dir(VERSION_2), "patchs", VERSION_1)
+        shutil.copytree(os.path.join(raw, "patches"), patch_dir)
+        self.build.wine(self.build.map_maker, "patch_list", winpath(patch_dir), VERSION_1,
+                        PATCH_SUFFIX)
+        shutil.rmtree(raw)
+        with open(stamp, "w") as f:
+            f.write(key)
+        return True
+
+    def files(self, version):
+        """Relative path to (md5, size) of the version's game files, its map included."""
+        return {rel: (md5_file(path), os.path.getsize(path))
+                for rel, path in list_files(self.version_dir(version), skip_top=("patchs",)).items()}
+
+    def map_md5(self, version):
+        return md5_file(os.path.join(self.version_dir(version), MAP_NAME))
+
+    def patches(self):
+        """Target path to the size of its patch (version 1 to 2)."""
+        folder = os.path.join(self.version_dir(VERSION_2), "patchs", VERSION_1)
+        return {rel[:-len(PATCH_SUFFIX)]: os.path.getsize(path)
+                for rel, path in list_files(folder).items() if rel.endswith(PATCH_SUFFIX)}
+
+
+# ---------------------------------------------------------------------------------------------
+# Development server
+
+class Server:
+    """tools/devserver on a free port, serving the content folder under /cdn/."""
+
+    def __init__(self, build, content, work):
+        self.content = content
+        self.log_path = os.path.join(work, "requests.jsonl")
+        self._stderr = open(os.path.join(work, "devserver.err"), "wb")
+        self.proc = subprocess.Popen(
+            [sys.executable, build.devserver, "--content", content.serve, "--log", self.log_path,
+             "--port", "0", "--stop-on-stdin-eof"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self._stderr)
+        line = self.proc.stdout.readline().decode().strip()
+        if not line.startswith("PORT "):
+            self.stop()
+            raise Failure("the development server did not start (see devserver.err)")
+        self.port = int(line.split()[1])
+        self.base = f"http://127.0.0.1:{self.port}"
+
+    def _control(self, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(self.base + "/_control/" + path, data=data,
+                                         method="GET" if data is None else "POST")
+        with urllib.request.urlopen(request, timeout=10) as reply:
+            return reply.read()
+
+    def serve(self, version, patch_option=2):
+        """Points the directory service at the version's CDN folder."""
+        cdn = "{base}/cdn/" + self.content.url_folder(version) + "/"
+        self._control("config", {"gate": {"DlcAddr": [cdn],
+                                           "Others": {"PatchOption": patch_option,
+                                                      "DlcAddr": [cdn]}}})
+
+    def faults(self, rules):
+        self._control("faults", rules)
+
+    def records(self, since=0):
+        """Request records with seq > since, in arrival order (read from the log file, which
+        gets each record when its reply has ended)."""
+        found = []
+        try:
+            with open(self.log_path, "rb") as f:
+                for line in f:
+                    if not line.endswith(b"\n"):
+                        break
+                    record = json.loads(line)
+                    if record["seq"] > since:
+                        found.append(record)
+        except FileNotFoundError:
+            pass
+        return sorted(found, key=lambda r: r["seq"])
+
+    def last_seq(self):
+        records = self.records()
+        return records[-1]["seq"] if records else 0
+
+    def stop(self):
+        if self.proc.poll() is None:
+            try:
+                self.proc.stdin.close()
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.terminate()
+                self.proc.wait(timeout=10)
+        self._stderr.close()
+
+
+# ---------------------------------------------------------------------------------------------
+# The fake game's log
+
+class GameLog:
+    def __init__(self, path):
+        self.path = path
+
+    def clear(self):
+        if os.path.exists(self.path):
+            os.remove(self.path)
+
+    def lines(self):
+        try:
+            with open(self.path, "rb") as f:
+                return f.read().decode("utf-8", errors="replace").splitlines()
+        except FileNotFoundError:
+            return []
+
+    def value(self, word):
+        """The rest of the last line starting with `word `, or None."""
+        for line in reversed(self.lines()):
+            if line.startswith(word + " "):
+                return line[len(word) + 1:]
+        return None
+
+    def has(self, line):
+        return line in self.lines()
+
+
+# ---------------------------------------------------------------------------------------------
+# launcher.exe
+
+class Launcher:
+    """launcher.exe in a run folder of its own, pointed at the server by save/setting.json."""
+
+    def __init__(self, build, run_dir, server, output):
+        self.build = build
+        self.run = run_dir
+        self.server = server
+        self.game_dir = os.path.join(run_dir, GAME_FOLDER)
+        # Beside the run folder, so that the game folder holds the game only.
+        self.game_log = GameLog(run_dir + "-game.log")
+        self.trace = run_dir + "-trace.txt"
+        self.output = output
+        self.proc = None
+
+    def prepare(self):
+        """A fresh run folder: the launcher, its service overrides, nothing installed."""
+        shutil.rmtree(self.run, ignore_errors=True)
+        os.makedirs(os.path.join(self.run, "save"))
+        shutil.copy2(self.build.launcher, os.path.join(self.run, "launcher.exe"))
+        base = self.server.base
+        with open(os.path.join(self.run, "save", "setting.json"), "w") as f:
+            json.dump({"GateURLs": [base + "/gate/"], "TrackURL": base + "/track/json_track"}, f)
+
+    def start(self):
+        """Starts launcher.exe and waits for its main window."""
+        self.game_log.clear()
+        if os.path.exists(self.trace):
+            os.remove(self.trace)
+        env = dict(os.environ, TVL_FAKEGAME_LOG=winpath(self.game_log.path),
+                   TVL_STARTUP_TRACE=winpath(self.trace))
+        self.mark = self.server.last_seq()
+        self.proc = subprocess.Popen(["wine", os.path.join(self.run, "launcher.exe")], cwd=self.run,
+                                     env=env, stdin=subprocess.DEVNULL, stdout=self.output,
+                                     stderr=subprocess.STDOUT)
+        if self.build.drive("wait-window", 60000) != 0:
+            raise Failure("no main window appeared")
+
+    def wait_for_trace(self, step, timeout_s=30):
+        """Waits until the launcher's start-up trace records `step`."""
+        if self.build.drive("wait-file", winpath(self.trace), step, timeout_s * 1000) != 0:
+            raise Failure(f"the launcher never recorded {step!r}")
+
+    def _requested(self, text, since):
+        return any(text in r["path"] for r in self.server.records(since))
+
+    def request_install_and_play(self, timeout_s=60):
+        """Posts the install-and-play request once the launcher's own check is over, until the
+        game phase asks the directory service. Returns the time of the accepted post."""
+        self.game_log.clear()
+        deadline = time.monotonic() + timeout_s
+        # The launcher's own check runs first and a request meanwhile is ignored.
+        while not self._requested("launcher_version_map.txt", self.mark):
+            if time.monotonic() > deadline or self.proc.poll() is not None:
+                raise Failure("the launcher's own check never asked for its map")
+            time.sleep(0.02)
+        while time.monotonic() < deadline:
+            before = self.server.last_seq()
+            posted = time.monotonic()
+            if self.build.drive("post", SHOW_MAIN_WINDOW, 1, 1) != 0:
+                raise Failure("could not post the install-and-play request")
+            while time.monotonic() < posted + 1.5:
+                if self._requested("get/urls", before):
+                    return posted
+                time.sleep(0.02)
+        raise Failure("the install-and-play request was never taken up")
+
+    def wait_for_game(self, map_md5, timeout_s=90):
+        """Waits until the fake game runs with the map's digest on its command line."""
+        deadline = time.monotonic() + timeout_s
+        while time.monotonic() < deadline:
+            if self.game_log.has("ready"):
+                command_line = self.game_log.value("start") or ""
+                if map_md5 not in command_line.split():
+                    raise Failure(f"the game started with {command_line!r}, not the map's "
+                                  f"digest {map_md5}")
+                return command_line
+            if self.proc.poll() is not None:
+                raise Failure(f"launcher.exe ended ({self.proc.returncode}) before the game ran")
+            time.sleep(0.02)
+        raise Failure("the game did not start")
+
+    def close_game(self):
+        if not self.game_log.has("ready") or self.game_log.has("exit"):
+            return
+        self.build.drive("close-game")
+        deadline = time.monotonic() + 30
+        while not self.game_log.has("exit"):
+            if time.monotonic() > deadline:
+                raise Failure("the game did not close")
+            time.sleep(0.05)
+
+    def kill_game(self):
+        """Ends every running game at once, also one that the launcher was still starting."""
+        if self.build.drive("end-game", 30000) != 0:
+            raise Failure("a game could not be ended")
+
+    def kill(self):
+        """Ends launcher.exe at once (SIGKILL to its process, as a crash or power cut)."""
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+        if self.proc:
+            self.proc.wait(timeout=30)
+        # Until the system has dropped the window, a new start would find the old instance.
+        self.build.drive("wait-gone", 30000)
+
+    def exit(self):
+        """Asks the launcher to end and returns its exit status."""
+        if self.build.drive("post", EXIT_LAUNCHER) != 0:
+            raise Failure("could not ask the launcher to exit")
+        if self.build.drive("wait-gone", 30000) != 0:
+            raise Failure("the main window did not close")
+        try:
+            return self.proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("launcher.exe did not end") from None
+
+
+# ---------------------------------------------------------------------------------------------
+# Wine's server
+
+def _wine_server_pid():
+    """The process id of this session's wineserver (it works in a folder named after the
+    prefix's device and inode), or None."""
+    prefix = os.stat(os.environ["WINEPREFIX"])
+    folder = "server-%x-%x" % (prefix.st_dev, prefix.st_ino)
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if (os.readlink(f"/proc/{entry}/cwd").endswith("/" + folder)
+                    and b"wineserver" in open(f"/proc/{entry}/cmdline", "rb").read()):
+                return int(entry)
+        except OSError:
+            continue
+    return None
+
+
+def files_held_by_wine(folder):
+    """Files below `folder` that this session's wineserver holds open."""
+    pid = _wine_server_pid()
+    held = []
+    if pid is None:
+        return held
+    root = os.path.abspath(folder) + "/"
+    try:
+        fds = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return held
+    for fd in fds:
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        if target.startswith(root):
+            held.append(target[len(root):])
+    return sorted(held)
+
+
+def restart_wine():
+    """Stops this session's wineserver (and every Windows process of the prefix) and starts
+    it again, as a reboot would."""
+    env = dict(os.environ)
+    for command in (["wineserver", "-k"], ["wineserver", "-w"], ["wineserver", "-p"],
+                    ["wine", "cmd.exe", "/c", "exit"]):
+        subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
+
+
+# ---------------------------------------------------------------------------------------------
+# Checks
+
+def check_installed(launcher, expected):
+    """Problems of a finished run: the game folder must hold exactly `expected` (relative path
+    to md5; the game's own "save" folder aside), and nothing unfinished may be left anywhere in
+    the run folder (temporary maps, the apply list, downloads, patches, resume files,
+    write-through temporaries)."""
+    problems = []
+    actual = list_files(launcher.game_dir, skip_top=("save",))
+    for rel, md5 in sorted(expected.items()):
+        if rel not in actual:
+            problems.append(f"missing {rel}")
+        elif md5_file(actual[rel]) != md5:
+            problems.append(f"wrong content {rel}")
+    for rel in sorted(set(actual) - set(expected)):
+        problems.append(f"stray {GAME_FOLDER}/{rel}")
+    for rel in sorted(list_files(os.path.join(launcher.run, "update"))):
+        problems.append(f"left in update/: {rel}")
+    for rel in sorted(list_files(launcher.run, skip_top=(GAME_FOLDER, "update"))):
+        name = os.path.basename(rel)
+        if name.endswith(STRAY_SUFFIXES) or name in STRAY_NAMES:
+            problems.append(f"stray {rel}")
+    return problems
+
+
+def human(size):
+    for unit in ("bytes", "KB", "MB", "GB"):
+        if size < 1024 or unit == "GB":
+            return f"{size} {unit}" if unit == "bytes" else f"{size:.1f} {unit}"
+        size /= 1024.0

@@ -1,0 +1,260 @@
+"""Kills the launcher at random moments of installs and patch updates, N times (run by
+scripts/soak inside a Wine session).
+
+Every run starts from an empty run folder with version 1 served. Install: launcher.exe is
+started and asked to install and play, then ended at once (with the game, when it already runs)
+at a random moment, one to three times; then it is started once more and left to finish. The
+game folder must then hold exactly version 1 and its map, with nothing unfinished left behind.
+Update: version 2 is served (reached by patches) and the same is done again; the game folder
+must then hold version 2, its map, and the version 1 file that version 2 no longer lists (an
+update leaves such files alone). Half of the runs slow the largest file and the patches
+down, so that kills also fall into transfers. A kill comes at a random time between the request
+and a little past the time a clean run takes (measured first), or just after a randomly chosen
+step has shown on disk (fetching, placing the first new file, committing the map, starting the
+game). A kill that interrupts Wine while it starts a process leaves a process behind that never
+runs and holds the game's executable; Wine is then restarted, as the machine would be after
+such a crash.
+
+    soak.py ROOT BUILD_DIR [RUNS] [--seed SEED]
+
+Prints one line per run and "N runs, K ended correct"; exits non-zero unless every run ended
+correct. The run folders of incorrect runs are kept under BUILD_DIR/soak/failed/.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_kit as kit  # noqa: E402
+
+# The transfers that slow runs slow down (bytes per second): the largest file, and the patches.
+SLOW_FILE = "Data/assets.pak"
+SLOW_FILE_RATE = 4 * 1024 * 1024
+SLOW_PATCH_RATE = 16 * 1024
+
+
+def where(launcher):
+    """Where the pipeline was when it was ended, from what it left on disk."""
+    if launcher.game_log.has("ready"):
+        return "game running"
+    update = os.path.join(launcher.run, "update")
+    if os.path.exists(os.path.join(update, "apply_list.txt")):
+        return "applying"
+    left = kit.list_files(update)
+    if any(rel.endswith(".cfg") for rel in left):
+        return "fetching"
+    if left:
+        return "fetched, not all placed"
+    if os.path.exists(os.path.join(launcher.game_dir, "tmp_version_map.txt")):
+        return "checking"
+    return "starting"
+
+
+class Soak:
+    def __init__(self, build, work, output):
+        self.build = build
+        self.work = work
+        self.output = output
+        self.content = kit.Content(build, os.path.join(work, "content"))
+        self.content.make()
+        self.server = kit.Server(build, self.content, work)
+        self.launcher = kit.Launcher(build, os.path.join(work, "run"), self.server, output)
+        v1 = {rel: md5 for rel, (md5, size) in self.content.files(kit.VERSION_1).items()}
+        v2 = dict(v1)
+        v2.update({rel: md5 for rel, (md5, size) in self.content.files(kit.VERSION_2).items()})
+        self.expected = {kit.VERSION_1: v1, kit.VERSION_2: v2}
+        self.clean_s = {}
+        self.wine_restarts = 0
+
+    def stop(self):
+        self.launcher.kill_game()
+        self.launcher.kill()
+        self.server.stop()
+
+    def finish(self, version):
+        """Starts the launcher, lets it install or update and start the game, then ends both
+        normally. Returns the seconds from the request to the running game."""
+        launcher = self.launcher
+        launcher.start()
+        posted = launcher.request_install_and_play()
+        launcher.wait_for_game(self.content.map_md5(version))
+        seconds = time.monotonic() - posted
+        launcher.close_game()
+        status = launcher.exit()
+        if status != 0:
+            raise kit.Failure(f"launcher.exe ended with {status}")
+        return seconds
+
+    def calibrate(self):
+        """One run without kills: how long a clean install and a clean update take."""
+        self.server.faults([])
+        self.server.serve(kit.VERSION_1)
+        self.launcher.prepare()
+        self.clean_s[kit.VERSION_1] = self.finish(kit.VERSION_1)
+        problems = kit.check_installed(self.launcher, self.expected[kit.VERSION_1])
+        self.server.serve(kit.VERSION_2)
+        self.clean_s[kit.VERSION_2] = self.finish(kit.VERSION_2)
+        problems += kit.check_installed(self.launcher, self.expected[kit.VERSION_2])
+        if problems:
+            raise kit.Failure("the run without kills ended incorrect: " + "; ".join(problems))
+
+    def first_new_file(self, version):
+        """The first path the apply puts in place that the game folder did not have before."""
+        before = self.expected[kit.VERSION_1] if version == kit.VERSION_2 else {}
+        return min(rel for rel in self.expected[version]
+                   if rel not in before and rel != kit.MAP_NAME)
+
+    def moments(self, version):
+        """Moments to end the launcher at: a name, what has to be on disk first (None: only
+        the time counts), and the most time to add after it."""
+        launcher = self.launcher
+        update = os.path.join(launcher.run, "update")
+        placed = os.path.join(launcher.game_dir, *self.first_new_file(version).split("/"))
+        game_map = os.path.join(launcher.game_dir, kit.MAP_NAME)
+        new_map = self.content.map_md5(version)
+
+        def committed():
+            try:
+                return kit.md5_file(game_map) == new_map
+            except OSError:
+                return False
+
+        return [
+            ("any time", None, 0.0),
+            ("fetching", lambda: bool(kit.list_files(update)), 0.3),
+            ("placing", lambda: os.path.exists(placed), 0.05),
+            ("map committed", committed, 0.02),
+            ("starting the game", lambda: launcher.game_log.value("start") is not None, 0.05),
+        ]
+
+    def killed_pass(self, rng, version, span_s):
+        """Starts the launcher, asks for install and play, and ends it (and the game) at a
+        random moment: a random time after the request, or soon after a random step has
+        begun (or, when the step never shows, a little past the time of a clean run). Returns a note of when and where."""
+        launcher = self.launcher
+        name, ready, jitter = rng.choice(self.moments(version))
+        launcher.start()
+        posted = launcher.request_install_and_play()
+        if ready is None:
+            end = posted + rng.uniform(0.0, span_s)
+        else:
+            give_up = posted + span_s + 2.0
+            while not ready() and time.monotonic() < give_up:
+                time.sleep(0.002)
+            end = time.monotonic() + rng.uniform(0.0, jitter)
+        time.sleep(max(0.0, end - time.monotonic()))
+        launcher.kill()
+        seconds = time.monotonic() - posted
+        launcher.kill_game()
+        note = f"{seconds:.2f}s ({name}: {where(launcher)})"
+        return note + self.settle()
+
+    def settle(self):
+        """Waits until Wine has let go of the dead processes' files. A process start that the
+        kill interrupted leaves Wine with a process that never runs and never ends, holding the
+        game's executable open (a real system has no such thing); Wine is then restarted, as
+        the machine would be."""
+        deadline = time.monotonic() + 3.0
+        held = kit.files_held_by_wine(self.launcher.run)
+        while held and time.monotonic() < deadline:
+            time.sleep(0.05)
+            held = kit.files_held_by_wine(self.launcher.run)
+        if not held:
+            return ""
+        kit.restart_wine()
+        self.wine_restarts += 1
+        return f" [Wine restarted: it held {', '.join(held)}]"
+
+    def run(self, rng):
+        """One soak run. Returns (correct, notes, problems)."""
+        slow = rng.random() < 0.5
+        self.server.faults([{"path": "*/" + SLOW_FILE, "rate": SLOW_FILE_RATE},
+                            {"path": "*" + kit.PATCH_SUFFIX, "rate": SLOW_PATCH_RATE}]
+                           if slow else [])
+        self.server.serve(kit.VERSION_1)
+        self.launcher.prepare()
+        notes, problems = [], []
+        for version, label in ((kit.VERSION_1, "install"), (kit.VERSION_2, "update")):
+            if version == kit.VERSION_2:
+                self.server.serve(kit.VERSION_2)
+            span = self.clean_s[version] * 1.1 + 0.1
+            if slow and version == kit.VERSION_1:
+                span += self.content.files(version)[SLOW_FILE][1] / SLOW_FILE_RATE
+            elif slow:
+                span += sum(self.content.patches().values()) / SLOW_PATCH_RATE
+            kills = [self.killed_pass(rng, version, span) for _ in range(rng.randint(1, 3))]
+            notes.append(f"{label}{' (slow)' if slow else ''} "
+                         f"killed at {', '.join(kills)}")
+            try:
+                self.finish(version)
+            except kit.Failure as e:
+                problems.append(f"{label}: {e}")
+                self.launcher.kill_game()
+                self.launcher.kill()
+            problems += [f"{label}: {p}" for p in
+                         kit.check_installed(self.launcher, self.expected[version])]
+            if problems:
+                break
+        return not problems, notes, problems
+
+
+def main(argv):
+    parser = argparse.ArgumentParser()
+    parser.add_argument("root")
+    parser.add_argument("build_dir")
+    parser.add_argument("runs", nargs="?", type=int, default=50)
+    parser.add_argument("--seed", type=int, default=None)
+    args = parser.parse_args(argv[1:])
+    seed = args.seed if args.seed is not None else int(time.time())
+    build = kit.Build(args.root, args.build_dir)
+    work = os.path.join(args.build_dir, "soak")
+    failed_dir = os.path.join(work, "failed")
+    shutil.rmtree(failed_dir, ignore_errors=True)
+    output = open(os.path.join(work, "launcher.out"), "wb")
+    soak = None
+    correct = 0
+    try:
+        soak = Soak(build, work, output)
+        soak.calibrate()
+        print(f"soak: {args.runs} runs, seed {seed}; a clean install takes "
+              f"{soak.clean_s[kit.VERSION_1]:.2f} s, a clean update "
+              f"{soak.clean_s[kit.VERSION_2]:.2f} s", flush=True)
+        for number in range(1, args.runs + 1):
+            rng = random.Random(seed * 1000 + number)
+            started = time.monotonic()
+            try:
+                ok, notes, problems = soak.run(rng)
+            except (kit.Failure, subprocess.SubprocessError, OSError) as e:
+                ok, notes, problems = False, [], [str(e)]
+                soak.launcher.kill_game()
+                soak.launcher.kill()
+            correct += ok
+            print(f"run {number:>3}: {'correct  ' if ok else 'INCORRECT'} "
+                  f"{time.monotonic() - started:5.1f}s  {'; '.join(notes)}", flush=True)
+            for problem in problems:
+                print(f"           {problem}", flush=True)
+            if not ok:
+                kept = os.path.join(failed_dir, f"run-{number}")
+                shutil.copytree(soak.launcher.run, kept, symlinks=True)
+                shutil.copy2(soak.server.log_path, kept + "-requests.jsonl")
+    except (kit.Failure, subprocess.SubprocessError, OSError) as e:
+        print(f"soak: {e}", file=sys.stderr)
+        return 1
+    finally:
+        if soak:
+            soak.stop()
+        output.close()
+    if soak and soak.wine_restarts:
+        print(f"(Wine was restarted {soak.wine_restarts} times after a kill during a process "
+              f"start)")
+    print(f"{args.runs} runs, {correct} ended correct")
+    return 0 if correct == args.runs else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
