@@ -29,8 +29,6 @@ uint32_t TickNow() {
   return ::GetTickCount() % 0x7FFFFFFFu;
 }
 
-
-
 bool EndsWithTtf(const std::string& path) {
   const size_t at = path.find(".ttf");
   return at != std::string::npos && at + 4 == path.size();

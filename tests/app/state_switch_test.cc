@@ -228,7 +228,8 @@ TEST_F(StoreStartTest, PreDownloadStartsOnceBesideTheCurrentStateAndStopsWithout
   store_.StopPreDownload(false);
   DrainWorker();
   // Thread 0 no longer sees a pre-download when the state is deleted.
-  EXPECT_EQ((Lines{"exit predownload to none [1/1 pre]", "delete predownload [1/1]"}), journal_.lines());
+  EXPECT_EQ((Lines{"exit predownload to none [1/1 pre]", "delete predownload [1/1]"}),
+            journal_.lines());
   EXPECT_FALSE(store_.GetStateSnapshot().preDownloadExists);
   EXPECT_EQ("prepare1#1", CurrentName());
 
@@ -245,9 +246,9 @@ TEST_F(StoreStartTest, ShutdownExitsTheCurrentStateAndDropsThePreDownloadState) 
   DrainWorker();
   journal_.Clear();
   ASSERT_TRUE(threads_.RunOn(1, [&] { store_.ShutdownServices(); }));
-  EXPECT_EQ(
-      (Lines{"exit prepare1#1 to none [1/1 pre]", "delete prepare1#1 [0/0 pre]", "delete predownload [0/0]"}),
-      journal_.lines());
+  EXPECT_EQ((Lines{"exit prepare1#1 to none [1/1 pre]", "delete prepare1#1 [0/0 pre]",
+                   "delete predownload [0/0]"}),
+            journal_.lines());
   const PublishedStateInfo published = store_.GetStateSnapshot();
   EXPECT_EQ(0, published.currentType);
   EXPECT_FALSE(published.preDownloadExists);

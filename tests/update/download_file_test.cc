@@ -455,9 +455,9 @@ TEST_F(DownloadFileTest, ResumeFileRecordsProgressWhileDownloading) {
   std::vector<DownloadSegment> recorded;
   bool progress_recorded = false;
   ASSERT_TRUE(PumpUntil([&] {
-    progress_recorded = ParseResumeText(ReadLocal(local + ".cfg"), md5, size, &recorded) ==
-                            ResumeParse::kUsable &&
-                        recorded[0].begin > 0;
+    progress_recorded =
+        ParseResumeText(ReadLocal(local + ".cfg"), md5, size, &recorded) == ResumeParse::kUsable &&
+        recorded[0].begin > 0;
     // A finished download removes the file: no point waiting any longer.
     return progress_recorded || !FileResults().empty();
   }));

@@ -138,7 +138,8 @@ TEST(PipelineProcess, InstallsAndStartsTheGameOnThePlayersRequest) {
   ASSERT_TRUE(launcher.Start(run + L"\\launcher.exe", run));
   ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", nullptr);
   HWND window = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (window = FindWindowOf(launcher.pid(), L"_TVL_LAUNCHER_")); }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return (window = FindWindowOf(launcher.pid(), L"_TVL_LAUNCHER_")); }));
   // The launcher's own check runs first; a request while it runs is ignored,
   // so it is repeated until the game phase has asked the directory service.
   ASSERT_TRUE(WaitUntil([&] { return Served(server, "launcher_version_map.txt"); }));
@@ -163,7 +164,7 @@ TEST(PipelineProcess, InstallsAndStartsTheGameOnThePlayersRequest) {
   EXPECT_EQ(test::MapText(game, test::kVersion1), map);
   const std::string log = ReadFile(game_log);
   EXPECT_NE(std::string::npos, log.find("start \"" + std::string(game_dir.begin(), game_dir.end()) +
-                                       "\\TALO.exe\" " + test::Md5Hex(map)))
+                                        "\\TALO.exe\" " + test::Md5Hex(map)))
       << log;
   for (const auto& entry : game)
     EXPECT_EQ(test::Md5Hex(entry.second),
