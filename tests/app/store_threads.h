@@ -92,14 +92,7 @@ class StoreThreads {
 
   // Runs `task` on thread `id` and waits for it. False when it did not run.
   bool RunOn(int id, std::function<void()> task) {
-    auto done = std::make_shared<pbase::test::Event>();
-    if (!pbase::ThreadRegistry::PostTask(id, [task, done] {
-          task();
-          done->Signal();
-        })) {
-      return false;
-    }
-    return done->Wait(kGuardMs);
+    return pbase::test::RunOnThread(id, std::move(task), kGuardMs);
   }
 
   // Waits until every task posted to `id` before this call has run.

@@ -8,11 +8,13 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "base/framework_thread.h"
 #include "base/scoped_win_handle.h"
 #include "base/thread.h"
+#include "base/thread_registry.h"
 
 namespace pbase {
 namespace test {
@@ -69,6 +71,19 @@ class OneShotThread : public Thread {
  private:
   std::function<void()> body_;
 };
+
+// Runs `task` on the registered thread `id` and waits for it. False when it
+// could not be posted or did not finish within `guard_ms`.
+inline bool RunOnThread(int id, std::function<void()> task, DWORD guard_ms = kHangGuardMs) {
+  auto done = std::make_shared<Event>();
+  if (!ThreadRegistry::PostTask(id, [task, done] {
+        task();
+        done->Signal();
+      })) {
+    return false;
+  }
+  return done->Wait(guard_ms);
+}
 
 }  // namespace test
 }  // namespace pbase

@@ -158,14 +158,7 @@ class WorkerThread {
 };
 
 bool RunOn(int id, std::function<void()> task) {
-  auto done = std::make_shared<pbase::test::Event>();
-  if (!pbase::ThreadRegistry::PostTask(id, [task, done] {
-        task();
-        done->Signal();
-      })) {
-    return false;
-  }
-  return done->Wait(kGuardMs * 4);
+  return pbase::test::RunOnThread(id, std::move(task), kGuardMs * 4);
 }
 
 bool WaitUntilBoxes(RecordingBox& box, size_t count) {
