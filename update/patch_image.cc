@@ -45,7 +45,7 @@ std::unique_ptr<BlockReader> MemoryPatchImage::OpenReader(int64_t offset) {
   return std::make_unique<MemoryBlockReader>(image_, length_, offset);
 }
 
-int ReadPatchFile(HANDLE file, std::unique_ptr<uint8_t[]>* image, int* image_length) {
+int ReadPatchSizes(HANDLE file, int64_t* raw_size, int64_t* compressed_size) {
   uint8_t size_bytes[4];
   switch (ReadExact(file, size_bytes, 4)) {
     case IoStatus::kFailed:
@@ -55,7 +55,7 @@ int ReadPatchFile(HANDLE file, std::unique_ptr<uint8_t[]>* image, int* image_len
     case IoStatus::kOk:
       break;
   }
-  const int64_t raw_size = LittleEndian32(size_bytes);
+  *raw_size = LittleEndian32(size_bytes);
   switch (ReadExact(file, size_bytes, 4)) {
     case IoStatus::kFailed:
       return kReadCompressedSizeFailed;
@@ -64,16 +64,25 @@ int ReadPatchFile(HANDLE file, std::unique_ptr<uint8_t[]>* image, int* image_len
     case IoStatus::kOk:
       break;
   }
-  const int64_t compressed_size = LittleEndian32(size_bytes);
+  *compressed_size = LittleEndian32(size_bytes);
 
   // Both sizes come from the file: allocate only what the file can back.
   int64_t bytes_left = 0;
   if (!GetBytesLeft(file, &bytes_left))
     return kReadCompressedFailed;
-  if (compressed_size > bytes_left)
+  if (*compressed_size > bytes_left)
     return kReadCompressedShort;
-  if (raw_size > kMaxFileSize || raw_size > compressed_size * kMaxInflateRatio)
+  if (*raw_size > kMaxFileSize || *raw_size > *compressed_size * kMaxInflateRatio)
     return kReadInflateFailed;
+  return kReadOk;
+}
+
+int ReadPatchFile(HANDLE file, std::unique_ptr<uint8_t[]>* image, int* image_length) {
+  int64_t raw_size = 0;
+  int64_t compressed_size = 0;
+  const int sizes = ReadPatchSizes(file, &raw_size, &compressed_size);
+  if (sizes != kReadOk)
+    return sizes;
 
   std::unique_ptr<uint8_t[]> compressed(
       new (std::nothrow) uint8_t[static_cast<size_t>(std::max<int64_t>(compressed_size, 1))]);

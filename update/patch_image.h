@@ -62,6 +62,11 @@ enum ReadPatchResult {
 // deflate cannot expand one input byte to more than 1032 output bytes.
 constexpr int64_t kMaxInflateRatio = 1032;
 
+// Reads the two sizes that open a patch file from `file`'s current position
+// and checks them against what the rest of the file can hold: kReadOk, or the
+// code of the first check that failed.
+int ReadPatchSizes(HANDLE file, int64_t* raw_size, int64_t* compressed_size);
+
 // Reads the patch file from `file`'s current position. On kReadOk `*image`
 // holds exactly `*image_length` inflated bytes, the declared raw size; on
 // failure nothing is returned. Allocations never exceed what the file's real

@@ -18,11 +18,6 @@ constexpr int64_t kInputSize = 256 * 1024;
 // Output thrown away while a cursor moves forward to its start.
 constexpr int64_t kSkipSize = 64 * 1024;
 
-uint32_t LittleEndian32(const uint8_t* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 }  // namespace
 
 // One zlib inflater over the patch file's stream, reading the compressed bytes
@@ -159,34 +154,14 @@ bool StreamedPatchImage::Remember(const InflateCursor& cursor) {
 }
 
 int StreamedPatchImage::Open() {
-  uint8_t size_bytes[4];
-  switch (ReadExact(file_, size_bytes, 4)) {
-    case IoStatus::kFailed:
-      return kReadRawSizeFailed;
-    case IoStatus::kShort:
-      return kReadRawSizeShort;
-    case IoStatus::kOk:
-      break;
-  }
-  const int64_t raw_size = LittleEndian32(size_bytes);
-  switch (ReadExact(file_, size_bytes, 4)) {
-    case IoStatus::kFailed:
-      return kReadCompressedSizeFailed;
-    case IoStatus::kShort:
-      return kReadCompressedSizeShort;
-    case IoStatus::kOk:
-      break;
-  }
-  const int64_t compressed_size = LittleEndian32(size_bytes);
-
-  int64_t bytes_left = 0;
+  int64_t raw_size = 0;
+  int64_t compressed_size = 0;
+  const int sizes = ReadPatchSizes(file_, &raw_size, &compressed_size);
+  if (sizes != kReadOk)
+    return sizes;
   LARGE_INTEGER zero = {}, here;
-  if (!GetBytesLeft(file_, &bytes_left) || !::SetFilePointerEx(file_, zero, &here, FILE_CURRENT))
+  if (!::SetFilePointerEx(file_, zero, &here, FILE_CURRENT))
     return kReadCompressedFailed;
-  if (compressed_size > bytes_left)
-    return kReadCompressedShort;
-  if (raw_size > kMaxFileSize || raw_size > compressed_size * kMaxInflateRatio)
-    return kReadInflateFailed;
 
   std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[kSkipSize]);
   InflateCursor main;
