@@ -6,13 +6,18 @@
 #include <utility>
 
 #include "app/data/utf8_convert.h"
-#include "app/language_text.h"
 #include "app/launcher_store.h"
 #include "app/util/json_util.h"
+#include "ui/core/language_table.h"
+#include "ui/core/ui_globals.h"
 
 namespace {
 
 constexpr char kFallbackLanguage[] = "en";
+
+// Looked up below the skin's resource root, in the archive first, then on
+// disk. When the first name is there, the second is not read at all.
+constexpr const wchar_t* kConfigNames[] = {L"common_config_.json", L"common_config.json"};
 
 // A direct member of an object; null for absent members and non-objects (the
 // library would throw on a member access to an array or a scalar).
@@ -133,11 +138,23 @@ bool LauncherStore::ApplyCommonConfig(const std::string& text) {
   CommonConfig config;
   if (!ParseCommonConfig(text, GetEnvConfig().language, &config))
     return false;
+  // The table keeps an override only while its language file defines the
+  // id, and drops all of them with the next load of a language file.
+  ui::LanguageTable* table = ui::LanguageTable::GetInstance();
   for (const auto& entry : config.overrideTexts)
-    LanguageText::SetOverride(entry.first, entry.second);
+    table->SetOverride(entry.first, entry.second);
   pbase::AutoLock hold(lock);
   titleTexts = std::move(config.titleTexts);
   linkUrls = std::move(config.linkUrls);
   jumpLinks = std::move(config.jumpLinks);
   return true;
+}
+
+bool LauncherStore::LoadCommonConfig() {
+  std::string text;
+  for (const wchar_t* name : kConfigNames) {
+    if (ui::UiGlobals::ReadResourceFile(name, &text))
+      return ApplyCommonConfig(text);
+  }
+  return false;
 }

@@ -83,6 +83,14 @@ void SetPreferredButtonFaces() {
   ui::UiGlobals::SetButtonFontFaces(kFontFaceNames[2], kFontFaceNames[3], kFontFaceNames[2]);
 }
 
+void MakeFontsAvailable(const std::vector<std::wstring>& paths) {
+  if (paths.empty())
+    return;
+  for (const std::wstring& path : paths)
+    ::AddFontResourceW(path.c_str());
+  BroadcastFontChange();
+}
+
 int InstallFonts(const CommandLineOverrides& overrides) {
   const std::wstring folder = FontsFolder();
   if (folder.empty())
@@ -93,8 +101,7 @@ int InstallFonts(const CommandLineOverrides& overrides) {
       if (!WriteFontFile(i, path))
         return 0;
       // Available to this session at once, not only after the next boot.
-      ::AddFontResourceW(path.c_str());
-      BroadcastFontChange();
+      MakeFontsAvailable({path});
     }
     if (RegUtil::SetStringValue(kFontRegistryKey, std::wstring(), kFontRegistryNames[i],
                                 kFontFileNames[i]) < 0) {

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/data/language_tables.h"
@@ -46,6 +47,11 @@ int InstallFonts(const CommandLineOverrides& overrides);
 // deletes the four files; a file that cannot be deleted is entered in
 // `errors` (may be null) with the system error code.
 void UninstallFonts(std::map<std::wstring, DWORD>* errors);
+
+// Adds the font files at `paths` to the session's font table (they stay
+// there after this process ends, until removed or the session ends) and
+// tells the windows that the fonts changed. Nothing for an empty list.
+void MakeFontsAvailable(const std::vector<std::wstring>& paths);
 
 // The faces the framework prefers once the fonts are installed; the language
 // switch sets the second group again.

@@ -1,6 +1,5 @@
 // The store's language switch at run time.
 #include "app/font_util.h"
-#include "app/language_text.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
 #include "ui/core/ui_globals.h"
@@ -11,9 +10,8 @@ bool LauncherStore::ApplyLanguage(const std::wstring& language) {
   ui::UiGlobals::SetLanguage(language);
   FontUtil::SetPreferredButtonFaces();
   ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
-  // The override texts belong to the texts just replaced; the common
-  // configuration sets them again.
-  LanguageText::ClearOverrides();
+  // The reload dropped the override texts with the texts they belong to; the
+  // common configuration sets them again.
   if (LoadCommonConfig())
     NotifyMainWindow(LauncherMessage::kReloadAll, 0, 0);
   return true;

@@ -1,6 +1,5 @@
 #include "app/language_text.h"
 
-#include <map>
 #include <utility>
 
 #include "base/critical_section.h"
@@ -11,7 +10,6 @@ namespace {
 struct Texts {
   pbase::CriticalSection lock;
   Source source;
-  std::map<std::wstring, std::wstring> overrides;
 };
 
 Texts& GetTexts() {
@@ -32,24 +30,9 @@ std::wstring Get(const std::wstring& id) {
   Source source;
   {
     pbase::AutoLock hold(texts.lock);
-    auto found = texts.overrides.find(id);
-    if (found != texts.overrides.end())
-      return found->second;
     source = texts.source;
   }
   return source ? source(id) : std::wstring();
-}
-
-void SetOverride(const std::wstring& id, const std::wstring& text) {
-  Texts& texts = GetTexts();
-  pbase::AutoLock hold(texts.lock);
-  texts.overrides[id] = text;
-}
-
-void ClearOverrides() {
-  Texts& texts = GetTexts();
-  pbase::AutoLock hold(texts.lock);
-  texts.overrides.clear();
 }
 
 }  // namespace LanguageText

@@ -36,11 +36,6 @@ LauncherStore::LauncherStore() = default;
 
 LauncherStore::~LauncherStore() = default;
 
-bool LauncherStore::LoadCommonConfig() {
-  // Read from the skin archive once the UI framework can open it.
-  return false;
-}
-
 bool LauncherStore::SaveInstallLog() {
   InstallLog log;
   {
@@ -127,11 +122,14 @@ void LauncherStore::LoadLocalGameVersion() {
   std::wstring game_path = GetEnvConfig().gamePath;
   std::string version;
   if (!game_path.empty()) {
-    VersionMapUtil::ReadVersion(SettingsFiles::PathIn(game_path, L"version_map.txt"), &version,
-                                "", VersionUtil::VersionForm::kGame);
+    VersionMapUtil::ReadVersion(SettingsFiles::PathIn(game_path, L"version_map.txt"), &version, "",
+                                VersionUtil::VersionForm::kGame);
   }
   pbase::AutoLock hold(lock);
   localGameVersion = version;
+  // Until a directory reply names a newer version, the game is taken to be
+  // current.
+  remoteGameVersion = version;
   displayVersion = version.empty() ? std::string() : VersionUtil::MakeDisplayVersion(version);
 }
 

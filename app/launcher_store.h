@@ -59,8 +59,10 @@ class LauncherStore {
   // reloads the skin's texts. Nothing when it is the current language; true
   // when it changed.
   bool ApplyLanguage(const std::wstring& language);
-  // Thread 0: reads the skin's common configuration (titles, links). True when
-  // it was read.
+  // Thread 0: reads the skin's common configuration ("common_config_.json",
+  // else "common_config.json", below the resource root; the skin archive
+  // first, then the disk) and takes it as ApplyCommonConfig does. True when a
+  // file was read and parsed; otherwise nothing changes.
   bool LoadCommonConfig();
   // Thread 0: takes the common configuration `text` (JSON) for the current
   // language: titles, links and jump links are replaced as a whole and the

@@ -6,6 +6,7 @@
 #include "app/launcher_store.h"
 #include "app/store_download_events.h"
 #include "update/download_manager.h"
+#include "update/pre_download_state.h"
 #include "update/prepare_state.h"
 #include "update/state.h"
 
@@ -66,7 +67,7 @@ StatePtr MakePrepareState(int32_t phase) {
 }
 
 StatePtr MakePreDownloadState() {
-  return nullptr;
+  return StatePtr(new PreDownloadState());
 }
 
 bool DownloadsPaused() {

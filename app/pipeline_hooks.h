@@ -56,8 +56,7 @@ void ExitState(State* state);
 // not linked in.
 StatePtr MakePrepareState(int32_t phase);
 
-// A new PreDownloadState at its first step, or null while the states are not
-// linked in.
+// A new PreDownloadState, not yet entered.
 StatePtr MakePreDownloadState();
 
 // Whether the download manager's transfers are paused.

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "app/self_update.h"
 
 bool CopyFileWithRetries(const std::wstring& from,
@@ -17,6 +19,24 @@ bool CopyFileWithRetries(const std::wstring& from,
   return false;
 }
 
+InUseRetryCopier::InUseRetryCopier(int waits, std::function<void()> wait)
+    : waits_left_(waits), wait_(std::move(wait)) {}
+
+bool InUseRetryCopier::Copy(const std::wstring& from, const std::wstring& to) {
+  for (;;) {
+    if (::CopyFileW(from.c_str(), to.c_str(), FALSE))
+      return true;
+    const DWORD error = ::GetLastError();
+    const bool in_use = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                        error == ERROR_USER_MAPPED_FILE;
+    if (!in_use || waits_left_ <= 0)
+      return false;
+    --waits_left_;
+    if (wait_)
+      wait_();
+  }
+}
+
 void RunReplaceMode(const std::vector<std::wstring>& arguments) {
   if (arguments.size() != 3)
     return;
@@ -27,8 +47,12 @@ void RunReplaceMode(const std::vector<std::wstring>& arguments) {
     CopyFileWithRetries(new_executable, target, kReplaceCopyAttempts,
                         [] { ::Sleep(kReplaceCopyRetryMs); });
   }
-  UpdateUtil::ApplyCefUpdateList();
-  UpdateUtil::ApplyFontUpdateList();
+  InUseRetryCopier lists(kReplaceCopyAttempts - 1, [] { ::Sleep(kReplaceCopyRetryMs); });
+  const UpdateUtil::CopyFunction copy = [&lists](const std::wstring& from, const std::wstring& to) {
+    return lists.Copy(from, to);
+  };
+  UpdateUtil::ApplyCefUpdateList(copy);
+  UpdateUtil::ApplyFontUpdateList(copy);
   if (!restart.empty())
     SysUtil::StartProcess(restart, std::wstring(), std::wstring());
 }

@@ -1,7 +1,8 @@
 // The replacement run of the self-update: a temporary copy of the launcher,
 // started with "replace NEW TARGET RESTART", waits until the old launcher has
 // let go of its executable, copies the new executable over it, applies the
-// update lists, starts the restart target and deletes itself.
+// update lists (waiting as well for listed files still in use), starts the
+// restart target and deletes itself.
 //
 // Runs on the process's only thread, with no window and without the
 // single-instance guard. Stateless.
@@ -22,6 +23,24 @@ bool CopyFileWithRetries(const std::wstring& from,
                          const std::wstring& to,
                          int attempts,
                          const std::function<void()>& wait);
+
+// The copies of the update lists in the replacement run. Without a new
+// executable nothing waits for the old launcher to end before the lists are
+// applied, so its browser runtime and fonts may still be in use: a copy whose
+// destination is in use (a sharing or lock violation) is tried again every
+// `wait`, within one budget of `waits` shared by all copies of the run. Any
+// other failure (a missing source, say) ends that copy at once.
+class InUseRetryCopier {
+ public:
+  InUseRetryCopier(int waits, std::function<void()> wait);
+
+  bool Copy(const std::wstring& from, const std::wstring& to);
+  int waits_left() const { return waits_left_; }
+
+ private:
+  int waits_left_;
+  std::function<void()> wait_;
+};
 
 // Runs the mode with its three arguments: the new executable, the executable
 // to replace (both empty when only the lists are applied) and the program to

@@ -9,6 +9,7 @@
 // as no list.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,16 +52,21 @@ namespace UpdateUtil {
 constexpr char kCefUpdateListName[] = "cef_update.txt";
 constexpr char kFontUpdateListName[] = "font_update.txt";
 
+// Copies `from` over `to` (overwriting); true on success. The lists take one
+// plain attempt per file unless the caller gives a function that waits.
+using CopyFunction = std::function<bool(const std::wstring& from, const std::wstring& to)>;
+
 // Moves the browser-runtime files listed in "update\cef_update.txt" (paths
 // relative to the launcher's folder) from the update folder into place,
 // creating their folders. The list is deleted once every entry is placed;
 // otherwise it stays for the next replacement run, with the failed files.
-void ApplyCefUpdateList();
+void ApplyCefUpdateList(const CopyFunction& copy = nullptr);
 
 // Copies the fonts listed in "update\font_update.txt" (bare file names) into
-// the Windows fonts folder and beside the launcher. The list is deleted once
-// every font reached the fonts folder.
-void ApplyFontUpdateList();
+// the Windows fonts folder and beside the launcher, and makes the fonts that
+// reached the fonts folder available to the session at once. The list is
+// deleted once every font reached the fonts folder.
+void ApplyFontUpdateList(const CopyFunction& copy = nullptr);
 
 // Replace the lists (a JSON array of strings) through a temporary file. False
 // when the list could not be written; the old one is kept then.

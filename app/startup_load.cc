@@ -5,7 +5,6 @@
 #include "app/data/language_tables.h"
 #include "app/data/settings_files.h"
 #include "app/font_util.h"
-#include "app/language_text.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
 #include "app/util/file_util.h"
@@ -224,9 +223,6 @@ void LauncherStore::ReloadResourcesThen(std::function<void()> then) {
   pbase::ThreadRegistry::PostTask(0, [this, then]() {
     OpenSkinArchive();
     ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
-    // The override texts belong to the texts just replaced; the common
-    // configuration sets them again.
-    LanguageText::ClearOverrides();
     skinArchiveChanged = 0;
     if (LoadCommonConfig())
       NotifyMainWindow(LauncherMessage::kReloadAll, 0, 0);

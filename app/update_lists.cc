@@ -36,10 +36,13 @@ bool ReadSafeList(const char* name, bool single_name, std::vector<std::string>* 
   return true;
 }
 
-bool CopyOver(const std::string& from, const std::wstring& to) {
+bool CopyOver(const std::string& from, const std::wstring& to, const CopyFunction& copy) {
   std::wstring wide_from;
-  return FileUtil::AnsiToWide(from, &wide_from) &&
-         ::CopyFileW(wide_from.c_str(), to.c_str(), FALSE);
+  if (!FileUtil::AnsiToWide(from, &wide_from))
+    return false;
+  if (copy)
+    return copy(wide_from, to);
+  return ::CopyFileW(wide_from.c_str(), to.c_str(), FALSE) != FALSE;
 }
 
 void DeleteNarrow(const std::string& path) {
@@ -50,7 +53,7 @@ void DeleteNarrow(const std::string& path) {
 
 }  // namespace
 
-void ApplyCefUpdateList() {
+void ApplyCefUpdateList(const CopyFunction& copy) {
   std::vector<std::string> entries;
   if (!ReadSafeList(kCefUpdateListName, false, &entries))
     return;
@@ -69,7 +72,7 @@ void ApplyCefUpdateList() {
     std::string file_name;
     if (LauncherPath::SplitPathA(destination, &folder, &file_name))
       FileUtil::CreateDirectoriesA(folder);
-    if (CopyOver(source, wide_destination))
+    if (CopyOver(source, wide_destination, copy))
       DeleteNarrow(source);
     else
       all_placed = false;
@@ -78,12 +81,13 @@ void ApplyCefUpdateList() {
     DeleteNarrow(ListPath(kCefUpdateListName));
 }
 
-void ApplyFontUpdateList() {
+void ApplyFontUpdateList(const CopyFunction& copy) {
   std::vector<std::string> entries;
   if (!ReadSafeList(kFontUpdateListName, true, &entries))
     return;
   const std::wstring fonts_folder = FontUtil::FontsFolder();
   bool all_installed = !fonts_folder.empty();
+  std::vector<std::wstring> placed;
   for (const std::string& entry : entries) {
     std::wstring name;
     std::string source;
@@ -92,15 +96,20 @@ void ApplyFontUpdateList() {
       all_installed = false;
       continue;
     }
-    if (!CopyOver(source, fonts_folder + L"\\" + name)) {
+    const std::wstring installed = fonts_folder + L"\\" + name;
+    if (!CopyOver(source, installed, copy)) {
       all_installed = false;
       continue;
     }
+    placed.push_back(installed);
     // The copy beside the launcher is a spare; the source stays until it is
     // there too, but the list does not wait for it.
-    if (CopyOver(source, L".\\" + name))
+    if (CopyOver(source, L".\\" + name, copy))
       DeleteNarrow(source);
   }
+  // The new files replace fonts that were removed from the session before
+  // the update; they are usable at once, not only after the next boot.
+  FontUtil::MakeFontsAvailable(placed);
   if (all_installed)
     DeleteNarrow(ListPath(kFontUpdateListName));
 }

@@ -6,6 +6,9 @@
 #include "app/launcher_store.h"
 #include "app/single_instance_name.h"
 #include "app/startup_trace.h"
+#include "app/util/ansi_path.h"
+#include "base/thread_registry.h"
+#include "ui/core/window_messages.h"
 #include "update/binpatch.h"
 
 namespace {
@@ -110,7 +113,13 @@ LRESULT StandInMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
       binpatch::g_abortPatch = true;
       ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
       return 0;
+    case ui::kMsgTopWindowChanged:
+      ApplyChangedLanguage();
+      return 0;
     case LauncherMessage::kPreDownloadTick:
+      // No framework window tells this one about others coming and going, so
+      // the tick looks for a changed language too.
+      ApplyChangedLanguage();
       ++pre_download_ticks_;
       if (pre_download_ticks_ == 1)
         StartupTrace::Record("MainWindow/500 ms tick");
@@ -172,6 +181,16 @@ void StandInMainWindow::AnswerGame(UINT question) {
     default:
       break;
   }
+}
+
+void StandInMainWindow::ApplyChangedLanguage() {
+  if (!store_->languageChanged.exchange(false))
+    return;
+  std::wstring language;
+  FileUtil::AnsiToWide(store_->GetEnvConfig().language, &language);
+  LauncherStore* store = store_;
+  if (!pbase::ThreadRegistry::PostTask(0, [store, language] { store->ApplyLanguage(language); }))
+    store_->languageChanged = true;  // thread 0 is not running its loop yet
 }
 
 void StandInMainWindow::HideToTray() {

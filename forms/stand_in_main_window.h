@@ -2,8 +2,9 @@
 // Win32 window named "Launcher" that registers itself with the store as the
 // main window, answers the launcher's show, hide-to-tray and exit messages and
 // the running game's requests, owns the boxes the store is asked for (a
-// RecordingBox stands in for them), and ends thread 0's UI loop when it closes
-// for good.
+// RecordingBox stands in for them), switches the language when the settings
+// changed it (checked on the 500 ms tick), and ends thread 0's UI loop when it
+// closes for good.
 //
 // Owned by MainThread and used on thread 0 only. The object owns its window
 // and its box presenter: destroying the object destroys a window still open
@@ -52,6 +53,9 @@ class StandInMainWindow : public pbase::SupportWeakCallback {
   // The game's questions, answered through the store on thread 1. This window
   // has no pre-download page, so every value is 0.
   void AnswerGame(UINT question);
+  // When the settings changed the language, clears the store's flag and
+  // posts the language switch to thread 0, outside this window's message.
+  void ApplyChangedLanguage();
   void OnClose();
   void Paint();
   void Detach();

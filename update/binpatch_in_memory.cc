@@ -62,13 +62,14 @@ int ApplyInMemory(const Char* old_path, const Char* new_path, const Char* patch_
   }
 
   // Every new byte comes out of the image, so a bigger new size is a lie that
-  // must not cost an allocation of up to 2 GiB.
-  if (header.diff_start() <= image_length && header.extra_start() <= image_length &&
-      header.new_size > MaxSuppliedNewSize(header, image_length)) {
+  // must not cost an allocation of up to 2 GiB. A block that starts past the
+  // image fails before any new byte is written, so it needs no room for them.
+  const bool blocks_inside =
+      header.diff_start() <= image_length && header.extra_start() <= image_length;
+  if (blocks_inside && header.new_size > MaxSuppliedNewSize(header, image_length))
     return Refuse(kCorruptPatch);
-  }
-  std::unique_ptr<uint8_t[]> new_bytes(new (std::nothrow)
-                                           uint8_t[static_cast<size_t>(header.new_size) + 1]);
+  const size_t new_room = blocks_inside ? static_cast<size_t>(header.new_size) + 1 : 1;
+  std::unique_ptr<uint8_t[]> new_bytes(new (std::nothrow) uint8_t[new_room]);
   if (!new_bytes)
     return Refuse("Failed to allocate memory for new");
 

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <map>
+#include <vector>
+
 #include "app/data/relative_path.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
@@ -19,12 +22,22 @@ namespace {
 
 constexpr char kResumeSuffix[] = ".cfg";
 
-bool MoveOrCopy(const std::string& from, const std::string& to) {
-  if (::MoveFileA(from.c_str(), to.c_str()))
+// A move, or a copy that overwrites the target when the move fails; only the
+// copy with `keep_source`.
+bool Transfer(const std::string& from, const std::string& to, bool keep_source) {
+  if (!keep_source && ::MoveFileA(from.c_str(), to.c_str()))
     return true;
   return ::CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
 }
 
+// One download the update needs: where it comes from, where it goes, and the
+// name it has in the update folder.
+struct Planned {
+  std::string name;
+  std::string remotePath;
+  std::string localFile;
+  VersionFileInfo info;
+};
 
 bool Md5Test(const std::string& path, const std::string& md5) {
   if (!LauncherStore::GetInstance()->preDlcCheck.load())
@@ -104,7 +117,7 @@ void DownloadFilesState::QueueDownloads() {
   std::string target_root = ".";
   if (game && !Pipeline::ToNarrowPath(Pipeline::GameFolder(), &target_root))
     target_root.clear();
-  int64_t total = 0;
+  std::vector<Planned> planned;
   for (const auto& entry : updates) {
     const std::string& path = entry.first;
     std::string name = path;
@@ -128,13 +141,24 @@ void DownloadFilesState::QueueDownloads() {
     std::string local_file;
     if (!RelativePath::JoinUnderRootA(LauncherPath::UpdateDirA(), name, &local_file))
       continue;  // the map readers refuse such paths; never build a file from one
-    if (reuse && TakePreDownloadedFile(pre_download, LauncherPath::UpdateDirA(), name, info.md5)) {
+    planned.push_back({name, remote_path, local_file, info});
+  }
+  // The pre-download stored each digest once; every name but the last that
+  // needs it gets a copy.
+  std::map<std::string, int> users;
+  for (const Planned& file : planned)
+    ++users[file.info.md5];
+  int64_t total = 0;
+  for (const Planned& file : planned) {
+    const bool keep_source = --users[file.info.md5] > 0;
+    if (reuse && TakePreDownloadedFile(pre_download, LauncherPath::UpdateDirA(), file.name,
+                                       file.info.md5, keep_source)) {
       continue;
     }
     ++queued_;
-    total += info.size;
-    manager.DownloadFile(remote_path, local_file, info.md5, info.size, &ForwardDownloadDone,
-                         &ForwardProgress, GetType(), 0, 0);
+    total += file.info.size;
+    manager.DownloadFile(file.remotePath, file.localFile, file.info.md5, file.info.size,
+                         &ForwardDownloadDone, &ForwardProgress, GetType(), 0, 0);
   }
   manager.set_total_bytes(total);
   manager.StartStatsClock();
@@ -147,9 +171,10 @@ void DownloadFilesState::QueueDownloads() {
 bool DownloadFilesState::TakePreDownloadedFile(const std::string& pre_download,
                                                const std::string& update,
                                                const std::string& name,
-                                               const std::string& md5) {
+                                               const std::string& md5,
+                                               bool keep_source) {
   std::string source, target;
-  if (!RelativePath::JoinUnderRootA(pre_download, name, &source) ||
+  if (!RelativePath::JoinUnderRootA(pre_download, md5, &source) ||
       !RelativePath::JoinUnderRootA(update, name, &target)) {
     return false;
   }
@@ -162,23 +187,19 @@ bool DownloadFilesState::TakePreDownloadedFile(const std::string& pre_download,
   if (!Pipeline::FileExistsA(target)) {
     Pipeline::CreateFolderOfA(target);
     Pipeline::DeleteIfPresentA(target_resume);
-    MoveOrCopy(source, target);
-    if (source_complete)
-      return Md5Test(target, md5);
-    MoveOrCopy(source_resume, target_resume);
-    return false;
+  } else {
+    if (!Pipeline::FileExistsA(target_resume))
+      return false;
+    const bool target_records = DownloadManager::GetInstance().HasResumeFile(target, md5);
+    if (!source_complete && target_records)
+      return false;
+    Pipeline::DeleteIfPresentA(target);
+    Pipeline::DeleteIfPresentA(target_resume);
   }
-  if (!Pipeline::FileExistsA(target_resume))
-    return false;
-  const bool target_records = DownloadManager::GetInstance().HasResumeFile(target, md5);
-  if (!source_complete && target_records)
-    return false;
-  Pipeline::DeleteIfPresentA(target);
-  Pipeline::DeleteIfPresentA(target_resume);
-  MoveOrCopy(source, target);
+  Transfer(source, target, keep_source);
   if (source_complete)
     return Md5Test(target, md5);
-  MoveOrCopy(source_resume, target_resume);
+  Transfer(source_resume, target_resume, keep_source);
   return false;
 }
 

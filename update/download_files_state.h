@@ -29,14 +29,17 @@ class DownloadFilesState : public State {
 
   void QueueDownloads();
 
-  // Moves the file `name` of the pre-download folder `pre_download` into the
-  // update folder `update`, with its resume file when it is unfinished. True
-  // when the file now lies complete in the update folder and needs no
+  // Takes the file a pre-download stored under its digest `md5` in the
+  // version folder `pre_download` into the update folder `update` as `name`,
+  // with its resume file when it is unfinished. The file is moved, or copied
+  // with `keep_source` (another name needs the same digest after this one).
+  // True when the file now lies complete in the update folder and needs no
   // download. Names that could leave either folder are refused.
   static bool TakePreDownloadedFile(const std::string& pre_download,
                                     const std::string& update,
                                     const std::string& name,
-                                    const std::string& md5);
+                                    const std::string& md5,
+                                    bool keep_source = false);
 
   int32_t queued() const { return queued_; }
   int32_t finished() const { return finished_; }

@@ -98,8 +98,12 @@ void DownloadManager::Shutdown() {
 }
 
 void DownloadManager::SetCdnUrls(const std::vector<std::string>& urls) {
+  cdnUrls_ = CdnUrlsFor(urls);
+}
+
+std::vector<std::string> DownloadManager::CdnUrlsFor(const std::vector<std::string>& urls) {
   DownloadServiceOverrides overrides = events().GetServiceOverrides();
-  cdnUrls_ = overrides.dlcUrls.empty() ? urls : overrides.dlcUrls;
+  return overrides.dlcUrls.empty() ? urls : overrides.dlcUrls;
 }
 
 uint32_t DownloadManager::Tick() const {

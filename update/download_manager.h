@@ -25,6 +25,7 @@
 #include "update/download_callbacks.h"
 #include "update/download_events.h"
 #include "update/download_segment.h"
+#include "update/file_writer.h"
 #include "update/join_url.h"
 #include "update/prefix_hasher.h"
 #include "update/reply_buffer.h"
@@ -51,6 +52,9 @@ struct DownloadTuning {
   // Socket receive buffer of file transfers in bytes; 0 leaves it to the
   // system, whose automatic sizing makes a throttled rate hard to measure.
   int receiveBuffer = 0;
+  // Tests only: the first block written over this file offset fails, as on
+  // a full disk (-1: none).
+  int64_t failWriteAt = -1;
 };
 
 class DownloadManager {
@@ -75,8 +79,10 @@ class DownloadManager {
   // analytics and releases every easy handle.
   void Shutdown();
 
-  // Base URLs.
+  // Base URLs. A CDN list is replaced by the settings' "DlcURLs" override
+  // when there is one.
   void SetCdnUrls(const std::vector<std::string>& urls);
+  std::vector<std::string> CdnUrlsFor(const std::vector<std::string>& urls);
   void UseGateUrls() { activeUrls_ = gateUrls_; }
   void UseCdnUrls() { activeUrls_ = cdnUrls_; }
   void SetActiveUrls(const std::vector<std::string>& urls) { activeUrls_ = urls; }
@@ -213,13 +219,24 @@ class DownloadManager {
   void SendProgress();
   void PrepareFreshFile(const std::string& local_file, int32_t size);
   size_t OnFileData(DownloadTask* task, const char* bytes, size_t count);
-  // Takes `count` bytes at the task's end into its write buffer, writing
-  // whenever it fills. False when a write failed: the transfer must end.
+  // Takes `count` bytes at the task's end into its write buffer, handing it
+  // to the file writer whenever it fills. False when a write failed: the
+  // transfer must end.
   bool StoreFileData(DownloadTask* task, const char* bytes, size_t count);
+  // Hands the task's gathered bytes to the file writer, once its earlier
+  // block is written.
+  bool StartWrite(DownloadTask* task);
+  // Waits for the task's block under way, if any, and records its bytes.
+  bool TakeWrite(DownloadTask* task);
+  // Everything the task has taken goes to the file before this returns.
   bool FlushWriteBuffer(DownloadTask* task);
   void FlushWriteBuffers();
   // Writes `count` bytes at the task's `next` and records the progress.
   bool WriteFileData(DownloadTask* task, const char* bytes, size_t count);
+  void OnWriteFailed(DownloadTask* task, size_t count, DWORD error);
+  // `count` bytes from the task's `next` on are in the file: moves `next`
+  // and records the progress.
+  void RecordWritten(DownloadTask* task, size_t count);
   void OnTransferProgress(DownloadTask* task);
 
   // Resume data (download_manager_resume.cc).
@@ -245,6 +262,9 @@ class DownloadManager {
 
   DownloadTuning tuning_;
   DownloadEvents* events_ = nullptr;
+  // Writes the tasks' blocks; it outlives every task, whose buffers wait for
+  // their writes.
+  FileWriter writer_;
 
   ScopedCurlMulti multi_;
   std::atomic<bool> running_{false};
@@ -264,7 +284,9 @@ class DownloadManager {
   // flush, so it never claims bytes that are not on disk.
   std::map<std::string, std::vector<DownloadSegment>> resumeMap_;
   std::map<std::string, uint32_t> fileFlushTicks_;
-  // Digests of files with an expected MD5, computed while they download.
+  // Digests of files with an expected MD5, computed while they download on
+  // the one hashing thread.
+  HashWorker hashWorker_;
   std::map<std::string, std::unique_ptr<PrefixHasher>> hashers_;
   ResumeFlusher flusher_;
 

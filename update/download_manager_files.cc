@@ -15,8 +15,12 @@ namespace {
 // An error reply's body is read and dropped so that its status reaches the
 // retry logic; past this size the transfer is ended instead.
 constexpr int64_t kMaxDroppedErrorBody = 1024 * 1024;
-// libcurl's largest receive buffer: fewer, larger reads of the socket.
-constexpr long kFileBufferSize = CURL_MAX_READ_SIZE;
+// libcurl's receive buffer per transfer. libcurl allocates it when a
+// transfer starts and frees it when the transfer ends: a much larger buffer
+// costs its size in memory for every transfer and, measured under Wine,
+// tens of milliseconds at every start (ten megabytes made the transfers of
+// many small files half as fast).
+constexpr long kFileBufferSize = 500000;
 // How long taken bytes may wait in a transfer's write buffer.
 constexpr uint32_t kMaxBufferHoldMs = 100;
 // Under a speed limit the receive buffer holds about an eighth of a second,
@@ -337,7 +341,9 @@ bool DownloadManager::StartTask(DownloadTask* task, std::string* failure) {
 }
 
 void DownloadManager::CloseTransfer(DownloadTask* task) {
-  // Bytes still in the buffer were never claimed by the resume file.
+  // A block still being written is waited for, so that the file closes
+  // after it; neither it nor the bytes still in the buffer were claimed by
+  // the resume file.
   task->buffer.Release();
   task->file.Close();
   if (task->easy) {
@@ -554,15 +560,21 @@ size_t DownloadManager::OnFileData(DownloadTask* task, const char* bytes, size_t
 }
 
 bool DownloadManager::StoreFileData(DownloadTask* task, const char* bytes, size_t count) {
+  // A block written in the meantime counts from now on; a failed one ends
+  // the transfer.
+  if (task->buffer.write_done() && !TakeWrite(task))
+    return false;
   while (count > 0) {
     if (task->buffer.empty())
       task->bufferTick = tick_;
     size_t took = task->buffer.Append(bytes, count);
-    if (took == 0)
-      return WriteFileData(task, bytes, count);  // no memory for the buffer
+    if (took == 0) {
+      // No memory for the buffer: write directly, after what went before.
+      return FlushWriteBuffer(task) && WriteFileData(task, bytes, count);
+    }
     bytes += took;
     count -= took;
-    if (task->buffer.full() && !FlushWriteBuffer(task))
+    if (task->buffer.full() && !StartWrite(task))
       return false;
   }
   // The segment's last bytes go out at once, so that its check follows; the
@@ -571,13 +583,44 @@ bool DownloadManager::StoreFileData(DownloadTask* task, const char* bytes, size_
   if (!task->buffer.empty() &&
       (task->taken() > task->last ||
        static_cast<uint32_t>(tick_ - task->bufferTick) >= kMaxBufferHoldMs))
-    return FlushWriteBuffer(task);
+    return StartWrite(task);
+  return true;
+}
+
+bool DownloadManager::StartWrite(DownloadTask* task) {
+  // One block at a time per transfer: the next starts where the last ended.
+  if (!TakeWrite(task))
+    return false;
+  HANDLE file = task->file.handle();
+  int64_t fault = tuning_.failWriteAt;
+  if (fault >= task->next && fault < task->taken()) {
+    tuning_.failWriteAt = -1;
+    file = INVALID_HANDLE_VALUE;
+  }
+  if (task->buffer.StartWrite(&writer_, file, task->next))
+    return true;
+  return FlushWriteBuffer(task);  // no memory for a second block
+}
+
+bool DownloadManager::TakeWrite(DownloadTask* task) {
+  if (!task->buffer.writing())
+    return !task->writeFailed;
+  bool ok = false;
+  DWORD error = 0;
+  size_t n = task->buffer.TakeWrite(&ok, &error);
+  if (!ok) {
+    OnWriteFailed(task, n, error);
+    return false;
+  }
+  RecordWritten(task, n);
   return true;
 }
 
 bool DownloadManager::FlushWriteBuffer(DownloadTask* task) {
-  if (task->buffer.empty() || task->writeFailed)
-    return !task->writeFailed;
+  if (!TakeWrite(task))
+    return false;
+  if (task->buffer.empty())
+    return true;
   bool written = WriteFileData(task, task->buffer.data(), task->buffer.size());
   task->buffer.Clear();
   return written;
@@ -590,15 +633,27 @@ void DownloadManager::FlushWriteBuffers() {
 }
 
 bool DownloadManager::WriteFileData(DownloadTask* task, const char* bytes, size_t n) {
+  if (task->writeFailed)
+    return false;
   DWORD error = 0;
   if (!task->file.WriteAt(task->next, bytes, static_cast<DWORD>(n), &error)) {
-    // Ending the transfer keeps `next` honest: the retry starts where the
-    // file really stands.
-    AppendTrace("recv write failed:" + task->path + ":" + Dec(n) + ":begin:" + Dec(task->next) +
-                ":end:" + Dec(task->last) + ":errno:" + Dec(error));
-    task->writeFailed = true;
+    OnWriteFailed(task, n, error);
     return false;
   }
+  RecordWritten(task, n);
+  return true;
+}
+
+void DownloadManager::OnWriteFailed(DownloadTask* task, size_t n, DWORD error) {
+  // Ending the transfer keeps `next` honest: the retry starts where the
+  // file really stands, and nothing taken after the failed bytes is written.
+  AppendTrace("recv write failed:" + task->path + ":" + Dec(n) + ":begin:" + Dec(task->next) +
+              ":end:" + Dec(task->last) + ":errno:" + Dec(error));
+  task->writeFailed = true;
+  task->buffer.Clear();
+}
+
+void DownloadManager::RecordWritten(DownloadTask* task, size_t n) {
   task->next += static_cast<int32_t>(n);
   std::vector<DownloadSegment>* entry = RecordProgress(*task);
   if (entry) {
@@ -612,10 +667,10 @@ bool DownloadManager::WriteFileData(DownloadTask* task, const char* bytes, size_
       }
     }
     if (!task->md5.empty()) {
-      // Made on the first byte, so only files under way hold a thread.
+      // Made on the first byte, so only files under way are hashed.
       std::unique_ptr<PrefixHasher>& hasher = hashers_[task->localFile];
       if (!hasher)
-        hasher = std::make_unique<PrefixHasher>(task->localFile);
+        hasher = std::make_unique<PrefixHasher>(&hashWorker_, task->localFile);
       hasher->Advance(written);
     }
     // One flush per file and second covers all of its segments; the entry
@@ -637,7 +692,6 @@ bool DownloadManager::WriteFileData(DownloadTask* task, const char* bytes, size_
     lastProgressTick_ = tick_;
     SendProgress();
   }
-  return true;
 }
 
 bool DownloadManager::PaceAllows(const DownloadTask& task) const {

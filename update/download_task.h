@@ -52,8 +52,9 @@ struct DownloadTask {
   bool replyChecked = false;
   bool replyAccepted = false;
   int64_t discardedBytes = 0;  // error body bytes thrown away
-  // Bytes from `next` on, taken from the reply but not written yet, and the
-  // tick when the first of them came.
+  // Bytes from `next` on, taken from the reply but not written yet (a block
+  // being written, then the block filling), and the tick when the first of
+  // the filling block came.
   DownloadWriteBuffer buffer;
   uint32_t bufferTick = 0;
   // A write failed: nothing more may be taken, since the bytes that follow
@@ -68,5 +69,7 @@ struct DownloadTask {
   bool throttled = false;  // held back by the pacing, not by the player
 
   // The next byte the reply will hand over.
-  int32_t taken() const { return next + static_cast<int32_t>(buffer.size()); }
+  int32_t taken() const {
+    return next + static_cast<int32_t>(buffer.writing_size() + buffer.size());
+  }
 };

@@ -54,13 +54,6 @@ bool IsGameUpdateAvailable() {
   return !remote.empty() && !local.empty() && remote != local;
 }
 
-bool LoadLocalGameVersionMap() {
-  VersionMap& local = LauncherStore::GetInstance()->versionMaps[VersionMapKey::kLocalGame];
-  return VersionMapUtil::LoadFromFile(
-      Pipeline::JoinPath(Pipeline::GameFolder(), L"version_map.txt"), &local, nullptr,
-      VersionUtil::VersionForm::kGame);
-}
-
 // Runs on thread 0 when the launcher-update prompt closes with a restart: the
 // main window goes, and the replacement copy starts the launcher again.
 void RestartForUpdate() {
@@ -370,7 +363,7 @@ void EnterGameState::ReportPreDownloadStatus() {
     store->StartPreDownload();
     return;
   }
-  if (!LoadLocalGameVersionMap()) {
+  if (!Pipeline::LoadLocalGameVersionMap()) {
     store->NotifyMainWindow(LauncherMessage::kPreDownloadStatus, 0, 0);
     return;
   }

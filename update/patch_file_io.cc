@@ -15,6 +15,9 @@ constexpr int64_t kMaxRequest = 64 * 1024 * 1024;
 constexpr int64_t kOldReadAhead = 4 * 1024 * 1024;
 
 constexpr DWORD kOpenFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN;
+// Inputs may be read by others at the same time (two appliers on one old
+// file, a scanner), but nobody may change them while they are read.
+constexpr DWORD kReadSharing = FILE_SHARE_READ;
 
 }  // namespace
 
@@ -29,7 +32,8 @@ HANDLE OpenForReading(const char* path) {
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  return ::CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, kOpenFlags, nullptr);
+  return ::CreateFileA(path, GENERIC_READ, kReadSharing, nullptr, OPEN_EXISTING, kOpenFlags,
+                       nullptr);
 }
 
 HANDLE OpenForReading(const wchar_t* path) {
@@ -37,7 +41,8 @@ HANDLE OpenForReading(const wchar_t* path) {
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  return ::CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, kOpenFlags, nullptr);
+  return ::CreateFileW(path, GENERIC_READ, kReadSharing, nullptr, OPEN_EXISTING, kOpenFlags,
+                       nullptr);
 }
 
 HANDLE CreateForWriting(const char* path) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <utility>
 
+#include "app/data/version_map.h"
 #include "app/launcher_store.h"
 #include "app/util/ansi_path.h"
 #include "app/util/file_md5.h"
@@ -72,6 +73,12 @@ bool FirstInstall() {
   LauncherStore* store = LauncherStore::GetInstance();
   pbase::AutoLock hold(store->lock);
   return store->installLog.firstInstall;
+}
+
+bool LoadLocalGameVersionMap() {
+  VersionMap& local = LauncherStore::GetInstance()->versionMaps[VersionMapKey::kLocalGame];
+  return VersionMapUtil::LoadFromFile(JoinPath(GameFolder(), L"version_map.txt"), &local, nullptr,
+                                      VersionUtil::VersionForm::kGame);
 }
 
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {

@@ -29,6 +29,9 @@ void SetDownloadGameVersion(const std::string& version);
 // The game folder of the settings (may be empty).
 std::wstring GameFolder();
 bool FirstInstall();
+// Reads the installed game's "version_map.txt" into the registry map
+// "_local_game_version_"; false (the map empty) when it does not read.
+bool LoadLocalGameVersionMap();
 
 // `folder` + "\" + `name` (a trailing separator of `folder` is not doubled).
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);

@@ -1,87 +1,181 @@
 #include "update/prefix_hasher.h"
 
 #include <algorithm>
-#include <memory>
 #include <new>
-
-#include "app/util/md5.h"
 
 namespace {
 
-constexpr DWORD kReadPiece = 1024 * 1024;
-constexpr DWORD kIdleWaitMs = 20;
+constexpr DWORD kReadPiece = 256 * 1024;
+
+class SrwHold {
+ public:
+  explicit SrwHold(SRWLOCK* lock) : lock_(lock) { ::AcquireSRWLockExclusive(lock_); }
+  ~SrwHold() { ::ReleaseSRWLockExclusive(lock_); }
+  SrwHold(const SrwHold&) = delete;
+  SrwHold& operator=(const SrwHold&) = delete;
+
+ private:
+  SRWLOCK* lock_;
+};
 
 }  // namespace
 
-PrefixHasher::PrefixHasher(const std::string& path) : path_(path) {
-  wake_ = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  thread_ = std::thread(&PrefixHasher::Run, this);
+PrefixHasher::PrefixHasher(HashWorker* worker, const std::string& path)
+    : worker_(worker), path_(path) {
+  worker_->Add(this);
 }
 
 PrefixHasher::~PrefixHasher() {
-  stop_ = true;
-  if (wake_)
-    ::SetEvent(wake_);
-  if (thread_.joinable())
-    thread_.join();
-  if (wake_)
-    ::CloseHandle(wake_);
+  worker_->Remove(this);
+  if (file_ != INVALID_HANDLE_VALUE)
+    ::CloseHandle(file_);
 }
 
-void PrefixHasher::Run() {
-  HANDLE file = ::CreateFileA(path_.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  std::unique_ptr<char[]> piece(new (std::nothrow) char[kReadPiece]);
-  if (file == INVALID_HANDLE_VALUE || !piece) {
-    failed_ = true;
-    if (file != INVALID_HANDLE_VALUE)
-      ::CloseHandle(file);
-    return;
-  }
-  MD5 digest;
-  for (;;) {
-    int64_t target = target_.load(std::memory_order_acquire);
-    int64_t limit = target >= 0 ? target : written_.load(std::memory_order_acquire);
-    if (hashed_ < limit) {
-      DWORD want = static_cast<DWORD>(std::min<int64_t>(kReadPiece, limit - hashed_));
-      OVERLAPPED where = {};
-      where.Offset = static_cast<DWORD>(hashed_ & 0xFFFFFFFF);
-      where.OffsetHigh = static_cast<DWORD>(hashed_ >> 32);
-      DWORD got = 0;
-      if (!::ReadFile(file, piece.get(), want, &got, &where) || got == 0) {
-        failed_ = true;
-        break;
-      }
-      digest.Update(piece.get(), got);
-      hashed_ += got;
-      continue;
-    }
-    if (target >= 0 || stop_)
-      break;
-    // Caught up: look again a little later, or at once when finishing. Every
-    // wait is a request to the system, so the hasher does not spin.
-    if (wake_)
-      ::WaitForSingleObject(wake_, kIdleWaitMs);
-    else
-      ::Sleep(kIdleWaitMs);
-  }
-  ::CloseHandle(file);
-  if (!failed_)
-    digest_ = digest.HexDigest();
+void PrefixHasher::Advance(int64_t written) {
+  written_.store(written);
+  worker_->Wake();
 }
 
 std::string PrefixHasher::Finish(int64_t size) {
-  target_.store(size, std::memory_order_release);
-  if (wake_)
-    ::SetEvent(wake_);
-  if (thread_.joinable())
-    thread_.join();
+  {
+    SrwHold hold(&worker_->lock_);
+    target_ = size;
+    ::WakeAllConditionVariable(&worker_->work_);
+  }
+  worker_->WaitUntilDone(this);
+  if (file_ != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+  }
   if (failed_ || hashed_ != size)
     return std::string();
   WIN32_FILE_ATTRIBUTE_DATA attributes;
   if (!::GetFileAttributesExA(path_.c_str(), GetFileExInfoStandard, &attributes))
     return std::string();
   int64_t length = (static_cast<int64_t>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
-  return length == size ? digest_ : std::string();
+  return length == size ? digest_.HexDigest() : std::string();
+}
+
+HashWorker::~HashWorker() {
+  {
+    SrwHold hold(&lock_);
+    stopping_ = true;
+    ::WakeAllConditionVariable(&work_);
+  }
+  if (thread_.joinable())
+    thread_.join();
+}
+
+void HashWorker::Add(PrefixHasher* hasher) {
+  SrwHold hold(&lock_);
+  hashers_.push_back(hasher);
+  if (!thread_.joinable())
+    thread_ = std::thread(&HashWorker::Run, this);
+}
+
+void HashWorker::Remove(PrefixHasher* hasher) {
+  SrwHold hold(&lock_);
+  while (hasher->busy_)
+    ::SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+  hashers_.erase(std::remove(hashers_.begin(), hashers_.end(), hasher), hashers_.end());
+}
+
+void HashWorker::Wake() {
+  // The thread sets the flag and looks for work under the lock before it
+  // sleeps; taking the lock here makes sure it is asleep or will see the
+  // new bytes.
+  if (idle_.load()) {
+    SrwHold hold(&lock_);
+    ::WakeAllConditionVariable(&work_);
+  }
+}
+
+void HashWorker::WaitUntilDone(PrefixHasher* hasher) {
+  SrwHold hold(&lock_);
+  while (!hasher->done_)
+    ::SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+}
+
+PrefixHasher* HashWorker::NextJob() {
+  PrefixHasher* waited_for = nullptr;
+  PrefixHasher* any = nullptr;
+  for (size_t i = 0; i < hashers_.size(); ++i) {
+    PrefixHasher* hasher = hashers_[(nextIndex_ + i) % hashers_.size()];
+    if (hasher->done_)
+      continue;
+    int64_t limit = hasher->target_ >= 0 ? hasher->target_ : hasher->written_.load();
+    if (hasher->target_ >= 0 && hasher->hashed_ >= limit) {
+      // Nothing more to read: done now.
+      waited_for = hasher;
+      break;
+    }
+    if (hasher->hashed_ >= limit)
+      continue;
+    if (hasher->target_ >= 0) {
+      waited_for = hasher;
+      break;
+    }
+    if (!any) {
+      any = hasher;
+      nextIndex_ = (nextIndex_ + i + 1) % hashers_.size();
+    }
+  }
+  return waited_for ? waited_for : any;
+}
+
+void HashWorker::Run() {
+  SrwHold hold(&lock_);
+  if (!piece_)
+    piece_.reset(new (std::nothrow) char[kReadPiece]);
+  for (;;) {
+    PrefixHasher* hasher = nullptr;
+    while (!stopping_) {
+      hasher = NextJob();
+      if (hasher)
+        break;
+      idle_.store(true);
+      hasher = NextJob();  // bytes reported before the flag was seen
+      if (hasher) {
+        idle_.store(false);
+        break;
+      }
+      ::SleepConditionVariableSRW(&work_, &lock_, INFINITE, 0);
+      idle_.store(false);
+    }
+    if (!hasher)
+      return;  // stopping; every hasher is gone by then
+    int64_t limit = hasher->target_ >= 0 ? hasher->target_ : hasher->written_.load();
+    bool finishing = hasher->target_ >= 0;
+    if (hasher->hashed_ < limit) {
+      hasher->busy_ = true;
+      ::ReleaseSRWLockExclusive(&lock_);
+      if (hasher->file_ == INVALID_HANDLE_VALUE && !hasher->failed_) {
+        hasher->file_ = ::CreateFileA(hasher->path_.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (hasher->file_ == INVALID_HANDLE_VALUE)
+          hasher->failed_ = true;
+      }
+      if (!piece_)
+        hasher->failed_ = true;
+      if (!hasher->failed_) {
+        DWORD want = static_cast<DWORD>(std::min<int64_t>(kReadPiece, limit - hasher->hashed_));
+        OVERLAPPED where = {};
+        where.Offset = static_cast<DWORD>(hasher->hashed_ & 0xFFFFFFFF);
+        where.OffsetHigh = static_cast<DWORD>(hasher->hashed_ >> 32);
+        DWORD got = 0;
+        if (!::ReadFile(hasher->file_, piece_.get(), want, &got, &where) || got == 0) {
+          hasher->failed_ = true;
+        } else {
+          hasher->digest_.Update(piece_.get(), got);
+          hasher->hashed_ += got;
+        }
+      }
+      ::AcquireSRWLockExclusive(&lock_);
+      hasher->busy_ = false;
+    }
+    if (hasher->failed_ || (finishing && hasher->hashed_ >= hasher->target_))
+      hasher->done_ = true;
+    ::WakeAllConditionVariable(&changed_);
+  }
 }

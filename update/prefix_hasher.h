@@ -1,11 +1,14 @@
-// The MD5 of a file that is still being written, computed on a thread of its
-// own as far as the written prefix reaches, so that the check after the last
-// byte has little left to do.
+// The MD5 of files that are still being written, computed as far as their
+// written prefixes reach, so that the check after the last byte has little
+// left to do.
 //
-// Owned by the download manager, one per file with an expected MD5. The
-// worker thread reports how far the file is written from its start
-// (Advance); Finish waits for the rest and gives the digest. The hashing
-// thread only reads the file; it is stopped and joined by the destructor.
+// One HashWorker thread serves every file: under Wine every thread costs
+// about a megabyte, and one thread hashes faster than the downloads write.
+// The download manager owns the worker and one PrefixHasher per file with an
+// expected MD5. The manager's thread reports how far a file is written from
+// its start (Advance); Finish waits for the rest and gives the digest. The
+// worker only reads the files; it is joined by its destructor, after every
+// hasher is gone.
 #pragma once
 
 #include <windows.h>
@@ -13,33 +16,72 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "app/util/md5.h"
+
+class HashWorker;
 
 class PrefixHasher {
  public:
-  explicit PrefixHasher(const std::string& path);
+  PrefixHasher(HashWorker* worker, const std::string& path);
+  // Stops hashing the file and closes it.
   ~PrefixHasher();
   PrefixHasher(const PrefixHasher&) = delete;
   PrefixHasher& operator=(const PrefixHasher&) = delete;
 
   // Every byte before `written` is on disk and will not change any more.
-  void Advance(int64_t written) { written_.store(written, std::memory_order_release); }
+  void Advance(int64_t written);
 
   // The digest of the whole file, which must be exactly `size` bytes long
   // now; empty when the file could not be read or has another length.
   std::string Finish(int64_t size);
 
  private:
-  void Run();
+  friend class HashWorker;
 
+  HashWorker* worker_;
   std::string path_;
   std::atomic<int64_t> written_{0};
-  std::atomic<int64_t> target_{-1};  // set by Finish: hash this far, then stop
-  std::atomic<bool> stop_{false};
-  HANDLE wake_ = nullptr;  // set by Finish and the destructor
-  std::string digest_;
+  // The rest belongs to the worker, under its lock or while `busy_`.
+  int64_t target_ = -1;  // set by Finish: hash this far, then stop
+  bool busy_ = false;    // the worker reads the file outside its lock
+  bool done_ = false;    // target reached, or failed
   bool failed_ = false;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  MD5 digest_;
   int64_t hashed_ = 0;
+};
+
+class HashWorker {
+ public:
+  HashWorker() = default;
+  ~HashWorker();
+  HashWorker(const HashWorker&) = delete;
+  HashWorker& operator=(const HashWorker&) = delete;
+
+ private:
+  friend class PrefixHasher;
+
+  void Add(PrefixHasher* hasher);
+  void Remove(PrefixHasher* hasher);
+  // Wakes the thread when it waits for work.
+  void Wake();
+  void WaitUntilDone(PrefixHasher* hasher);
+  void Run();
+  // The next file with bytes to hash, those waited for first; null if none.
+  PrefixHasher* NextJob();
+
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  CONDITION_VARIABLE work_ = CONDITION_VARIABLE_INIT;     // new bytes, a target or the stop
+  CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;  // a read ended or a file is done
+  std::vector<PrefixHasher*> hashers_;
+  size_t nextIndex_ = 0;  // where the search for work starts, in turn
+  std::atomic<bool> idle_{false};
+  bool stopping_ = false;
+  std::unique_ptr<char[]> piece_;
   std::thread thread_;
 };

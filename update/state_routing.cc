@@ -46,3 +46,35 @@ void ForwardProgress(int32_t issuing_type, double bytes_per_second) {
   if (issuing_type == StateType::DownloadFiles && CurrentStateOfType(issuing_type))
     PipelineHooks::AddSpeedSample(bytes_per_second);
 }
+
+void ForwardPreDownloadDownloadDone(int32_t /*user_data*/,
+                                    int32_t code,
+                                    std::string path,
+                                    std::string message) {
+  if (State* state = LauncherStore::GetInstance()->preDownloadState.get())
+    state->OnDownloadDone(code, std::move(path), std::move(message));
+}
+
+void ForwardPreDownloadRequestDone(int32_t /*user_data*/,
+                                   int32_t code,
+                                   std::string url,
+                                   const char* data,
+                                   int32_t size,
+                                   std::string message) {
+  if (State* state = LauncherStore::GetInstance()->preDownloadState.get())
+    state->OnRequestDone(code, std::move(url), data, size, std::move(message));
+}
+
+void ForwardPreDownloadProbeDone(int32_t /*user_data*/,
+                                 int32_t code,
+                                 std::string url,
+                                 bool exists,
+                                 std::string message) {
+  if (State* state = LauncherStore::GetInstance()->preDownloadState.get())
+    state->OnProbeDone(code, std::move(url), exists, std::move(message));
+}
+
+void ForwardPreDownloadProgress(int32_t /*user_data*/, double bytes_per_second) {
+  if (State* state = LauncherStore::GetInstance()->preDownloadState.get())
+    state->OnProgress(bytes_per_second);
+}

@@ -3,7 +3,9 @@
 // these functions; the reply reaches the current state when that state has
 // the same type, and is dropped otherwise (the state that asked may be gone).
 // The comparison is by type, not by object: a reply to an earlier state of the
-// same type reaches the newer one.
+// same type reaches the newer one. The pre-download state, which runs beside
+// the current state, has forwarders of its own: they hand every reply to the
+// store's pre-download state whenever there is one, whatever the user data.
 //
 // Thread 1 only: they run inside download-manager calls or its pump and read
 // the store's current state.
@@ -28,3 +30,21 @@ void ForwardProbeDone(int32_t issuing_type,
 // A file download's speed sample; counted only while the downloading state is
 // current.
 void ForwardProgress(int32_t issuing_type, double bytes_per_second);
+
+// To the store's pre-download state; dropped when there is none.
+void ForwardPreDownloadDownloadDone(int32_t user_data,
+                                    int32_t code,
+                                    std::string path,
+                                    std::string message);
+void ForwardPreDownloadRequestDone(int32_t user_data,
+                                   int32_t code,
+                                   std::string url,
+                                   const char* data,
+                                   int32_t size,
+                                   std::string message);
+void ForwardPreDownloadProbeDone(int32_t user_data,
+                                 int32_t code,
+                                 std::string url,
+                                 bool exists,
+                                 std::string message);
+void ForwardPreDownloadProgress(int32_t user_data, double bytes_per_second);

@@ -5,11 +5,18 @@
 #include "app/common_config.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/language_text.h"
 #include "app/launcher_store.h"
 #include "gtest/gtest.h"
+#include "tests/app/test_paths.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/zip_builder.h"
+#include "ui/core/language_table.h"
+#include "ui/core/ui_globals.h"
+#include "ui/core/zip_archive.h"
 
 namespace {
 
@@ -121,33 +128,153 @@ TEST(CommonConfig, TextThatDoesNotParseChangesNothing) {
   }
 }
 
+// The store hands the override texts to the language table, which keeps
+// each only while the loaded language file defines its id and turns its
+// escapes into line breaks at lookup, like the file's own texts.
+TEST(LauncherStoreCommonConfig, OverrideTextsGoToTheLanguageTable) {
+  ui::LanguageTable* table = ui::LanguageTable::GetInstance();
+  table->LoadFromBytes(
+      "STRING_PLAY=Play\nSTRING_BAD=Bad\nSTRING_LINES=One line\nSTRING_KEPT=Kept\n");
+  LauncherStore store;
+  ASSERT_TRUE(store.ApplyCommonConfig(R"({"OverwriteStrings": [
+    {"key": "STRING_PLAY", "value": "Spielen!"},
+    {"key": "STRING_BAD", "value": 3},
+    {"key": "STRING_LINES", "value": "First\\nSecond"},
+    {"key": "STRING_NOT_IN_FILE", "value": "Invented"},
+    {"key": "STRING_KEPT"}
+  ]})"));
+  // The launcher core reads the same table, from either thread.
+  LanguageText::SetSource([table](const std::wstring& id) { return table->GetText(id); });
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"STRING_PLAY", L"Spielen!"}, {L"STRING_BAD", L"Bad"},   {L"STRING_LINES", L"First\nSecond"},
+      {L"STRING_NOT_IN_FILE", L""},  {L"STRING_KEPT", L"Kept"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.second, table->GetText(c.first)) << c.first;
+    EXPECT_EQ(c.second, LanguageText::Get(c.first)) << c.first;
+  }
+  // Loading a language file forgets the overrides with the texts they
+  // belonged to.
+  table->LoadFromBytes("STRING_PLAY=Play\n");
+  EXPECT_EQ(L"Play", LanguageText::Get(L"STRING_PLAY"));
+  LanguageText::SetSource(nullptr);
+  table->Clear();
+}
+
 TEST(LauncherStoreCommonConfig, AFailedReadKeepsThePreviousTitlesAndLinks) {
-  LanguageText::ClearOverrides();
+  ui::LanguageTable* table = ui::LanguageTable::GetInstance();
+  table->LoadFromBytes("STRING_PLAY=Play\n");
   LauncherStore store;
   ASSERT_TRUE(store.ApplyCommonConfig(kConfig));
-  EXPECT_EQ(L"Spielen!", LanguageText::Get(L"STRING_PLAY"));
-  EXPECT_EQ(L"", LanguageText::Get(L"STRING_BAD"));
+  EXPECT_EQ(L"Spielen!", table->GetText(L"STRING_PLAY"));
 
   // A language reload forgets the override texts; a failed read afterwards
   // keeps the titles and links of the last good one.
-  LanguageText::ClearOverrides();
+  table->LoadFromBytes("STRING_PLAY=Play\n");
   EXPECT_FALSE(store.ApplyCommonConfig("{broken"));
-  EXPECT_EQ(L"", LanguageText::Get(L"STRING_PLAY"));
-  pbase::AutoLock hold(store.lock);
-  EXPECT_EQ(L"Tarnvale", store.titleTexts["title_main"]);
-  EXPECT_EQ("https://discord.test/x", store.linkUrls["Forum_discord"]);
-  EXPECT_EQ(3u, store.jumpLinks.size());
+  EXPECT_EQ(L"Play", table->GetText(L"STRING_PLAY"));
+  {
+    pbase::AutoLock hold(store.lock);
+    EXPECT_EQ(L"Tarnvale", store.titleTexts["title_main"]);
+    EXPECT_EQ("https://discord.test/x", store.linkUrls["Forum_discord"]);
+    EXPECT_EQ(3u, store.jumpLinks.size());
+  }
+  table->Clear();
 }
 
-TEST(LanguageText, OverridesComeBeforeTheSource) {
-  LanguageText::ClearOverrides();
+std::string TitleConfig(const std::string& title) {
+  return R"({"Titles": {"en": {"title_main": ")" + title + R"("}}})";
+}
+
+struct LoadCase {
+  const char* label;
+  // Files below the skin's resource root, in the archive and on disk.
+  std::vector<std::pair<std::string, std::string>> in_archive;
+  std::vector<std::pair<std::string, std::string>> on_disk;
+  bool loaded;
+  const wchar_t* title;  // after the read; "Before" is the earlier one
+};
+
+// The store reads the file through the framework: below the resource root,
+// the underscore name before the plain one, each in the archive and then on
+// disk. A read that fails keeps what the last one gave.
+TEST(LauncherStoreCommonConfig, ReadsTheSkinsFileFromTheArchiveOrTheDisk) {
+  const LoadCase cases[] = {
+      {"both names in the archive: the underscore one wins",
+       {{"common_config_.json", TitleConfig("Underscore")},
+        {"common_config.json", TitleConfig("Plain")}},
+       {},
+       true,
+       L"Underscore"},
+      {"plain name in the archive",
+       {{"common_config.json", TitleConfig("Plain")}},
+       {},
+       true,
+       L"Plain"},
+      {"no archive: the tree on disk",
+       {},
+       {{"common_config.json", TitleConfig("Disk")}},
+       true,
+       L"Disk"},
+      {"missing from the archive: the disk",
+       {{"other.json", "{}"}},
+       {{"common_config.json", TitleConfig("Disk")}},
+       true,
+       L"Disk"},
+      {"underscore name on disk before the plain one in the archive",
+       {{"common_config.json", TitleConfig("Plain")}},
+       {{"common_config_.json", TitleConfig("Underscore")}},
+       true,
+       L"Underscore"},
+      {"the underscore file does not parse: the plain one is not read",
+       {{"common_config_.json", "{broken"}, {"common_config.json", TitleConfig("Plain")}},
+       {},
+       false,
+       L"Before"},
+      {"neither name anywhere", {{"other.json", "{}"}}, {}, false, L"Before"},
+      {"only in the folder above the theme",
+       {{"../../common_config.json", TitleConfig("Up")}},
+       {{"..\\..\\common_config.json", TitleConfig("Up")}},
+       false,
+       L"Before"},
+  };
+  ui::UiGlobals::SetResourcePath(L"resources\\themes\\default");
+  for (const LoadCase& c : cases) {
+    test::TempDir dir;
+    std::vector<test::ZipMember> members;
+    for (const auto& file : c.in_archive) {
+      test::ZipMember member;
+      member.name = "resources/themes/default/" + file.first;
+      member.data = file.second;
+      members.push_back(member);
+    }
+    std::string archive;
+    if (!members.empty()) {
+      archive = test::BuildZip(members);
+      ui::UiGlobals::SetResourceZip(ui::OpenZipArchive(
+          archive.data(), static_cast<uint32_t>(archive.size()), ui::kZipSourceMemory, ""));
+      ASSERT_TRUE(ui::UiGlobals::HasResourceZip()) << c.label;
+    }
+    for (const auto& file : c.on_disk) {
+      std::wstring name(file.first.begin(), file.first.end());
+      dir.WriteFile(L"resources\\themes\\default\\" + name, file.second);
+    }
+    test::ScopedCurrentDirectory cwd(dir.path());
+    LauncherStore store;
+    ASSERT_TRUE(store.ApplyCommonConfig(TitleConfig("Before")));
+    EXPECT_EQ(c.loaded, store.LoadCommonConfig()) << c.label;
+    {
+      pbase::AutoLock hold(store.lock);
+      EXPECT_EQ(c.title, store.titleTexts["title_main"]) << c.label;
+    }
+    ui::UiGlobals::CloseResourceZip();
+  }
+}
+
+TEST(LanguageText, ReadsTheInstalledSource) {
   LanguageText::SetSource([](const std::wstring& id) { return L"source:" + id; });
   EXPECT_EQ(L"source:STRING_A", LanguageText::Get(L"STRING_A"));
-  LanguageText::SetOverride(L"STRING_A", L"override");
-  EXPECT_EQ(L"override", LanguageText::Get(L"STRING_A"));
   LanguageText::SetSource(nullptr);
-  EXPECT_EQ(L"", LanguageText::Get(L"STRING_B"));
-  LanguageText::ClearOverrides();
   EXPECT_EQ(L"", LanguageText::Get(L"STRING_A"));
 }
 

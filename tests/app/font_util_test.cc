@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "app/replace_mode.h"
 #include "app/self_update.h"
 #include "app/sys/reg_util.h"
 #include "gtest/gtest.h"
@@ -180,14 +181,43 @@ TEST_F(FontInstall, UninstallRecordsALockedFileAndRemovesTheRest) {
 
 class FontUpdateList : public FontInstall {};
 
-TEST_F(FontUpdateList, PlacesListedFontsAndForgetsTheList) {
-  dir_.WriteFile(L"update\\SourceHanSansCNBold.ttf", "new bold font");
-  dir_.WriteFile(L"update\\font_update.txt", "[\"SourceHanSansCNBold.ttf\"]");
+TEST_F(FontUpdateList, PlacesListedFontsMakesThemAvailableAndForgetsTheList) {
+  dir_.WriteFile(L"update\\SourceHanSansCNBold.ttf", Resource(3));
+  dir_.WriteFile(L"update\\LomaN.ttf", Resource(0));
+  dir_.WriteFile(L"update\\font_update.txt", "[\"SourceHanSansCNBold.ttf\", \"LomaN.ttf\"]");
+  ASSERT_EQ(0u, SystemFaces().count(kFontFaceNames[3]));
   test::ScopedCurrentDirectory cwd(dir_.path());
   UpdateUtil::ApplyFontUpdateList();
+  const std::set<std::wstring> faces = SystemFaces();
+  for (int i : {3, 0}) {
+    EXPECT_EQ(Resource(i), ReadAll(FontPath(i))) << i;
+    EXPECT_EQ(Resource(i), dir_.ReadFile(kFontFileNames[i])) << i;
+    EXPECT_FALSE(dir_.Exists(std::wstring(L"update\\") + kFontFileNames[i])) << i;
+    // Usable in this session at once, not only after the next boot.
+    EXPECT_EQ(1u, faces.count(kFontFaceNames[i])) << i;
+  }
+  EXPECT_EQ(0u, faces.count(kFontFaceNames[1]));
+  EXPECT_FALSE(dir_.Exists(L"update\\font_update.txt"));
+}
+
+// In the replacement run the old launcher may still hold a font it uses.
+TEST_F(FontUpdateList, AFontInUseIsPlacedOnceTheOldLauncherLetsGo) {
+  WriteAll(FontPath(3), "old bold font");
+  dir_.WriteFile(L"update\\SourceHanSansCNBold.ttf", "new bold font");
+  dir_.WriteFile(L"update\\font_update.txt", "[\"SourceHanSansCNBold.ttf\"]");
+  HANDLE held =
+      ::CreateFileW(FontPath(3).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  int waits = 0;
+  InUseRetryCopier copier(10, [&] {
+    if (++waits == 2)
+      ::CloseHandle(held);
+  });
+  test::ScopedCurrentDirectory cwd(dir_.path());
+  UpdateUtil::ApplyFontUpdateList(
+      [&](const std::wstring& from, const std::wstring& to) { return copier.Copy(from, to); });
+  EXPECT_EQ(2, waits);
   EXPECT_EQ("new bold font", ReadAll(FontPath(3)));
-  EXPECT_EQ("new bold font", dir_.ReadFile(L"SourceHanSansCNBold.ttf"));
-  EXPECT_FALSE(dir_.Exists(L"update\\SourceHanSansCNBold.ttf"));
   EXPECT_FALSE(dir_.Exists(L"update\\font_update.txt"));
 }
 

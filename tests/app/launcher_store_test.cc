@@ -125,6 +125,26 @@ TEST_F(LauncherStoreFolder, InitServicesWithoutPreDownloadFolderForgetsOldNames)
   EXPECT_EQ("1.0.0", store.launcherVersion);
 }
 
+TEST_F(LauncherStoreFolder, LocalGameVersionComesFromTheInstalledMap) {
+  dir_.WriteFile(L"game\\version_map.txt",
+                 R"({"version": {"md5": "20304_7_8"}, "TALO.exe": )"
+                 R"({"md5": "0123456789abcdef0123456789abcdef", "size": 12}})");
+  LauncherStore store;
+  store.remoteGameVersion = "10077_9_9";
+  store.envConfig.gamePath = dir_.Join(L"game");
+  store.LoadLocalGameVersion();
+  EXPECT_EQ("20304_7_8", store.localGameVersion);
+  EXPECT_EQ("20304_7_8", store.remoteGameVersion);
+  EXPECT_EQ("2.3.4.8.7", store.displayVersion);
+
+  // No game installed: nothing is known.
+  store.envConfig.gamePath = dir_.Join(L"nothing here");
+  store.LoadLocalGameVersion();
+  EXPECT_EQ("", store.localGameVersion);
+  EXPECT_EQ("", store.remoteGameVersion);
+  EXPECT_EQ("", store.displayVersion);
+}
+
 TEST_F(LauncherStoreFolder, ShutdownServicesWithoutStatesErasesOnlyTheTwelveMaps) {
   test::ScopedCurrentDirectory cwd(dir_.path());
   LauncherStore store;

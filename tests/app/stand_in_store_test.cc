@@ -1,6 +1,7 @@
 // The stand-in main window's part in the store's work across threads: a show
 // request that may start an update, decided from the published snapshot only,
-// and the window as the owner of the requested boxes.
+// the window as the owner of the requested boxes, and the language switch it
+// starts when the settings changed the language.
 #include "forms/stand_in_main_window.h"
 
 #include <windows.h>
@@ -13,7 +14,12 @@
 #include "app/launcher_store.h"
 #include "gtest/gtest.h"
 #include "tests/app/store_threads.h"
+#include "tests/app/test_paths.h"
 #include "tests/app/test_states.h"
+#include "tests/support/temp_dir.h"
+#include "ui/core/language_table.h"
+#include "ui/core/ui_globals.h"
+#include "ui/core/window_messages.h"
 
 namespace {
 
@@ -100,6 +106,54 @@ TEST(StandInMainWindowBoxes, OwnsTheBoxesWhileItExists) {
   ASSERT_TRUE(threads.Drain(0));
   EXPECT_EQ(1, answered.load());
   EXPECT_EQ(0, store.msgBoxOpen.load());
+}
+
+// The settings changed the language: the window finds the store's flag, on
+// its 500 ms tick or when told that the top window changed, clears it and
+// has thread 0 switch the interface to the store's language code.
+TEST(StandInMainWindowLanguage, SwitchesWhenTheSettingsChangedTheLanguage) {
+  test::TempDir dir;
+  dir.WriteFile(L"resources\\lang\\en.ini", "STRING_CONFIRM=Confirm\n");
+  dir.WriteFile(L"resources\\lang\\de.ini", "STRING_CONFIRM=Bestätigen\n");
+  dir.WriteFile(L"resources\\lang\\fr.ini", "STRING_CONFIRM=Confirmer\n");
+  test::ScopedCurrentDirectory cwd(dir.path());
+  LauncherStore store;
+  Threads threads(&store, Threads::MainWindow::kStandIn);
+  ASSERT_TRUE(threads.RunOn(0, [] {
+    ui::UiGlobals::CloseResourceZip();
+    ui::UiGlobals::Startup(L"resources\\", nullptr, L"themes\\default", L"en");
+  }));
+  auto set_language = [&](const char* code, bool changed) {
+    {
+      pbase::AutoLock hold(store.lock);
+      store.envConfig.language = code;
+    }
+    store.languageChanged = changed;
+  };
+
+  struct Case {
+    const char* label;
+    UINT message;
+    const char* code;
+    bool changed;
+    const wchar_t* language;
+    const wchar_t* confirm;
+  };
+  const Case cases[] = {
+      {"tick after a change", LauncherMessage::kPreDownloadTick, "de", true, L"de", L"Bestätigen"},
+      {"tick without a change", LauncherMessage::kPreDownloadTick, "fr", false, L"de",
+       L"Bestätigen"},
+      {"top window changed", ui::kMsgTopWindowChanged, "fr", true, L"fr", L"Confirmer"},
+      {"top window changed again", ui::kMsgTopWindowChanged, "en", false, L"fr", L"Confirmer"},
+  };
+  for (const Case& c : cases) {
+    set_language(c.code, c.changed);
+    ::SendMessageW(threads.main_window(), c.message, 0, 0);
+    ASSERT_TRUE(threads.Drain(0)) << c.label;
+    EXPECT_FALSE(store.languageChanged.load()) << c.label;
+    EXPECT_EQ(c.language, ui::UiGlobals::GetLanguage()) << c.label;
+    EXPECT_EQ(c.confirm, ui::LanguageTable::GetInstance()->GetText(L"STRING_CONFIRM")) << c.label;
+  }
 }
 
 }  // namespace

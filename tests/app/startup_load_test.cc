@@ -5,10 +5,15 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "app/data/language_tables.h"
 #include "app/data/settings_files.h"
+#include "app/launcher_message.h"
 #include "app/launcher_store.h"
 #include "base/thread_registry.h"
 #include "gtest/gtest.h"
@@ -227,46 +232,206 @@ TEST(LanguageSwitch, TheCurrentCodeReloadsNothingAndAnotherReloadsItsTexts) {
   ui::UiGlobals::CloseResourceZip();
 }
 
-TEST(SkinReload, ReopensTheArchiveOnThread0AndContinuesOnThread1) {
+// What the settings leave in the store when the player picks a language.
+void SetLanguageCode(LauncherStore* store, const std::string& code) {
+  pbase::AutoLock hold(store->lock);
+  store->envConfig.language = code;
+}
+
+// The common configuration the build packs into the skin archive, read as
+// the launcher reads it at start-up, for every interface language.
+TEST(SkinResources, ThePackedCommonConfigurationGivesTitlesAndLinks) {
   test::TempDir dir;
-  dir.WriteFile(L"update\\keep.txt", "");
+  test::ScopedCurrentDirectory cwd(dir.path());
+  ui::UiGlobals::CloseResourceZip();
+  ASSERT_EQ(SkinArchiveSource::kEmbedded, OpenPreferredSkinArchive(::GetModuleHandleW(nullptr)));
+  ui::UiGlobals::Startup(L"resources\\", nullptr, L"themes\\default", L"en");
+  for (int i = 0; i < kLanguageCount; ++i) {
+    LauncherStore store;
+    SetLanguageCode(&store, kLanguageCodes[i]);
+    ASSERT_TRUE(store.LoadCommonConfig()) << kLanguageCodes[i];
+    pbase::AutoLock hold(store.lock);
+    EXPECT_FALSE(store.titleTexts["title_main"].empty()) << kLanguageCodes[i];
+    EXPECT_FALSE(store.titleTexts["title_sub"].empty()) << kLanguageCodes[i];
+    for (const char* key : {"Privacy", "Service"})
+      EXPECT_EQ(0u, store.linkUrls[key].find("https://")) << kLanguageCodes[i] << " " << key;
+    ASSERT_FALSE(store.jumpLinks.empty()) << kLanguageCodes[i];
+    EXPECT_EQ("FAQ", store.jumpLinks.back().linkKey);
+    for (const JumpLinkInfo& link : store.jumpLinks) {
+      EXPECT_EQ(0u, store.linkUrls[link.linkKey].find("https://")) << link.linkKey;
+      EXPECT_FALSE(link.Tooltips.empty()) << link.linkKey;
+    }
+  }
+  ui::UiGlobals::CloseResourceZip();
+}
+
+// Thread 0 with a UI loop and a main window that counts the full-refresh
+// messages it gets, and thread 1 with a plain loop, both registered.
+class ReloadThreads {
+ public:
+  explicit ReloadThreads(LauncherStore* store)
+      : store_(store),
+        ui_(
+            "MainThread",
+            [this] {
+              pbase::ThreadRegistry::RegisterThread(0);
+              WNDCLASSW window_class = {};
+              window_class.lpfnWndProc = &CountReloads;
+              window_class.hInstance = ::GetModuleHandleW(nullptr);
+              window_class.lpszClassName = L"TvlReloadCounter";
+              ::RegisterClassW(&window_class);
+              window_ = ::CreateWindowExW(0, L"TvlReloadCounter", L"", 0, 0, 0, 10, 10, nullptr,
+                                          nullptr, window_class.hInstance, nullptr);
+              store_->mainWindow = window_;
+            },
+            [this] {
+              store_->mainWindow = nullptr;
+              ::DestroyWindow(window_);
+              ui::UiGlobals::CloseResourceZip();
+              pbase::ThreadRegistry::UnregisterThread();
+            }),
+        worker_(
+            "MiscThread",
+            [] { pbase::ThreadRegistry::RegisterThread(1); },
+            [] { pbase::ThreadRegistry::UnregisterThread(); }) {
+    reloads_ = 0;
+    ui_.StartWithLoop(pbase::MessageLoop::kUILoop);
+    worker_.Start();
+  }
+  ~ReloadThreads() {
+    worker_.Stop();
+    ui_.Stop();
+  }
+
+  // Runs `task` on thread 0 and waits until it and everything it posted to
+  // thread 0 before returning has run.
+  bool RunOnUi(std::function<void()> task) {
+    auto done = std::make_shared<pbase::test::Event>();
+    pbase::ThreadRegistry::PostTask(0, [task, done] {
+      task();
+      pbase::ThreadRegistry::PostTask(0, [done] { done->Signal(); });
+    });
+    return done->Wait();
+  }
+
+  DWORD worker_thread_id() const { return worker_.thread_id(); }
+  static int reloads() { return reloads_; }
+
+ private:
+  static LRESULT CALLBACK CountReloads(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == LauncherMessage::kReloadAll)
+      ++reloads_;
+    return ::DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+
+  static int reloads_;
+  LauncherStore* store_;
+  HWND window_ = nullptr;
+  pbase::test::TestThread ui_;
+  pbase::test::TestThread worker_;
+};
+
+int ReloadThreads::reloads_ = 0;
+
+std::string OverrideConfig(const std::string& confirm, const std::string& title) {
+  return R"({"OverwriteStrings": [{"key": "STRING_CONFIRM", "value": ")" + confirm +
+         R"("}], "Titles": {"en": {"title_main": ")" + title + R"("}}})";
+}
+
+std::wstring MainTitle(LauncherStore* store) {
+  pbase::AutoLock hold(store->lock);
+  return store->titleTexts["title_main"];
+}
+
+// A skin reload after an update replaced the archive: the new archive's
+// texts, its common configuration with the override texts on top of them,
+// and the main window told to refresh only when that configuration was read.
+// The worker gets its continuation either way.
+TEST(SkinReload, ReopensTheArchiveOnThread0AndContinuesOnThread1) {
+  struct Case {
+    const char* label;
+    bool with_config;
+    const wchar_t* confirm;
+    const wchar_t* title;
+    int reloads;
+  };
+  const Case cases[] = {
+      {"with a common configuration", true, L"Overridden", L"New title", 1},
+      {"without one", false, L"Reloaded", L"Old title", 0},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    dir.WriteFile(L"update\\keep.txt", "");
+    test::ScopedCurrentDirectory cwd(dir.path());
+    LauncherStore store;
+    store.skinArchiveChanged = 1;
+    ASSERT_TRUE(store.ApplyCommonConfig(OverrideConfig("Old", "Old title")));
+    ReloadThreads threads(&store);
+    ASSERT_TRUE(threads.RunOnUi([] {
+      OpenPreferredSkinArchive(::GetModuleHandleW(nullptr));
+      ui::UiGlobals::Startup(L"resources\\", nullptr, L"themes\\default", L"en");
+    }));
+
+    // The update put a new archive beside the launcher.
+    std::vector<test::ZipMember> members(1);
+    members[0].name = "resources/lang/en.ini";
+    members[0].data = "; English\nSTRING_CONFIRM=Reloaded\n";
+    if (c.with_config) {
+      members.emplace_back();
+      members.back().name = "resources/themes/default/common_config.json";
+      members.back().data = OverrideConfig("Overridden", "New title");
+    }
+    dir.WriteFile(L"resources.zip", test::BuildZip(members));
+    pbase::test::Event continued;
+    DWORD continued_on = 0;
+    store.ReloadResourcesThen([&] {
+      continued_on = ::GetCurrentThreadId();
+      continued.Signal();
+    });
+    ASSERT_TRUE(continued.Wait()) << c.label;
+    ASSERT_TRUE(threads.RunOnUi([] {})) << c.label;
+    EXPECT_EQ(threads.worker_thread_id(), continued_on) << c.label;
+    EXPECT_EQ(0, store.skinArchiveChanged.load()) << c.label;
+    EXPECT_EQ(c.confirm, Text(L"STRING_CONFIRM")) << c.label;
+    EXPECT_EQ(c.title, MainTitle(&store)) << c.label;
+    EXPECT_EQ(c.reloads, ReloadThreads::reloads()) << c.label;
+  }
+}
+
+// The language switch reads the common configuration again after loading
+// the new language's texts, and tells the main window only when it could.
+TEST(LanguageSwitch, ReadsTheCommonConfigurationAgainForTheNewTexts) {
+  test::TempDir dir;
+  dir.WriteFile(L"resources\\lang\\en.ini", "STRING_CONFIRM=Confirm\n");
+  dir.WriteFile(L"resources\\lang\\de.ini", "STRING_CONFIRM=Bestätigen\n");
+  dir.WriteFile(L"resources\\lang\\fr.ini", "STRING_CONFIRM=Confirmer\n");
+  dir.WriteFile(L"resources\\themes\\default\\common_config.json",
+                R"({"OverwriteStrings": [{"key": "STRING_CONFIRM", "value": "Los"}],
+                    "Titles": {"de": {"title_main": "Deutsch"}, "en": {"title_main": "English"}}})");
   test::ScopedCurrentDirectory cwd(dir.path());
   LauncherStore store;
-  store.skinArchiveChanged = 1;
-  pbase::test::TestThread ui_thread(
-      "MainThread", [] { pbase::ThreadRegistry::RegisterThread(0); },
-      [] { pbase::ThreadRegistry::UnregisterThread(); });
-  pbase::test::TestThread worker(
-      "MiscThread", [] { pbase::ThreadRegistry::RegisterThread(1); },
-      [] { pbase::ThreadRegistry::UnregisterThread(); });
-  ASSERT_TRUE(ui_thread.StartWithLoop(pbase::MessageLoop::kUILoop));
-  ASSERT_TRUE(worker.Start());
-  pbase::test::Event started;
-  pbase::ThreadRegistry::PostTask(0, [&] {
-    OpenPreferredSkinArchive(::GetModuleHandleW(nullptr));
-    ui::UiGlobals::Startup(L"resources\\", nullptr, L"themes\\default", L"en");
-    started.Signal();
-  });
-  ASSERT_TRUE(started.Wait());
-
-  // The update put a new archive beside the launcher.
-  dir.WriteFile(L"resources.zip", SkinWith("Reloaded"));
-  pbase::test::Event continued;
-  DWORD continued_on = 0;
-  store.ReloadResourcesThen([&] {
-    continued_on = ::GetCurrentThreadId();
-    continued.Signal();
-  });
-  ASSERT_TRUE(continued.Wait());
-  EXPECT_EQ(worker.thread_id(), continued_on);
-  EXPECT_EQ(0, store.skinArchiveChanged.load());
-  EXPECT_EQ(L"Reloaded", Text(L"STRING_CONFIRM"));
-  pbase::test::Event closed;
-  pbase::ThreadRegistry::PostTask(0, [&] {
+  ReloadThreads threads(&store);
+  ASSERT_TRUE(threads.RunOnUi([&] {
     ui::UiGlobals::CloseResourceZip();
-    closed.Signal();
-  });
-  EXPECT_TRUE(closed.Wait());
+    ui::UiGlobals::Startup(L"resources\\", nullptr, L"themes\\default", L"en");
+    SetLanguageCode(&store, "de");
+    EXPECT_TRUE(store.ApplyLanguage(L"de"));
+  }));
+  EXPECT_EQ(L"Los", Text(L"STRING_CONFIRM"));
+  EXPECT_EQ(L"Deutsch", MainTitle(&store));
+  EXPECT_EQ(1, ReloadThreads::reloads());
+
+  // Without a readable configuration the new texts come without overrides,
+  // the titles stay and the window is not told.
+  ::DeleteFileW(dir.Join(L"resources\\themes\\default\\common_config.json").c_str());
+  ASSERT_TRUE(threads.RunOnUi([&] {
+    SetLanguageCode(&store, "fr");
+    EXPECT_TRUE(store.ApplyLanguage(L"fr"));
+    EXPECT_FALSE(store.ApplyLanguage(L"fr"));
+  }));
+  EXPECT_EQ(L"Confirmer", Text(L"STRING_CONFIRM"));
+  EXPECT_EQ(L"Deutsch", MainTitle(&store));
+  EXPECT_EQ(1, ReloadThreads::reloads());
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ const SwitchCase kSwitchCases[] = {
      {1, 0},
      true,
      {1, 1},
-     {"exit old to new", "enter new from old [1/1]", "delete old [1/1]"},
+     {"exit old to new [1/0]", "enter new from old [1/1]", "delete old [1/1]"},
      "new",
      {1, 1}},
     {"OtherType",
@@ -83,7 +83,7 @@ const SwitchCase kSwitchCases[] = {
      {7, 1},
      true,
      {1, 1},
-     {"exit old to new", "enter new from old [1/1]", "delete old [1/1]"},
+     {"exit old to new [7/1]", "enter new from old [1/1]", "delete old [1/1]"},
      "new",
      {1, 1}},
     {"NullEndsTheCurrentState",
@@ -91,7 +91,7 @@ const SwitchCase kSwitchCases[] = {
      {3, 1},
      false,
      {},
-     {"exit old to none", "delete old [0/0]"},
+     {"exit old to none [3/1]", "delete old [0/0]"},
      "none",
      {0, 0}},
     {"NullWithoutStateDoesNothing", false, {}, false, {}, {}, "none", {0, 0}},
@@ -228,7 +228,7 @@ TEST_F(StoreStartTest, PreDownloadStartsOnceBesideTheCurrentStateAndStopsWithout
   store_.StopPreDownload(false);
   DrainWorker();
   // Thread 0 no longer sees a pre-download when the state is deleted.
-  EXPECT_EQ((Lines{"exit predownload to none", "delete predownload [1/1]"}), journal_.lines());
+  EXPECT_EQ((Lines{"exit predownload to none [1/1 pre]", "delete predownload [1/1]"}), journal_.lines());
   EXPECT_FALSE(store_.GetStateSnapshot().preDownloadExists);
   EXPECT_EQ("prepare1#1", CurrentName());
 
@@ -246,7 +246,7 @@ TEST_F(StoreStartTest, ShutdownExitsTheCurrentStateAndDropsThePreDownloadState) 
   journal_.Clear();
   ASSERT_TRUE(threads_.RunOn(1, [&] { store_.ShutdownServices(); }));
   EXPECT_EQ(
-      (Lines{"exit prepare1#1 to none", "delete prepare1#1 [0/0 pre]", "delete predownload [0/0]"}),
+      (Lines{"exit prepare1#1 to none [1/1 pre]", "delete prepare1#1 [0/0 pre]", "delete predownload [0/0]"}),
       journal_.lines());
   const PublishedStateInfo published = store_.GetStateSnapshot();
   EXPECT_EQ(0, published.currentType);

@@ -55,7 +55,9 @@ class JournalState : public State {
     journal_->Add("enter " + name_ + " from " + NameOf(previous) + Published());
   }
   void Update() override { journal_->Add("update " + name_); }
-  void Exit(State* next) override { journal_->Add("exit " + name_ + " to " + NameOf(next)); }
+  void Exit(State* next) override {
+    journal_->Add("exit " + name_ + " to " + NameOf(next) + Published());
+  }
   void OnDownloadDone(int32_t code, std::string path, std::string message) override {
     journal_->Add("download " + name_ + " " + std::to_string(code) + " " + path + " " + message);
   }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/update/allocation_probe.h"
 #include "tests/update/patch_test_util.h"
 #include "update/binpatch.h"
 #include "update/patch_image.h"
@@ -264,14 +266,23 @@ TEST(CorruptPatches, HostileSizesCostNoLargeAllocation) {
       PatchFile(ValidImage(), 0x7FFFFFFF),
       PatchFile(ValidImage(), -1, 0xFFFFFFF0),
       PatchFile(Image({{0x7FFFFFFF, 0, 0}}, std::string(16, '\0'), "", 0x7FFFFFFF)),
+      // Blocks that start past the image, with a new size no image supplies.
+      PatchFile(ImageWithHeader(Number(0x7FFFFFF0), Number(0), Number(0x7FFFFFFF),
+                                Triples({{0, 10, 0}}))),
   };
+  // The work buffers are the most either applier may ask for at once.
+  constexpr size_t kLargestWorkBuffer = 52428800;
   testing::internal::CaptureStdout();
-  for (const std::string& bytes : hostile) {
-    WriteWholeFile(patch_path, bytes);
+  for (size_t row = 0; row < std::size(hostile); ++row) {
+    WriteWholeFile(patch_path, hostile[row]);
     int code = 0;
+    test::ResetLargestAllocation();
     EXPECT_NE(0,
               ApplyPatchStreamingW(old_path.c_str(), new_path.c_str(), patch_path.c_str(), &code));
+    EXPECT_LE(test::LargestAllocation(), kLargestWorkBuffer) << "streaming, row " << row;
+    test::ResetLargestAllocation();
     EXPECT_EQ(-1, ApplyPatchInMemoryW(old_path.c_str(), new_path.c_str(), patch_path.c_str()));
+    EXPECT_LE(test::LargestAllocation(), kLargestWorkBuffer) << "in memory, row " << row;
   }
   testing::internal::GetCapturedStdout();
   // The streaming applier may take its two work buffers; nothing may grow

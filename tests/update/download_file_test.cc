@@ -245,6 +245,41 @@ TEST_F(DownloadFileTest, StalledTransferIsEndedAndTriedAgain) {
   EXPECT_EQ(2, server_->Stats()["requests"]["content"].asInt());
 }
 
+// A block that cannot be written ends the transfer: nothing taken after it
+// reaches the file, and the retry asks for the range from where the file
+// really stands.
+TEST_F(DownloadFileTest, FailedWriteEndsTheTransferAndTheRetryStartsWhereTheFileStands) {
+  const int32_t size = 3000000;
+  const int32_t fail_at = 1600000;
+  std::string bytes = RandomBytes(7, size);
+  AddContent("f.bin", bytes);
+  StartServer();
+  DownloadTuning tuning = FastTuning();
+  tuning.failWriteAt = fail_at;
+  InitManager(tuning);
+  manager_->SetActiveUrls({Url("/cdn/")});
+  std::string local = Local("f.bin");
+
+  manager_->DownloadFile("f.bin", local, Md5Of(bytes), size, &RecordFileDone, nullptr, 1);
+  ASSERT_TRUE(PumpUntilFileResults(1));
+
+  EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
+  EXPECT_TRUE(ReadLocal(local) == bytes);
+  EXPECT_FALSE(LocalExists(local + ".cfg"));
+  std::vector<Json::Value> log = ContentLog();
+  ASSERT_EQ(2u, log.size());
+  EXPECT_EQ("bytes=0-2999999", log[0]["range"].asString());
+  std::smatch range;
+  std::string second = log[1]["range"].asString();
+  ASSERT_TRUE(std::regex_match(second, range, std::regex("bytes=([0-9]+)-2999999"))) << second;
+  int32_t resumed_at = std::stoi(range[1]);
+  EXPECT_GT(resumed_at, 0);
+  EXPECT_LE(resumed_at, fail_at);
+  std::string trace = ReadLocal(Local("dltrace.log"));
+  EXPECT_NE(std::string::npos, trace.find("recv write failed:f.bin:")) << trace;
+  EXPECT_NE(std::string::npos, trace.find(":begin:" + std::to_string(resumed_at) + ":")) << trace;
+}
+
 // Transfers run in batches of at most five: the sixth and seventh files are
 // asked for only after all of the first five have ended.
 TEST_F(DownloadFileTest, TransfersRunInBatchesOfFive) {
@@ -405,7 +440,8 @@ TEST_F(DownloadFileTest, ResumeFileRecordsProgressWhileDownloading) {
   std::string md5 = Md5Of(bytes);
   AddContent("f.bin", bytes);
   StartServer();
-  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "rate": 1500000}])"));
+  // About five seconds in all: several of the once-a-second rewrites.
+  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "rate": 600000}])"));
   InitManager();
   manager_->SetActiveUrls({Url("/cdn/")});
   std::string local = Local("f.bin");
@@ -417,11 +453,15 @@ TEST_F(DownloadFileTest, ResumeFileRecordsProgressWhileDownloading) {
           md5 + "\"\n}",
       ReadLocal(local + ".cfg"));
   std::vector<DownloadSegment> recorded;
+  bool progress_recorded = false;
   ASSERT_TRUE(PumpUntil([&] {
-    return ParseResumeText(ReadLocal(local + ".cfg"), md5, size, &recorded) ==
-               ResumeParse::kUsable &&
-           recorded[0].begin > 0;
+    progress_recorded = ParseResumeText(ReadLocal(local + ".cfg"), md5, size, &recorded) ==
+                            ResumeParse::kUsable &&
+                        recorded[0].begin > 0;
+    // A finished download removes the file: no point waiting any longer.
+    return progress_recorded || !FileResults().empty();
   }));
+  ASSERT_TRUE(progress_recorded) << "the download ended before its progress was recorded";
   // Whatever the file claims is on disk.
   EXPECT_TRUE(ReadLocal(local).substr(0, recorded[0].begin) == bytes.substr(0, recorded[0].begin));
   ASSERT_TRUE(PumpUntilFileResults(1));

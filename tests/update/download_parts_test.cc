@@ -1,6 +1,8 @@
 // The download manager's plain parts: URL joining, the reply check that
-// guards the file, the capped reply buffer and the resume-file reader, the
-// latter also under a long run of mutated files.
+// guards the file, the capped reply buffer, the hashing of files under way
+// and the resume-file reader, the latter also under a long run of mutated
+// files.
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -9,6 +11,7 @@
 #include "tests/update/download_test_util.h"
 #include "update/file_reply_check.h"
 #include "update/join_url.h"
+#include "update/prefix_hasher.h"
 #include "update/reply_buffer.h"
 #include "update/resume_file.h"
 
@@ -83,6 +86,53 @@ TEST(ReplyBufferTest, GrowsToTheCapAndRefusesMore) {
   EXPECT_FALSE(buffer.Append("x", 1));
   EXPECT_EQ(1000, buffer.size());
   EXPECT_EQ(std::string(1000, 'a'), buffer.ToString());
+}
+
+// One hashing thread follows several files written piece by piece at once:
+// each digest covers exactly its file, a file dropped half way holds up no
+// other, and a file of another length than the one asked for gives none.
+TEST(PrefixHasherTest, OneWorkerHashesFilesWrittenSideBySide) {
+  TempDir dir;
+  const size_t size = 1000001;
+  std::vector<std::string> contents;
+  std::vector<HANDLE> files;
+  for (int i = 0; i < 4; ++i) {
+    contents.push_back(RandomBytes(40 + i, size));
+    files.push_back(::CreateFileW(dir.Join(L"f" + std::to_wstring(i)).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(INVALID_HANDLE_VALUE, files.back());
+  }
+  HashWorker worker;
+  std::vector<std::unique_ptr<PrefixHasher>> hashers;
+  for (int i = 0; i < 4; ++i)
+    hashers.push_back(
+        std::make_unique<PrefixHasher>(&worker, Narrow(dir.Join(L"f" + std::to_wstring(i)))));
+  // Pieces of different sizes per file, so the prefixes grow out of step.
+  std::vector<size_t> written(4, 0);
+  for (bool more = true; more;) {
+    more = false;
+    for (int i = 0; i < 4; ++i) {
+      size_t piece = std::min<size_t>(size - written[i], 70001 * (i + 1));
+      if (piece == 0)
+        continue;
+      DWORD done = 0;
+      ASSERT_TRUE(::WriteFile(files[i], contents[i].data() + written[i], static_cast<DWORD>(piece),
+                              &done, nullptr));
+      written[i] += piece;
+      if (hashers[i])
+        hashers[i]->Advance(written[i]);
+      more = true;
+    }
+    if (written[1] > size / 2)
+      hashers[1].reset();
+  }
+  for (HANDLE file : files)
+    ::CloseHandle(file);
+
+  EXPECT_EQ(Md5Of(contents[0]), hashers[0]->Finish(size));
+  EXPECT_EQ("", hashers[2]->Finish(size + 1));
+  EXPECT_EQ(Md5Of(contents[3]), hashers[3]->Finish(size));
 }
 
 TEST(ResumeFileTest, ReadsWhatItWritesAndSkipsCompleteSegments) {

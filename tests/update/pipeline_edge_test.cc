@@ -110,6 +110,21 @@ TEST_P(HostileReply, WritesNothingOutsideItsFoldersAndEndsInTheFailurePath) {
         << path;
     EXPECT_EQ(std::string::npos, path.find("evil")) << path;
   }
+  // Nor above the test's folder, where a traversal of up to three levels
+  // from the game or update folder would land, nor at the drive's root.
+  std::wstring above = dir_.path();
+  std::vector<std::wstring> outside = {L"C:\\"};
+  for (int level = 0; level < 3; ++level) {
+    above = above.substr(0, above.find_last_of(L"\\/"));
+    outside.push_back(above + L"\\");
+  }
+  for (const std::wstring& folder : outside) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((folder + L"*evil*").c_str(), &found);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, search) << std::string(folder.begin(), folder.end());
+    if (search != INVALID_HANDLE_VALUE)
+      ::FindClose(search);
+  }
   if (c.end_type == StateType::Exception) {
     // Nothing of the refused version reached the game folder.
     EXPECT_TRUE(GameFiles().empty() || update);

@@ -184,12 +184,17 @@ const DemoContent& Demo() {
     const std::wstring root = Widen(TVL_DEMO_CONTENT_DIR);
     demo.v1 = ReadVersionFolder(root, "1");
     demo.v2 = ReadVersionFolder(root, "2");
-    Files patch_files;
-    ListInto(root + L"\\patches", L"", &patch_files);
-    for (const auto& entry : patch_files) {
-      const std::string suffix = ".patch";
-      demo.patches[entry.first.substr(0, entry.first.size() - suffix.size())] = entry.second;
-    }
+    const auto read_patches = [&root](const wchar_t* folder, Files* patches) {
+      Files patch_files;
+      ListInto(root + L"\\" + folder, L"", &patch_files);
+      for (const auto& entry : patch_files) {
+        const std::string suffix = ".patch";
+        (*patches)[entry.first.substr(0, entry.first.size() - suffix.size())] = entry.second;
+      }
+    };
+    read_patches(L"patches", &demo.patches);
+    demo.v3 = ReadVersionFolder(root, "3");
+    read_patches(L"patches3", &demo.patches3);
     return demo;
   }();
   return content;
@@ -231,7 +236,9 @@ void WriteCdnContent(const std::wstring& content_dir,
   WriteTreeFile(content_dir, folder + "patch_list.txt", MapText(patches, from_version));
 }
 
-void WriteTreeFile(const std::wstring& root, const std::string& relative, const std::string& bytes) {
+void WriteTreeFile(const std::wstring& root,
+                   const std::string& relative,
+                   const std::string& bytes) {
   WriteAll(root + L"\\" + ToBackslashes(relative), bytes);
 }
 

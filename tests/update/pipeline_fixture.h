@@ -2,7 +2,7 @@
 // launcher's store and both application threads (thread 0 with a window that
 // records the launcher messages it receives and a recording box, thread 1
 // ticked by the test), a launcher folder as the current directory, a game
-// folder, and the served CDN content built from the demo game's two versions.
+// folder, and the served CDN content built from the demo game's three versions.
 //
 // The worker's tick is run by the test itself, one tick per call, so a test
 // can stop a flow between any two ticks. Waits carry a guard only so that a
@@ -36,6 +36,10 @@ struct DemoContent {
   Files v2;
   // Target path to the patch that turns its v1 file into its v2 file.
   Files patches;
+  // The next release, offered for pre-download while v2 is installed, and
+  // the patches that turn v2 files into v3 files.
+  Files v3;
+  Files patches3;
 };
 
 // The demo game made at build time by tools/democontent.
@@ -43,6 +47,7 @@ const DemoContent& Demo();
 
 constexpr char kVersion1[] = "10077_1_0";
 constexpr char kVersion2[] = "10077_2_0";
+constexpr char kVersion3[] = "10077_3_0";
 
 std::string Md5Hex(const std::string& bytes);
 // A game version map as the CDN serves it: a "version" entry with the version

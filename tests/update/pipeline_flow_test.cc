@@ -191,15 +191,16 @@ TEST_F(PipelineFlow, InterruptedApplyResumesWithoutFetchingOrPatchingTwice) {
   ASSERT_TRUE(RunToRest());
   EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
   EXPECT_EQ(Expected(Demo().v2, kVersion2, Demo().v1), Digests(GameFiles()));
-  // Only the directory, the map, the patch list and the probe: every file
-  // and patch was already there.
-  for (const std::string& path : ServedPaths(seq)) {
+  // Only the directory, the map, the patch list and the one-byte probe of
+  // the suffix: every file and patch was already there.
+  for (const Json::Value& record : server_->Log(seq)) {
+    const std::string path = record["path"].asString();
+    const bool probe = path.find("TALO.exe.patch") != std::string::npos &&
+                       record["range"].asString() == "bytes=0-0";
     EXPECT_TRUE(path.find("get/urls") != std::string::npos ||
                 path.find("version_map.txt") != std::string::npos ||
-                path.find("patch_list.txt") != std::string::npos ||
-                path.find("TALO.exe.patch") != std::string::npos)
-        << path;
-    EXPECT_EQ(std::string::npos, path.find("GET /cdn/patchs/10077_1_0/Data")) << path;
+                path.find("patch_list.txt") != std::string::npos || probe)
+        << record["method"].asString() << " " << path << " " << record["range"].asString();
   }
   EXPECT_FALSE(dir_.Exists(L"launcher\\update\\apply_list.txt"));
 }
@@ -268,8 +269,9 @@ TEST_F(PipelineFlow, DirectoryServiceErrorEndsInExceptionWithRetry) {
   EXPECT_EQ(L"STRING_ERROR_NOTICE", records[0].msgBox.title.text);
   EXPECT_EQ(L"STRING_CANCEL", records[0].msgBox.cancelButton);
   EXPECT_EQ(L"STRING_ERROR_RETRY", records[0].msgBox.confirmButton);
+  // The request's code, its failure with the status, then the address.
   const std::wstring& detail = records[0].msgBox.detail.text;
-  EXPECT_NE(std::wstring::npos, detail.find(L"Request Failed:")) << Narrow(detail);
+  EXPECT_EQ(0u, detail.find(L"-2\nRequest Failed:500(")) << Narrow(detail);
   EXPECT_NE(std::wstring::npos, detail.find(L"get/urls")) << Narrow(detail);
   EXPECT_TRUE(store()->errorShown.load());
 }

@@ -18,6 +18,9 @@ OUT_DIR receives:
 --talo gives the game executable (the fake game); the second version's copy
 carries a few extra bytes after the image, which Windows ignores. Without it
 the executable is made of seeded bytes. The data is deterministic.
+
+A third version, offered for pre-download while the second is installed, is
+written beside them: see "The third version" below.
 """
 
 import argparse
@@ -121,8 +124,47 @@ def main(argv):
             os.makedirs(os.path.dirname(out), exist_ok=True)
             subprocess.run([sys.executable, args.make_patch, "diff", old, new, out], check=True)
             lines.append("patch %s" % name)
+    lines += write_third_version(args.out, args.make_patch, v2, args.scale)
     write(os.path.join(args.out, "files.txt"), ("\n".join(lines) + "\n").encode())
     return 0
+
+
+# ---------------------------------------------------------------------------
+# The third version: the next release, offered for pre-download while the
+# second is installed. It changes three files of the second (reached by
+# patches made against the second version), adds one and keeps the rest.
+#
+# OUT_DIR receives:
+#     3/...                 the files of the third version
+#     patches3/NAME.patch   for every file of 3 that differs from the same file of 2
+# and files.txt lists them as "3 <relative path>" and "patch3 <relative path>".
+
+def third_version(v2, scale):
+    large, medium, small = SCALES[scale]
+    v3 = dict(v2)
+    v3["TALO.exe"] = v2["TALO.exe"] + b"TVL-DEMO-V3" + bytes(29)
+    v3["Data/assets.pak"] = edited(v2["Data/assets.pak"], 7, 40)
+    v3["Data/readme.txt"] = v2["Data/readme.txt"].replace(b"version two", b"version three")
+    v3["Data/Maps/coast.map"] = structured(8, medium // 3)
+    return v3
+
+
+def write_third_version(out, make_patch, v2, scale):
+    """Writes 3/ and patches3/; returns the lines for files.txt."""
+    v3 = third_version(v2, scale)
+    lines = []
+    for name in sorted(v3):
+        write(os.path.join(out, "3", *name.split("/")), v3[name])
+        lines.append("3 %s" % name)
+    for name in sorted(v3):
+        if name in v2 and v2[name] != v3[name]:
+            old = os.path.join(out, "2", *name.split("/"))
+            new = os.path.join(out, "3", *name.split("/"))
+            patch = os.path.join(out, "patches3", *(name + ".patch").split("/"))
+            os.makedirs(os.path.dirname(patch), exist_ok=True)
+            subprocess.run([sys.executable, make_patch, "diff", old, new, patch], check=True)
+            lines.append("patch3 %s" % name)
+    return lines
 
 
 if __name__ == "__main__":

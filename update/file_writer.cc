@@ -1,0 +1,60 @@
+#include "update/file_writer.h"
+
+FileWriter::FileWriter() = default;
+
+FileWriter::~FileWriter() {
+  ::AcquireSRWLockExclusive(&lock_);
+  stopping_ = true;
+  ::ReleaseSRWLockExclusive(&lock_);
+  ::WakeAllConditionVariable(&queued_);
+  if (thread_.joinable())
+    thread_.join();
+}
+
+void FileWriter::Submit(Job* job) {
+  job->ok = false;
+  job->error = 0;
+  job->finished.store(false, std::memory_order_relaxed);
+  ::AcquireSRWLockExclusive(&lock_);
+  jobs_.push_back(job);
+  if (!thread_.joinable())
+    thread_ = std::thread(&FileWriter::Run, this);
+  ::ReleaseSRWLockExclusive(&lock_);
+  ::WakeConditionVariable(&queued_);
+}
+
+void FileWriter::Wait(Job* job) {
+  if (job->done())
+    return;
+  ::AcquireSRWLockExclusive(&lock_);
+  while (!job->done())
+    ::SleepConditionVariableSRW(&finished_, &lock_, INFINITE, 0);
+  ::ReleaseSRWLockExclusive(&lock_);
+}
+
+void FileWriter::Run() {
+  ::AcquireSRWLockExclusive(&lock_);
+  for (;;) {
+    while (jobs_.empty() && !stopping_)
+      ::SleepConditionVariableSRW(&queued_, &lock_, INFINITE, 0);
+    if (jobs_.empty())
+      break;  // stopping, nothing left
+    Job* job = jobs_.front();
+    jobs_.pop_front();
+    ::ReleaseSRWLockExclusive(&lock_);
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(job->offset & 0xFFFFFFFF);
+    where.OffsetHigh = static_cast<DWORD>(job->offset >> 32);
+    DWORD written = 0;
+    if (!::WriteFile(job->file, job->data, job->size, &written, &where))
+      job->error = ::GetLastError();
+    else if (written != job->size)
+      job->error = ERROR_WRITE_FAULT;
+    else
+      job->ok = true;
+    ::AcquireSRWLockExclusive(&lock_);
+    job->finished.store(true, std::memory_order_release);
+    ::WakeAllConditionVariable(&finished_);
+  }
+  ::ReleaseSRWLockExclusive(&lock_);
+}
