@@ -10,6 +10,7 @@
 #include "base/thread_registry.h"
 #include "ui/core/window_messages.h"
 #include "update/binpatch.h"
+#include "update/state.h"
 
 namespace {
 
@@ -107,6 +108,9 @@ LRESULT StandInMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
     case LauncherMessage::kHideToTray:
       HideToTray();
       return 0;
+    case kStartPreDownloadMessage:
+      StartRequestedPreDownload();
+      return 0;
     case LauncherMessage::kExitLauncher:
       // Ends the launcher the way the close box does; a patch in progress on
       // thread 1 stops at its next chunk, so the end is not held up by it.
@@ -162,6 +166,16 @@ void StandInMainWindow::StartRequestedUpdate(WPARAM what, LPARAM start_game) {
     store_->StartGameUpdate(start_game == 1, false);
   else
     store_->StartLauncherUpdateCheck();
+}
+
+void StandInMainWindow::StartRequestedPreDownload() {
+  // The page offers the pre-download only in the game phase's idle state; an
+  // update that begins later stops the run and keeps it wanted.
+  const PublishedStateInfo state = store_->GetStateSnapshot();
+  if (state.currentType != StateType::EnterGame || state.currentPhase != UpdatePhase::Game)
+    return;
+  store_->preDownloadWanted = true;
+  store_->StartPreDownload();
 }
 
 void StandInMainWindow::AnswerGame(UINT question) {

@@ -25,6 +25,12 @@ class StandInMainWindow : public pbase::SupportWeakCallback {
   static constexpr wchar_t kWindowName[] = L"Launcher";
   // Caption, system menu, sizing frame and minimise box; no maximise box.
   static constexpr DWORD kStyle = 0x00CE0000;
+  // Stand-in only, for scripts that drive the launcher without the skinned
+  // window: the player's click on the pre-download page ("download now").
+  // While the game phase idles, the window marks the pre-download as wanted
+  // and has the store start it; at any other time the message does nothing.
+  // No parameters. The skinned main window never receives it.
+  static constexpr UINT kStartPreDownloadMessage = WM_APP + 0x7E6;
 
   explicit StandInMainWindow(LauncherStore* store);
   ~StandInMainWindow() override;
@@ -50,6 +56,8 @@ class StandInMainWindow : public pbase::SupportWeakCallback {
   // the game started when lParam is 1; wParam 2: the launcher check), only
   // while no update runs.
   void StartRequestedUpdate(WPARAM what, LPARAM start_game);
+  // The stand-in's pre-download click (kStartPreDownloadMessage).
+  void StartRequestedPreDownload();
   // The game's questions, answered through the store on thread 1. This window
   // has no pre-download page, so every value is 0.
   void AnswerGame(UINT question);

@@ -18,6 +18,8 @@ import urllib.request
 
 VERSION_1 = "10077_1_0"
 VERSION_2 = "10077_2_0"
+# Offered for pre-download while version 2 is installed, then released.
+VERSION_3 = "10077_3_0"
 PATCH_SUFFIX = ".patch"
 GAME_FOLDER = "Tarnvale Game"
 MAP_NAME = "version_map.txt"
@@ -61,6 +63,19 @@ def list_files(root, skip_top=()):
     return found
 
 
+def published_form(path):
+    """Rewrites a version map in the form without "list": the files at the root beside the entry
+    "version" whose "md5" is the version text. Only this form gives the pre-download's checks
+    the map's version (a map with "list" has none for them)."""
+    with open(path, encoding="utf-8") as f:
+        written = json.load(f)
+    flat = dict(written["list"])
+    flat["version"] = {"md5": written["version"], "size": 0}
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(flat, f, indent="\t", sort_keys=True)
+        f.write("\n")
+
+
 class Build:
     """The build folder's programs."""
 
@@ -101,7 +116,8 @@ class Build:
 
 class Content:
     """The CDN's folder: serve/v1 (version 1), serve/v2 (version 2 with the patches from version
-    1 under patchs/<version 1>/), each with its version map. The files and patches come from
+    1 under patchs/<version 1>/), serve/v3 (version 3 with the patches from version 2, its map in
+    the form the pre-download reads; see published_form), each with its version map. The files and patches come from
     tools/democontent at the demo scale with the fake game as TALO.exe; the maps and the patch
     list are written by the launcher's own map maker."""
 
@@ -110,11 +126,13 @@ class Content:
         self.folder = folder
         self.serve = os.path.join(folder, "serve")
 
+    FOLDERS = {VERSION_1: "v1", VERSION_2: "v2", VERSION_3: "v3"}
+
     def version_dir(self, version):
-        return os.path.join(self.serve, "v1" if version == VERSION_1 else "v2")
+        return os.path.join(self.serve, self.url_folder(version))
 
     def url_folder(self, version):
-        return "v1" if version == VERSION_1 else "v2"
+        return self.FOLDERS[version]
 
     def _inputs_key(self):
         digest = hashlib.sha256()
@@ -143,10 +161,28 @@ class Content:
         shutil.copytree(os.path.join(raw, "patches"), patch_dir)
         self.build.wine(self.build.map_maker, "patch_list", winpath(patch_dir), VERSION_1,
                         PATCH_SUFFIX)
+        self._make_third(raw)
         shutil.rmtree(raw)
         with open(stamp, "w") as f:
             f.write(key)
         return True
+
+    def _make_third(self, raw):
+        """serve/v3: version 3 with the patches from version 2 under patchs/<version 2>/."""
+        target = self.version_dir(VERSION_3)
+        shutil.copytree(os.path.join(raw, "3"), target)
+        self.build.wine(self.build.map_maker, "game", winpath(target), VERSION_3)
+        published_form(os.path.join(target, MAP_NAME))
+        patch_dir = os.path.join(target, "patchs", VERSION_2)
+        shutil.copytree(os.path.join(raw, "patches3"), patch_dir)
+        self.build.wine(self.build.map_maker, "patch_list", winpath(patch_dir), VERSION_2,
+                        PATCH_SUFFIX)
+
+    def patches_to(self, version, previous):
+        """Target path to (md5, size) of the patches from `previous` served with `version`."""
+        folder = os.path.join(self.version_dir(version), "patchs", previous)
+        return {rel[:-len(PATCH_SUFFIX)]: (md5_file(path), os.path.getsize(path))
+                for rel, path in list_files(folder).items() if rel.endswith(PATCH_SUFFIX)}
 
     def files(self, version):
         """Relative path to (md5, size) of the version's game files, its map included."""
@@ -197,6 +233,31 @@ class Server:
         self._control("config", {"gate": {"DlcAddr": [cdn],
                                            "Others": {"PatchOption": patch_option,
                                                       "DlcAddr": [cdn]}}})
+
+    def offer_pre_download(self, version, next_version, patch_option=2):
+        """Like serve(version), and offers next_version for pre-download from its own CDN path:
+        /cdn-pre/<folder>/ (the same files as the game CDN's, under another first segment, so the
+        request log tells the two apart), named by the pre_download reply and by "PreDlcAddr"."""
+        cdn = "{base}/cdn/" + self.content.url_folder(version) + "/"
+        pre = self.pre_download_base(next_version)
+        self._control("config", {"pre_download": {"info": [{"pc_addr": [pre]}]},
+                                 "gate": {"DlcAddr": [cdn],
+                                          "Others": {"PatchOption": patch_option,
+                                                     "DlcAddr": [cdn], "PreDlcAddr": [pre]}}})
+
+    def pre_download_base(self, version):
+        return "{base}/cdn-pre/" + self.content.url_folder(version) + "/"
+
+    def offer_launcher(self, version, launcher_folder, force=True, patch_option=2):
+        """Like serve(version), with the launcher's own files (its map launcher_version_map.txt
+        and what it lists) served from the content's `launcher_folder`; `force` sets
+        "ForceUpdateLauncher", so the update prompt takes no answer."""
+        cdn = "{base}/cdn/" + self.content.url_folder(version) + "/"
+        others = {"PatchOption": patch_option,
+                  "DlcAddr": ["{base}/cdn/" + launcher_folder + "/"]}
+        if force:
+            others["ForceUpdateLauncher"] = "1"
+        self._control("config", {"gate": {"DlcAddr": [cdn], "Others": others}})
 
     def faults(self, rules):
         self._control("faults", rules)

@@ -81,6 +81,64 @@ INSTANTIATE_TEST_SUITE_P(
                     ShowCase{"NotWhileGameApplies", 6, 1, 2, 0, -1, false}),
     [](const testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.name); });
 
+struct PreDownloadClickCase {
+  const char* name;
+  // The current state; type 0 for none.
+  int32_t type;
+  int32_t phase;
+  bool started;
+};
+
+class PreDownloadClick : public testing::TestWithParam<PreDownloadClickCase> {};
+
+// The stand-in's pre-download click starts the run, marked as wanted, only
+// while the game phase idles.
+TEST_P(PreDownloadClick, StartsThePreDownloadOnlyWhileTheGamePhaseIdles) {
+  const PreDownloadClickCase& c = GetParam();
+  test::Journal journal;
+  LauncherStore store;
+  std::atomic<int> made{0};
+  std::atomic<bool> wanted_when_made{false};
+  store.SetStateFactoriesForTesting(nullptr, [&] {
+    ++made;
+    wanted_when_made = store.preDownloadWanted.load();
+    return StatePtr(new test::JournalState("predownload", 9, 1, &journal));
+  });
+  Threads threads(&store, Threads::MainWindow::kStandIn);
+  if (c.type != 0) {
+    ASSERT_TRUE(threads.RunOn(1, [&] {
+      store.SetState(StatePtr(new test::JournalState("running", c.type, c.phase, &journal)));
+    }));
+  }
+
+  // Twice: a second click while the run exists starts no second one.
+  for (int i = 0; i < 2; ++i) {
+    ::SendMessageW(threads.main_window(), StandInMainWindow::kStartPreDownloadMessage, 0, 0);
+    ASSERT_TRUE(threads.Drain(1));
+  }
+
+  EXPECT_EQ(c.started ? 1 : 0, made.load());
+  EXPECT_EQ(c.started, wanted_when_made.load());
+  EXPECT_EQ(c.started, store.GetStateSnapshot().preDownloadExists);
+  EXPECT_EQ(c.started, store.preDownloadWanted.load());
+  ASSERT_TRUE(threads.RunOn(1, [&] {
+    store.StopPreDownload(true);
+    store.SetState(nullptr);
+  }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandInMainWindow,
+    PreDownloadClick,
+    testing::Values(PreDownloadClickCase{"GamePhaseIdle", 7, 1, true},
+                    PreDownloadClickCase{"NoState", 0, 0, false},
+                    PreDownloadClickCase{"LauncherPhaseIdle", 7, 0, false},
+                    PreDownloadClickCase{"GameDownloads", 5, 1, false},
+                    PreDownloadClickCase{"GameFailed", 8, 1, false}),
+    [](const testing::TestParamInfo<PreDownloadClickCase>& info) {
+      return std::string(info.param.name);
+    });
+
 TEST(StandInMainWindowBoxes, OwnsTheBoxesWhileItExists) {
   LauncherStore store;
   Threads threads(&store, Threads::MainWindow::kStandIn);
