@@ -208,6 +208,10 @@ void LauncherStore::StartPreDownload() {
   pbase::ThreadRegistry::PostTask(kWorkerThread, [this]() {
     if (preDownloadState)
       return;
+    // Only beside the flow at rest: an update asked for meanwhile (its start
+    // may be queued before this task) owns the downloads.
+    if (currentState && currentState->GetType() != StateType::EnterGame)
+      return;
     StatePtr state = MakePreDownloadState();
     if (!state)
       return;

@@ -196,7 +196,9 @@ bool DownloadFilesState::TakePreDownloadedFile(const std::string& pre_download,
     Pipeline::DeleteIfPresentA(target);
     Pipeline::DeleteIfPresentA(target_resume);
   }
-  Transfer(source, target, keep_source);
+  // A file that did not arrive is downloaded like any other.
+  if (!Transfer(source, target, keep_source))
+    return false;
   if (source_complete)
     return Md5Test(target, md5);
   Transfer(source_resume, target_resume, keep_source);

@@ -16,11 +16,39 @@ void FileWriter::Submit(Job* job) {
   job->error = 0;
   job->finished.store(false, std::memory_order_relaxed);
   ::AcquireSRWLockExclusive(&lock_);
-  jobs_.push_back(job);
-  if (!thread_.joinable())
-    thread_ = std::thread(&FileWriter::Run, this);
+  bool running = thread_.joinable();
+  if (!running) {
+    // Called from a transfer's data callback: nothing may be thrown from here.
+    try {
+      thread_ = std::thread(&FileWriter::Run, this);
+      running = true;
+    } catch (...) {
+    }
+  }
+  if (running)
+    jobs_.push_back(job);
   ::ReleaseSRWLockExclusive(&lock_);
+  if (!running) {
+    // No thread to write on: the block is written here and now.
+    Write(job);
+    job->finished.store(true, std::memory_order_release);
+    return;
+  }
   ::WakeConditionVariable(&queued_);
+}
+
+// static
+void FileWriter::Write(Job* job) {
+  OVERLAPPED where = {};
+  where.Offset = static_cast<DWORD>(job->offset & 0xFFFFFFFF);
+  where.OffsetHigh = static_cast<DWORD>(job->offset >> 32);
+  DWORD written = 0;
+  if (!::WriteFile(job->file, job->data, job->size, &written, &where))
+    job->error = ::GetLastError();
+  else if (written != job->size)
+    job->error = ERROR_WRITE_FAULT;
+  else
+    job->ok = true;
 }
 
 void FileWriter::Wait(Job* job) {
@@ -42,16 +70,7 @@ void FileWriter::Run() {
     Job* job = jobs_.front();
     jobs_.pop_front();
     ::ReleaseSRWLockExclusive(&lock_);
-    OVERLAPPED where = {};
-    where.Offset = static_cast<DWORD>(job->offset & 0xFFFFFFFF);
-    where.OffsetHigh = static_cast<DWORD>(job->offset >> 32);
-    DWORD written = 0;
-    if (!::WriteFile(job->file, job->data, job->size, &written, &where))
-      job->error = ::GetLastError();
-    else if (written != job->size)
-      job->error = ERROR_WRITE_FAULT;
-    else
-      job->ok = true;
+    Write(job);
     ::AcquireSRWLockExclusive(&lock_);
     job->finished.store(true, std::memory_order_release);
     ::WakeAllConditionVariable(&finished_);

@@ -43,6 +43,8 @@ class FileWriter {
 
  private:
   void Run();
+  // Writes the job's bytes at its offset and records the outcome in it.
+  static void Write(Job* job);
 
   SRWLOCK lock_ = SRWLOCK_INIT;
   CONDITION_VARIABLE queued_ = CONDITION_VARIABLE_INIT;    // a job came, or the stop

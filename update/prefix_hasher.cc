@@ -68,9 +68,19 @@ HashWorker::~HashWorker() {
 
 void HashWorker::Add(PrefixHasher* hasher) {
   SrwHold hold(&lock_);
+  if (!thread_.joinable()) {
+    // Called from a transfer's data callback: nothing may be thrown from here.
+    try {
+      thread_ = std::thread(&HashWorker::Run, this);
+    } catch (...) {
+      // No thread to hash along the way: this file is hashed whole when its
+      // download ends.
+      hasher->failed_ = true;
+      hasher->done_ = true;
+      return;
+    }
+  }
   hashers_.push_back(hasher);
-  if (!thread_.joinable())
-    thread_ = std::thread(&HashWorker::Run, this);
 }
 
 void HashWorker::Remove(PrefixHasher* hasher) {

@@ -143,6 +143,11 @@ class StoreStartTest : public testing::Test {
     return name;
   }
 
+  // The flow at rest in `phase`.
+  StatePtr Idle(int32_t phase) {
+    return StatePtr(new JournalState("idle", StateType::EnterGame, phase, &journal_, &store_));
+  }
+
   Journal journal_;
   LauncherStore store_;
   StateFactory factory_{&store_, &journal_};
@@ -215,23 +220,34 @@ INSTANTIATE_TEST_SUITE_P(LauncherStore,
                                   (c.disable_auto_enter ? "Disabled" : "Enabled");
                          });
 
-TEST_F(StoreStartTest, PreDownloadStartsOnceBesideTheCurrentStateAndStopsWithoutSuccessor) {
+TEST_F(StoreStartTest, PreDownloadStartsOnlyBesideTheFlowAtRest) {
+  // An update asked for just before is under way: the pre-download would
+  // take its downloads away.
   store_.StartGameUpdate(false, false);
+  store_.StartPreDownload();
+  DrainWorker();
+  EXPECT_EQ(0, factory_.pre_download_made());
+  EXPECT_FALSE(store_.GetStateSnapshot().preDownloadExists);
+  ASSERT_TRUE(threads_.RunOn(1, [&] { store_.SetState(nullptr); }));
+}
+
+TEST_F(StoreStartTest, PreDownloadStartsOnceBesideTheCurrentStateAndStopsWithoutSuccessor) {
+  ASSERT_TRUE(threads_.RunOn(1, [&] { store_.SetState(Idle(UpdatePhase::Game)); }));
   store_.StartPreDownload();
   store_.StartPreDownload();
   DrainWorker();
   EXPECT_EQ(1, factory_.pre_download_made());
   EXPECT_TRUE(store_.GetStateSnapshot().preDownloadExists);
-  EXPECT_EQ("prepare1#1", CurrentName());
+  EXPECT_EQ("idle", CurrentName());
 
   journal_.Clear();
   store_.StopPreDownload(false);
   DrainWorker();
   // Thread 0 no longer sees a pre-download when the state is deleted.
-  EXPECT_EQ((Lines{"exit predownload to none [1/1 pre]", "delete predownload [1/1]"}),
+  EXPECT_EQ((Lines{"exit predownload to none [7/1 pre]", "delete predownload [7/1]"}),
             journal_.lines());
   EXPECT_FALSE(store_.GetStateSnapshot().preDownloadExists);
-  EXPECT_EQ("prepare1#1", CurrentName());
+  EXPECT_EQ("idle", CurrentName());
 
   // Stopping again, or at once on thread 1, finds nothing to stop.
   store_.StopPreDownload(false);
@@ -241,14 +257,14 @@ TEST_F(StoreStartTest, PreDownloadStartsOnceBesideTheCurrentStateAndStopsWithout
 }
 
 TEST_F(StoreStartTest, ShutdownExitsTheCurrentStateAndDropsThePreDownloadState) {
-  store_.StartGameUpdate(false, false);
+  ASSERT_TRUE(threads_.RunOn(1, [&] { store_.SetState(Idle(UpdatePhase::Game)); }));
   store_.StartPreDownload();
   DrainWorker();
   journal_.Clear();
   ASSERT_TRUE(threads_.RunOn(1, [&] { store_.ShutdownServices(); }));
-  EXPECT_EQ((Lines{"exit prepare1#1 to none [1/1 pre]", "delete prepare1#1 [0/0 pre]",
-                   "delete predownload [0/0]"}),
-            journal_.lines());
+  EXPECT_EQ(
+      (Lines{"exit idle to none [7/1 pre]", "delete idle [0/0 pre]", "delete predownload [0/0]"}),
+      journal_.lines());
   const PublishedStateInfo published = store_.GetStateSnapshot();
   EXPECT_EQ(0, published.currentType);
   EXPECT_FALSE(published.preDownloadExists);
@@ -285,12 +301,12 @@ TEST_F(StoreStartTest, ThreadZeroReadsOnlyCompletePublishedStates) {
 }
 
 TEST_F(StoreStartTest, TheWorkerTickUpdatesTheCurrentStateThenThePreDownloadState) {
-  store_.StartGameUpdate(false, false);
+  ASSERT_TRUE(threads_.RunOn(1, [&] { store_.SetState(Idle(UpdatePhase::Game)); }));
   store_.StartPreDownload();
   DrainWorker();
   journal_.Clear();
   ASSERT_TRUE(threads_.RunOn(1, [&] { PipelineHooks::UpdateStates(&store_); }));
-  EXPECT_EQ((Lines{"update prepare1#1", "update predownload"}), journal_.lines());
+  EXPECT_EQ((Lines{"update idle", "update predownload"}), journal_.lines());
   ASSERT_TRUE(threads_.RunOn(1, [&] { store_.ShutdownServices(); }));
 }
 

@@ -549,6 +549,24 @@ TEST_P(TakePreDownloaded, FollowsTheResumeRules) {
   EXPECT_EQ(c.source_left && c.source_partial, dir_.Exists(pre + L".cfg"));
 }
 
+// A stored file that cannot be placed (a file stands where its folder must
+// go) is not taken: the update downloads it, and the stored file stays.
+TEST_F(TakePreDownloaded, AFileThatCannotBePlacedIsNotTaken) {
+  const std::string stored = "bytes the pre-download stored";
+  const std::string md5 = test::Md5Hex(stored);
+  const std::wstring pre = L"pre\\" + std::wstring(md5.begin(), md5.end());
+  ::CreateDirectoryW(dir_.Join(L"pre").c_str(), nullptr);
+  ::CreateDirectoryW(dir_.Join(L"update").c_str(), nullptr);
+  dir_.WriteFile(pre, stored);
+  dir_.WriteFile(L"update\\Data", "a file where the folder must go");
+
+  std::string root;
+  ASSERT_TRUE(Pipeline::ToNarrowPath(dir_.path(), &root));
+  EXPECT_FALSE(DownloadFilesState::TakePreDownloadedFile(root + "\\pre", root + "\\update",
+                                                         "Data/Maps/coast.map", md5, false));
+  EXPECT_EQ(stored, dir_.ReadFile(pre));
+}
+
 INSTANTIATE_TEST_SUITE_P(PreDownload,
                          TakePreDownloaded,
                          testing::ValuesIn(kTakeCases),

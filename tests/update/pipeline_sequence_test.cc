@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -150,25 +151,39 @@ class SequenceTest : public test::PipelineTest {
     return type == StateType::EnterGame || type == StateType::Exception;
   }
 
+  // The next boxes stay open until the flow has been seen resting with them;
+  // then each gets its answer from `answers`, in order.
+  void HoldAnswers(const std::vector<int32_t>& answers) {
+    held_answers_.assign(answers.begin(), answers.end());
+    box().ScriptAnswers(std::vector<int32_t>(answers.size(), RecordingBox::kStayOpen));
+  }
+
   // Ticks until the flow rests with `boxes` boxes shown, their answers run on
   // thread 0 and what those posted to the worker run, and the flow still
   // rests afterwards.
   bool Settle(size_t boxes) {
-    for (int round = 0; round < 8; ++round) {
+    size_t answered = 0;
+    for (int round = 0; round < 16; ++round) {
       if (!RunUntil([this] {
             Observe();
             return AtRest();
           })) {
         return false;
       }
-      if (!test::WaitUntilBoxes(box(), boxes))
+      if (!test::WaitUntilBoxes(box(), std::min(boxes, answered + 1)))
         return false;
+      if (box().open_count() > 0 && !held_answers_.empty()) {
+        const int32_t answer = held_answers_.front();
+        held_answers_.pop_front();
+        ++answered;
+        OnUi([this, answer] { box().AnswerOpenBoxes(answer); });
+      }
       // A box posts its answer while it is shown: the second round runs it.
       OnUi([] {});
       OnUi([] {});
       OnWorker([] {});
       Observe();
-      if (AtRest())
+      if (AtRest() && box().records().size() >= boxes && box().open_count() == 0)
         return true;
     }
     return false;
@@ -228,6 +243,7 @@ class SequenceTest : public test::PipelineTest {
   }
 
   std::vector<std::string> trace_;
+  std::deque<int32_t> held_answers_;
   HANDLE game_mutex_ = nullptr;
 };
 
@@ -581,7 +597,7 @@ TEST_P(SequenceFlow, PassesThroughTheStatesOfItsCase) {
     return;
   // The launcher folder never holds an executable a restart could start.
   ASSERT_FALSE(dir_.Exists(L"launcher\\launcher.exe"));
-  box().ScriptAnswers(c.answers);
+  HoldAnswers(c.answers);
   since_ = LastSeq();
   ASSERT_TRUE(RunPhase(c.phase, c.boxes)) << Trace();
   EXPECT_EQ(c.trace, Trace());
