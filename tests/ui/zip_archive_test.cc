@@ -249,6 +249,10 @@ TEST(ZipArchive, HostileMembersFailWithoutCrashing) {
   stored_shorter.recorded_size = 20;
   ZipMember over_cap = Member("huge.bin", "tiny");
   over_cap.recorded_size = ui::kZipMaxMemberSize + 1LL;
+  // A method the reader cannot unpack must not hand out the packed bytes
+  // unchecked as if they were the content.
+  ZipMember bzip2 = Member("bzip2.txt", "bytes said to be packed by bzip2", false);
+  bzip2.recorded_method = 12;
   const HostileCase cases[] = {
       {"bad crc", bad_crc},
       {"stored bad crc", stored_bad_crc},
@@ -256,6 +260,7 @@ TEST(ZipArchive, HostileMembersFailWithoutCrashing) {
       {"shorter than recorded", shorter_than_recorded},
       {"stored shorter", stored_shorter},
       {"over the cap", over_cap},
+      {"unknown method", bzip2},
   };
   for (const HostileCase& c : cases) {
     const std::string bytes = BuildZip({c.member});

@@ -48,7 +48,9 @@ std::string BuildZip(const std::vector<ZipMember>& members) {
                                           static_cast<uInt>(member.data.size())));
     const uint32_t size = member.recorded_size >= 0 ? static_cast<uint32_t>(member.recorded_size)
                                                     : static_cast<uint32_t>(member.data.size());
-    const uint16_t method = member.deflate ? 8 : 0;
+    const uint16_t method = member.recorded_method >= 0
+                                ? static_cast<uint16_t>(member.recorded_method)
+                                : (member.deflate ? 8 : 0);
 
     Put32(&archive, 0x04034b50);
     Put16(&archive, 20);

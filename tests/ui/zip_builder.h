@@ -24,6 +24,9 @@ struct ZipMember {
   // Overrides of what the headers record; negative = the true value.
   int64_t recorded_crc = -1;
   int64_t recorded_size = -1;
+  // The compression method the headers name (the data stays as `deflate`
+  // made it), e.g. 12 for bzip2, which the reader cannot unpack.
+  int32_t recorded_method = -1;
   // Bytes left out at the end of the stored data, while the headers still
   // record its full length: a member cut short.
   size_t cut_stored_bytes = 0;

@@ -519,6 +519,11 @@ uint32_t ZipArchive::UnzipEntry(int32_t index, void* buffer, uint32_t length) {
     }
     if (info.uncompressed_size > static_cast<ZPOS64_T>(kZipMaxMemberSize))
       return kZipUnpackFailed;
+    // minizip hands out the packed bytes of a method it cannot unpack (such
+    // as bzip2) as they are, without the CRC check: only stored and deflated
+    // members are read.
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
+      return kZipUnpackFailed;
     // minizip decrypts every member when given a password, so it is passed
     // only for members marked as encrypted.
     const bool encrypted = (info.flag & 1) != 0;
