@@ -198,11 +198,12 @@ void ApplyUpdateState::ApplyGameStep() {
       failed_.push_back(path);
       continue;
     }
+    // The remap table names files as the maps do, with "/".
+    auto remapped = remap.find(relative);
     relative = ToBackslashes(relative);
     const std::wstring downloaded = Pipeline::JoinPath(update_dir, relative);
     const std::wstring installed = Pipeline::JoinPath(game, relative);
     Pipeline::CreateFolderOf(installed);
-    auto remapped = remap.find(relative);
 
     if (!Pipeline::HasDigest(installed, target_info->second)) {
       if (patch_mode && patches.count(path)) {

@@ -63,6 +63,29 @@ int CountContaining(const std::vector<std::string>& paths, const std::string& te
 
 class PipelineFlow : public test::PipelineTest {};
 
+// A file the maps list under one name and the game loads under another
+// reaches both names.
+TEST_F(PipelineFlow, RemappedFileIsPlacedUnderItsNameOnDisk) {
+  const std::string listed = "TALO_Data/Resources/unity_default_resources";
+  const std::string on_disk = "TALO_Data/Resources/unity default resources";
+  Files v1 = Demo().v1;
+  v1[listed] = "the resources";
+  StartServer();
+  Serve(v1, kVersion1);
+  StartPipeline();
+  {
+    pbase::AutoLock hold(store()->lock);
+    store()->pathRemapTable[L"TALO_Data/Resources/unity_default_resources"] =
+        L"TALO_Data/Resources/unity default resources";
+  }
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+  Files game = GameFiles();
+  EXPECT_EQ("the resources", game[listed]);
+  EXPECT_EQ("the resources", game[on_disk]);
+}
+
 TEST_F(PipelineFlow, FreshInstallFetchesInOrderAndCommitsTheMapLast) {
   StartServer();
   Serve(Demo().v1, kVersion1);
