@@ -159,12 +159,24 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
     result = -1;
     return;
   }
-  if (Pipeline::MoveReplacing(L".\\tmp_launcher_version_map.txt", L".\\launcher_version_map.txt"))
-    store->LoadLauncherVersion();
-  if (!runtime_list.empty())
-    UpdateUtil::WriteCefUpdateList(runtime_list);
-  if (!font_list.empty())
-    UpdateUtil::WriteFontUpdateList(font_list);
+  // The lists of what waits for the replacement run, then the map: a list
+  // that could not be written, or a map that could not be put in place, is a
+  // failed apply (the next check finds the same files again).
+  if ((!runtime_list.empty() && !UpdateUtil::WriteCefUpdateList(runtime_list)) ||
+      (!font_list.empty() && !UpdateUtil::WriteFontUpdateList(font_list))) {
+    detail = "Apply Failed";
+    extraDetail = " update list ";
+    result = -1;
+    return;
+  }
+  if (!Pipeline::MoveReplacing(L".\\tmp_launcher_version_map.txt",
+                               L".\\launcher_version_map.txt")) {
+    detail = "Apply Failed";
+    extraDetail = " launcher_version_map.txt ";
+    result = -1;
+    return;
+  }
+  store->LoadLauncherVersion();
   for (const std::string& file : delete_list)
     Pipeline::DeleteIfPresentA(file);
   result = 1;
@@ -275,12 +287,17 @@ void ApplyUpdateState::ApplyGameStep() {
     return;
   }
   // The version map goes last: until it is in place the next run checks
-  // these paths again.
-  if (Pipeline::MoveReplacing(Pipeline::JoinPath(game, L"tmp_version_map.txt"),
-                              Pipeline::JoinPath(game, L"version_map.txt"))) {
-    Pipeline::DeleteIfPresentA(kApplyListPath);
-    store->LoadLocalGameVersion();
+  // these paths again. A map that cannot be put in place is a failed apply,
+  // never a finished one.
+  if (!Pipeline::MoveReplacing(Pipeline::JoinPath(game, L"tmp_version_map.txt"),
+                               Pipeline::JoinPath(game, L"version_map.txt"))) {
+    detail = "Apply Failed";
+    extraDetail = " version_map.txt ";
+    result = -1;
+    return;
   }
+  Pipeline::DeleteIfPresentA(kApplyListPath);
+  store->LoadLocalGameVersion();
   if (!Pipeline::FirstInstall())
     DownloadManager::GetInstance().ReportDownloadStats("23", "apply_update_game_success", false);
   result = 1;

@@ -86,6 +86,22 @@ TEST_F(PipelineFlow, RemappedFileIsPlacedUnderItsNameOnDisk) {
   EXPECT_EQ("the resources", game[on_disk]);
 }
 
+// The files are in place but the version map cannot be: the install is not
+// finished, and the player is told so.
+TEST_F(PipelineFlow, AMapThatCannotBePlacedFailsTheApply) {
+  StartServer();
+  Serve(Demo().v1, kVersion1);
+  ::CreateDirectoryW(game_dir().c_str(), nullptr);
+  ASSERT_TRUE(::CreateDirectoryW((game_dir() + L"\\version_map.txt").c_str(), nullptr));
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  EXPECT_EQ(StateType::Exception, Snapshot().currentType);
+  ASSERT_TRUE(test::WaitUntilBoxes(box(), 1));
+  const std::wstring detail = box().records()[0].msgBox.detail.text;
+  EXPECT_NE(std::wstring::npos, detail.find(L"Apply Failed( version_map.txt )")) << Narrow(detail);
+}
+
 TEST_F(PipelineFlow, FreshInstallFetchesInOrderAndCommitsTheMapLast) {
   StartServer();
   Serve(Demo().v1, kVersion1);
