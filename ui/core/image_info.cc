@@ -9,8 +9,10 @@ namespace {
 
 constexpr PROPID kPropertyTagFrameDelay = 0x5100;
 // The time dimension of animated images.
-const GUID kFrameDimensionTime = {
-    0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
+const GUID kFrameDimensionTime = {0x6aedbd6d,
+                                  0x3fb5,
+                                  0x418a,
+                                  {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
 
 constexpr Gdiplus::PixelFormat kFormatAlpha = 0x00040000;
 constexpr Gdiplus::PixelFormat kFormatIndexed = 0x00010000;
@@ -100,8 +102,8 @@ std::unique_ptr<ImageInfo> ImageInfo::LoadFromBitmap(std::unique_ptr<Gdiplus::Bi
       return nullptr;
     // The item's length is the file's word; never read beyond what arrived.
     const uint32_t available = static_cast<uint32_t>(size - sizeof(Gdiplus::PropertyItem));
-    image->frame_delays_ = ReadFrameDelays(item->value, std::min<uint32_t>(item->length, available),
-                                           frames);
+    image->frame_delays_ =
+        ReadFrameDelays(item->value, std::min<uint32_t>(item->length, available), frames);
   }
 
   for (uint32_t k = 0; k < frames; ++k) {
@@ -128,9 +130,9 @@ std::unique_ptr<ImageInfo> ImageInfo::LoadFromBitmap(std::unique_ptr<Gdiplus::Bi
     for (uint32_t k = 0; k < frames; ++k) {
       if (source->SelectActiveFrame(&kFrameDimensionTime, k) != Gdiplus::Ok)
         return nullptr;
-      std::unique_ptr<Gdiplus::Bitmap> copy(source->Clone(
-          0, 0, static_cast<INT>(image->width_), static_cast<INT>(image->height_),
-          PixelFormat32bppARGB));
+      std::unique_ptr<Gdiplus::Bitmap> copy(source->Clone(0, 0, static_cast<INT>(image->width_),
+                                                          static_cast<INT>(image->height_),
+                                                          PixelFormat32bppARGB));
       if (!copy || copy->GetLastStatus() != Gdiplus::Ok)
         return nullptr;
       image->frame_images_.push_back(std::move(copy));

@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "ui/core/gdiplus_include.h"
+#include "ui/render/gdiplus_api.h"
 
 namespace ui {
 

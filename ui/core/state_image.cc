@@ -23,8 +23,7 @@ std::vector<StatusImageDraw> StateImage::PlanStatusImage(ControlState state, con
         EqualRect(&normal->descriptor.source, &hot_image->descriptor.source)) {
       return {{kControlStateHot, static_cast<int>((1 - a) * normal_fade + hot_fade * a)}};
     }
-    return {{kControlStateNormal, normal_fade},
-            {kControlStateHot, static_cast<int>(hot_fade * a)}};
+    return {{kControlStateNormal, normal_fade}, {kControlStateHot, static_cast<int>(hot_fade * a)}};
   }
 
   auto missing = [this](ControlState s) {

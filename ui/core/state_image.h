@@ -109,7 +109,9 @@ class StateColorMap {
   // Which colours stand for `state`, in filling order; an empty name fills
   // nothing when drawn.
   std::vector<StatusColorDraw> PlanStatusColor(ControlState state, const HotFade& hot) const;
-  void PaintStatusColor(ControlState state, const HotFade& hot, const DrawColorFunction& fill) const;
+  void PaintStatusColor(ControlState state,
+                        const HotFade& hot,
+                        const DrawColorFunction& fill) const;
 
  private:
   std::wstring Color(ControlState state) const;
