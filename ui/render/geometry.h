@@ -15,6 +15,13 @@ struct Point {
   int32_t y = 0;
 };
 
+struct Size {
+  int32_t cx = 0;
+  int32_t cy = 0;
+  bool operator==(const Size& o) const { return cx == o.cx && cy == o.cy; }
+  bool operator!=(const Size& o) const { return !(*this == o); }
+};
+
 struct Rect {
   int32_t left = 0;
   int32_t top = 0;
@@ -37,6 +44,15 @@ struct Rect {
     return r.IsEmpty() ? Rect() : r;
   }
   bool Intersects(const Rect& other) const { return !Intersect(other).IsEmpty(); }
+  bool Contains(const Point& p) const {
+    return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+  }
+  void Offset(int32_t dx, int32_t dy) {
+    left += dx;
+    right += dx;
+    top += dy;
+    bottom += dy;
+  }
 
   bool operator==(const Rect& o) const {
     return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
