@@ -15,10 +15,12 @@ struct Point {
   int32_t y = 0;
 };
 
+// A width and height in pixels; a control size may also hold -1 (stretch) or
+// -2 (auto).
 struct Size {
-  int32_t cx = 0;
-  int32_t cy = 0;
-  bool operator==(const Size& o) const { return cx == o.cx && cy == o.cy; }
+  int32_t width = 0;
+  int32_t height = 0;
+  bool operator==(const Size& o) const { return width == o.width && height == o.height; }
   bool operator!=(const Size& o) const { return !(*this == o); }
 };
 
