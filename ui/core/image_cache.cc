@@ -6,6 +6,8 @@
 // key may already hold a newer image, which must survive the old one's
 // deleter, so only an entry that has expired is erased.
 
+#include <windows.h>
+
 #include <objidl.h>
 
 #include <map>

@@ -1,6 +1,8 @@
 // Start-up, shut-down and skin reload of the framework's global state, with
 // the process's DPI awareness and the reporter of skin failures.
 
+#include <windows.h>
+
 #include <commctrl.h>
 
 #include <memory>
