@@ -49,6 +49,19 @@ struct EventArgs;
 // removed them.
 constexpr UINT kMsgDeleteQueuedControls = WM_APP + 1;
 
+// The rectangle whose alpha a layered window's paint makes opaque again
+// after drawing `dirty`: the dirty part of the root's content with a shadow,
+// of the content inset by the alpha-fix corner without one, or the centred
+// previous initial size less the edging; `restore` false when none applies.
+Rect LayeredRestoreRect(const Rect& dirty,
+                        const Rect& content,
+                        const Rect& alpha_fix_corner,
+                        bool shadow_attached,
+                        const Size& previous_initial_size,
+                        const Size& window_size,
+                        const Rect& edging,
+                        bool* restore);
+
 // A window's message filter: asked first, for every message, in registration
 // order. Setting `handled` ends the walk (except for WM_MOUSEMOVE, which the
 // window always goes on to handle).
@@ -203,6 +216,8 @@ class Window : public virtual pbase::SupportWeakCallback {
   void ApplyFadeAlpha(int32_t alpha);
   // The bitmap of the last paint (BGRA, top-down) for checks and screenshots.
   IRenderContext* GetOffscreen() const { return render_context_.get(); }
+  // How many times the window has presented its bitmap.
+  int GetPresentCount() const { return present_count_; }
 
   // --- Option groups, filters, listeners.
   bool AddOptionGroup(const std::wstring& group, Control* control);
@@ -240,7 +255,9 @@ class Window : public virtual pbase::SupportWeakCallback {
     Point screen_point;  // pixels
     DWORD flags = 0;     // TOUCHEVENTF_*
   };
-  LRESULT HandleTouchSample(const TouchSample& sample, LPARAM lparam, bool& handled);
+  // False when the sample was left to the previous window procedure (the
+  // touch input handle is then not closed).
+  bool HandleTouchSample(const TouchSample& sample, LPARAM lparam);
   struct PointerSample {
     UINT message = 0;
     bool primary = true;
@@ -263,6 +280,12 @@ class Window : public virtual pbase::SupportWeakCallback {
                  float pressure = 0.0f);
   void ShowTooltip(Control* control);
   void DeleteQueuedControls();
+  Point ScreenToClientPoint(const Point& screen) const;
+  LRESULT HandleTouchMessage(WPARAM wparam, LPARAM lparam);
+  LRESULT HandlePointerMessage(UINT message, WPARAM wparam, LPARAM lparam, bool& handled);
+  // WM_SIZE of a shadowed window: no margin while maximised, the scaled
+  // corner again when restored.
+  void ApplyShadowForSize(bool maximized);
 
   HWND hwnd_ = nullptr;
   WNDPROC previous_proc_ = ::DefWindowProcW;
@@ -286,6 +309,7 @@ class Window : public virtual pbase::SupportWeakCallback {
   bool layered_ = true;
   int32_t window_alpha_ = 255;
   bool first_paint_ = true;
+  int present_count_ = 0;
 
   HWND tooltip_ = nullptr;
   TOOLINFOW tool_info_{};
