@@ -78,6 +78,11 @@ bool ApplyAttributeToReceiver(Control* sender,
 // ends the list (the pairs before it are kept).
 std::vector<std::pair<std::wstring, std::wstring>> ParseAttributeList(const std::wstring& list);
 
+// The time one GIF frame shows, from its delay in hundredths of a second:
+// below 30 ms 100 ms, below 50 ms 50 ms, else the delay (browsers slow down
+// the too-fast frames the same way).
+int GifFrameDelayMs(uint32_t hundredths);
+
 class Control : public PlaceHolder {
  public:
   Control();
