@@ -72,6 +72,13 @@ class UiGlobals {
   static void SetGlobalResourceLoader(GlobalResourceLoader loader);
   static void LoadGlobalResource();
 
+  // The colour names new labels and edits start with ("defaultfontcolor" and
+  // "disabledfontcolor" of global.xml replace them).
+  static void SetDefaultTextColor(const std::wstring& name);
+  static const std::wstring& GetDefaultTextColor();
+  static void SetDefaultDisabledTextColor(const std::wstring& name);
+  static const std::wstring& GetDefaultDisabledTextColor();
+
   // --- Decoded images (image_cache.cc), shared while anyone holds them.
   // The image at `path` (archive member first, then the file); the same
   // object while it lives, decoded again after its last holder let go. Null

@@ -29,6 +29,8 @@ struct Lifecycle {
   std::unique_ptr<IRenderFactory> render_factory;
   UiGlobals::GlobalResourceLoader global_loader = nullptr;
   UiGlobals::ErrorReporter reporter;
+  std::wstring default_text_color = L"textdefaultcolor";
+  std::wstring default_disabled_text_color = L"textdefaultdisablecolor";
 };
 
 Lifecycle& L() {
@@ -146,6 +148,22 @@ void UiGlobals::SetGlobalResourceLoader(GlobalResourceLoader loader) {
 void UiGlobals::LoadGlobalResource() {
   if (L().global_loader)
     L().global_loader();
+}
+
+void UiGlobals::SetDefaultTextColor(const std::wstring& name) {
+  L().default_text_color = name;
+}
+
+const std::wstring& UiGlobals::GetDefaultTextColor() {
+  return L().default_text_color;
+}
+
+void UiGlobals::SetDefaultDisabledTextColor(const std::wstring& name) {
+  L().default_disabled_text_color = name;
+}
+
+const std::wstring& UiGlobals::GetDefaultDisabledTextColor() {
+  return L().default_disabled_text_color;
 }
 
 void UiGlobals::SetErrorReporter(ErrorReporter reporter) {

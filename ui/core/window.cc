@@ -55,6 +55,7 @@ Window::Window() {
 
 Window::~Window() {
   close_token_.Cancel();
+  shadow_.box = nullptr;
   delayed_delete_.clear();
   if (root_) {
     Control* root = root_;
@@ -305,16 +306,6 @@ void Window::SetInitialSize(int32_t cx, int32_t cy, bool dpi_scale) {
   initial_size_ = Size{cx, cy};
   if (!root_ && hwnd_)
     ::SetWindowPos(hwnd_, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-}
-
-void Window::SetMinInfo(int32_t cx, int32_t cy) {
-  min_info_ =
-      Size{DpiManager::GetInstance()->ScaleInt(cx), DpiManager::GetInstance()->ScaleInt(cy)};
-}
-
-void Window::SetMaxInfo(int32_t cx, int32_t cy) {
-  max_info_ =
-      Size{DpiManager::GetInstance()->ScaleInt(cx), DpiManager::GetInstance()->ScaleInt(cy)};
 }
 
 void Window::SetRoundCorner(int32_t cx, int32_t cy) {

@@ -169,8 +169,10 @@ class Window : public virtual pbase::SupportWeakCallback {
 
   Size GetMinInfo() const { return min_info_; }
   Size GetMaxInfo() const { return max_info_; }
-  void SetMinInfo(int32_t cx, int32_t cy);
-  void SetMaxInfo(int32_t cx, int32_t cy);
+  // Minimum and maximum track sizes, stored as given (pixels, scaled and
+  // with the shadow padding already in).
+  void SetMinInfo(int32_t cx, int32_t cy) { min_info_ = Size{cx, cy}; }
+  void SetMaxInfo(int32_t cx, int32_t cy) { max_info_ = Size{cx, cy}; }
   Size GetInitialSize() const { return initial_size_; }
   Rect GetSizeBox() const { return size_box_; }
   void SetSizeBox(const Rect& rect) { size_box_ = rect; }
