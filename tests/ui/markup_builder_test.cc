@@ -58,7 +58,7 @@ TEST_F(MarkupBuilderTest, GlobalXmlFillsTheRegistriesAndYieldsNoControl) {
   // Start-up and a reload build it through the installed loader.
   ui::UiGlobals::RemoveAllNamedResources();
   ui::UiGlobals::ReloadSkin(L"", nullptr);
-  EXPECT_TRUE(ui::UiGlobals::GetClassAttributes(L"caption", nullptr));
+  EXPECT_TRUE(ui::UiGlobals::GetClassAttributes(L"caption", &attributes));
 }
 
 TEST_F(MarkupBuilderTest, WindowSizeTakesTheShadowPaddingWhenAttached) {
