@@ -56,7 +56,8 @@ int GifFrameDelayMs(uint32_t hundredths) {
 
 IRenderContext* Control::GetRenderCache() {
   if (!render_cache_)
-    render_cache_ = RenderFactory_GdiPlus().CreateRenderContext();
+    if (IRenderFactory* factory = UiGlobals::GetRenderFactory())
+      render_cache_ = factory->CreateRenderContext();
   return render_cache_.get();
 }
 
