@@ -122,9 +122,9 @@ class RenderTest : public ::testing::Test {
     ASSERT_TRUE(session_.started());
     font_ = MakeFont(L"Tahoma", 14);
     ASSERT_TRUE(font_);
-    Gdiplus::GpFont* font = font_.get();
+    // Read at every lookup: a test may replace the font.
     ui::SetRenderNameLookups(
-        [font](const std::wstring& id) { return id == L"text" ? font : nullptr; },
+        [this](const std::wstring& id) { return id == L"text" ? font_.get() : nullptr; },
         [](const std::wstring& name) -> uint32_t { return name == L"accent" ? 0xFF3366CC : 0; });
   }
   void TearDown() override {
