@@ -203,7 +203,8 @@ TEST_F(RenderContextTest, WindowOriginAndClipsAreHonoured) {
 TEST_F(RenderContextTest, TahomaFromTheWinePrefixIsTheFaceTextUses) {
   // Under Wine a missing face is replaced silently: assert what was resolved,
   // through GDI+ and through GDI.
-  EXPECT_EQ(L"Tahoma", render_test::FamilyName(font_.get()));
+  EXPECT_EQ(L"Tahoma", render_test::FamilyName(TextFont()));
+  EXPECT_EQ(L"Tahoma", ui::UiGlobals::GetFont(L"text")->face);
   LOGFONTW lf = {};
   lf.lfHeight = -14;
   wcscpy(lf.lfFaceName, L"Tahoma");

@@ -228,11 +228,10 @@ Hues HuesIn(ui::IRenderContext* context, const Rect& area) {
 
 TEST_F(RenderObjectsTest, TextEffectStrokesOutlinesThenFills) {
   std::unique_ptr<ui::ITextEffect> effect = factory_.CreateTextEffect();
-  font_ = render_test::MakeFont(L"Tahoma", 28);
   std::unique_ptr<ui::IRenderContext> context = Context(240, 60);
   // Outline blue (wide pens) and green (narrow), fill red.
   effect->AddOutline(0xFF0000FFu, 0xFF00FF00u, 6, false);
-  context->DrawTextWithEffect(Rect(4, 4, 236, 56), L"HHMM", 0xFFFF0000u, L"text", 0, effect.get(),
+  context->DrawTextWithEffect(Rect(4, 4, 236, 56), L"HHMM", 0xFFFF0000u, L"big", 0, effect.get(),
                               false);
   Hues hues = HuesIn(context.get(), Rect(0, 0, 240, 60));
   EXPECT_TRUE(hues.red);
@@ -245,7 +244,7 @@ TEST_F(RenderObjectsTest, TextEffectStrokesOutlinesThenFills) {
   std::unique_ptr<ui::ITextEffect> gradient = factory_.CreateTextEffect();
   gradient->SetGradient(0xFF00FF00u, 0xFF0000FFu, 1.0f, 1.0f);
   context = Context(240, 60);
-  context->DrawTextWithEffect(Rect(4, 4, 236, 56), L"HHMM", 0xFFFF0000u, L"text", 0, gradient.get(),
+  context->DrawTextWithEffect(Rect(4, 4, 236, 56), L"HHMM", 0xFFFF0000u, L"big", 0, gradient.get(),
                               false);
   hues = HuesIn(context.get(), Rect(0, 0, 240, 60));
   EXPECT_FALSE(hues.red);
@@ -263,10 +262,9 @@ TEST_F(RenderObjectsTest, TextEffectStrokesOutlinesThenFills) {
 }
 
 TEST_F(RenderObjectsTest, SpacedTextAdvancesByClustersAndStacksLines) {
-  font_ = render_test::MakeFont(L"Tahoma", 20);
   auto ink_right_edge = [&](ui::ITextEffect* effect, const std::wstring& text, uint32_t flags) {
     std::unique_ptr<ui::IRenderContext> context = Context(400, 120);
-    context->DrawTextWithEffect(Rect(10, 10, 390, 110), text, 0xFFFFFFFFu, L"text", flags, effect,
+    context->DrawTextWithEffect(Rect(10, 10, 390, 110), text, 0xFFFFFFFFu, L"mid", flags, effect,
                                 false);
     int left = 400, right = -1, bottom = -1;
     for (int y = 0; y < 120; ++y) {

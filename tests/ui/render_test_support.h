@@ -1,7 +1,7 @@
 // Shared pieces of the render-layer tests: a GDI+ session per test, a
 // context of a given size, pixel probes with the ±2 per channel that Wine's
-// GDI+ needs, a fixture DIB of known pixels, and a Tahoma font registered
-// under an id for the text operations.
+// GDI+ needs, a fixture DIB of known pixels, and Tahoma fonts registered in
+// the framework's font registry for the text operations.
 #pragma once
 
 #include <windows.h>
@@ -12,11 +12,13 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "ui/core/named_fonts.h"
+#include "ui/core/ui_globals.h"
 #include "ui/render/gdiplus_api.h"
 #include "ui/render/gdiplus_holder.h"
+#include "ui/render/gdiplus_native.h"
 #include "ui/render/gdiplus_session.h"
 #include "ui/render/render_factory.h"
-#include "ui/render/render_names.h"
 
 namespace render_test {
 
@@ -88,21 +90,6 @@ class FixtureDib {
   uint8_t* bits_ = nullptr;
 };
 
-// The GDI+ font of a face at a pixel size, made as the named-font registry
-// makes its fonts (from a LOGFONTW on a memory DC).
-inline ui::ScopedFont MakeFont(const wchar_t* face, int pixels, bool bold = false) {
-  LOGFONTW lf = {};
-  lf.lfHeight = -pixels;
-  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-  HDC dc = CreateCompatibleDC(nullptr);
-  Gdiplus::GpFont* font = nullptr;
-  Gdiplus::DllExports::GdipCreateFontFromLogfontW(dc, &lf, &font);
-  DeleteDC(dc);
-  return ui::ScopedFont(font);
-}
-
 // The family name GDI+ resolved a font to.
 inline std::wstring FamilyName(Gdiplus::GpFont* font) {
   Gdiplus::GpFontFamily* family = nullptr;
@@ -114,22 +101,22 @@ inline std::wstring FamilyName(Gdiplus::GpFont* font) {
   return name;
 }
 
-// GDI+ running, a factory, and a font "text" (Tahoma 14 px) and colour
-// "accent" that the render context finds by name.
+// GDI+ running, a factory, and the framework's registries holding the fonts
+// "text" (Tahoma 14 px), "mid" (Tahoma 20 px) and "big" (Tahoma 28 px) and
+// the colour "accent" that the render context finds by name.
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(session_.started());
-    font_ = MakeFont(L"Tahoma", 14);
-    ASSERT_TRUE(font_);
-    // Read at every lookup: a test may replace the font.
-    ui::SetRenderNameLookups(
-        [this](const std::wstring& id) { return id == L"text" ? font_.get() : nullptr; },
-        [](const std::wstring& name) -> uint32_t { return name == L"accent" ? 0xFF3366CC : 0; });
+    ASSERT_NE(nullptr, ui::UiGlobals::AddFont(L"text", L"Tahoma", 14, false, false, false, false));
+    ASSERT_NE(nullptr, ui::UiGlobals::AddFont(L"mid", L"Tahoma", 20, false, false, false, false));
+    ASSERT_NE(nullptr, ui::UiGlobals::AddFont(L"big", L"Tahoma", 28, false, false, false, false));
+    ui::UiGlobals::AddTextColor(L"accent", 0xFF3366CC);
   }
-  void TearDown() override {
-    ui::SetRenderNameLookups(nullptr, nullptr);
-    font_.reset();
+  void TearDown() override { ui::UiGlobals::RemoveAllNamedResources(); }
+
+  static Gdiplus::GpFont* TextFont() {
+    return ui::NativeFont(ui::UiGlobals::GetFont(L"text")->gdiplus_font.get());
   }
 
   std::unique_ptr<ui::IRenderContext> Context(int width, int height) {
@@ -141,7 +128,6 @@ class RenderTest : public ::testing::Test {
 
   ui::GdiplusSession session_;
   ui::RenderFactory_GdiPlus factory_;
-  ui::ScopedFont font_;
 };
 
 }  // namespace render_test

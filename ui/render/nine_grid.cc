@@ -18,8 +18,13 @@ void AddIfVisible(const Rect& paint,
 
 // The first and one-past-last tile index along one direction that can meet
 // the paint range [paint_from, paint_to), for tiles of `extent` from `from`.
-void VisibleTiles(int64_t from, int64_t length, int64_t extent, int64_t paint_from,
-                  int64_t paint_to, int64_t* first, int64_t* last) {
+void VisibleTiles(int64_t from,
+                  int64_t length,
+                  int64_t extent,
+                  int64_t paint_from,
+                  int64_t paint_to,
+                  int64_t* first,
+                  int64_t* last) {
   const int64_t count = (length + extent - 1) / extent;
   *first = std::max<int64_t>(0, (paint_from - from) / extent);
   *last = std::min<int64_t>(count, (paint_to - from + extent - 1) / extent);
@@ -29,7 +34,9 @@ void VisibleTiles(int64_t from, int64_t length, int64_t extent, int64_t paint_fr
 // the last ones cut at its right and bottom, with their source cut alike.
 // Only tiles that can meet the paint rectangle are visited, so a huge
 // destination with a tiny tile costs no more than what is painted.
-void AddCentre(const NineGridInput& in, const Rect& dc, const Rect& sc,
+void AddCentre(const NineGridInput& in,
+               const Rect& dc,
+               const Rect& sc,
                std::vector<NineGridPiece>* out) {
   const int32_t tw = sc.Width();
   const int32_t th = sc.Height();
@@ -37,7 +44,8 @@ void AddCentre(const NineGridInput& in, const Rect& dc, const Rect& sc,
     out->push_back({dc, sc});
     return;
   }
-  if ((in.tile_x && tw <= 0) || (in.tile_y && th <= 0)) return;
+  if ((in.tile_x && tw <= 0) || (in.tile_y && th <= 0))
+    return;
   int64_t first_row = 0, last_row = 1, first_column = 0, last_column = 1;
   if (in.tile_y) {
     VisibleTiles(dc.top, dc.Height(), th, in.paint.top, in.paint.bottom, &first_row, &last_row);
@@ -51,7 +59,8 @@ void AddCentre(const NineGridInput& in, const Rect& dc, const Rect& sc,
     Rect source_row = sc;
     if (in.tile_y) {
       dest_row.top = static_cast<int32_t>(dc.top + j * th);
-      dest_row.bottom = static_cast<int32_t>(std::min<int64_t>(dc.bottom, dest_row.top + int64_t{th}));
+      dest_row.bottom =
+          static_cast<int32_t>(std::min<int64_t>(dc.bottom, dest_row.top + int64_t{th}));
       source_row.bottom = sc.top + dest_row.Height();
     }
     for (int64_t i = first_column; i < last_column; ++i) {
