@@ -198,13 +198,26 @@ TEST(NineGrid, PaintRectangleZeroCornersAndDegenerateTiles) {
   // Hostile sizes: a huge destination with a one-pixel tile stays bounded by
   // the paint rectangle, and inverted rectangles produce nothing odd.
   in = Grid(true, true);
-  in.dest = Rect(0, 0, 2000000000, 2000000000);
+  in.dest = Rect(0, 0, 500000000, 500000000);
   in.corners = in.scaled_corners = Rect();
   in.source = Rect(0, 0, 1, 1);
   in.paint = Rect(0, 0, 4, 4);
   EXPECT_EQ(16u, ui::LayoutNineGrid(in).size());
   in.dest = Rect(50, 50, 10, 10);
   EXPECT_TRUE(ui::LayoutNineGrid(in).empty());
+
+  // Numbers near the 32-bit limit, as a hostile skin may give them: refused
+  // before any sum could overflow.
+  const int32_t big = 2147483647;
+  const Rect extremes[] = {{-big - 1, -big - 1, big, big}, {0, 0, big, 10}, {big - 5, 0, big, 5}};
+  for (const Rect& r : extremes) {
+    for (int field = 0; field < 4; ++field) {
+      in = Grid(true, true);
+      Rect* target[] = {&in.dest, &in.source, &in.corners, &in.scaled_corners};
+      *target[field] = r;
+      EXPECT_TRUE(ui::LayoutNineGrid(in).empty()) << field;
+    }
+  }
 }
 
 }  // namespace

@@ -78,8 +78,28 @@ void AddCentre(const NineGridInput& in,
 
 }  // namespace
 
+namespace {
+
+// Skin files give these numbers; no screen or image is anywhere near 2^29
+// pixels, and refusing larger ones keeps every sum below inside 32 bits.
+constexpr int32_t kCoordinateLimit = 1 << 29;
+
+bool WithinLimit(const Rect& r) {
+  for (int32_t v : {r.left, r.top, r.right, r.bottom}) {
+    if (v > kCoordinateLimit || v < -kCoordinateLimit)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<NineGridPiece> LayoutNineGrid(const NineGridInput& in) {
   std::vector<NineGridPiece> pieces;
+  if (!WithinLimit(in.paint) || !WithinLimit(in.dest) || !WithinLimit(in.source) ||
+      !WithinLimit(in.corners) || !WithinLimit(in.scaled_corners)) {
+    return pieces;
+  }
   const Rect& d = in.dest;
   const Rect& s = in.source;
   const Rect& c = in.corners;
