@@ -8,10 +8,10 @@
 #include "app/data/relative_path.h"
 #include "app/font_util.h"
 #include "app/self_update.h"
-#include "app/util/utf8_path.h"
 #include "app/util/file_util.h"
 #include "app/util/json_util.h"
 #include "app/util/launcher_path.h"
+#include "app/util/utf8_path.h"
 
 namespace UpdateUtil {
 namespace {

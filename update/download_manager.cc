@@ -126,9 +126,9 @@ bool DownloadManager::idle() {
 void DownloadManager::AppendTrace(const std::string& line) {
   if (traceLogPath_.empty())
     return;
-  HANDLE log = FileUtil::OpenFileA(traceLogPath_, FILE_APPEND_DATA,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL);
+  HANDLE log =
+      FileUtil::OpenFileA(traceLogPath_, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
   if (log == INVALID_HANDLE_VALUE)
     return;
   std::string text = line + "\n";

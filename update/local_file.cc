@@ -4,9 +4,9 @@
 
 bool LocalFile::Open(const std::string& path, DWORD* error) {
   Close();
-  handle_ = FileUtil::OpenFileA(path, GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL);
+  handle_ =
+      FileUtil::OpenFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
   if (handle_ == INVALID_HANDLE_VALUE) {
     *error = ::GetLastError();
     return false;

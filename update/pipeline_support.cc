@@ -7,10 +7,10 @@
 
 #include "app/data/version_map.h"
 #include "app/launcher_store.h"
-#include "app/util/utf8_path.h"
 #include "app/util/file_md5.h"
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
+#include "app/util/utf8_path.h"
 #include "update/state.h"
 
 namespace Pipeline {

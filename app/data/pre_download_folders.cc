@@ -4,9 +4,9 @@
 
 #include "app/data/version_compare.h"
 #include "app/data/version_text_rules.h"
-#include "app/util/utf8_path.h"
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
+#include "app/util/utf8_path.h"
 #include "app/util/version_util.h"
 #include "base/scoped_win_handle.h"
 

@@ -7,8 +7,8 @@
 #include <string.h>
 
 #include "app/data/utf8_convert.h"
-#include "app/util/utf8_path.h"
 #include "app/util/launcher_path.h"
+#include "app/util/utf8_path.h"
 
 namespace RelativePath {
 namespace {

@@ -7,9 +7,9 @@
 #include "app/data/utf8_convert.h"
 #include "app/data/version_map.h"
 #include "app/data/version_text_rules.h"
-#include "app/util/utf8_path.h"
 #include "app/util/file_md5.h"
 #include "app/util/file_util.h"
+#include "app/util/utf8_path.h"
 
 namespace VersionMapUtil {
 namespace {

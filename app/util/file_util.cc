@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <new>
 
-#include "app/util/utf8_path.h"
 #include "app/util/file_replace.h"
 #include "app/util/launcher_path.h"
+#include "app/util/utf8_path.h"
 #include "base/scoped_win_handle.h"
 
 namespace FileUtil {
@@ -187,7 +187,10 @@ bool WriteTextFile(const std::wstring& path, const std::string& data) {
   return ReplaceFileContents(path, data);
 }
 
-HANDLE OpenFileA(const std::string& path, DWORD access, DWORD sharing, DWORD disposition,
+HANDLE OpenFileA(const std::string& path,
+                 DWORD access,
+                 DWORD sharing,
+                 DWORD disposition,
                  DWORD flags) {
   std::wstring wide;
   if (path.empty() || !Utf8ToWidePath(path, &wide)) {

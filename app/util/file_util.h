@@ -33,7 +33,10 @@ bool WriteTextFile(const std::wstring& path, const std::string& data);
 // CreateFileW on the wide form of `path`, with the same arguments (no
 // security attributes, no template). INVALID_HANDLE_VALUE, with the last
 // error ERROR_INVALID_NAME, when `path` is not well-formed UTF-8.
-HANDLE OpenFileA(const std::string& path, DWORD access, DWORD sharing, DWORD disposition,
+HANDLE OpenFileA(const std::string& path,
+                 DWORD access,
+                 DWORD sharing,
+                 DWORD disposition,
                  DWORD flags);
 
 // Deletes the file; true when the system did. A read-only file stays.

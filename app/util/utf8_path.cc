@@ -38,8 +38,8 @@ bool WideToUtf8Path(const std::wstring& wide, std::string* utf8) {
   if (needed <= 0)
     return false;
   std::string converted(static_cast<size_t>(needed), '\0');
-  if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), length, &converted[0],
-                          needed, nullptr, nullptr) != needed) {
+  if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), length, &converted[0], needed,
+                          nullptr, nullptr) != needed) {
     return false;
   }
   utf8->swap(converted);

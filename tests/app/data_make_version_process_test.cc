@@ -91,8 +91,8 @@ TEST(MakeVersionProcess, ListsNamesInAnyScriptUnderTheirUtf8Keys) {
   ASSERT_EQ(0, RunLauncher(folder, L"make_version 10077_1_2"));
   ASSERT_EQ(0, RunLauncher(folder, L"make_dependence_version 10077_1_2"));
   for (const char* map : {"launcher", "dependence"}) {
-    const std::wstring name = map[0] == 'l' ? L"launcher_version_map.txt"
-                                             : L"dependence_version_map.txt";
+    const std::wstring name =
+        map[0] == 'l' ? L"launcher_version_map.txt" : L"dependence_version_map.txt";
     Json::Value root;
     ASSERT_TRUE(JsonUtil::Parse(dir.ReadFile(L"Лаунчер 启动器\\" + name), &root, nullptr)) << map;
     const Json::Value& list = root["list"];

@@ -515,8 +515,10 @@ TEST_P(KilledDownload, KilledDownloadResumesFromRecordedOffsets) {
   wchar_t exe[MAX_PATH];
   ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
   const std::pair<const wchar_t*, std::string> variables[] = {
-      {L"TVL_DL_CHILD_URL", Url("/cdn/")},  {L"TVL_DL_CHILD_NAME", GetParam().remote},
-      {L"TVL_DL_CHILD_LOCAL", local},       {L"TVL_DL_CHILD_MD5", md5},
+      {L"TVL_DL_CHILD_URL", Url("/cdn/")},
+      {L"TVL_DL_CHILD_NAME", GetParam().remote},
+      {L"TVL_DL_CHILD_LOCAL", local},
+      {L"TVL_DL_CHILD_MD5", md5},
       {L"TVL_DL_CHILD_SIZE", std::to_string(size)},
   };
   for (const auto& variable : variables)

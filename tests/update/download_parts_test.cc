@@ -50,11 +50,11 @@ TEST(JoinUrlTest, FilePathsArePercentEncodedFromTheirUtf8Bytes) {
       {"http://h/cdn/", "a#b?c%d+e&f=g;h", "http://h/cdn/a%23b%3Fc%25d%2Be%26f%3Dg%3Bh"},
       {"http://h/cdn/", "Keep-these_.~/AZaz09", "http://h/cdn/Keep-these_.~/AZaz09"},
       {"http://h/cdn/", "%20", "http://h/cdn/%2520"},  // never taken for an escape
-      {"http://h/cdn/", "back\\slash:'()*!@$,", "http://h/cdn/back%5Cslash%3A%27%28%29%2A%21%40%24%2C"},
+      {"http://h/cdn/", "back\\slash:'()*!@$,",
+       "http://h/cdn/back%5Cslash%3A%27%28%29%2A%21%40%24%2C"},
       // Latin-1, Cyrillic, CJK and Arabic letters, each by its UTF-8 bytes.
       {"http://h/cdn/", "Zürich/data_331.bin", "http://h/cdn/Z%C3%BCrich/data_331.bin"},
-      {"http://h/cdn/", "Audio/ключ/x",
-       "http://h/cdn/Audio/%D0%BA%D0%BB%D1%8E%D1%87/x"},
+      {"http://h/cdn/", "Audio/ключ/x", "http://h/cdn/Audio/%D0%BA%D0%BB%D1%8E%D1%87/x"},
       {"http://h/cdn/", "ドラ-657.bin", "http://h/cdn/%E3%83%89%E3%83%A9-657.bin"},
       {"http://h/cdn/", "ملف", "http://h/cdn/%D9%85%D9%84%D9%81"},
       {"http://h/cdn/", "\x7f\x01\xff", "http://h/cdn/%7F%01%FF"},

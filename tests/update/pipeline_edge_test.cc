@@ -108,7 +108,8 @@ TEST_P(HostileReply, WritesNothingOutsideItsFoldersAndEndsInTheFailurePath) {
   ASSERT_TRUE(FileUtil::WideToUtf8Path(game_folder_name_ + L"/", &game_prefix));
   for (const auto& entry : ReadTree(dir_.path())) {
     const std::string& path = entry.first;
-    EXPECT_TRUE(path.compare(0, 9, "launcher/") == 0 || path.compare(0, game_prefix.size(), game_prefix) == 0 ||
+    EXPECT_TRUE(path.compare(0, 9, "launcher/") == 0 ||
+                path.compare(0, game_prefix.size(), game_prefix) == 0 ||
                 path.compare(0, 8, "content/") == 0 || path.compare(0, 5, "work/") == 0)
         << path;
     EXPECT_EQ(std::string::npos, path.find("evil")) << path;

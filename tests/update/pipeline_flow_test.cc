@@ -174,9 +174,10 @@ TEST_P(PatchUpdate, ReachesTheNextVersionByPatchesAndRemovesThem) {
   const std::vector<std::string> raw = RawServedPaths();
   for (const auto& patch : Demo().patches) {
     EXPECT_TRUE(Contains(served, patch.first + GetParam().suffix)) << patch.first;
-    EXPECT_EQ(1, std::count(raw.begin(), raw.end(),
-                            "/cdn/patchs/10077_1_0/" + test::WireForm(patch.first) +
-                                GetParam().suffix))
+    // (The executable's patch is also probed.)
+    EXPECT_LE(
+        1, std::count(raw.begin(), raw.end(),
+                      "/cdn/patchs/10077_1_0/" + test::WireForm(patch.first) + GetParam().suffix))
         << patch.first;
     // The whole new file is never fetched when its patch is there.
     EXPECT_EQ(0, CountContaining(served, "GET /cdn/" + patch.first)) << patch.first;
@@ -213,9 +214,11 @@ TEST_F(PipelineFlow, PatchWithWrongOutputKeepsTheOldFileAndFails) {
   ASSERT_TRUE(RunToRest());
 
   EXPECT_EQ(StateType::Exception, Snapshot().currentType);
-  EXPECT_EQ(Demo().v1.at("Data/readme.txt"), dir_.ReadFile(L"game\\Data\\readme.txt"));
+  EXPECT_EQ(Demo().v1.at("Data/readme.txt"),
+            dir_.ReadFile(game_folder_name_ + L"\\Data\\readme.txt"));
   // The map still names the installed version.
-  EXPECT_EQ(test::MapText(Demo().v1, kVersion1), dir_.ReadFile(game_folder_name_ + L"\\version_map.txt"));
+  EXPECT_EQ(test::MapText(Demo().v1, kVersion1),
+            dir_.ReadFile(game_folder_name_ + L"\\version_map.txt"));
   ASSERT_TRUE(test::WaitUntilBoxes(box(), 1));
   const auto records = box().records();
   EXPECT_EQ(L"STRING_ERROR_RETRY", records[0].msgBox.confirmButton);
@@ -239,7 +242,8 @@ TEST_F(PipelineFlow, InterruptedApplyResumesWithoutFetchingOrPatchingTwice) {
   ASSERT_TRUE(VersionMapUtil::ReadApplyList(kApplyListPath, &before));
   EXPECT_EQ(kVersion2, before.version);
   StopPipeline();
-  EXPECT_EQ(test::MapText(Demo().v1, kVersion1), dir_.ReadFile(game_folder_name_ + L"\\version_map.txt"));
+  EXPECT_EQ(test::MapText(Demo().v1, kVersion1),
+            dir_.ReadFile(game_folder_name_ + L"\\version_map.txt"));
 
   const int64_t seq = LastSeq();
   StartPipeline();

@@ -449,7 +449,8 @@ class SequenceFlow : public SequenceTest, public testing::WithParamInterface<Seq
     EXPECT_EQ(test::MapText(Demo().v2, kVersion2), game["tmp_version_map.txt"]);
     game.erase("tmp_version_map.txt");
     EXPECT_EQ(Digests(Demo().v1), Digests(game));
-    EXPECT_EQ(test::MapText(Demo().v1, kVersion1), dir_.ReadFile(game_folder_name_ + L"\\version_map.txt"));
+    EXPECT_EQ(test::MapText(Demo().v1, kVersion1),
+              dir_.ReadFile(game_folder_name_ + L"\\version_map.txt"));
   }
 
   void ExpectLauncherPrompt(bool forced) {
