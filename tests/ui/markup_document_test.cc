@@ -10,6 +10,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
+#include "ui/core/ui_globals.h"
 
 namespace {
 
@@ -285,6 +286,20 @@ TEST_F(MarkupFileTest, AByteOrderMarkIsSkippedAndTextIsUtf8) {
   MarkupDocument doc;
   EXPECT_TRUE(doc.LoadFromFile(dir_.Join(L"markonly.xml")));
   EXPECT_EQ(1u, doc.element_count());
+}
+
+TEST_F(MarkupFileTest, RelativePathsAreTakenBelowTheResourceRoot) {
+  dir_.WriteFile(L"main\\skin.xml", "<Window><Label/></Window>");
+  ui::UiGlobals::SetResourcePath(dir_.path());
+  MarkupDocument doc;
+  EXPECT_TRUE(doc.LoadFromFile(L"main\\skin.xml")) << doc.error_message();
+  EXPECT_STREQ(L"Label", doc.GetRoot().GetChild().GetName());
+  // An absolute path is used as it is.
+  ui::UiGlobals::SetResourcePath(L"Z:\\nowhere\\");
+  EXPECT_TRUE(doc.LoadFromFile(dir_.Join(L"main\\skin.xml")));
+  EXPECT_FALSE(doc.LoadFromFile(L"main\\skin.xml"));
+  EXPECT_EQ(L"Error opening file", doc.error_message());
+  ui::UiGlobals::SetResourcePath(L"");
 }
 
 TEST_F(MarkupFileTest, FileFailuresHaveTheirTextsAndNoLocation) {
