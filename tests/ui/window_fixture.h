@@ -56,6 +56,7 @@ class RecordingControl : public ui::Control {
   void DispatchEvent(ui::EventArgs* args) override {
     types.push_back(args->type);
     points.push_back(args->mouse_point);
+    wparams.push_back(args->wparam);
     if (log_)
       log_->push_back(tag_ + L":" + std::to_wstring(args->type));
     ui::Control::DispatchEvent(args);
@@ -65,6 +66,7 @@ class RecordingControl : public ui::Control {
 
   std::vector<int> types;
   std::vector<ui::Point> points;
+  std::vector<WPARAM> wparams;
 
  private:
   std::vector<std::wstring>* log_;

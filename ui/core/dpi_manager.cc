@@ -60,12 +60,16 @@ void DpiManager::ScaleSize(POINT* point) const {
 void DpiManager::ScaleRect(RECT* rect) const {
   if (!Scales())
     return;
-  const int32_t width = MulDivRound(rect->right - rect->left, scale_, 100);
-  const int32_t height = MulDivRound(rect->bottom - rect->top, scale_, 100);
+  const int64_t raw_width = static_cast<int64_t>(rect->right) - rect->left;
+  const int64_t raw_height = static_cast<int64_t>(rect->bottom) - rect->top;
+  const int32_t width = MulDivRound(static_cast<int32_t>(raw_width), scale_, 100);
+  const int32_t height = MulDivRound(static_cast<int32_t>(raw_height), scale_, 100);
   rect->left = MulDivRound(rect->left, scale_, 100);
   rect->top = MulDivRound(rect->top, scale_, 100);
-  rect->right = rect->left + width;
-  rect->bottom = rect->top + height;
+  // In 64 bits: edges near the 32-bit limit must not overflow; the result is
+  // cut back to 32 bits as the fields hold.
+  rect->right = static_cast<int32_t>(static_cast<int64_t>(rect->left) + width);
+  rect->bottom = static_cast<int32_t>(static_cast<int64_t>(rect->top) + height);
 }
 
 namespace {

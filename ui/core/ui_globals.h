@@ -90,6 +90,15 @@ class UiGlobals {
   static void ClearImageCache();
   static size_t ImageCacheSize();
 
+  // --- Layouts built into boxes (layout_cache.cc). The outermost element
+  // of the layout describes `box` itself: its attributes go to the box and
+  // its children into it. The cached forms parse each path once.
+  static void FillBox(Box* box, const std::wstring& path, CreateControlCallback callback);
+  static void FillBoxWithCache(Box* box, const std::wstring& path, CreateControlCallback callback);
+  // A new box built from the layout, or null when it yields no box.
+  static Box* CreateBoxWithCache(const std::wstring& path, CreateControlCallback callback);
+  static size_t LayoutCacheSize();
+
   // --- Live windows (window_list.cc), in the order they were bound.
   static void AddWindow(Window* window);
   static void RemoveWindow(Window* window);

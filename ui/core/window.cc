@@ -273,6 +273,10 @@ bool Window::AttachRoot(Control* root) {
     return false;
   root_->SetWindowAndParent(this, root_->GetParent(), true);
   root_->FindControl(&Window::RegisterNameCallback, this, 0);
+  // The system never asks a layered window to paint: the first paint that
+  // lays the new tree out must be asked for.
+  if (layered_ && hwnd_)
+    ::PostMessageW(hwnd_, WM_PAINT, 0, 0);
   return true;
 }
 

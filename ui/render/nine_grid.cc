@@ -1,5 +1,9 @@
 #include "ui/render/nine_grid.h"
 
+#include <stdint.h>
+
+#include <algorithm>
+
 namespace ui {
 namespace {
 
@@ -12,8 +16,24 @@ void AddIfVisible(const Rect& paint,
   out->push_back({dest, source});
 }
 
-// Tiles of `count_x` x `count_y` (a count of 1 with `tile_*` false means the
-// full extent in that direction), cut at the centre's right and bottom.
+// The first and one-past-last tile index along one direction that can meet
+// the paint range [paint_from, paint_to), for tiles of `extent` from `from`.
+void VisibleTiles(int64_t from,
+                  int64_t length,
+                  int64_t extent,
+                  int64_t paint_from,
+                  int64_t paint_to,
+                  int64_t* first,
+                  int64_t* last) {
+  const int64_t count = (length + extent - 1) / extent;
+  *first = std::max<int64_t>(0, (paint_from - from) / extent);
+  *last = std::min<int64_t>(count, (paint_to - from + extent - 1) / extent);
+}
+
+// Stretched, or tiled where asked: tiles run from the centre's top-left,
+// the last ones cut at its right and bottom, with their source cut alike.
+// Only tiles that can meet the paint rectangle are visited, so a huge
+// destination with a tiny tile costs no more than what is painted.
 void AddCentre(const NineGridInput& in,
                const Rect& dc,
                const Rect& sc,
@@ -26,25 +46,29 @@ void AddCentre(const NineGridInput& in,
   }
   if ((in.tile_x && tw <= 0) || (in.tile_y && th <= 0))
     return;
-  const int64_t columns = in.tile_x ? (static_cast<int64_t>(dc.Width()) + tw - 1) / tw : 1;
-  const int64_t rows = in.tile_y ? (static_cast<int64_t>(dc.Height()) + th - 1) / th : 1;
-  for (int64_t j = 0; j < rows; ++j) {
+  int64_t first_row = 0, last_row = 1, first_column = 0, last_column = 1;
+  if (in.tile_y) {
+    VisibleTiles(dc.top, dc.Height(), th, in.paint.top, in.paint.bottom, &first_row, &last_row);
+  }
+  if (in.tile_x) {
+    VisibleTiles(dc.left, dc.Width(), tw, in.paint.left, in.paint.right, &first_column,
+                 &last_column);
+  }
+  for (int64_t j = first_row; j < last_row; ++j) {
     Rect dest_row = dc;
     Rect source_row = sc;
     if (in.tile_y) {
       dest_row.top = static_cast<int32_t>(dc.top + j * th);
-      dest_row.bottom = std::min(dc.bottom, dest_row.top + th);
+      dest_row.bottom =
+          static_cast<int32_t>(std::min<int64_t>(dc.bottom, dest_row.top + int64_t{th}));
       source_row.bottom = sc.top + dest_row.Height();
     }
-    // Rows that lie wholly outside the paint rectangle need no columns.
-    if (dest_row.bottom <= in.paint.top || dest_row.top >= in.paint.bottom)
-      continue;
-    for (int64_t i = 0; i < columns; ++i) {
+    for (int64_t i = first_column; i < last_column; ++i) {
       Rect dest = dest_row;
       Rect source = source_row;
       if (in.tile_x) {
         dest.left = static_cast<int32_t>(dc.left + i * tw);
-        dest.right = std::min(dc.right, dest.left + tw);
+        dest.right = static_cast<int32_t>(std::min<int64_t>(dc.right, dest.left + int64_t{tw}));
         source.right = sc.left + dest.Width();
       }
       AddIfVisible(in.paint, dest, source, out);
@@ -54,8 +78,28 @@ void AddCentre(const NineGridInput& in,
 
 }  // namespace
 
+namespace {
+
+// Skin files give these numbers; no screen or image is anywhere near 2^29
+// pixels, and refusing larger ones keeps every sum below inside 32 bits.
+constexpr int32_t kCoordinateLimit = 1 << 29;
+
+bool WithinLimit(const Rect& r) {
+  for (int32_t v : {r.left, r.top, r.right, r.bottom}) {
+    if (v > kCoordinateLimit || v < -kCoordinateLimit)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<NineGridPiece> LayoutNineGrid(const NineGridInput& in) {
   std::vector<NineGridPiece> pieces;
+  if (!WithinLimit(in.paint) || !WithinLimit(in.dest) || !WithinLimit(in.source) ||
+      !WithinLimit(in.corners) || !WithinLimit(in.scaled_corners)) {
+    return pieces;
+  }
   const Rect& d = in.dest;
   const Rect& s = in.source;
   const Rect& c = in.corners;

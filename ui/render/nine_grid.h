@@ -29,7 +29,7 @@ struct NineGridInput {
 
 // Centre first (stretched or its tiles row by row), then top-left, top,
 // top-right, left, right, bottom-left, bottom, bottom-right. Empty when P and
-// D do not meet.
+// D do not meet, or when any coordinate lies beyond +-2^29.
 std::vector<NineGridPiece> LayoutNineGrid(const NineGridInput& in);
 
 }  // namespace ui

@@ -3,14 +3,15 @@
 #include <vector>
 
 #include "ui/core/dpi_manager.h"
+#include "ui/core/named_fonts.h"
 #include "ui/core/ui_globals.h"
 #include "ui/render/brush.h"
 #include "ui/render/color_fade.h"
 #include "ui/render/gdiplus_holder.h"
+#include "ui/render/gdiplus_native.h"
 #include "ui/render/nine_grid.h"
 #include "ui/render/path.h"
 #include "ui/render/pen.h"
-#include "ui/render/render_names.h"
 #include "ui/render/string_format_mapping.h"
 #include "ui/render/text_effect.h"
 
@@ -99,6 +100,13 @@ std::vector<NineGridPiece> NineGridPieces(const Rect& paint,
   in.tile_x = tile_x;
   in.tile_y = tile_y;
   return LayoutNineGrid(in);
+}
+
+// The GDI+ font of a registered font id; null when the id names no font or
+// the font has no GDI+ twin.
+Gdiplus::GpFont* FindFont(const std::wstring& id) {
+  const FontEntry* entry = UiGlobals::GetFont(id);
+  return entry ? NativeFont(entry->gdiplus_font.get()) : nullptr;
 }
 
 }  // namespace
@@ -294,7 +302,7 @@ void RenderContext_GdiPlus::DrawColor(const Rect& rect,
                                       uint8_t fade) {
   if (color_name.empty())
     return;
-  DrawColor(rect, FindRenderColor(color_name), fade);
+  DrawColor(rect, UiGlobals::GetTextColor(color_name), fade);
 }
 
 void RenderContext_GdiPlus::DrawColor(const Rect& rect, uint32_t color, uint8_t fade) {
@@ -389,7 +397,7 @@ void RenderContext_GdiPlus::DrawText(const Rect& rect,
     G::GdipSetSmoothingMode(graphics.get(), kAntiAlias);
     G::GdipSetTextRenderingHint(graphics.get(), Gdiplus::TextRenderingHintAntiAlias);
   }
-  Gdiplus::GpFont* font = FindRenderFont(font_id);
+  Gdiplus::GpFont* font = FindFont(font_id);
   if (!font)
     return;
   ScopedStringFormat format = MappedFormat(dt_flags, line_limit);
@@ -418,7 +426,7 @@ void RenderContext_GdiPlus::DrawTextWithEffect(const Rect& rect,
     G::GdipSetTextRenderingHint(graphics.get(), Gdiplus::TextRenderingHintAntiAlias);
     G::GdipSetInterpolationMode(graphics.get(), Gdiplus::InterpolationModeHighQualityBicubic);
   }
-  Gdiplus::GpFont* font = FindRenderFont(font_id);
+  Gdiplus::GpFont* font = FindFont(font_id);
   if (!font)
     return;
   ScopedStringFormat format = MappedFormat(dt_flags, line_limit);
@@ -448,7 +456,7 @@ Rect RenderContext_GdiPlus::MeasureText(const std::wstring& text,
                                         uint32_t dt_flags,
                                         int32_t width) {
   Gdiplus::RectF bounds(0, 0, 0, 0);
-  Gdiplus::GpFont* font = FindRenderFont(font_id);
+  Gdiplus::GpFont* font = FindFont(font_id);
   ScopedGraphics graphics = font ? GraphicsOn(dc_) : ScopedGraphics();
   if (font && graphics) {
     ScopedStringFormat format = TypographicFormat();
