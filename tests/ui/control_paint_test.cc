@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/ui/window_fixture.h"
@@ -15,6 +16,7 @@
 #include "ui/control/control_image_source.h"
 #include "ui/core/animation_player.h"
 #include "ui/core/image_info.h"
+#include "ui/core/timer_manager.h"
 #include "ui/core/ui_globals.h"
 #include "ui/render/render_context.h"
 #include "ui/render/render_factory.h"
@@ -242,6 +244,88 @@ TEST_F(ControlPaintTest, NoAnimationCallbackReachesADestroyedControl) {
   test::PumpFor(400);
   dead = false;
   EXPECT_EQ(0, invalidations_after_death);
+}
+
+TEST_F(ControlPaintTest, ProcessTimerRunsExactlyAndStopsWhenIdle) {
+  ui::TimerManager& timers = ui::TimerManager::GetInstance();
+  pbase::WeakCallbackFlag owner;
+  int calls = 0;
+  timers.AddTimer(
+      owner.GetWeakFlag(), [&] { ++calls; }, 20, 3);
+  EXPECT_NE(0u, timers.timer_id()) << "the fast beat runs while something is due";
+  ASSERT_TRUE(test::PumpUntil([&] { return calls == 3; }, 5000));
+  test::PumpFor(150);
+  EXPECT_EQ(3, calls);
+  EXPECT_EQ(0u, timers.timer_id()) << "an idle UI keeps no system timer";
+}
+
+TEST_F(ControlPaintTest, HotFadeFollowsThePointer) {
+  struct Counting : ui::Control {
+    void Invalidate() override {
+      ++invalidations;
+      hot_alphas.push_back(GetHotAlpha());
+      ui::Control::Invalidate();
+    }
+    int invalidations = 0;
+    std::vector<int> hot_alphas;
+  };
+  // Without a hot appearance the state changes without a repaint.
+  Counting plain;
+  plain.SendEvent(ui::kEvMouseEnter);
+  EXPECT_EQ(ui::kControlStateHot, plain.GetState());
+  EXPECT_EQ(0, plain.invalidations);
+
+  Counting hot;
+  hot.SetAttribute(L"hotcolor", L"red");
+  hot.SendEvent(ui::kEvMouseEnter);
+  EXPECT_EQ(ui::kControlStateHot, hot.GetState());
+  ASSERT_TRUE(test::PumpUntil([&] { return hot.GetHotAlpha() > 60; }, 5000));
+  hot.SendEvent(ui::kEvMouseLeave);
+  const int reached = hot.GetHotAlpha();
+  EXPECT_LT(reached, 255);
+  EXPECT_EQ(ui::kControlStateNormal, hot.GetState());
+  hot.hot_alphas.clear();
+  ASSERT_TRUE(test::PumpUntil([&] { return hot.GetHotAlpha() == 0; }, 5000));
+  // The way back starts from where the fade had got to, not from 255.
+  for (int alpha : hot.hot_alphas)
+    EXPECT_LE(alpha, reached);
+  EXPECT_FALSE(hot.animator().GetPlayer(ui::kAnimationHot)->IsPlaying());
+
+  // A disabled control ignores the pointer.
+  Counting disabled;
+  disabled.SetEnabled(false);
+  disabled.SendEvent(ui::kEvMouseEnter);
+  EXPECT_EQ(ui::kControlStateDisabled, disabled.GetState());
+}
+
+TEST_F(ControlPaintTest, CompleteDestFixesTheControlsSize) {
+  ui::Control control;
+  control.SetAttribute(L"width", L"auto");
+  control.SetAttribute(L"height", L"7");
+  control.SetAttribute(L"bkimage", L"file='x.png' dest='2,3,26,13'");
+  const ui::Size size = control.MeasureSize(ui::Size{500, 500});
+  EXPECT_EQ(ui::Size({24, 10}), size);
+  EXPECT_EQ(24, control.GetFixedWidth());
+  EXPECT_EQ(10, control.GetFixedHeight()) << "even the side set before";
+}
+
+TEST_F(ControlPaintTest, HidingTheFocusedControlDropsTheFocus) {
+  test::CountingWindow window;
+  ASSERT_NE(nullptr, window.CreateAndBind(ui::Rect(0, 0, 100, 100)));
+  auto* root = new ui::Box();
+  auto* field = new ui::Control();
+  root->Add(field);
+  window.AttachRoot(root);
+  field->SetFocus();
+  ASSERT_EQ(field, window.GetFocusControl());
+  EXPECT_TRUE(field->IsFocused());
+  field->SetVisible(false);
+  EXPECT_EQ(nullptr, window.GetFocusControl());
+  field->SetVisible(true);
+  EXPECT_EQ(nullptr, window.GetFocusControl()) << "showing does not restore the focus";
+  field->SetNoFocus();
+  field->SetFocus();
+  EXPECT_EQ(nullptr, window.GetFocusControl());
 }
 
 }  // namespace
