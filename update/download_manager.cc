@@ -123,6 +123,16 @@ bool DownloadManager::idle() {
   return pendingTasks_.empty() && runningTaskCount() == 0;
 }
 
+bool DownloadManager::HasWork() {
+  if (!idle())
+    return true;
+  for (const auto& entry : eventQueue_) {
+    if (!entry.second.empty())
+      return true;
+  }
+  return false;
+}
+
 void DownloadManager::AppendTrace(const std::string& line) {
   if (traceLogPath_.empty())
     return;

@@ -161,6 +161,9 @@ class DownloadManager {
   size_t pendingTaskCount() const { return pendingTasks_.size(); }
   size_t runningTaskCount();
   bool idle();
+  // Whether the next pump or the idle state's next tick has something to do:
+  // a queued or running file, or a queued analytics event.
+  bool HasWork();
   const std::string& traceLogPath() const { return traceLogPath_; }
 
   // Test seams.
