@@ -50,7 +50,7 @@ void PollDownloads() {
 }
 
 uint32_t WorkerRestMs(LauncherStore* store) {
-  if (!store->firstTickDone || store->preDownloadState || DownloadManager::GetInstance().HasWork())
+  if (store->preDownloadState || DownloadManager::GetInstance().HasWork())
     return 0;
   const State* current = store->currentState.get();
   return current ? current->MsUntilWork() : UINT32_MAX;
