@@ -56,7 +56,10 @@ void MiscThread::RunTick(uint64_t generation) {
     return;  // an earlier tick was posted in its place
   tick_pending_ = false;
   Tick();
-  ScheduleTick(NextTickDelay());
+  const pbase::TimeDelta delay = NextTickDelay();
+  if (delay > kTickDelay)
+    PipelineHooks::ReleaseIdleResources();
+  ScheduleTick(delay);
 }
 
 pbase::TimeDelta MiscThread::NextTickDelay() const {

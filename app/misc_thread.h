@@ -8,7 +8,9 @@
 // next clock is due; any task posted to the thread (the player's request, a
 // reply from thread 0) brings the 2 ms tick back at once, since such a task
 // may have made work. Under Wine every wake also costs a server call, so a
-// launcher left open must not wake 500 times a second for nothing.
+// launcher left open must not wake 500 times a second for nothing. Going to
+// rest, it also gives back what only transfers need (their handles, buffers
+// and helper threads).
 //
 // Owned by MainThread, which starts it during its own start-up (and waits for
 // this thread's start-up to finish) and stops it during its clean-up. The

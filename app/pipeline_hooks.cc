@@ -56,6 +56,10 @@ uint32_t WorkerRestMs(LauncherStore* store) {
   return current ? current->MsUntilWork() : UINT32_MAX;
 }
 
+void ReleaseIdleResources() {
+  DownloadManager::GetInstance().ReleaseIdleResources();
+}
+
 void SettingsApplied(const SettingsChange& change) {
   // Recorded under the manager's lock here; thread 1 applies them to the
   // transfers at its next pump.

@@ -51,6 +51,9 @@ void PollDownloads();
 // idle state's next clock is due. UINT32_MAX when there is no state at all.
 uint32_t WorkerRestMs(LauncherStore* store);
 
+// The worker goes to rest: what only transfers need is given back.
+void ReleaseIdleResources();
+
 // Thread 0: the settings window applied new settings; the download manager
 // takes the changed speed limits (the store queues the settings event itself).
 void SettingsApplied(const SettingsChange& change);
