@@ -6,7 +6,7 @@ development server has seen no request for a while the launcher is at rest in it
 Over the measured span (60 s by default):
   - the CPU time of launcher.exe's process,
   - the wineserver's extra CPU: its CPU during the launcher's span minus its CPU over an equal
-    span right after the launcher ended (nothing of the prefix running),
+    span a few seconds after the launcher ended (only the prefix's own services running),
   - the private memory: the resident anonymous memory of the process at the span's end
     (/proc/<pid>/smaps_rollup "Anonymous"; Wine's own heaps and every Windows heap are there,
     files mapped from disk are not).
@@ -123,6 +123,8 @@ def round_of(build, server, launcher, seconds, first):
     if code != 0:
         raise kit.Failure(f"launcher.exe ended with {code}")
     build.drive("wait-gone", 30000)
+    # The wineserver's share of the launcher's end stays out of the baseline.
+    time.sleep(QUIET_SECONDS)
     empty = Span(None, server_pid, seconds)
 
     notepad = subprocess.Popen(["wine", "notepad.exe"], stdin=subprocess.DEVNULL,
@@ -135,7 +137,7 @@ def round_of(build, server, launcher, seconds, first):
         notepad.kill()
         notepad.wait(timeout=30)
     # Until the wineserver has dropped it, notepad would count into the next span.
-    time.sleep(2)
+    time.sleep(QUIET_SECONDS)
 
     baseline = empty.percent(empty.wineserver)
     return {
