@@ -26,6 +26,39 @@ namespace {
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kHalfBlue = 0x800000FF;
 
+// A timer manager on a counter moved by hand, for animations whose progress
+// a test decides (a loaded machine cannot skip past a turning point).
+class ManualTimers {
+ public:
+  ManualTimers() {
+    auto counter = std::make_unique<Counter>();
+    counter_ = counter.get();
+    manager_ = std::make_unique<ui::TimerManager>(std::move(counter), std::make_unique<Source>());
+  }
+  ui::TimerManager* manager() { return manager_.get(); }
+  // Moves time on in 16 ms beats.
+  void Run(int ms) {
+    for (int t = 0; t < ms; t += 16) {
+      counter_->now += 16000;
+      manager_->Poll();
+    }
+  }
+
+ private:
+  struct Counter : ui::TimerCounter {
+    int64_t Frequency() override { return 1000000; }
+    int64_t Now() override { return now; }
+    int64_t now = 1000000;
+  };
+  struct Source : ui::TimerSource {
+    uint32_t Start(uint32_t) override { return 1; }
+    void Stop(uint32_t) override {}
+    uint32_t MaxPeriod() override { return 1000000; }
+  };
+  Counter* counter_;
+  std::unique_ptr<ui::TimerManager> manager_;
+};
+
 class ControlPaintTest : public test::UiTest {
  protected:
   void SetUp() override {
@@ -232,18 +265,23 @@ TEST_F(ControlPaintTest, NoAnimationCallbackReachesADestroyedControl) {
       ui::Control::Invalidate();
     }
   };
+  ManualTimers timers;
   auto* control = new Watched();
+  control->animator().SetTimerManager(timers.manager());
   control->SetAttribute(L"fadealpha", L"true");
   control->SetAttribute(L"hotcolor", L"red");
   control->SetVisibleAnimated(true);
   control->animator().MouseEnter();
-  test::PumpFor(40);
+  timers.Run(48);
+  ASSERT_GT(control->GetAlpha(), 0);
   ASSERT_LT(control->GetAlpha(), 255) << "the fade is still running";
+  EXPECT_EQ(2u, timers.manager()->queued());
   delete control;
   dead = true;
-  test::PumpFor(400);
+  timers.Run(400);
   dead = false;
   EXPECT_EQ(0, invalidations_after_death);
+  EXPECT_EQ(0u, timers.manager()->queued()) << "the ticks left with the control";
 }
 
 TEST_F(ControlPaintTest, ProcessTimerRunsExactlyAndStopsWhenIdle) {
@@ -275,17 +313,21 @@ TEST_F(ControlPaintTest, HotFadeFollowsThePointer) {
   EXPECT_EQ(ui::kControlStateHot, plain.GetState());
   EXPECT_EQ(0, plain.invalidations);
 
+  ManualTimers timers;
   Counting hot;
+  hot.animator().SetTimerManager(timers.manager());
   hot.SetAttribute(L"hotcolor", L"red");
   hot.SendEvent(ui::kEvMouseEnter);
   EXPECT_EQ(ui::kControlStateHot, hot.GetState());
-  ASSERT_TRUE(test::PumpUntil([&] { return hot.GetHotAlpha() > 60; }, 5000));
+  timers.Run(128);
   hot.SendEvent(ui::kEvMouseLeave);
   const int reached = hot.GetHotAlpha();
+  EXPECT_GT(reached, 0);
   EXPECT_LT(reached, 255);
   EXPECT_EQ(ui::kControlStateNormal, hot.GetState());
   hot.hot_alphas.clear();
-  ASSERT_TRUE(test::PumpUntil([&] { return hot.GetHotAlpha() == 0; }, 5000));
+  timers.Run(400);
+  EXPECT_EQ(0, hot.GetHotAlpha());
   // The way back starts from where the fade had got to, not from 255.
   for (int alpha : hot.hot_alphas)
     EXPECT_LE(alpha, reached);
