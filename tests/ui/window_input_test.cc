@@ -54,7 +54,8 @@ class WindowInputTest : public test::UiTest {
  protected:
   void SetUp() override {
     test::UiTest::SetUp();
-    ASSERT_NE(nullptr, window_.CreateAndBind(ui::Rect(40, 40, 240, 140)));
+    ParkCursor();
+    ASSERT_NE(nullptr, window_.CreateAndBind(ui::Rect(500, 300, 700, 400)));
     root_ = new ui::HBox();
     a_ = new RecordingControl(&log_, L"a");
     a_->SetFixedWidth(100, true, false);
@@ -68,6 +69,16 @@ class WindowInputTest : public test::UiTest {
     ASSERT_TRUE(test::PumpUntil([&] { return !window_.IsLayoutPending(); }));
     ASSERT_EQ(ui::Rect(100, 0, 200, 100), b_->GetPos());
     log_.clear();
+  }
+
+  void TearDown() override {
+    ParkCursor();
+    test::UiTest::TearDown();
+  }
+  // The real cursor stays off the test windows, so the system's own mouse
+  // messages never mix with the synthetic ones.
+  static void ParkCursor() {
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
   }
 
   LRESULT Send(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -113,8 +113,15 @@ HWND Window::Create(HWND parent,
   layered_ = layered;
   if (layered)
     ex_style |= WS_EX_LAYERED;
-  hwnd_ = ::CreateWindowExW(ex_style, class_name.c_str(), name.c_str(), style, rect.left, rect.top,
-                            rect.Width(), rect.Height(), parent, nullptr, ModuleInstance(), this);
+  // A window whose creation fails may delete itself inside CreateWindowExW
+  // (a skinned window does, after its final message): touch no member then.
+  std::weak_ptr<pbase::WeakFlag> alive = GetWeakFlag();
+  HWND hwnd =
+      ::CreateWindowExW(ex_style, class_name.c_str(), name.c_str(), style, rect.left, rect.top,
+                        rect.Width(), rect.Height(), parent, nullptr, ModuleInstance(), this);
+  if (alive.expired())
+    return nullptr;
+  hwnd_ = hwnd;
   if (hwnd_ && ::IsWindow(hwnd_)) {
     const LONG current = ::GetWindowLongW(hwnd_, GWL_STYLE);
     if (current & WS_CAPTION)

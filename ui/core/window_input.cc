@@ -16,6 +16,7 @@
 #include "ui/box/box.h"
 #include "ui/control/control.h"
 #include "ui/core/event_args.h"
+#include "ui/core/test_seam.h"
 #include "ui/core/user32_entries.h"
 #include "ui/core/window.h"
 #include "ui/core/window_shadow_box.h"
@@ -238,6 +239,10 @@ LRESULT Window::HandlePointerSample(const PointerSample& sample, LPARAM lparam, 
 
 LRESULT Window::DoHandleMessage(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) {
   handled = false;
+  if (message == TestSeam::Message() && TestSeam::Answer(this, wparam, lparam)) {
+    handled = true;
+    return 1;
+  }
   // A copy: a filter may remove itself (or another) while being asked.
   const std::vector<IUIMessageFilter*> filters = filters_;
   for (IUIMessageFilter* filter : filters) {
