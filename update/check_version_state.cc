@@ -65,14 +65,12 @@ void CheckVersionState::Update() {
   VersionMap& updates = store->versionMaps[updateKey_];
 
   if (phase == UpdatePhase::Game) {
+    // A list of this version stays: DownloadFilesState trusts the paths it
+    // names only once their targets hold the map's bytes.
     ApplyList applied;
-    if (VersionMapUtil::ReadApplyList(kApplyListPath, &applied)) {
-      if (applied.version != Pipeline::RemoteGameVersion()) {
-        Pipeline::DeleteIfPresentA(kApplyListPath);
-      } else {
-        for (const std::string& path : applied.fileList)
-          updates.erase(path);
-      }
+    if (VersionMapUtil::ReadApplyList(kApplyListPath, &applied) &&
+        applied.version != Pipeline::RemoteGameVersion()) {
+      Pipeline::DeleteIfPresentA(kApplyListPath);
     }
   } else {
     for (auto it = removed_.begin(); it != removed_.end(); ++it) {

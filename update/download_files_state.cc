@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
+#include "app/data/apply_list.h"
 #include "app/data/relative_path.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
@@ -12,15 +14,27 @@
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
 #include "update/apply_update_state.h"
+#include "update/check_version_state.h"
 #include "update/download_manager.h"
 #include "update/enter_game_state.h"
 #include "update/exception_state.h"
 #include "update/pipeline_support.h"
 #include "update/state_routing.h"
+#include "update/target_check.h"
 
 namespace {
 
 constexpr char kResumeSuffix[] = ".cfg";
+// Reading time per tick of the check of applied targets.
+constexpr uint32_t kCheckSliceMs = 10;
+
+std::wstring ToBackslashes(std::wstring path) {
+  for (wchar_t& c : path) {
+    if (c == L'/')
+      c = L'\\';
+  }
+  return path;
+}
 
 // A move, or a copy that overwrites the target when the move fails; only the
 // copy with `keep_source`.
@@ -113,23 +127,34 @@ void DownloadFilesState::QueueDownloads() {
   manager.ResetStats();
   queued_ = 0;
   finished_ = 0;
+  total_ = 0;
+  check_.reset(new TargetCheck());
+  // Paths the apply list of this version names were put in place by an apply
+  // that was ended. They are trusted only once their targets are read and
+  // hold the map's bytes (the server may have republished the version since);
+  // that check runs beside the downloads, a slice per tick, so the first
+  // request never waits for it. Nothing else is read before it is fetched:
+  // the apply checks every target anyway and leaves one already in place.
+  std::set<std::string> applied;
+  const std::wstring game_folder = game ? Pipeline::GameFolder() : std::wstring();
+  if (game && !game_folder.empty()) {
+    ApplyList list;
+    if (VersionMapUtil::ReadApplyList(kApplyListPath, &list) && list.version == remote_version)
+      applied.insert(list.fileList.begin(), list.fileList.end());
+  }
   const bool patch_mode = Pipeline::PatchMode(patches);
-  std::string target_root = ".";
-  if (game && !Pipeline::ToNarrowPath(Pipeline::GameFolder(), &target_root))
-    target_root.clear();
   std::vector<Planned> planned;
   for (const auto& entry : updates) {
     const std::string& path = entry.first;
+    std::wstring relative;
+    if (applied.count(path) && RelativePath::IsSafe(path) &&
+        Pipeline::ToWidePath(path, &relative)) {
+      check_->Add(path, Pipeline::JoinPath(game_folder, ToBackslashes(relative)), entry.second);
+      continue;
+    }
     std::string name = path;
     std::string remote_path = path;
     VersionFileInfo info = entry.second;
-    // A target already in place (a kill between a move and the record of
-    // it) is not fetched again; the apply recognises it by its digest.
-    std::string target;
-    if (!target_root.empty() && RelativePath::JoinUnderRootA(target_root, path, &target) &&
-        Pipeline::HasDigestA(target, entry.second)) {
-      continue;
-    }
     if (patch_mode) {
       auto patch = patches.find(path);
       if (patch != patches.end()) {
@@ -148,23 +173,58 @@ void DownloadFilesState::QueueDownloads() {
   std::map<std::string, int> users;
   for (const Planned& file : planned)
     ++users[file.info.md5];
-  int64_t total = 0;
   for (const Planned& file : planned) {
     const bool keep_source = --users[file.info.md5] > 0;
     if (reuse && TakePreDownloadedFile(pre_download, LauncherPath::UpdateDirA(), file.name,
                                        file.info.md5, keep_source)) {
       continue;
     }
-    ++queued_;
-    total += file.info.size;
-    manager.DownloadFile(file.remotePath, file.localFile, file.info.md5, file.info.size,
-                         &ForwardDownloadDone, &ForwardProgress, GetType(), 0, 0);
+    Queue(file.remotePath, file.localFile, file.info);
   }
-  manager.set_total_bytes(total);
+  manager.set_total_bytes(total_);
   manager.StartStatsClock();
   store->NotifyMainWindow(LauncherMessage::kDownloadProgress,
                           static_cast<WPARAM>(manager.totalBytes()),
                           static_cast<LPARAM>(manager.doneBytes()));
+}
+
+void DownloadFilesState::Queue(const std::string& remote_path,
+                               const std::string& local_file,
+                               const VersionFileInfo& info) {
+  ++queued_;
+  total_ += info.size;
+  DownloadManager::GetInstance().DownloadFile(remote_path, local_file, info.md5, info.size,
+                                              &ForwardDownloadDone, &ForwardProgress, GetType(), 0,
+                                              0);
+}
+
+void DownloadFilesState::CheckAppliedTargets() {
+  DownloadManager& manager = DownloadManager::GetInstance();
+  if (!check_ || check_->done() || manager.paused())
+    return;
+  LauncherStore* store = LauncherStore::GetInstance();
+  VersionMap& updates = store->versionMaps[VersionMapKey::kUpdateGame];
+  VersionMap& patches = store->versionMaps[VersionMapKey::kGamePatch];
+  std::vector<TargetCheck::Verdict> verdicts;
+  check_->Step(kCheckSliceMs, &verdicts);
+  for (const TargetCheck::Verdict& verdict : verdicts) {
+    auto entry = updates.find(verdict.key);
+    if (entry == updates.end())
+      continue;
+    if (verdict.inPlace) {
+      updates.erase(entry);
+      continue;
+    }
+    // The target no longer holds the installed version a patch starts from:
+    // the whole file is fetched, and the apply must not patch it either.
+    patches.erase(verdict.key);
+    std::string local_file;
+    if (RelativePath::JoinUnderRootA(LauncherPath::UpdateDirA(), verdict.key, &local_file))
+      Queue(verdict.key, local_file, entry->second);
+  }
+  if (!verdicts.empty())
+    manager.set_total_bytes(total_);
+  store->NotifyMainWindow(LauncherMessage::kCheckProgress, 0, check_->percent());
 }
 
 // static
@@ -218,6 +278,8 @@ void DownloadFilesState::OnDownloadDone(int32_t code, std::string path, std::str
 
 void DownloadFilesState::Update() {
   LauncherStore* store = LauncherStore::GetInstance();
+  if (result >= 0)
+    CheckAppliedTargets();
   if (result < 0) {
     if (phase == UpdatePhase::Game)
       store->SetState(StatePtr(new ExceptionState(errorCode, detail, extraDetail, 1)));
@@ -225,7 +287,7 @@ void DownloadFilesState::Update() {
       store->SetState(StatePtr(new EnterGameState()));
     return;
   }
-  if (finished_ < queued_)
+  if (finished_ < queued_ || (check_ && !check_->done()))
     return;
   DownloadManager& manager = DownloadManager::GetInstance();
   manager.ReportStepStats("done");
@@ -241,4 +303,5 @@ void DownloadFilesState::Update() {
 void DownloadFilesState::Exit(State* /*next*/) {
   queued_ = 0;
   finished_ = 0;
+  check_.reset();
 }

@@ -1,7 +1,12 @@
 // Queues one download per entry of the phase's update map into the download
 // manager, the whole new file or a patch for it, takes over files that a
 // pre-download of the target version already fetched, waits until every
-// queued download has finished and hands over to ApplyUpdateState.
+// queued download has finished and hands over to ApplyUpdateState. Nothing
+// installed is read before the downloads are queued; only the paths that the
+// apply list of this version names (an ended apply put them in place) are
+// checked against the map, a slice per tick beside the downloads, obeying the
+// pause: a target that holds the map's bytes leaves the update map, any other
+// is fetched whole.
 //
 // Made by RequestPatchState or CheckVersionState, owned by the store, thread 1
 // only. The game phase first probes which patch suffix the CDN uses; the
@@ -11,9 +16,13 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 
+#include "app/version_map.h"
 #include "update/state.h"
+
+class TargetCheck;
 
 class DownloadFilesState : public State {
  public:
@@ -45,6 +54,15 @@ class DownloadFilesState : public State {
   int32_t finished() const { return finished_; }
 
  private:
+  void Queue(const std::string& remote_path,
+             const std::string& local_file,
+             const VersionFileInfo& info);
+  // One slice of the check of applied targets, unless the downloads are
+  // paused; queues what it found out of place.
+  void CheckAppliedTargets();
+
   int32_t queued_ = 0;
   int32_t finished_ = 0;
+  int64_t total_ = 0;
+  std::unique_ptr<TargetCheck> check_;
 };

@@ -64,6 +64,11 @@ bool CopyReplacing(const std::wstring& from, const std::wstring& to);
 // file of another length is never hashed).
 bool HasDigest(const std::wstring& path, const VersionFileInfo& expected);
 bool HasDigestA(const std::string& path, const VersionFileInfo& expected);
+// Every reader of a file's content for a digest check (HasDigest,
+// TargetCheck) counts it here, so that tests see when files are read (any
+// thread).
+void CountDigestRead();
+int64_t DigestReadsForTesting();
 
 // ".mwdiff" while the last probe found no ".patch" of the game executable.
 const char* PatchSuffix();
