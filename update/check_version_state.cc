@@ -53,7 +53,11 @@ void CheckVersionState::Enter(State* /*previous*/) {
   VersionMap& local = store->versionMaps[localKey_];
   const VersionMap& remote = store->versionMaps[remoteKey_];
   removed_.clear();
+  // The comparison consumes the installed map; the downloads read it whole
+  // afterwards to know what a target holds without reading the file.
+  VersionMap installed = local;
   VersionMapUtil::Diff(&local, remote, &updates, &removed_);
+  local = std::move(installed);
   store->NotifyMainWindow(LauncherMessage::kCheckProgress, 0, 100);
   result = 1;
 }

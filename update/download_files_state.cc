@@ -44,15 +44,6 @@ bool Transfer(const std::string& from, const std::string& to, bool keep_source) 
   return ::CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
 }
 
-// One download the update needs: where it comes from, where it goes, and the
-// name it has in the update folder.
-struct Planned {
-  std::string name;
-  std::string remotePath;
-  std::string localFile;
-  VersionFileInfo info;
-};
-
 bool Md5Test(const std::string& path, const std::string& md5) {
   if (!LauncherStore::GetInstance()->preDlcCheck.load())
     return true;
@@ -103,8 +94,6 @@ void DownloadFilesState::QueueDownloads() {
   const bool game = phase == UpdatePhase::Game;
   const VersionMap& updates =
       store->versionMaps[game ? VersionMapKey::kUpdateGame : VersionMapKey::kUpdateLauncher];
-  const VersionMap& patches =
-      store->versionMaps[game ? VersionMapKey::kGamePatch : VersionMapKey::kLauncherPatch];
 
   result = 0;
   manager.UseCdnUrls();
@@ -129,44 +118,41 @@ void DownloadFilesState::QueueDownloads() {
   finished_ = 0;
   total_ = 0;
   check_.reset(new TargetCheck());
+  applied_.clear();
   // Paths the apply list of this version names were put in place by an apply
-  // that was ended. They are trusted only once their targets are read and
-  // hold the map's bytes (the server may have republished the version since);
-  // that check runs beside the downloads, a slice per tick, so the first
-  // request never waits for it. Nothing else is read before it is fetched:
-  // the apply checks every target anyway and leaves one already in place.
-  std::set<std::string> applied;
-  const std::wstring game_folder = game ? Pipeline::GameFolder() : std::wstring();
-  if (game && !game_folder.empty()) {
+  // that was ended, perhaps of bytes the server has republished since.
+  const std::wstring target_root = game ? Pipeline::GameFolder() : std::wstring(L".");
+  if (game && !target_root.empty()) {
     ApplyList list;
     if (VersionMapUtil::ReadApplyList(kApplyListPath, &list) && list.version == remote_version)
-      applied.insert(list.fileList.begin(), list.fileList.end());
+      applied_.insert(list.fileList.begin(), list.fileList.end());
   }
-  const bool patch_mode = Pipeline::PatchMode(patches);
+  // What a target holds is known from the installed map (read from its file,
+  // or made by hashing the folder when it did not read): a path it lists with
+  // another digest is fetched without being read, so that the first request
+  // never waits for files that keep their size. A target of unknown content
+  // (a path the installed map does not list, or one the apply list names)
+  // that has the expected size is checked against the map first, a slice per
+  // tick beside the downloads; only one that does not hold the map's bytes is
+  // fetched. The apply checks every target anyway and leaves one in place.
+  const VersionMap& local =
+      store->versionMaps[game ? VersionMapKey::kLocalGame : VersionMapKey::kLocalLauncher];
   std::vector<Planned> planned;
   for (const auto& entry : updates) {
     const std::string& path = entry.first;
+    const bool applied = applied_.count(path) > 0;
     std::wstring relative;
-    if (applied.count(path) && RelativePath::IsSafe(path) &&
+    if ((applied || !local.count(path)) && !target_root.empty() && RelativePath::IsSafe(path) &&
         Pipeline::ToWidePath(path, &relative)) {
-      check_->Add(path, Pipeline::JoinPath(game_folder, ToBackslashes(relative)), entry.second);
-      continue;
-    }
-    std::string name = path;
-    std::string remote_path = path;
-    VersionFileInfo info = entry.second;
-    if (patch_mode) {
-      auto patch = patches.find(path);
-      if (patch != patches.end()) {
-        name = path + Pipeline::PatchSuffix();
-        remote_path = MakePatchPath(name);
-        info = patch->second;
+      const std::wstring target = Pipeline::JoinPath(target_root, ToBackslashes(relative));
+      if (Pipeline::SizeIs(target, entry.second.size)) {
+        check_->Add(path, target, entry.second);
+        continue;
       }
     }
-    std::string local_file;
-    if (!RelativePath::JoinUnderRootA(LauncherPath::UpdateDirA(), name, &local_file))
-      continue;  // the map readers refuse such paths; never build a file from one
-    planned.push_back({name, remote_path, local_file, info});
+    Planned file;
+    if (Plan(path, entry.second, applied, &file))
+      planned.push_back(file);
   }
   // The pre-download stored each digest once; every name but the last that
   // needs it gets a copy.
@@ -179,7 +165,7 @@ void DownloadFilesState::QueueDownloads() {
                                        file.info.md5, keep_source)) {
       continue;
     }
-    Queue(file.remotePath, file.localFile, file.info);
+    Queue(file);
   }
   manager.set_total_bytes(total_);
   manager.StartStatsClock();
@@ -188,23 +174,50 @@ void DownloadFilesState::QueueDownloads() {
                           static_cast<LPARAM>(manager.doneBytes()));
 }
 
-void DownloadFilesState::Queue(const std::string& remote_path,
-                               const std::string& local_file,
-                               const VersionFileInfo& info) {
-  ++queued_;
-  total_ += info.size;
-  DownloadManager::GetInstance().DownloadFile(remote_path, local_file, info.md5, info.size,
-                                              &ForwardDownloadDone, &ForwardProgress, GetType(), 0,
-                                              0);
+bool DownloadFilesState::Plan(const std::string& path,
+                              const VersionFileInfo& info,
+                              bool whole,
+                              Planned* file) const {
+  LauncherStore* store = LauncherStore::GetInstance();
+  VersionMap& patches =
+      store->versionMaps[phase == UpdatePhase::Game ? VersionMapKey::kGamePatch
+                                                    : VersionMapKey::kLauncherPatch];
+  file->name = path;
+  file->remotePath = path;
+  file->info = info;
+  if (whole) {
+    // A target an ended apply replaced is no longer the installed version a
+    // patch starts from; the apply must not patch it either.
+    patches.erase(path);
+  } else if (Pipeline::PatchMode(patches)) {
+    auto patch = patches.find(path);
+    if (patch != patches.end()) {
+      file->name = path + Pipeline::PatchSuffix();
+      file->remotePath = MakePatchPath(file->name);
+      file->info = patch->second;
+    }
+  }
+  // The map readers refuse paths that could leave the folder; never build a
+  // file from one.
+  return RelativePath::JoinUnderRootA(LauncherPath::UpdateDirA(), file->name, &file->localFile);
 }
 
-void DownloadFilesState::CheckAppliedTargets() {
+void DownloadFilesState::Queue(const Planned& file) {
+  ++queued_;
+  total_ += file.info.size;
+  DownloadManager::GetInstance().DownloadFile(file.remotePath, file.localFile, file.info.md5,
+                                              file.info.size, &ForwardDownloadDone,
+                                              &ForwardProgress, GetType(), 0, 0);
+}
+
+void DownloadFilesState::CheckTargets() {
   DownloadManager& manager = DownloadManager::GetInstance();
   if (!check_ || check_->done() || manager.paused())
     return;
   LauncherStore* store = LauncherStore::GetInstance();
-  VersionMap& updates = store->versionMaps[VersionMapKey::kUpdateGame];
-  VersionMap& patches = store->versionMaps[VersionMapKey::kGamePatch];
+  VersionMap& updates =
+      store->versionMaps[phase == UpdatePhase::Game ? VersionMapKey::kUpdateGame
+                                                    : VersionMapKey::kUpdateLauncher];
   std::vector<TargetCheck::Verdict> verdicts;
   check_->Step(kCheckSliceMs, &verdicts);
   for (const TargetCheck::Verdict& verdict : verdicts) {
@@ -215,12 +228,9 @@ void DownloadFilesState::CheckAppliedTargets() {
       updates.erase(entry);
       continue;
     }
-    // The target no longer holds the installed version a patch starts from:
-    // the whole file is fetched, and the apply must not patch it either.
-    patches.erase(verdict.key);
-    std::string local_file;
-    if (RelativePath::JoinUnderRootA(LauncherPath::UpdateDirA(), verdict.key, &local_file))
-      Queue(verdict.key, local_file, entry->second);
+    Planned file;
+    if (Plan(verdict.key, entry->second, applied_.count(verdict.key) > 0, &file))
+      Queue(file);
   }
   if (!verdicts.empty())
     manager.set_total_bytes(total_);
@@ -279,7 +289,7 @@ void DownloadFilesState::OnDownloadDone(int32_t code, std::string path, std::str
 void DownloadFilesState::Update() {
   LauncherStore* store = LauncherStore::GetInstance();
   if (result >= 0)
-    CheckAppliedTargets();
+    CheckTargets();
   if (result < 0) {
     if (phase == UpdatePhase::Game)
       store->SetState(StatePtr(new ExceptionState(errorCode, detail, extraDetail, 1)));

@@ -1,12 +1,12 @@
 // Queues one download per entry of the phase's update map into the download
 // manager, the whole new file or a patch for it, takes over files that a
 // pre-download of the target version already fetched, waits until every
-// queued download has finished and hands over to ApplyUpdateState. Nothing
-// installed is read before the downloads are queued; only the paths that the
-// apply list of this version names (an ended apply put them in place) are
-// checked against the map, a slice per tick beside the downloads, obeying the
-// pause: a target that holds the map's bytes leaves the update map, any other
-// is fetched whole.
+// queued download has finished and hands over to ApplyUpdateState. A target
+// the installed map describes as different is fetched without being read;
+// only targets of unknown content (not in the installed map, or named by the
+// apply list of an ended apply) are checked against the map, a slice per tick
+// beside the downloads, obeying the pause: one that holds the map's bytes
+// leaves the update map, any other is fetched.
 //
 // Made by RequestPatchState or CheckVersionState, owned by the store, thread 1
 // only. The game phase first probes which patch suffix the CDN uses; the
@@ -17,6 +17,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/version_map.h"
@@ -54,15 +55,27 @@ class DownloadFilesState : public State {
   int32_t finished() const { return finished_; }
 
  private:
-  void Queue(const std::string& remote_path,
-             const std::string& local_file,
-             const VersionFileInfo& info);
-  // One slice of the check of applied targets, unless the downloads are
-  // paused; queues what it found out of place.
-  void CheckAppliedTargets();
+  // One download the update needs: where it comes from, where it goes, and
+  // the name it has in the update folder.
+  struct Planned {
+    std::string name;
+    std::string remotePath;
+    std::string localFile;
+    VersionFileInfo info;
+  };
+
+  // The download of `path`: its patch in patch mode when the patch list has
+  // one, unless `whole`. False for a name that could leave the update folder.
+  bool Plan(const std::string& path, const VersionFileInfo& info, bool whole, Planned* file) const;
+  void Queue(const Planned& file);
+  // One slice of the check of targets of unknown content, unless the
+  // downloads are paused; queues those found out of place.
+  void CheckTargets();
 
   int32_t queued_ = 0;
   int32_t finished_ = 0;
   int64_t total_ = 0;
   std::unique_ptr<TargetCheck> check_;
+  // Paths the apply list of this version names.
+  std::set<std::string> applied_;
 };

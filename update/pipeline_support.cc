@@ -182,6 +182,11 @@ bool CopyReplacing(const std::wstring& from, const std::wstring& to) {
   return true;
 }
 
+bool SizeIs(const std::wstring& path, int64_t size) {
+  int64_t actual = 0;
+  return SizeOf(path, &actual) && actual == size;
+}
+
 void CountDigestRead() {
   g_digestReads.fetch_add(1);
 }
