@@ -177,7 +177,7 @@ void DownloadFilesState::QueueDownloads() {
 bool DownloadFilesState::Plan(const std::string& path,
                               const VersionFileInfo& info,
                               bool whole,
-                              Planned* file) const {
+                              Planned* file) {
   LauncherStore* store = LauncherStore::GetInstance();
   VersionMap& patches =
       store->versionMaps[phase == UpdatePhase::Game ? VersionMapKey::kGamePatch

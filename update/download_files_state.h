@@ -66,7 +66,7 @@ class DownloadFilesState : public State {
 
   // The download of `path`: its patch in patch mode when the patch list has
   // one, unless `whole`. False for a name that could leave the update folder.
-  bool Plan(const std::string& path, const VersionFileInfo& info, bool whole, Planned* file) const;
+  bool Plan(const std::string& path, const VersionFileInfo& info, bool whole, Planned* file);
   void Queue(const Planned& file);
   // One slice of the check of targets of unknown content, unless the
   // downloads are paused; queues those found out of place.
