@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Makes the apply benchmark's template: COUNT small files of random bytes
-(512 to 4096 bytes) in 100 nested folders, their version map as the game's
-"tmp_version_map.txt" and an md5sum manifest of them.
+(512 to 4096 bytes), 25 to a nested folder (so that folders are equally full
+whatever the count), their version map as the game's "tmp_version_map.txt"
+and an md5sum manifest of them.
   make_data.py FOLDER COUNT"""
 import hashlib
 import json
@@ -17,7 +18,7 @@ def main():
     listing = {"version": {"md5": "10077_2_0", "size": 0}}
     manifest = []
     for i in range(count):
-        relative = "Data/d%02d/sub/f%05d.bin" % (i % 100, i)
+        relative = "Data/d%03d/sub/f%05d.bin" % (i // 25, i)
         data = rng.randbytes(rng.randint(512, 4096))
         path = os.path.join(files, relative)
         os.makedirs(os.path.dirname(path), exist_ok=True)
