@@ -15,6 +15,7 @@
 #include "tests/update/pipeline_fixture.h"
 #include "update/apply_update_state.h"
 #include "update/check_version_state.h"
+#include "update/download_manager.h"
 #include "update/pipeline_support.h"
 #include "update/state.h"
 
@@ -280,6 +281,46 @@ TEST_F(PipelineFlow, FirstRequestOfASameSizeUpdateGoesOutBeforeAnyFileIsRead) {
   ASSERT_TRUE(RunToRest());
   EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
   EXPECT_EQ(Expected(v2, kVersion2), Digests(GameFiles()));
+}
+
+// An ended apply had put a large file in place. Its check is read a slice per
+// tick beside the downloads, shows its progress, and stands still while the
+// player has paused the downloads; the file is found in place and not fetched.
+TEST_F(PipelineFlow, CheckOfAnAppliedLargeFileShowsProgressAndObeysThePause) {
+  const std::string big = "Data/big.pak";
+  Files v1 = Demo().v1;
+  Files v2 = Demo().v2;
+  v1[big] = std::string(64 * 1024 * 1024, 'a');
+  v2[big] = std::string(64 * 1024 * 1024, 'b');
+  Install(v1, kVersion1);
+  test::WriteTreeFile(game_dir(), big, v2[big]);
+  test::WriteTreeFile(
+      launcher_dir(), "update/apply_list.txt",
+      "{\"version\": \"" + std::string(kVersion2) + "\", \"fileList\": [\"" + big + "\"]}");
+  StartServer();
+  Serve(v2, kVersion2);
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunUntil([&] { return Snapshot().currentType == StateType::DownloadFiles; }));
+  OnWorker([] { DownloadManager::GetInstance().Pause(); });
+  const size_t progress_before = Messages(LauncherMessage::kCheckProgress).size();
+  for (int i = 0; i < 30; ++i)
+    Tick();
+  EXPECT_EQ(progress_before, Messages(LauncherMessage::kCheckProgress).size());
+  EXPECT_EQ(StateType::DownloadFiles, Snapshot().currentType);
+  OnWorker([] { DownloadManager::GetInstance().Resume(); });
+  ASSERT_TRUE(RunToRest());
+
+  EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+  EXPECT_EQ(Expected(v2, kVersion2, v1), Digests(GameFiles()));
+  EXPECT_FALSE(Contains(ServedPaths(), big));
+  // Several slices, rising to the end.
+  std::vector<LPARAM> checked;
+  for (const test::Message& message : Messages(LauncherMessage::kCheckProgress))
+    checked.push_back(message.lparam);
+  EXPECT_GE(std::count_if(checked.begin(), checked.end(),
+                          [](LPARAM percent) { return percent > 0 && percent < 100; }),
+            2);
 }
 
 // The server republishes the version of an apply that was ended, with one of
