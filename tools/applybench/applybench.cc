@@ -1,8 +1,10 @@
 // Runs the game phase's apply step (ApplyUpdateState) on a prepared folder the
 // way the worker thread drives it, one step after another, and reports its
 // time. The launcher folder's "update" folder holds the downloaded files; the
-// game folder's "tmp_version_map.txt" lists them and is committed last.
-//   tvl_applybench LAUNCHER_FOLDER GAME_FOLDER
+// game folder's "tmp_version_map.txt" lists them and is committed last. With
+// a patch list, the update folder holds the patches it lists (".patch"), which
+// turn the installed files into the new ones.
+//   tvl_applybench LAUNCHER_FOLDER GAME_FOLDER [PATCH_LIST]
 // Prints "seconds=<s> files=<n> steps=<n>"; exit status 1 when the apply
 // fails, 2 on a usage or set-up error.
 //
@@ -21,8 +23,8 @@
 #include "update/state.h"
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: tvl_applybench LAUNCHER_FOLDER GAME_FOLDER\n");
+  if (argc != 3 && argc != 4) {
+    fprintf(stderr, "usage: tvl_applybench LAUNCHER_FOLDER GAME_FOLDER [PATCH_LIST]\n");
     return 2;
   }
   const std::wstring game = argv[2];
@@ -39,6 +41,12 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::string version = VersionMapUtil::GetVersion(remote);
   remote.erase("version");
+  VersionMap patches;
+  if (argc == 4 && !VersionMapUtil::LoadFromFile(argv[3], &patches, &error)) {
+    fprintf(stderr, "patch list: %s\n", error.c_str());
+    return 2;
+  }
+  patches.erase("version");
   {
     pbase::AutoLock hold(store->lock);
     store->envConfig.gamePath = game;
@@ -46,9 +54,9 @@ int wmain(int argc, wchar_t** argv) {
     // A first install sends no statistics report at the end.
     store->installLog.firstInstall = true;
   }
-  store->patchOption = 0;
+  store->patchOption = patches.empty() ? 0 : 2;
   store->versionMaps[VersionMapKey::kUpdateGame] = remote;
-  store->versionMaps[VersionMapKey::kGamePatch].clear();
+  store->versionMaps[VersionMapKey::kGamePatch] = patches;
 
   LARGE_INTEGER frequency, start, end;
   ::QueryPerformanceFrequency(&frequency);
