@@ -150,6 +150,9 @@ class DownloadManager {
   void StartStatsClock();
 
   bool running() const { return running_.load(); }
+  // True once the stop began more than a short grace ago: analytics posts
+  // end then, whatever their server does.
+  bool StopGraceOver() const;
   bool paused() const { return paused_.load(); }
   int64_t totalBytes() const { return totalBytes_; }
   int64_t doneBytes() const { return doneBytes_; }
@@ -268,6 +271,7 @@ class DownloadManager {
 
   ScopedCurlMulti multi_;
   std::atomic<bool> running_{false};
+  std::atomic<DWORD> stopTick_{0};  // when BeginShutdown ran
   std::atomic<bool> paused_{false};
   int32_t attemptsPerUrl_ = 3;
   std::atomic<int32_t> limitMode_{0};

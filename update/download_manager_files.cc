@@ -68,10 +68,15 @@ struct DownloadManagerCallbacks {
                    sizeof(size));
     return CURL_SOCKOPT_OK;
   }
+  // Also called about once a second while a server sends nothing: once the
+  // stop began, non-zero ends the transfer there.
   static int OnTransferInfo(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* task = static_cast<DownloadTask*>(data);
-    if (task)
-      task->owner->OnTransferProgress(task);
+    if (!task)
+      return 0;
+    if (!task->owner->running())
+      return 1;
+    task->owner->OnTransferProgress(task);
     return 0;
   }
 };
@@ -364,6 +369,13 @@ void DownloadManager::FinishTask(std::unique_ptr<DownloadTask> task,
                                  const std::string& message,
                                  bool notify) {
   CloseTransfer(task.get());
+  if (code < 0) {
+    // The file failed for good: its hashing along the way is of no use any
+    // more, and neither its read handle nor a resume rewrite under way may
+    // keep the partial file open for whoever deals with the failure.
+    hashers_.erase(task->localFile);
+    flusher_.Drain(task->localFile);
+  }
   if (notify && task->onDone)
     task->onDone(task->userData, code, task->path, message);
   if (code == 0 && message.empty()) {
