@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/critical_section.h"
@@ -213,6 +214,11 @@ class DownloadManager {
   // the next base URL after attemptsPerUrl_. True while a URL remains.
   bool CountFailedAttempt(DownloadTask* task, bool forgivable);
   bool IsRunning(const DownloadTask* task);
+  // Reads the transfers that ended and settles them.
+  void TakeEndedTransfers();
+  // Starts queued tasks up to the limit of running ones; true when any
+  // started.
+  bool StartQueuedTasks();
   void FillHandlePool();
   void ApplyPendingLimit();
   // Whether the pacing lets `task` take more bytes now.
@@ -286,12 +292,14 @@ class DownloadManager {
   // Segments still to fetch per local file. A running task's entry follows
   // its progress byte by byte; the resume file is rewritten from it after a
   // flush, so it never claims bytes that are not on disk.
-  std::map<std::string, std::vector<DownloadSegment>> resumeMap_;
-  std::map<std::string, uint32_t> fileFlushTicks_;
+  // Per-file bookkeeping is hashed by local file, so that it costs the same
+  // per file with thousands of files queued.
+  std::unordered_map<std::string, std::vector<DownloadSegment>> resumeMap_;
+  std::unordered_map<std::string, uint32_t> fileFlushTicks_;
   // Digests of files with an expected MD5, computed while they download on
   // the one hashing thread.
   HashWorker hashWorker_;
-  std::map<std::string, std::unique_ptr<PrefixHasher>> hashers_;
+  std::unordered_map<std::string, std::unique_ptr<PrefixHasher>> hashers_;
   ResumeFlusher flusher_;
 
   int64_t totalBytes_ = 0;

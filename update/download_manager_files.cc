@@ -157,8 +157,9 @@ void DownloadManager::QueueFile(const std::string& path,
   PrepareFreshFile(local_file, size);
   for (const DownloadSegment& segment : SplitIntoSegments(size))
     queue(segment);
-  // Written by the flusher, so queuing many files never waits for the disk.
-  if (!flusher_.Submit(local_file, md5, resumeMap_[local_file]))
+  // Written by the flusher, so queuing many files never waits for the disk;
+  // it claims no byte yet, so it waits for no flush either.
+  if (!flusher_.Submit(local_file, md5, resumeMap_[local_file], false))
     WriteResumeFile(local_file, md5, resumeMap_[local_file]);
 }
 
@@ -204,13 +205,31 @@ std::unique_ptr<DownloadTask> DownloadManager::NewTask(const std::string& path,
 void DownloadManager::Poll() {
   if (!running_ || idle())
     return;
+  // A pump call ends when the transfers wait for the network, or after this
+  // long, so that the worker's other duties and posted requests (a pause)
+  // never wait long for a busy download.
+  constexpr DWORD kMaxPumpMs = 100;
+  const DWORD pump_start = ::GetTickCount();
   tick_ = Tick();
   ApplyPendingLimit();
   ReleaseThrottledTasks();
+  StartQueuedTasks();
   int still_running = 0;
   curl_multi_perform(multi_.get(), &still_running);
   int idle_waits = 0;
-  while (still_running > 0) {
+  while (running_) {
+    if (still_running == 0) {
+      // The batch has ended: the next one starts in this same call, so that
+      // a queue of many small files does not lose a tick per batch.
+      TakeEndedTransfers();
+      if (!running_ || !StartQueuedTasks())
+        return;
+      curl_multi_perform(multi_.get(), &still_running);
+    }
+    if (::GetTickCount() - pump_start >= kMaxPumpMs)
+      return;
+    if (still_running == 0)
+      continue;
     fd_set read_set;
     fd_set write_set;
     fd_set error_set;
@@ -240,22 +259,25 @@ void DownloadManager::Poll() {
       ReleaseThrottledTasks();
       curl_multi_perform(multi_.get(), &still_running);
     }
-    if (!running_)
-      break;
   }
-  if (still_running == 0) {
-    int queued = 0;
-    while (running_) {
-      CURLMsg* message = curl_multi_info_read(multi_.get(), &queued);
-      if (!message)
-        break;
-      if (message->msg == CURLMSG_DONE) {
-        CURL* easy = message->easy_handle;
-        CURLcode result = message->data.result;
-        OnTransferDone(easy, result);
-      }
+}
+
+void DownloadManager::TakeEndedTransfers() {
+  int queued = 0;
+  while (running_) {
+    CURLMsg* message = curl_multi_info_read(multi_.get(), &queued);
+    if (!message)
+      break;
+    if (message->msg == CURLMSG_DONE) {
+      CURL* easy = message->easy_handle;
+      CURLcode result = message->data.result;
+      OnTransferDone(easy, result);
     }
   }
+}
+
+bool DownloadManager::StartQueuedTasks() {
+  bool started = false;
   while (running_ && !paused_ && !pendingTasks_.empty() &&
          runningTaskCount() < static_cast<size_t>(kMaxRunningTasks)) {
     std::unique_ptr<DownloadTask> task = std::move(pendingTasks_.front());
@@ -264,6 +286,7 @@ void DownloadManager::Poll() {
     if (StartTask(task.get(), &failure)) {
       pbase::AutoLock hold(lock_);
       runningTasks_.push_back(std::move(task));
+      started = true;
       continue;
     }
     if (CountFailedAttempt(task.get(), false))
@@ -271,6 +294,7 @@ void DownloadManager::Poll() {
     else
       FinishTask(std::move(task), -2, failure, running_);
   }
+  return started;
 }
 
 bool DownloadManager::StartTask(DownloadTask* task, std::string* failure) {
@@ -379,6 +403,9 @@ void DownloadManager::FinishTask(std::unique_ptr<DownloadTask> task,
   if (notify && task->onDone)
     task->onDone(task->userData, code, task->path, message);
   if (code == 0 && message.empty()) {
+    // The file is complete: its bookkeeping goes with it.
+    resumeMap_.erase(task->localFile);
+    fileFlushTicks_.erase(task->localFile);
     flusher_.Cancel(task->localFile);
     ::DeleteFileA((task->localFile + ".cfg").c_str());
     // A resume write that a killed launcher left unfinished: a resumed
