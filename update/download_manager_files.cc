@@ -135,6 +135,24 @@ void DownloadManager::QueueFile(const std::string& path,
     queue(whole);
     return;
   }
+  // A file not there yet is made at its full length in the same step that
+  // finds it missing: it has neither a usable resume file nor a digest to
+  // check, and each lookup of a missing name costs a read of the whole
+  // folder under Wine.
+  CreateParentFolders(local_file);
+  bool created = false;
+  DWORD error = 0;
+  if (LocalFile::CreateWithLength(local_file, size, &created, &error) && created) {
+    for (const DownloadSegment& segment : SplitIntoSegments(size)) {
+      queue(segment);
+      pendingTasks_.back()->freshFile = true;
+    }
+    // Written by the flusher, so queuing many files never waits for the
+    // disk; it claims no byte yet, so it waits for no flush either.
+    if (!flusher_.Submit(local_file, md5, resumeMap_[local_file], false))
+      WriteResumeFile(local_file, md5, resumeMap_[local_file]);
+    return;
+  }
   std::vector<DownloadSegment> segments;
   if (ReadResumeFile(local_file, md5, size, &segments)) {
     int64_t left = 0;
@@ -157,8 +175,6 @@ void DownloadManager::QueueFile(const std::string& path,
   PrepareFreshFile(local_file, size);
   for (const DownloadSegment& segment : SplitIntoSegments(size))
     queue(segment);
-  // Written by the flusher, so queuing many files never waits for the disk;
-  // it claims no byte yet, so it waits for no flush either.
   if (!flusher_.Submit(local_file, md5, resumeMap_[local_file], false))
     WriteResumeFile(local_file, md5, resumeMap_[local_file]);
 }
@@ -410,7 +426,8 @@ void DownloadManager::FinishTask(std::unique_ptr<DownloadTask> task,
     ::DeleteFileA((task->localFile + ".cfg").c_str());
     // A resume write that a killed launcher left unfinished: a resumed
     // download that ends before its next write would never take it over.
-    ::DeleteFileA((task->localFile + ".cfg.tvl-tmp").c_str());
+    if (!task->freshFile)
+      ::DeleteFileA((task->localFile + ".cfg.tvl-tmp").c_str());
   }
 }
 
@@ -539,6 +556,8 @@ void DownloadManager::RestartFile(std::unique_ptr<DownloadTask> task) {
   flusher_.Cancel(task->localFile);
   ::DeleteFileA(task->localFile.c_str());
   ::DeleteFileA((task->localFile + ".cfg").c_str());
+  // The file is queued afresh, as a file that was missing.
+  ::DeleteFileA((task->localFile + ".cfg.tvl-tmp").c_str());
   QueueFile(task->path, task->localFile, task->md5, task->fileSize, task->onDone, task->onProgress,
             task->userData, task->urls, task->attempt, task->urlIndex);
   doneBytes_ = std::max<int64_t>(0, doneBytes_ - task->fileSize);

@@ -10,22 +10,17 @@
 
 namespace {
 
-// The record through the same temporary file as a durable write, so that a
-// reader never sees half of it, but without waiting for the disk. A record
-// lost or cut short by a crash is refused by the reader like any damaged
-// one.
+// The record written in place, without waiting for the disk: the manager
+// reads a resume file only after its jobs are done, and a record lost or cut
+// short by a crash is refused by the reader like any damaged one.
 void WriteUnflushed(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tvl-tmp";
-  HANDLE file = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return;
   DWORD done = 0;
-  bool written = ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) &&
-                 done == text.size();
+  ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
   ::CloseHandle(file);
-  if (!written || !::MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
-    ::DeleteFileA(temporary.c_str());
 }
 
 }  // namespace
