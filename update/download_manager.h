@@ -207,15 +207,24 @@ class DownloadManager {
                   int32_t code,
                   const std::string& message,
                   bool notify);
-  void OnTransferDone(CURL* easy, CURLcode result);
+  // A transfer libcurl reports as ended: taken off the running list with
+  // its bytes in the file and its handle back in the pool, to be settled.
+  struct EndedTransfer {
+    std::unique_ptr<DownloadTask> task;
+    CURLcode result = CURLE_OK;
+    long status = 0;
+  };
+  bool DetachTransfer(CURL* easy, CURLcode result, EndedTransfer* ended);
+  // Verifies, finishes, retries or restarts the ended transfer's segment.
+  void SettleTransfer(EndedTransfer ended);
   int CheckSegmentDone(DownloadTask* task);
   void RestartFile(std::unique_ptr<DownloadTask> task);
   // Counts a failed attempt unless it made progress or was paused; moves to
   // the next base URL after attemptsPerUrl_. True while a URL remains.
   bool CountFailedAttempt(DownloadTask* task, bool forgivable);
   bool IsRunning(const DownloadTask* task);
-  // Reads the transfers that ended and settles them.
-  void TakeEndedTransfers();
+  // Takes the transfers that ended off the running list.
+  std::vector<EndedTransfer> TakeEndedTransfers();
   // Starts queued tasks up to the limit of running ones; true when any
   // started.
   bool StartQueuedTasks();

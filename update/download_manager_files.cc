@@ -236,11 +236,23 @@ void DownloadManager::Poll() {
   while (running_) {
     if (still_running == 0) {
       // The batch has ended: the next one starts in this same call, so that
-      // a queue of many small files does not lose a tick per batch.
-      TakeEndedTransfers();
-      if (!running_ || !StartQueuedTasks())
+      // a queue of many small files does not lose a tick per batch, and its
+      // requests go out before the ended transfers are verified, so that the
+      // wait for their digests overlaps the next replies.
+      std::vector<EndedTransfer> ended = TakeEndedTransfers();
+      bool started = StartQueuedTasks();
+      if (started)
+        curl_multi_perform(multi_.get(), &still_running);
+      for (EndedTransfer& transfer : ended)
+        SettleTransfer(std::move(transfer));
+      // Retries and files queued by the callbacks join the batch while it
+      // has room.
+      if (StartQueuedTasks()) {
+        started = true;
+        curl_multi_perform(multi_.get(), &still_running);
+      }
+      if (!running_ || !started)
         return;
-      curl_multi_perform(multi_.get(), &still_running);
     }
     if (::GetTickCount() - pump_start >= kMaxPumpMs)
       return;
@@ -278,18 +290,19 @@ void DownloadManager::Poll() {
   }
 }
 
-void DownloadManager::TakeEndedTransfers() {
+std::vector<DownloadManager::EndedTransfer> DownloadManager::TakeEndedTransfers() {
+  std::vector<EndedTransfer> ended;
   int queued = 0;
   while (running_) {
     CURLMsg* message = curl_multi_info_read(multi_.get(), &queued);
     if (!message)
       break;
-    if (message->msg == CURLMSG_DONE) {
-      CURL* easy = message->easy_handle;
-      CURLcode result = message->data.result;
-      OnTransferDone(easy, result);
-    }
+    EndedTransfer transfer;
+    if (message->msg == CURLMSG_DONE &&
+        DetachTransfer(message->easy_handle, message->data.result, &transfer))
+      ended.push_back(std::move(transfer));
   }
+  return ended;
 }
 
 bool DownloadManager::StartQueuedTasks() {
@@ -448,7 +461,7 @@ bool DownloadManager::IsRunning(const DownloadTask* task) {
   return false;
 }
 
-void DownloadManager::OnTransferDone(CURL* easy, CURLcode result) {
+bool DownloadManager::DetachTransfer(CURL* easy, CURLcode result, EndedTransfer* ended) {
   std::unique_ptr<DownloadTask> task;
   {
     pbase::AutoLock hold(lock_);
@@ -463,7 +476,7 @@ void DownloadManager::OnTransferDone(CURL* easy, CURLcode result) {
   if (!task) {
     AppendTrace("handle task but not found:" +
                 Dec(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(easy))));
-    return;
+    return false;
   }
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
@@ -471,6 +484,22 @@ void DownloadManager::OnTransferDone(CURL* easy, CURLcode result) {
   // leaves the segment incomplete, so it is tried again from `next`.
   FlushWriteBuffer(task.get());
   CloseTransfer(task.get());
+  ended->task = std::move(task);
+  ended->result = result;
+  ended->status = status;
+  return true;
+}
+
+void DownloadManager::SettleTransfer(EndedTransfer ended) {
+  std::unique_ptr<DownloadTask> task = std::move(ended.task);
+  const CURLcode result = ended.result;
+  const long status = ended.status;
+  if (!running_) {
+    // The stop began meanwhile: dropped as a cancel drops it.
+    RemoveResumeSegment(*task);
+    FinishTask(std::move(task), 0, "cancel", false);
+    return;
+  }
   // Progress and pauses are no fault of the server: such an attempt is not
   // counted against the retries.
   bool forgivable = task->next > task->attemptStart || task->pausedDuringAttempt;
