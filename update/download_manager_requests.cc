@@ -210,8 +210,8 @@ bool DownloadManager::ProbeFile(const std::string& path,
         }
         RequestScope scope(this, easy);
         RequestSink sink{this, nullptr};
-        SetRequestOptions(easy, JoinUrl(urls[url_index], path), body, tuning_.requestConnectTimeout,
-                          tuning_.requestTimeout, tuning_.caFile);
+        SetRequestOptions(easy, JoinFileUrl(urls[url_index], path), body,
+                          tuning_.requestConnectTimeout, tuning_.requestTimeout, tuning_.caFile);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadManagerRequestCallbacks::OnData);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
         SetAbortOnStop(easy, &sink);

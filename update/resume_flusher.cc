@@ -14,8 +14,7 @@ namespace {
 // reads a resume file only after its jobs are done, and a record lost or cut
 // short by a crash is refused by the reader like any damaged one.
 void WriteUnflushed(const std::string& path, const std::string& text) {
-  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = FileUtil::OpenFileA(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE)
     return;
   DWORD done = 0;
@@ -108,9 +107,9 @@ void ResumeFlusher::Run() {
       continue;
     }
     // Any handle of the file flushes all of its written data.
-    HANDLE file = ::CreateFileA(job.localFile.c_str(), GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = FileUtil::OpenFileA(job.localFile, GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (file != INVALID_HANDLE_VALUE) {
       bool flushed = ::FlushFileBuffers(file) != FALSE;
       ::CloseHandle(file);
