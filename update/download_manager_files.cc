@@ -175,6 +175,7 @@ void DownloadManager::QueueFile(const std::string& path,
   PrepareFreshFile(local_file, size);
   for (const DownloadSegment& segment : SplitIntoSegments(size))
     queue(segment);
+  // As for a missing file: no byte of this run is claimed yet.
   if (!flusher_.Submit(local_file, md5, resumeMap_[local_file], false))
     WriteResumeFile(local_file, md5, resumeMap_[local_file]);
 }
