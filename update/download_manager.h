@@ -161,6 +161,14 @@ class DownloadManager {
   size_t pendingTaskCount() const { return pendingTasks_.size(); }
   size_t runningTaskCount();
   bool idle();
+  // Whether the next pump or the idle state's next tick has something to do:
+  // a queued or running file, or a queued analytics event.
+  bool HasWork();
+  // With no file queued or running: gives back what only transfers use (the
+  // pooled transfer handles with their receive buffers, the connections
+  // kept open, the helper threads with their stacks and buffers). The next
+  // transfer makes them again. For the worker going to rest.
+  void ReleaseIdleResources();
   const std::string& traceLogPath() const { return traceLogPath_; }
 
   // Test seams.
@@ -259,6 +267,7 @@ class DownloadManager {
   void ReleaseRequestHandle(CURL* easy);
 
   void AppendTrace(const std::string& line);
+  void NewMultiHandle();
 
   DownloadTuning tuning_;
   DownloadEvents* events_ = nullptr;

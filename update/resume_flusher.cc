@@ -18,13 +18,20 @@ void WriteResumeFileOf(const std::string& local_file,
 }
 
 ResumeFlusher::~ResumeFlusher() {
+  StopThread();
+}
+
+void ResumeFlusher::StopThread() {
+  if (!thread_.joinable())
+    return;
   {
     std::lock_guard<std::mutex> hold(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
-  if (thread_.joinable())
-    thread_.join();
+  thread_.join();
+  std::lock_guard<std::mutex> hold(mutex_);
+  stopping_ = false;
 }
 
 bool ResumeFlusher::Submit(const std::string& local_file,

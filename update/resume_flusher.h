@@ -37,6 +37,9 @@ class ResumeFlusher {
   // for a file whose resume file is about to go.
   void Cancel(const std::string& local_file);
   void DrainAll();
+  // Carries out what is queued, then ends the thread and gives back its
+  // stack; the next Submit starts a new one.
+  void StopThread();
 
  private:
   struct Job {

@@ -2,7 +2,9 @@
 // value syntaxes (bool, size, rect, pair), DPI scaling, style classes in
 // order, attribute lists, the "applyattribute" receiver lookup and the
 // channel filter.
+#include <random>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/ui/scoped_dpi_scale.h"
@@ -10,6 +12,8 @@
 #include "ui/box/box.h"
 #include "ui/control/control.h"
 #include "ui/core/ui_globals.h"
+#include "ui/render/render_context.h"
+#include "ui/render/render_factory.h"
 
 namespace {
 
@@ -215,6 +219,103 @@ TEST_F(ControlAttributeTest, ChannelListsHideControlsOfOtherChannels) {
     ui::Control control;
     control.SetAttribute(L"channel", c.channels);
     EXPECT_EQ(c.visible, control.IsVisible()) << c.channels;
+  }
+}
+
+// Skin files are data on disk: any attribute list, however broken, must
+// leave a tree that still measures, lays out and paints.
+TEST_F(ControlAttributeTest, SeededHostileAttributesKeepTheTreeUsable) {
+  const wchar_t* const names[] = {L"class",
+                                  L"halign",
+                                  L"valign",
+                                  L"margin",
+                                  L"bkcolor",
+                                  L"bordersize",
+                                  L"borderround",
+                                  L"width",
+                                  L"height",
+                                  L"maxwidth",
+                                  L"maxheight",
+                                  L"state",
+                                  L"cursortype",
+                                  L"renderoffset",
+                                  L"normalcolor",
+                                  L"hotcolor",
+                                  L"bordercolor",
+                                  L"leftbordersize",
+                                  L"bkimage",
+                                  L"minwidth",
+                                  L"minheight",
+                                  L"name",
+                                  L"tooltiptext",
+                                  L"enabled",
+                                  L"visible",
+                                  L"fadevisible",
+                                  L"float",
+                                  L"alpha",
+                                  L"normalimage",
+                                  L"hotimage",
+                                  L"forehotimage",
+                                  L"fadealpha",
+                                  L"fadehot",
+                                  L"fadewidth",
+                                  L"fadeheight",
+                                  L"fadeinoutxfromleft",
+                                  L"fadeinoutyfrombottom",
+                                  L"channel",
+                                  L"padding",
+                                  L"childmargin",
+                                  L"mousechild"};
+  const wchar_t* const values[] = {L"",
+                                   L"-",
+                                   L"auto",
+                                   L"stretch",
+                                   L"true",
+                                   L"99999999999999999999",
+                                   L"-2147483648",
+                                   L"2147483647",
+                                   L",,,,",
+                                   L"1,2,3,4,5,6,7,8",
+                                   L"-9999999",
+                                   L"'",
+                                   L"\"",
+                                   L"<n><n>",
+                                   L"file='",
+                                   L"file='a.png' dest='1,2,3' source='-1,-1' corner='9,9,9,9'",
+                                   L"file='x.png' dest='0,0,-5,-7'",
+                                   L"red",
+                                   L"a b c",
+                                   L"0",
+                                   L"-1",
+                                   L"-2",
+                                   L"-3",
+                                   L"\x00e9\x4e2d",
+                                   L"1e9"};
+  ui::UiGlobals::AddClass(L"a", L"width=\"10\" padding='1,2'");
+  ui::UiGlobals::AddClass(L"b", L"class=\"a\" fadealpha=\"true\"");
+  auto context = ui::UiGlobals::GetRenderFactory()->CreateRenderContext();
+  context->Resize(80, 80);
+  std::mt19937 random(1234);
+  for (int round = 0; round < 300; ++round) {
+    ui::VBox root;
+    std::vector<ui::Control*> nodes{&root};
+    for (int i = 0; i < 4; ++i) {
+      ui::Control* node =
+          (i % 2 == 0) ? static_cast<ui::Control*>(new ui::HBox()) : new ui::Control();
+      root.Add(node);
+      nodes.push_back(node);
+    }
+    for (int i = 0; i < 40; ++i) {
+      ui::Control* node = nodes[random() % nodes.size()];
+      node->SetAttribute(names[random() % (sizeof(names) / sizeof(names[0]))],
+                         values[random() % (sizeof(values) / sizeof(values[0]))]);
+    }
+    root.MeasureSize(ui::Size{80, 80});
+    root.SetPos(ui::Rect(0, 0, 80, 80));
+    root.PaintBlended(context.get(), ui::Rect(0, 0, 80, 80));
+    ui::Point point{40, 40};
+    root.FindControl([](ui::Control* c, void*) { return c; }, &point,
+                     ui::kFindHitTest | ui::kFindTopFirst);
   }
 }
 
