@@ -79,10 +79,19 @@ void DownloadManager::Init() {
 }
 
 void DownloadManager::BeginShutdown() {
+  stopTick_ = ::GetTickCount();
   running_ = false;
 }
 
+bool DownloadManager::StopGraceOver() const {
+  // Half of the two seconds an exit may take, whatever the servers do.
+  constexpr DWORD kStopGraceMs = 1000;
+  return !running_ && ::GetTickCount() - stopTick_.load() >= kStopGraceMs;
+}
+
 void DownloadManager::Shutdown() {
+  if (running_)
+    stopTick_ = ::GetTickCount();
   running_ = false;
   paused_ = true;
   CancelAll(0);
