@@ -1,7 +1,8 @@
 // The skinned window base on the test skin: a missing skin reported and
-// refused, the built window with its shadow and caption buttons, the
-// hit-test table, maximise and restore, a DPI change sent by hand, the
-// caption close, and a root that sizes the window to its content.
+// refused, the built window with its shadow and caption buttons, every piece
+// of the skin painted, the hit-test table, maximise and restore, a DPI change
+// sent by hand, the caption close, and a root that sizes the window to its
+// content.
 #include "ui/core/window_impl_base.h"
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "ui/box/box.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window_shadow_box.h"
+#include "ui/render/render_context.h"
 
 namespace {
 
@@ -89,6 +91,60 @@ TEST_F(WindowImplBaseTest, TheSkinIsBuiltInsideTheShadowWithItsButtonsWired) {
     EXPECT_EQ(1u, Named(name)->code_events().count(ui::kEvClick)) << name;
   }
   EXPECT_EQ(0u, Named(L"title")->code_events().count(ui::kEvClick));
+}
+
+// Every piece of the test skin where its layout puts it, read from the
+// offscreen render once the fading control has appeared and the GIF (which
+// plays once) rests on its second frame. Coordinates include the 14-pixel
+// shadow margin.
+TEST_F(WindowImplBaseTest, TheTestSkinPaintsEveryPiece) {
+  ASSERT_NE(nullptr, CreateForm());
+  ui::IRenderContext* offscreen = form_->GetOffscreen();
+  struct Bgra {
+    int b, g, r, a;
+  };
+  auto at = [&](int x, int y) {
+    const uint8_t* p =
+        offscreen->GetBits() + (static_cast<size_t>(y) * offscreen->GetWidth() + x) * 4;
+    return Bgra{p[0], p[1], p[2], p[3]};
+  };
+  ASSERT_TRUE(test::PumpUntil([&] {
+    return Named(L"fader")->GetAlpha() == 255 && at(48, 154).g == 255 && at(130, 192).b > 200;
+  }));
+  ASSERT_EQ(508, offscreen->GetWidth());
+  struct Probe {
+    const char* where;
+    int x, y;
+    int r, g, b, a;
+  } probes[] = {
+      {"nine-grid, top-left corner", 43, 79, 200, 0, 0, 255},
+      {"nine-grid, right edge", 217, 106, 200, 0, 200, 255},
+      {"nine-grid, centre", 130, 106, 0, 200, 200, 255},
+      {"nine-grid, bottom-right corner", 217, 133, 0, 50, 100, 255},
+      {"GIF, its last frame", 48, 154, 0, 255, 0, 255},
+      {"tiled pattern, dark square", 66, 148, 40, 40, 40, 255},
+      {"tiled pattern, light square", 74, 148, 220, 220, 220, 255},
+      {"faded-in control", 130, 192, 42, 125, 225, 255},
+      {"left panel", 130, 280, 244, 244, 240, 255},
+      {"state control, border", 253, 77, 128, 144, 160, 255},
+      {"state control, normal colour", 360, 96, 42, 125, 225, 255},
+      {"alpha image, transparent corner", 255, 129, 244, 244, 240, 255},
+      {"alpha image, opaque half", 262, 150, 255, 0, 0, 255},
+      {"alpha image, half at 128 over the panel", 276, 150, 122, 122, 248, 255},
+      {"minimise button", 400, 32, 80, 96, 112, 255},
+      {"close button", 476, 32, 208, 64, 64, 255},
+      // The shadow runs along the sides too, not only round the corners.
+      {"shadow, outer edge", 2, 170, 0, 0, 0, 0},
+      {"shadow, left side", 10, 170, 0, 0, 0, 10},
+      {"shadow, bottom side", 250, 337, 0, 0, 0, 10},
+  };
+  for (const Probe& p : probes) {
+    const Bgra px = at(p.x, p.y);
+    EXPECT_NEAR(p.r, px.r, 2) << p.where;
+    EXPECT_NEAR(p.g, px.g, 2) << p.where;
+    EXPECT_NEAR(p.b, px.b, 2) << p.where;
+    EXPECT_NEAR(p.a, px.a, 2) << p.where;
+  }
 }
 
 TEST_F(WindowImplBaseTest, HitTestsFollowTheCaptionTheSizeBoxAndTheButtons) {

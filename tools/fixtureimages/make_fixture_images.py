@@ -103,10 +103,12 @@ def background_png(path):
 
 
 def shadow_png(path):
-    """60 x 60 window shadow for a 30-pixel nine-grid corner: black whose
+    """64 x 64 window shadow for a 30-pixel nine-grid corner: black whose
     alpha rises from 0 at the edge to 96 at 30 pixels in, with a square
-    falloff, and stays 96 inside."""
-    size, reach, peak = 60, 30, 96
+    falloff, and stays 96 inside. The 4 pixels between the corners are the
+    edges the nine-grid stretches along the window's sides; without them
+    only the corners would cast a shadow."""
+    size, reach, peak = 64, 30, 96
     image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     for y in range(size):
         for x in range(size):

@@ -3,8 +3,9 @@
 //
 //   tvl_window_tool gallery SKIN_DIR IMAGE_DIR OUT_DIR
 //       shows the test window, waits for its fade-in and a GIF frame, then
-//       writes OUT_DIR\window.png (the screen under the window) and
-//       OUT_DIR\window_offscreen.png (its offscreen render, shadow alpha kept)
+//       writes OUT_DIR\window.png (the X display under the window; with no
+//       compositor the shadow margin shows black there) and
+//       OUT_DIR\window-offscreen.png (its offscreen render, shadow alpha kept)
 //   tvl_window_tool start SKIN_DIR IMAGE_DIR
 //   tvl_window_tool peer-start IMAGE_DIR
 //       prints "first-present <ms>": milliseconds from process creation to
@@ -270,7 +271,7 @@ int wmain(int argc, wchar_t** argv) {
       const std::wstring out = argv[4];
       ui::TestSeam::SetEnabledForTesting(true);
       const bool offscreen =
-          WriteFileBytes(out + L"\\window_offscreen.png", ui::TestSeam::RenderPng(window));
+          WriteFileBytes(out + L"\\window-offscreen.png", ui::TestSeam::RenderPng(window));
       const bool screen = SaveScreen(window->GetHWND(), out + L"\\window.png");
       status = offscreen && screen ? 0 : 1;
     }
