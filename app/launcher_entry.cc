@@ -11,6 +11,7 @@
 #include "app/data/version_map_maker.h"
 #include "app/launcher_store.h"
 #include "app/main_thread.h"
+#include "app/replace_handoff.h"
 #include "app/replace_mode.h"
 #include "app/self_update.h"
 #include "app/single_instance.h"
@@ -40,6 +41,12 @@ int RunLauncher() {
     case LaunchMode::kNormalStart:
       break;
   }
+  // A replacement run still has to move the new executable over the one this
+  // process runs from; it starts the launcher itself when it is done.
+  if (HandStartToReplacementRun(module_directory)) {
+    StartupTrace::Record("wWinMain/handed to the replacement run");
+    return 0;
+  }
   SetCommandLineOverrides(command_line.overrides);
 
   SingleInstanceGuard single_instance;
@@ -50,6 +57,8 @@ int RunLauncher() {
       ActivateRunningLauncher(running);
     return 0;
   }
+  if (!ReplacementRunUnderWay(module_directory))
+    SysUtil::RemoveSelfUpdateLeftovers();
 
   pux_comp::CefManager* browser_runtime = pux_comp::CefManager::GetInstance();
   const bool runtime_present = browser_runtime->PrependCefDirToPath();
