@@ -8,6 +8,8 @@
 //   tvl_driver close-game                 WM_CLOSE to the game's window
 //   tvl_driver wait-gone [timeout_ms]     exit 0 once no main window exists
 //   tvl_driver wait-file PATH TEXT [timeout_ms]  exit 0 once PATH contains TEXT
+//   tvl_driver state                     print the published state's type id
+//                                         (-1: no launcher answered)
 //   tvl_driver wait-state TYPE [timeout_ms]  exit 0 once the launcher's
 //                                         published update state has the type
 //                                         id TYPE (7: the idle state)
@@ -132,11 +134,19 @@ int wmain(int argc, wchar_t** argv) {
                ? 0
                : 1;
   }
+  if (command == L"state") {
+    fwprintf(stdout, L"%d\n", PublishedStateType());
+    return 0;
+  }
   if (command == L"wait-state") {
     if (argc < 3)
       return 2;
     const int type = _wtoi(argv[2]);
-    return WaitFor(TimeoutArg(argc, argv, 3), [&] { return PublishedStateType() == type; }) ? 0 : 1;
+    int seen = -1;
+    if (WaitFor(TimeoutArg(argc, argv, 3), [&] { return (seen = PublishedStateType()) == type; }))
+      return 0;
+    fwprintf(stderr, L"tvl_driver: the published state is %d, not %d\n", seen, type);
+    return 1;
   }
   if (command == L"end-process") {
     if (argc < 3)
