@@ -13,9 +13,7 @@ the launcher and is gone afterwards. Exits non-zero on any failure.
     demo.py ROOT BUILD_DIR
 """
 
-import json
 import os
-import shutil
 import subprocess
 import sys
 import time

@@ -71,6 +71,7 @@ class SelfUpdateEnd : public testing::Test {
   // Starts the replacement copy as the old launcher does: a fresh copy of
   // launcher.exe beside it, in replacement mode.
   bool StartReplacement(LauncherProcess* run, const wchar_t* arguments, int end_at) {
+    ::DeleteFileW(dir_.Join(L"replace-trace.txt").c_str());
     if (!::CopyFileW(dir_.Join(L"launcher.exe").c_str(), dir_.Join(L"launcher_temp.exe").c_str(),
                      FALSE)) {
       return false;
@@ -79,17 +80,24 @@ class SelfUpdateEnd : public testing::Test {
                       end_at > 0 ? L"TVL_REPLACE_END_AT" : nullptr, std::to_wstring(end_at));
   }
 
-  // One start of launcher.exe: some launcher's window (this one's, or one
-  // that already ran) is up within 10 s. Ends every launcher again.
+  // One start of launcher.exe: within 10 s it shows its window, or it ends
+  // and another launcher's window (one that already ran, or that a
+  // replacement run brings up) is there. Ends every launcher again.
   void StartShowsALauncher(const std::string& label) {
+    ::DeleteFileW(dir_.Join(L"trace.txt").c_str());
+    const ULONGLONG started = ::GetTickCount64();
     LauncherProcess start;
     ASSERT_TRUE(start.Start(dir_.path(), L"", dir_.Join(L"trace.txt"))) << label;
-    HWND window = nullptr;
-    EXPECT_TRUE(WaitUntil([&] { return (window = test::FindLauncherWindowOf(0)) != nullptr; },
-                          kWindowDueMs))
-        << label << ": no launcher window within 10 s";
-    if (window)
-      EXPECT_TRUE(ExitLauncher(window)) << label;
+    HWND window = start.WaitForWindow(kWindowDueMs);
+    if (!window) {
+      EXPECT_EQ(0, start.WaitForExit(kWindowDueMs)) << label;
+      const ULONGLONG spent = ::GetTickCount64() - started;
+      const DWORD left = spent < kWindowDueMs ? static_cast<DWORD>(kWindowDueMs - spent) : 0;
+      WaitUntil([&] { return (window = test::FindLauncherWindowOf(0)) != nullptr; }, left);
+    }
+    EXPECT_NE(nullptr, window) << label << ": no launcher window within 10 s";
+    while (HWND any = test::FindLauncherWindowOf(0))
+      ASSERT_TRUE(ExitLauncher(any)) << label;
     EXPECT_EQ(0, start.WaitForExit()) << label;
   }
 
@@ -111,6 +119,12 @@ TEST_F(SelfUpdateEnd, AnEndAtAnyStepLeavesAWorkingLauncherAndTheNextRunCompletes
     EXPECT_TRUE(ReadAll(dir_.Join(L"launcher.exe")) == (moved ? new_ : old_))
         << label << ": launcher.exe is not the " << (moved ? "new" : "old") << " one whole";
 
+    if (step == static_cast<int>(ReplaceStep::kRestarted)) {
+      // The player's start comes after the restarted launcher is up, not in
+      // the same instant as its start.
+      EXPECT_TRUE(WaitUntil([] { return test::FindLauncherWindowOf(0) != nullptr; }, kWindowDueMs))
+          << label << ": the restarted launcher shows no window";
+    }
     StartShowsALauncher(label);
 
     if (!moved) {
