@@ -10,7 +10,7 @@
 #include "app/pipeline_hooks.h"
 #include "app/self_update.h"
 #include "app/startup_trace.h"
-#include "app/util/ansi_path.h"
+#include "app/util/utf8_path.h"
 #include "base/message_loop.h"
 #include "base/thread_registry.h"
 #include "forms/stand_in_main_window.h"
@@ -48,7 +48,7 @@ void MainThread::Init() {
 
   StartupTrace::Record("MainThread::Init/language code");
   std::wstring language;
-  FileUtil::AnsiToWide(store_->GetEnvConfig().language, &language);
+  FileUtil::Utf8ToWidePath(store_->GetEnvConfig().language, &language);
 
   StartupTrace::Record("MainThread::Init/OpenSkinArchive");
   store_->OpenSkinArchive();

@@ -160,7 +160,7 @@ void LoadStartupDataWith(LauncherStore* store, const StartupInputs& inputs) {
     config.gamePath = DefaultGameFolder(inputs.launcher_folder);
   if (inputs.overrides.language_set) {
     std::string wanted;
-    ui::StringUtil::WideToMultiByte(inputs.overrides.language, &wanted, CP_ACP);
+    ui::StringUtil::WideToMultiByte(inputs.overrides.language, &wanted, CP_UTF8);
     for (int32_t i = 0; i < kLanguageCount; ++i) {
       if (wanted == kLanguageCodes[i]) {
         config.languageType = i;

@@ -8,10 +8,10 @@
 #include "app/data/relative_path.h"
 #include "app/font_util.h"
 #include "app/self_update.h"
-#include "app/util/ansi_path.h"
 #include "app/util/file_util.h"
 #include "app/util/json_util.h"
 #include "app/util/launcher_path.h"
+#include "app/util/utf8_path.h"
 
 namespace UpdateUtil {
 namespace {
@@ -38,7 +38,7 @@ bool ReadSafeList(const char* name, bool single_name, std::vector<std::string>* 
 
 bool CopyOver(const std::string& from, const std::wstring& to, const CopyFunction& copy) {
   std::wstring wide_from;
-  if (!FileUtil::AnsiToWide(from, &wide_from))
+  if (!FileUtil::Utf8ToWidePath(from, &wide_from))
     return false;
   if (copy)
     return copy(wide_from, to);
@@ -47,7 +47,7 @@ bool CopyOver(const std::string& from, const std::wstring& to, const CopyFunctio
 
 void DeleteNarrow(const std::string& path) {
   std::wstring wide;
-  if (FileUtil::AnsiToWide(path, &wide))
+  if (FileUtil::Utf8ToWidePath(path, &wide))
     ::DeleteFileW(wide.c_str());
 }
 
@@ -64,7 +64,7 @@ void ApplyCefUpdateList(const CopyFunction& copy) {
     std::wstring wide_destination;
     if (!RelativePath::JoinUnderRootA(LauncherPath::UpdateDirA(), entry, &source) ||
         !RelativePath::JoinUnderRootA(".", entry, &destination) ||
-        !FileUtil::AnsiToWide(destination, &wide_destination)) {
+        !FileUtil::Utf8ToWidePath(destination, &wide_destination)) {
       all_placed = false;
       continue;
     }
@@ -91,7 +91,7 @@ void ApplyFontUpdateList(const CopyFunction& copy) {
   for (const std::string& entry : entries) {
     std::wstring name;
     std::string source;
-    if (fonts_folder.empty() || !FileUtil::AnsiToWide(entry, &name) ||
+    if (fonts_folder.empty() || !FileUtil::Utf8ToWidePath(entry, &name) ||
         !RelativePath::JoinUnderRootA(LauncherPath::UpdateDirA(), entry, &source)) {
       all_installed = false;
       continue;

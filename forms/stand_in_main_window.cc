@@ -6,7 +6,7 @@
 #include "app/launcher_store.h"
 #include "app/single_instance_name.h"
 #include "app/startup_trace.h"
-#include "app/util/ansi_path.h"
+#include "app/util/utf8_path.h"
 #include "base/thread_registry.h"
 #include "ui/core/window_messages.h"
 #include "update/binpatch.h"
@@ -205,7 +205,7 @@ void StandInMainWindow::ApplyChangedLanguage() {
   if (!store_->languageChanged.exchange(false))
     return;
   std::wstring language;
-  FileUtil::AnsiToWide(store_->GetEnvConfig().language, &language);
+  FileUtil::Utf8ToWidePath(store_->GetEnvConfig().language, &language);
   LauncherStore* store = store_;
   if (!pbase::ThreadRegistry::PostTask(0, [store, language] { store->ApplyLanguage(language); }))
     store_->languageChanged = true;  // thread 0 is not running its loop yet

@@ -11,7 +11,8 @@
 //  - the in-memory applier reads the whole old file, builds the whole new file
 //    in memory, writes it only when the patch succeeded, and prints a text on
 //    standard output for each failure.
-// Narrow paths are in the system code page. The caller owns all paths and
+// Narrow paths are UTF-8 (never the system code page) and reach the system
+// through the wide API. The caller owns all paths and
 // handles it passes in; everything allocated here is released before return.
 // Neither applier deletes or verifies anything: that is the caller's job.
 #pragma once

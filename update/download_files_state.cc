@@ -25,9 +25,12 @@ constexpr char kResumeSuffix[] = ".cfg";
 // A move, or a copy that overwrites the target when the move fails; only the
 // copy with `keep_source`.
 bool Transfer(const std::string& from, const std::string& to, bool keep_source) {
-  if (!keep_source && ::MoveFileA(from.c_str(), to.c_str()))
+  std::wstring wide_from, wide_to;
+  if (!Pipeline::ToWidePath(from, &wide_from) || !Pipeline::ToWidePath(to, &wide_to))
+    return false;
+  if (!keep_source && ::MoveFileW(wide_from.c_str(), wide_to.c_str()))
     return true;
-  return ::CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+  return ::CopyFileW(wide_from.c_str(), wide_to.c_str(), FALSE) != 0;
 }
 
 // One download the update needs: where it comes from, where it goes, and the

@@ -73,8 +73,8 @@ void DownloadManager::Init() {
   if (traceLogPath_.empty())
     traceLogPath_ = events().TraceLogPath();
   // The trace log starts empty at every start.
-  HANDLE log = ::CreateFileA(traceLogPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE log = FileUtil::OpenFileA(traceLogPath_, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL);
   if (log != INVALID_HANDLE_VALUE)
     ::CloseHandle(log);
 }
@@ -127,8 +127,8 @@ void DownloadManager::AppendTrace(const std::string& line) {
   if (traceLogPath_.empty())
     return;
   HANDLE log =
-      ::CreateFileA(traceLogPath_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      FileUtil::OpenFileA(traceLogPath_, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
   if (log == INVALID_HANDLE_VALUE)
     return;
   std::string text = line + "\n";

@@ -37,7 +37,7 @@ void CreateParentFolders(const std::string& file) {
 }
 
 bool IsExistingFile(const std::string& path) {
-  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  DWORD attributes = FileUtil::GetAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -287,7 +287,7 @@ bool DownloadManager::StartTask(DownloadTask* task, std::string* failure) {
     }
     task->easy = handlePool_.front();
     handlePool_.erase(handlePool_.begin());
-    std::string url = JoinUrl(task->urls[task->urlIndex], task->path);
+    std::string url = JoinFileUrl(task->urls[task->urlIndex], task->path);
     if (events().UseWebExtraParam()) {
       char query[32];
       snprintf(query, sizeof(query), "?t=%u", tick_);
@@ -368,10 +368,10 @@ void DownloadManager::FinishTask(std::unique_ptr<DownloadTask> task,
     task->onDone(task->userData, code, task->path, message);
   if (code == 0 && message.empty()) {
     flusher_.Cancel(task->localFile);
-    ::DeleteFileA((task->localFile + ".cfg").c_str());
+    FileUtil::RemoveFileA(task->localFile + ".cfg");
     // A resume write that a killed launcher left unfinished: a resumed
     // download that ends before its next write would never take it over.
-    ::DeleteFileA((task->localFile + ".cfg.tvl-tmp").c_str());
+    FileUtil::RemoveFileA(task->localFile + ".cfg.tvl-tmp");
   }
 }
 
@@ -498,8 +498,8 @@ void DownloadManager::RestartFile(std::unique_ptr<DownloadTask> task) {
   }
   hashers_.erase(task->localFile);
   flusher_.Cancel(task->localFile);
-  ::DeleteFileA(task->localFile.c_str());
-  ::DeleteFileA((task->localFile + ".cfg").c_str());
+  FileUtil::RemoveFileA(task->localFile);
+  FileUtil::RemoveFileA(task->localFile + ".cfg");
   QueueFile(task->path, task->localFile, task->md5, task->fileSize, task->onDone, task->onProgress,
             task->userData, task->urls, task->attempt, task->urlIndex);
   doneBytes_ = std::max<int64_t>(0, doneBytes_ - task->fileSize);

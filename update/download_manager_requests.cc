@@ -192,8 +192,8 @@ bool DownloadManager::ProbeFile(const std::string& path,
         }
         RequestScope scope(this, easy);
         RequestSink sink{this, nullptr};
-        SetRequestOptions(easy, JoinUrl(urls[url_index], path), body, tuning_.requestConnectTimeout,
-                          tuning_.requestTimeout, tuning_.caFile);
+        SetRequestOptions(easy, JoinFileUrl(urls[url_index], path), body,
+                          tuning_.requestConnectTimeout, tuning_.requestTimeout, tuning_.caFile);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadManagerRequestCallbacks::OnData);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(easy, CURLOPT_RANGE, "0-0");

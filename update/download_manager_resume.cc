@@ -24,8 +24,8 @@ bool DownloadManager::ReadResumeFile(const std::string& local_file,
   }
   // Another file's record, or one that cannot describe this file: neither it
   // nor the bytes it speaks for can be trusted.
-  ::DeleteFileA(local_file.c_str());
-  ::DeleteFileA((local_file + ".cfg").c_str());
+  FileUtil::RemoveFileA(local_file);
+  FileUtil::RemoveFileA(local_file + ".cfg");
   return false;
 }
 

@@ -1,10 +1,12 @@
 #include "update/local_file.h"
 
+#include "app/util/file_util.h"
+
 bool LocalFile::Open(const std::string& path, DWORD* error) {
   Close();
   handle_ =
-      ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      FileUtil::OpenFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
   if (handle_ == INVALID_HANDLE_VALUE) {
     *error = ::GetLastError();
     return false;

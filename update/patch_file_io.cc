@@ -19,6 +19,21 @@ constexpr DWORD kOpenFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN;
 // file, a scanner), but nobody may change them while they are read.
 constexpr DWORD kReadSharing = FILE_SHARE_READ;
 
+// The applier's narrow paths are UTF-8, as every path of the launcher; they
+// reach the system only in their wide form. False for malformed UTF-8.
+bool WidenPath(const char* path, std::wstring* wide) {
+  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (length <= 0)
+    return false;
+  wide->assign(static_cast<size_t>(length), L'\0');
+  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &(*wide)[0], length) !=
+      length) {
+    return false;
+  }
+  wide->resize(static_cast<size_t>(length) - 1);
+  return true;
+}
+
 }  // namespace
 
 void ScopedHandle::Close() {
@@ -28,12 +43,12 @@ void ScopedHandle::Close() {
 }
 
 HANDLE OpenForReading(const char* path) {
-  if (!path) {
+  std::wstring wide;
+  if (!path || !WidenPath(path, &wide)) {
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  return ::CreateFileA(path, GENERIC_READ, kReadSharing, nullptr, OPEN_EXISTING, kOpenFlags,
-                       nullptr);
+  return OpenForReading(wide.c_str());
 }
 
 HANDLE OpenForReading(const wchar_t* path) {
@@ -46,12 +61,12 @@ HANDLE OpenForReading(const wchar_t* path) {
 }
 
 HANDLE CreateForWriting(const char* path) {
-  if (!path) {
+  std::wstring wide;
+  if (!path || !WidenPath(path, &wide)) {
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  return ::CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateForWriting(wide.c_str());
 }
 
 HANDLE CreateForWriting(const wchar_t* path) {
@@ -70,11 +85,11 @@ std::string PrintablePath(const char* path) {
 std::string PrintablePath(const wchar_t* path) {
   if (!path || !*path)
     return std::string();
-  int length = ::WideCharToMultiByte(CP_ACP, 0, path, -1, nullptr, 0, nullptr, nullptr);
+  int length = ::WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
   if (length <= 0)
     return std::string();
   std::string result(static_cast<size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, path, -1, &result[0], length, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, path, -1, &result[0], length, nullptr, nullptr);
   result.resize(static_cast<size_t>(length) - 1);
   return result;
 }

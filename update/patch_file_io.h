@@ -29,14 +29,15 @@ class ScopedHandle {
   HANDLE handle_;
 };
 
-// Existing file, read access, no sharing. Null paths fail.
+// Existing file, read access, no sharing. Narrow paths are UTF-8 and opened
+// through the wide API. Null paths and malformed UTF-8 fail.
 HANDLE OpenForReading(const char* path);
 HANDLE OpenForReading(const wchar_t* path);
 // Always created (an existing file is truncated), read and write, no sharing.
 HANDLE CreateForWriting(const char* path);
 HANDLE CreateForWriting(const wchar_t* path);
 
-// The path as printed in failure texts: the system code page.
+// The path as printed in failure texts: UTF-8.
 std::string PrintablePath(const char* path);
 std::string PrintablePath(const wchar_t* path);
 

@@ -7,10 +7,10 @@
 
 #include "app/data/version_map.h"
 #include "app/launcher_store.h"
-#include "app/util/ansi_path.h"
 #include "app/util/file_md5.h"
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
+#include "app/util/utf8_path.h"
 #include "update/state.h"
 
 namespace Pipeline {
@@ -96,22 +96,11 @@ std::string JoinPathA(const std::string& folder, const std::string& name) {
 }
 
 bool ToNarrowPath(const std::wstring& wide, std::string* narrow) {
-  narrow->clear();
-  if (wide.empty())
-    return true;
-  BOOL lossy = FALSE;
-  const int length = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, &lossy);
-  if (length <= 0 || lossy)
-    return false;
-  narrow->resize(static_cast<size_t>(length));
-  ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &(*narrow)[0],
-                        length, nullptr, nullptr);
-  return true;
+  return FileUtil::WideToUtf8Path(wide, narrow);
 }
 
 bool ToWidePath(const std::string& narrow, std::wstring* wide) {
-  return FileUtil::AnsiToWide(narrow, wide);
+  return FileUtil::Utf8ToWidePath(narrow, wide);
 }
 
 void CreateFolderOf(const std::wstring& path) {

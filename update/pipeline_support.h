@@ -37,8 +37,9 @@ bool LoadLocalGameVersionMap();
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 std::string JoinPathA(const std::string& folder, const std::string& name);
 
-// System code page forms of a wide path and back; false when a character has
-// no counterpart.
+// The narrow (UTF-8) form of a wide path and back; false for an unpaired
+// surrogate or malformed UTF-8. Never the system code page, so a game folder
+// or file named in any script keeps its name.
 bool ToNarrowPath(const std::wstring& wide, std::string* narrow);
 bool ToWidePath(const std::string& narrow, std::wstring* wide);
 

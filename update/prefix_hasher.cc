@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "app/util/file_util.h"
+
 namespace {
 
 constexpr DWORD kReadPiece = 256 * 1024;
@@ -49,10 +51,9 @@ std::string PrefixHasher::Finish(int64_t size) {
   }
   if (failed_ || hashed_ != size)
     return std::string();
-  WIN32_FILE_ATTRIBUTE_DATA attributes;
-  if (!::GetFileAttributesExA(path_.c_str(), GetFileExInfoStandard, &attributes))
+  int64_t length = 0;
+  if (!FileUtil::GetFileSizeA(path_, &length))
     return std::string();
-  int64_t length = (static_cast<int64_t>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
   return length == size ? digest_.HexDigest() : std::string();
 }
 
@@ -160,9 +161,9 @@ void HashWorker::Run() {
       hasher->busy_ = true;
       ::ReleaseSRWLockExclusive(&lock_);
       if (hasher->file_ == INVALID_HANDLE_VALUE && !hasher->failed_) {
-        hasher->file_ = ::CreateFileA(hasher->path_.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        hasher->file_ = FileUtil::OpenFileA(hasher->path_, GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
         if (hasher->file_ == INVALID_HANDLE_VALUE)
           hasher->failed_ = true;
       }

@@ -76,9 +76,9 @@ void ResumeFlusher::Run() {
     jobs_.pop_front();
     hold.unlock();
     // Any handle of the file flushes all of its written data.
-    HANDLE file = ::CreateFileA(job.localFile.c_str(), GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = FileUtil::OpenFileA(job.localFile, GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (file != INVALID_HANDLE_VALUE) {
       bool flushed = ::FlushFileBuffers(file) != FALSE;
       ::CloseHandle(file);

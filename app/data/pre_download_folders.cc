@@ -4,9 +4,9 @@
 
 #include "app/data/version_compare.h"
 #include "app/data/version_text_rules.h"
-#include "app/util/ansi_path.h"
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
+#include "app/util/utf8_path.h"
 #include "app/util/version_util.h"
 #include "base/scoped_win_handle.h"
 
@@ -23,7 +23,7 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 bool CanOpenForReading(const std::string& path) {
   std::wstring wide;
-  if (path.empty() || !FileUtil::AnsiToWide(path, &wide))
+  if (path.empty() || !FileUtil::Utf8ToWidePath(path, &wide))
     return false;
   pbase::ScopedWinHandle file(CreateFileW(wide.c_str(), GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -7,8 +7,8 @@
 #include <string.h>
 
 #include "app/data/utf8_convert.h"
-#include "app/util/ansi_path.h"
 #include "app/util/launcher_path.h"
+#include "app/util/utf8_path.h"
 
 namespace RelativePath {
 namespace {
@@ -173,8 +173,8 @@ bool JoinUnderRoot(const std::wstring& root, const std::string& relative, std::w
 bool JoinUnderRootA(const std::string& root, const std::string& relative, std::string* joined) {
   joined->clear();
   std::wstring wide_root, wide_relative, wide_joined;
-  if (!IsSafe(relative) || !FileUtil::AnsiToWide(root, &wide_root) ||
-      !FileUtil::AnsiToWide(relative, &wide_relative) ||
+  if (!IsSafe(relative) || !FileUtil::Utf8ToWidePath(root, &wide_root) ||
+      !FileUtil::Utf8ToWidePath(relative, &wide_relative) ||
       !JoinWide(wide_root, wide_relative, &wide_joined)) {
     return false;
   }

@@ -28,8 +28,8 @@ bool IsSafe(const std::string& path);
 // with `joined` empty, when `relative` is not safe or cannot be converted.
 bool JoinUnderRoot(const std::wstring& root, const std::string& relative, std::wstring* joined);
 
-// The same for the narrow paths (system code page) of the download manager and
-// the update lists. `relative` is taken byte for byte, as those callers do.
+// The same for the narrow paths (UTF-8, see utf8_path.h) of the download
+// manager, the update states and the update lists.
 bool JoinUnderRootA(const std::string& root, const std::string& relative, std::string* joined);
 
 }  // namespace RelativePath

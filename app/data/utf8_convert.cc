@@ -1,48 +1,17 @@
 #include "app/data/utf8_convert.h"
 
-#include <windows.h>
-
-#include <limits.h>
+#include "app/util/utf8_path.h"
 
 namespace TextConvert {
 
+// Texts and paths follow one rule, so a name read from a reply converts the
+// same way as the path made from it.
 bool Utf8ToWide(const std::string& utf8, std::wstring* wide) {
-  wide->clear();
-  if (utf8.empty())
-    return true;
-  if (utf8.size() > INT_MAX)
-    return false;
-  const int length = static_cast<int>(utf8.size());
-  int needed = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
-  if (needed <= 0)
-    return false;
-  std::wstring converted(static_cast<size_t>(needed), L'\0');
-  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, &converted[0],
-                          needed) != needed) {
-    return false;
-  }
-  wide->swap(converted);
-  return true;
+  return FileUtil::Utf8ToWidePath(utf8, wide);
 }
 
 bool WideToUtf8(const std::wstring& wide, std::string* utf8) {
-  utf8->clear();
-  if (wide.empty())
-    return true;
-  if (wide.size() > INT_MAX / 4)
-    return false;
-  const int length = static_cast<int>(wide.size());
-  int needed = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), length, nullptr, 0,
-                                   nullptr, nullptr);
-  if (needed <= 0)
-    return false;
-  std::string converted(static_cast<size_t>(needed), '\0');
-  if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), length, &converted[0], needed,
-                          nullptr, nullptr) != needed) {
-    return false;
-  }
-  utf8->swap(converted);
-  return true;
+  return FileUtil::WideToUtf8Path(wide, utf8);
 }
 
 }  // namespace TextConvert

@@ -7,9 +7,9 @@
 #include "app/data/utf8_convert.h"
 #include "app/data/version_map.h"
 #include "app/data/version_text_rules.h"
-#include "app/util/ansi_path.h"
 #include "app/util/file_md5.h"
 #include "app/util/file_util.h"
+#include "app/util/utf8_path.h"
 
 namespace VersionMapUtil {
 namespace {
@@ -26,11 +26,7 @@ bool KeyOf(const std::string& full_path, std::string* key) {
   const std::string prefix = std::string(kRoot) + "\\";
   if (full_path.compare(0, prefix.size(), prefix) != 0)
     return false;
-  std::wstring wide;
-  if (!FileUtil::AnsiToWide(full_path.substr(prefix.size()), &wide) ||
-      !TextConvert::WideToUtf8(wide, key)) {
-    return false;
-  }
+  *key = full_path.substr(prefix.size());  // the listing is UTF-8 already
   for (char& c : *key) {
     if (c == '\\')
       c = '/';
@@ -70,7 +66,7 @@ bool MakeVersionMapFile(const std::vector<std::string>& names,
   VersionMap files;
   for (const std::string& path : paths) {
     std::wstring wide_path;
-    if (!FileUtil::AnsiToWide(path, &wide_path))
+    if (!FileUtil::Utf8ToWidePath(path, &wide_path))
       return false;
     std::ifstream stream(wide_path.c_str(), std::ios::in | std::ios::binary);
     if (!stream.is_open())
@@ -82,7 +78,7 @@ bool MakeVersionMapFile(const std::vector<std::string>& names,
     files[key] = info;
   }
   std::wstring output;
-  return FileUtil::AnsiToWide(UnderRoot(output_name), &output) &&
+  return FileUtil::Utf8ToWidePath(UnderRoot(output_name), &output) &&
          SaveToFile(output, files, version_text);
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/util/md5.h"
+#include "app/util/utf8_path.h"
 
 namespace FileUtil {
 namespace {
@@ -80,7 +81,10 @@ bool FileMd5Equals(const std::string& path,
                    int32_t* size) {
   md5->clear();
   *size = 0;
-  std::ifstream stream(path.c_str(), std::ios::in | std::ios::binary);
+  std::wstring wide;
+  if (!Utf8ToWidePath(path, &wide))
+    return false;
+  std::ifstream stream(wide.c_str(), std::ios::in | std::ios::binary);
   if (!stream.is_open())
     return false;
   return StreamMd5(stream, md5, size) && *md5 == expected;

@@ -19,7 +19,7 @@ namespace FileUtil {
 // stream is closed in every case.
 bool StreamMd5(std::ifstream& stream, std::string* md5, int32_t* size);
 
-// Hashes the file at `path` (narrow, system code page) into `md5` and `size`.
+// Hashes the file at `path` (UTF-8) into `md5` and `size`.
 // True when the file could be hashed and its digest text equals `expected`
 // exactly (case-sensitive).
 bool FileMd5Equals(const std::string& path,

@@ -1,14 +1,13 @@
 #include "app/util/file_util.h"
 
-#include <string.h>
 #include <wchar.h>
 
 #include <algorithm>
 #include <new>
 
-#include "app/util/ansi_path.h"
 #include "app/util/file_replace.h"
 #include "app/util/launcher_path.h"
+#include "app/util/utf8_path.h"
 #include "base/scoped_win_handle.h"
 
 namespace FileUtil {
@@ -32,10 +31,6 @@ class ScopedFind {
  private:
   HANDLE find_;
 };
-
-bool IsDotEntry(const char* name) {
-  return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
-}
 
 bool IsDotEntry(const wchar_t* name) {
   return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0;
@@ -102,22 +97,30 @@ bool ListInto(const std::string& folder,
   if (folder.empty())
     return false;
   const std::string prefix = LauncherPath::NormalizePathA(folder, true);
-  WIN32_FIND_DATAA entry;
-  ScopedFind find(FindFirstFileA((prefix + "*").c_str(), &entry));
+  std::wstring wide_prefix;
+  if (!Utf8ToWidePath(prefix, &wide_prefix))
+    return false;
+  WIN32_FIND_DATAW entry;
+  ScopedFind find(FindFirstFileW((wide_prefix + L"*").c_str(), &entry));
   if (!find.IsValid())
     return false;
   std::vector<std::string> subfolders;
+  std::string name;
   do {
+    // Every name the system hands back has a UTF-8 form unless it holds an
+    // unpaired surrogate, which no map key can name: such an entry is skipped.
+    if (IsDotEntry(entry.cFileName) || !WideToUtf8Path(entry.cFileName, &name))
+      continue;
     if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      listing->push_back(prefix + entry.cFileName);
+      listing->push_back(prefix + name);
       continue;
     }
-    if (IsDotEntry(entry.cFileName) || IsLink(entry.dwFileAttributes))
+    if (IsLink(entry.dwFileAttributes))
       continue;
-    if (std::find(excluded.begin(), excluded.end(), entry.cFileName) != excluded.end())
+    if (std::find(excluded.begin(), excluded.end(), name) != excluded.end())
       continue;
-    subfolders.push_back(prefix + entry.cFileName);
-  } while (FindNextFileA(find.Get(), &entry));
+    subfolders.push_back(prefix + name);
+  } while (FindNextFileW(find.Get(), &entry));
   for (const std::string& subfolder : subfolders)
     ListInto(subfolder, listing, excluded);
   return true;
@@ -168,7 +171,7 @@ bool DriveRoot(const std::wstring& path, std::wstring* root) {
 
 bool ReadTextFileA(const std::string& path, std::string* data) {
   std::wstring wide;
-  return AnsiToWide(path, &wide) && ReadWholeFile(wide, data);
+  return Utf8ToWidePath(path, &wide) && ReadWholeFile(wide, data);
 }
 
 bool ReadTextFile(const std::wstring& path, std::string* data) {
@@ -177,11 +180,48 @@ bool ReadTextFile(const std::wstring& path, std::string* data) {
 
 bool WriteTextFileA(const std::string& path, const std::string& data) {
   std::wstring wide;
-  return AnsiToWide(path, &wide) && ReplaceFileContents(wide, data);
+  return Utf8ToWidePath(path, &wide) && ReplaceFileContents(wide, data);
 }
 
 bool WriteTextFile(const std::wstring& path, const std::string& data) {
   return ReplaceFileContents(path, data);
+}
+
+HANDLE OpenFileA(const std::string& path,
+                 DWORD access,
+                 DWORD sharing,
+                 DWORD disposition,
+                 DWORD flags) {
+  std::wstring wide;
+  if (path.empty() || !Utf8ToWidePath(path, &wide)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateFileW(wide.c_str(), access, sharing, nullptr, disposition, flags, nullptr);
+}
+
+bool RemoveFileA(const std::string& path) {
+  std::wstring wide;
+  return Utf8ToWidePath(path, &wide) && !wide.empty() && DeleteFileW(wide.c_str());
+}
+
+DWORD GetAttributesA(const std::string& path) {
+  std::wstring wide;
+  if (!Utf8ToWidePath(path, &wide) || wide.empty())
+    return INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(wide.c_str());
+}
+
+bool GetFileSizeA(const std::string& path, int64_t* size) {
+  std::wstring wide;
+  WIN32_FILE_ATTRIBUTE_DATA attributes;
+  if (!Utf8ToWidePath(path, &wide) || wide.empty() ||
+      !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &attributes) ||
+      (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return false;
+  }
+  *size = (static_cast<int64_t>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
+  return true;
 }
 
 std::unique_ptr<char[]> ReadAllFromHandle(HANDLE file, uint64_t count, uint64_t* length) {
@@ -214,17 +254,20 @@ int ListFilesA(const std::string& folder,
 
 int ListSubdirectoriesA(const std::string& folder, std::vector<std::string>* names) {
   names->clear();
-  if (folder.empty())
+  std::wstring wide;
+  if (folder.empty() || !Utf8ToWidePath(LauncherPath::NormalizePathA(folder, true), &wide))
     return -1;
-  WIN32_FIND_DATAA entry;
-  ScopedFind find(
-      FindFirstFileA((LauncherPath::NormalizePathA(folder, true) + "*").c_str(), &entry));
+  WIN32_FIND_DATAW entry;
+  ScopedFind find(FindFirstFileW((wide + L"*").c_str(), &entry));
   if (!find.IsValid())
     return -1;
+  std::string name;
   do {
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsDotEntry(entry.cFileName))
-      names->push_back(entry.cFileName);
-  } while (FindNextFileA(find.Get(), &entry));
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsDotEntry(entry.cFileName) &&
+        WideToUtf8Path(entry.cFileName, &name)) {
+      names->push_back(name);
+    }
+  } while (FindNextFileW(find.Get(), &entry));
   return static_cast<int>(names->size());
 }
 
@@ -232,7 +275,7 @@ bool CreateDirectoriesA(const std::string& path) {
   if (path.empty())
     return false;
   std::wstring wide;
-  if (!AnsiToWide(path, &wide))
+  if (!Utf8ToWidePath(path, &wide))
     return true;  // nothing could be created; the caller's folder test says so
   return CreateDirectories(wide);
 }
@@ -255,7 +298,7 @@ bool CreateDirectories(const std::wstring& path) {
 void RemoveDirectoryTreeA(const std::string& folder) {
   std::wstring wide;
   std::wstring full;
-  if (!AnsiToWide(folder, &wide) || !FullPath(wide, &full))
+  if (!Utf8ToWidePath(folder, &wide) || !FullPath(wide, &full))
     return;
   // Never the whole drive, whatever the caller's path turned out to be.
   if (LauncherPath::NormalizePath(full, false).size() <= 2)
@@ -272,7 +315,7 @@ void RemoveDirectoryTreeA(const std::string& folder) {
 
 bool IsDirectoryA(const std::string& path) {
   std::wstring wide;
-  return AnsiToWide(path, &wide) && IsDirectory(wide);
+  return Utf8ToWidePath(path, &wide) && IsDirectory(wide);
 }
 
 bool IsDirectory(const std::wstring& path) {
@@ -285,7 +328,7 @@ bool IsDirectory(const std::wstring& path) {
 
 bool GetFreeDiskSpaceA(const std::string& path, uint64_t* total_bytes, uint64_t* free_bytes) {
   std::wstring wide;
-  return AnsiToWide(path, &wide) && GetFreeDiskSpace(wide, total_bytes, free_bytes);
+  return Utf8ToWidePath(path, &wide) && GetFreeDiskSpace(wide, total_bytes, free_bytes);
 }
 
 bool GetFreeDiskSpace(const std::wstring& path, uint64_t* total_bytes, uint64_t* free_bytes) {

@@ -2,8 +2,9 @@
 // listings, folder creation and removal, folder tests and free disk space.
 //
 // Free functions without state, safe on any thread. Names ending in "A" take
-// narrow paths in the system code page; their twins take UTF-16 paths. Whole
-// files are bytes: nothing is translated, encodings are the callers' business.
+// and give narrow paths in UTF-8 (see utf8_path.h), never in the system code
+// page; their twins take UTF-16 paths. Whole files are bytes: nothing is
+// translated, encodings are the callers' business.
 // Writes replace a file only once the new content is completely on disk, so a
 // failed or interrupted save never costs the old content. Tree walks treat
 // junctions and symbolic links as leaves and never follow one out of the tree.
@@ -28,6 +29,24 @@ bool ReadTextFile(const std::wstring& path, std::string* data);
 // when the new content is in place; on false the old file is unchanged.
 bool WriteTextFileA(const std::string& path, const std::string& data);
 bool WriteTextFile(const std::wstring& path, const std::string& data);
+
+// CreateFileW on the wide form of `path`, with the same arguments (no
+// security attributes, no template). INVALID_HANDLE_VALUE, with the last
+// error ERROR_INVALID_NAME, when `path` is not well-formed UTF-8.
+HANDLE OpenFileA(const std::string& path,
+                 DWORD access,
+                 DWORD sharing,
+                 DWORD disposition,
+                 DWORD flags);
+
+// Deletes the file; true when the system did. A read-only file stays.
+bool RemoveFileA(const std::string& path);
+
+// The file's attributes, or INVALID_FILE_ATTRIBUTES when it cannot be asked.
+DWORD GetAttributesA(const std::string& path);
+
+// The size of the file at `path`; false when it cannot be asked or is a folder.
+bool GetFileSizeA(const std::string& path, int64_t* size);
 
 // Reads exactly `count` bytes from the current position of `file` into a new
 // buffer of `count` + 1 bytes (the extra byte is left unwritten). Null when the

@@ -46,6 +46,19 @@ tvl_make_wine_prefix() {
   touch "$prefix/.tvl-ready-$mode"
 }
 
+# Fails, naming what is missing, unless the prefix's Fonts folder holds the
+# faces the launcher's text and Wine's own captions need (from fonts-wine).
+tvl_check_wine_fonts() {
+  local prefix="$1" face missing=()
+  for face in tahoma.ttf tahomabd.ttf marlett.ttf symbol.ttf ms_sans_serif.ttf; do
+    [ -s "$prefix/drive_c/windows/Fonts/$face" ] || missing+=("$face")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Wine prefix $prefix lacks the faces ${missing[*]} (install fonts-wine)" >&2
+    return 1
+  fi
+}
+
 # Starts a detached wineserver for the prefix and wakes Wine's services, so
 # that they never inherit a test runner's output pipe.
 tvl_start_wine() {

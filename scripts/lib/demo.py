@@ -17,6 +17,7 @@ import os
 import subprocess
 import sys
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_kit as kit  # noqa: E402
@@ -32,10 +33,16 @@ def content_requests(records):
     return [r for r in records if "/cdn/" in r["path"]]
 
 
-def short(path):
-    """A CDN path without the version folder: /cdn/v2/patchs/x -> patchs/x."""
+def wire_short(path):
+    """A CDN path as it went over the wire, without the version folder:
+    /cdn/v2/patchs/x -> patchs/x."""
     parts = path.split("/", 3)
     return parts[3] if len(parts) > 3 else path
+
+
+def short(path):
+    """wire_short decoded, as the server reads it: the name of the file in the content."""
+    return urllib.parse.unquote(wire_short(path))
 
 
 def show_install(content, launcher, records, seconds):
@@ -52,7 +59,7 @@ def show_install(content, launcher, records, seconds):
           f"{seconds:.2f} s from the request to the running game")
     order = []
     for r in records:
-        name = "directory service" if "get/urls" in r["path"] else short(r["path"])
+        name = "directory service" if "get/urls" in r["path"] else wire_short(r["path"])
         if not order or order[-1] != name:
             order.append(name)
     print("  requests in order: " + ", ".join(order[:6]) + (", ..." if len(order) > 6 else ""))

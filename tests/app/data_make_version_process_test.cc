@@ -1,11 +1,15 @@
-// "launcher.exe make_version <version>" run as a process over a fixture
-// folder: the map it leaves beside the executable, byte for byte.
+// "launcher.exe make_version <version>" (and "make_dependence_version") run
+// as a process over a fixture folder: the map it leaves beside the executable,
+// byte for byte, and the keys of files named in any script.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 
+#include "app/util/json_util.h"
 #include "app/util/md5.h"
 #include "tests/support/temp_dir.h"
 
@@ -59,6 +63,51 @@ TEST(MakeVersionProcess, WritesTheLauncherMapBesideTheExecutable) {
       EntryText("launcher.exe", exe, true) + "\t},\n\t\"version\" : \"10077_1_2\"\n}";
   EXPECT_EQ(expected, dir.ReadFile(L"launcher_version_map.txt"));
   EXPECT_FALSE(dir.Exists(L"launcher_version_map.txt.tvl-tmp"));
+}
+
+// Files named with blanks, signs and letters of several scripts, in a launcher
+// folder named outside the system code page: both makers list each file under
+// its own UTF-8 key with its digest.
+TEST(MakeVersionProcess, ListsNamesInAnyScriptUnderTheirUtf8Keys) {
+  test::TempDir dir;
+  const std::wstring folder = dir.Join(L"Лаунчер 启动器");
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW(TVL_LAUNCHER_EXE, (folder + L"\\launcher.exe").c_str(), FALSE));
+  struct Case {
+    const wchar_t* path;
+    const char* key;
+    const char* bytes;
+    const char* map;
+  } cases[] = {
+      {L"cef\\Zürich\\données #1.pak", "cef/Zürich/données #1.pak", "latin", "launcher"},
+      {L"cef\\Audio 567+50%.pak", "cef/Audio 567+50%.pak", "signs", "launcher"},
+      {L"dependence\\ключ\\ドラゴン-657.bin", "dependence/ключ/ドラゴン-657.bin", "scripts",
+       "dependence"},
+      {L"dependence\\ملف\\بيانات 7.bin", "dependence/ملف/بيانات 7.bin", "arabic", "dependence"},
+  };
+  for (const Case& c : cases)
+    dir.WriteFile(std::wstring(L"Лаунчер 启动器\\") + c.path, c.bytes);
+
+  ASSERT_EQ(0, RunLauncher(folder, L"make_version 10077_1_2"));
+  ASSERT_EQ(0, RunLauncher(folder, L"make_dependence_version 10077_1_2"));
+  for (const char* map : {"launcher", "dependence"}) {
+    const std::wstring name =
+        map[0] == 'l' ? L"launcher_version_map.txt" : L"dependence_version_map.txt";
+    Json::Value root;
+    ASSERT_TRUE(JsonUtil::Parse(dir.ReadFile(L"Лаунчер 启动器\\" + name), &root, nullptr)) << map;
+    const Json::Value& list = root["list"];
+    size_t listed = 0;
+    for (const Case& c : cases) {
+      if (std::string(c.map) != map)
+        continue;
+      ++listed;
+      EXPECT_TRUE(list.isMember(c.key)) << c.key;
+      EXPECT_EQ(Md5Of(c.bytes), list[c.key]["md5"].asString()) << c.key;
+      EXPECT_EQ(static_cast<int>(strlen(c.bytes)), list[c.key]["size"].asInt()) << c.key;
+    }
+    // Nothing else but the executable.
+    EXPECT_EQ(listed + (map[0] == 'l' ? 1 : 0), list.size()) << map;
+  }
 }
 
 TEST(MakeVersionProcess, FailuresEndWithANonZeroStatusAndWriteNothing) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "app/util/file_replace.h"
+#include "app/util/launcher_path.h"
 #include "tests/app/directory_link.h"
 #include "tests/app/test_paths.h"
 #include "tests/support/temp_dir.h"
@@ -256,6 +259,74 @@ TEST_F(FileUtilListing, NeverFollowsALinkOutOfTheTree) {
   for (const std::string& entry : listing)
     EXPECT_EQ(std::string::npos, entry.find("link")) << entry << " via " << link.how();
   EXPECT_EQ(8u, listing.size());
+}
+
+// ---- Names outside the system code page ----
+
+// The narrow functions take UTF-8: every name reaches the disk under its own
+// letters whatever the system code page, and comes back from a listing in the
+// same UTF-8. Bytes that are not UTF-8 (such as a name in Windows-1252) are
+// refused, never read through the code page.
+TEST(FileUtilUnicode, Utf8NamesReachTheDiskUnderTheirOwnLetters) {
+  test::TempDir temp;
+  const std::string root = Narrow(temp.Join(L"Tarnvale Игра 游戏"));
+  struct Case {
+    const char* relative;
+    const wchar_t* on_disk;
+  } cases[] = {
+      {"Audio 567.pak", L"Audio 567.pak"},
+      {"Sounds #1\\50% more+less.bin", L"Sounds #1\\50% more+less.bin"},
+      {"Zürich\\data_331.bin", L"Z\u00fcrich\\data_331.bin"},
+      {"Audio\\ключ\\ドラゴン-657.bin",
+       L"Audio\\\u043a\u043b\u044e\u0447\\\u30c9\u30e9\u30b4\u30f3-657.bin"},
+      {"ملف\\بيانات 7.bin", L"\u0645\u0644\u0641\\\u0628\u064a\u0627\u0646\u0627\u062a 7.bin"},
+  };
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    const std::string path = root + "\\" + c.relative;
+    std::string folder, name;
+    ASSERT_TRUE(LauncherPath::SplitPathA(path, &folder, &name));
+    ASSERT_TRUE(CreateDirectoriesA(folder));
+    EXPECT_TRUE(IsDirectoryA(folder)) << c.relative;
+    ASSERT_TRUE(WriteTextFileA(path, c.relative)) << c.relative;
+    // The wide API finds it under the letters of its name.
+    const std::wstring wide = temp.Join(L"Tarnvale Игра 游戏\\") + c.on_disk;
+    EXPECT_TRUE(temp.Exists(L"Tarnvale Игра 游戏\\" + std::wstring(c.on_disk))) << c.relative;
+    std::string read;
+    EXPECT_TRUE(ReadTextFile(wide, &read));
+    EXPECT_EQ(c.relative, read);
+    int64_t size = 0;
+    EXPECT_TRUE(GetFileSizeA(path, &size));
+    EXPECT_EQ(static_cast<int64_t>(strlen(c.relative)), size);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetAttributesA(path));
+    expected.push_back(path);
+  }
+  std::vector<std::string> listing;
+  ASSERT_EQ(5, ListFilesA(root, &listing, {}));
+  std::sort(listing.begin(), listing.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, listing);
+  std::vector<std::string> subfolders;
+  ASSERT_EQ(4, ListSubdirectoriesA(root, &subfolders));
+  std::sort(subfolders.begin(), subfolders.end());
+  EXPECT_EQ((std::vector<std::string>{"Audio", "Sounds #1", "Zürich", "ملف"}), subfolders);
+
+  // Windows-1252 bytes of "Zürich" and a cut sequence are not UTF-8.
+  for (const std::string& bad : {root + "\\Z\xfcrich\\data_331.bin", root + "\\\xd0"}) {
+    std::string read = "kept";
+    EXPECT_FALSE(ReadTextFileA(bad, &read));
+    EXPECT_EQ("kept", read);
+    EXPECT_FALSE(WriteTextFileA(bad, "x"));
+    EXPECT_EQ(INVALID_HANDLE_VALUE, OpenFileA(bad, GENERIC_READ, 0, OPEN_ALWAYS, 0));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_NAME), GetLastError());
+  }
+  listing.clear();
+  EXPECT_EQ(5, ListFilesA(root, &listing, {}));  // nothing was made of them
+
+  for (const std::string& path : expected)
+    EXPECT_TRUE(RemoveFileA(path)) << path;
+  listing.clear();
+  EXPECT_EQ(0, ListFilesA(root, &listing, {}));
 }
 
 // ---- Creating and removing folders ----

@@ -1,6 +1,6 @@
 // Small helpers for tests that drive the narrow-path file functions: turning a
-// test folder's wide path into the system code page, and running a test with
-// a given current directory.
+// test folder's wide path into the launcher's narrow form (UTF-8), and running
+// a test with a given current directory.
 #pragma once
 
 #include <windows.h>
@@ -13,11 +13,11 @@ namespace test {
 inline std::string Narrow(const std::wstring& wide) {
   if (wide.empty())
     return std::string();
-  int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
                               nullptr, nullptr);
   std::string narrow(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &narrow[0], n, nullptr,
-                      nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &narrow[0], n,
+                      nullptr, nullptr);
   return narrow;
 }
 

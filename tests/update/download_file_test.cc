@@ -469,40 +469,60 @@ TEST_F(DownloadFileTest, ResumeFileRecordsProgressWhileDownloading) {
   EXPECT_FALSE(LocalExists(local + ".cfg"));
 }
 
+std::string ChildVariable(const wchar_t* name) {
+  wchar_t value[1024];
+  const DWORD length = ::GetEnvironmentVariableW(name, value, 1024);
+  return length > 0 && length < 1024 ? Narrow(std::wstring(value, length)) : std::string();
+}
+
 // Runs only as the child of KilledDownloadResumesFromRecordedOffsets: a
 // launcher process downloading until it is killed.
 TEST_F(DownloadFileTest, ChildDownloadUntilKilled) {
-  char url[512];
-  char local[512];
-  char md5[64];
-  char size[32];
-  if (!::GetEnvironmentVariableA("TVL_DL_CHILD_URL", url, sizeof(url)) ||
-      !::GetEnvironmentVariableA("TVL_DL_CHILD_LOCAL", local, sizeof(local)) ||
-      !::GetEnvironmentVariableA("TVL_DL_CHILD_MD5", md5, sizeof(md5)) ||
-      !::GetEnvironmentVariableA("TVL_DL_CHILD_SIZE", size, sizeof(size)))
+  const std::string url = ChildVariable(L"TVL_DL_CHILD_URL");
+  const std::string name = ChildVariable(L"TVL_DL_CHILD_NAME");
+  const std::string local = ChildVariable(L"TVL_DL_CHILD_LOCAL");
+  const std::string md5 = ChildVariable(L"TVL_DL_CHILD_MD5");
+  const std::string size = ChildVariable(L"TVL_DL_CHILD_SIZE");
+  if (url.empty() || name.empty() || local.empty() || md5.empty() || size.empty())
     GTEST_SKIP() << "runs only as a child process";
   InitManager();
   manager_->SetActiveUrls({url});
-  manager_->DownloadFile("big.bin", local, md5, atoi(size), &RecordFileDone, nullptr, 1);
+  manager_->DownloadFile(name, local, md5, atoi(size.c_str()), &RecordFileDone, nullptr, 1);
   PumpUntilFileResults(1, 120000);
 }
 
-TEST_F(DownloadFileTest, KilledDownloadResumesFromRecordedOffsets) {
+struct KilledCase {
+  const char* name;
+  // The file's key (UTF-8) and where it is stored, below the test folder.
+  const char* remote;
+  const char* local;
+  // The path the server sees.
+  const char* requested;
+};
+
+class KilledDownload : public DownloadFileTest, public testing::WithParamInterface<KilledCase> {};
+
+TEST_P(KilledDownload, KilledDownloadResumesFromRecordedOffsets) {
   const int32_t size = kSegmentBytes + 6000000;
   std::string bytes = RandomBytes(23, size);
   std::string md5 = Md5Of(bytes);
-  AddContent("big.bin", bytes);
+  AddContent(GetParam().remote, bytes);
   StartServer();
   // The first segment crawls; the second finishes at once.
   ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "range": "^bytes=0-", "rate": 3000000}])"));
-  std::string local = Local("big.bin");
+  std::string local = Local(GetParam().local);
 
   wchar_t exe[MAX_PATH];
   ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  ::SetEnvironmentVariableA("TVL_DL_CHILD_URL", Url("/cdn/").c_str());
-  ::SetEnvironmentVariableA("TVL_DL_CHILD_LOCAL", local.c_str());
-  ::SetEnvironmentVariableA("TVL_DL_CHILD_MD5", md5.c_str());
-  ::SetEnvironmentVariableA("TVL_DL_CHILD_SIZE", std::to_string(size).c_str());
+  const std::pair<const wchar_t*, std::string> variables[] = {
+      {L"TVL_DL_CHILD_URL", Url("/cdn/")},
+      {L"TVL_DL_CHILD_NAME", GetParam().remote},
+      {L"TVL_DL_CHILD_LOCAL", local},
+      {L"TVL_DL_CHILD_MD5", md5},
+      {L"TVL_DL_CHILD_SIZE", std::to_string(size)},
+  };
+  for (const auto& variable : variables)
+    ::SetEnvironmentVariableW(variable.first, Wide(variable.second).c_str());
   std::wstring command =
       std::wstring(L"\"") + exe + L"\" --gtest_filter=DownloadFileTest.ChildDownloadUntilKilled";
   STARTUPINFOW startup = {};
@@ -510,7 +530,7 @@ TEST_F(DownloadFileTest, KilledDownloadResumesFromRecordedOffsets) {
   PROCESS_INFORMATION child = {};
   ASSERT_TRUE(::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                &startup, &child));
-  ::SetEnvironmentVariableA("TVL_DL_CHILD_URL", nullptr);
+  ::SetEnvironmentVariableW(L"TVL_DL_CHILD_URL", nullptr);
   ::CloseHandle(child.hThread);
 
   // Wait until the resume file shows the second segment done and the first
@@ -534,7 +554,7 @@ TEST_F(DownloadFileTest, KilledDownloadResumesFromRecordedOffsets) {
 
   InitManager();
   manager_->SetActiveUrls({Url("/cdn/")});
-  manager_->DownloadFile("big.bin", local, md5, size, &RecordFileDone, nullptr, 1);
+  manager_->DownloadFile(GetParam().remote, local, md5, size, &RecordFileDone, nullptr, 1);
   ASSERT_TRUE(PumpUntilFileResults(1));
   EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
   EXPECT_TRUE(ReadLocal(local) == bytes);
@@ -542,7 +562,23 @@ TEST_F(DownloadFileTest, KilledDownloadResumesFromRecordedOffsets) {
   std::vector<Json::Value> log = ContentLog(since);
   ASSERT_EQ(1u, log.size());
   EXPECT_EQ("bytes=" + std::to_string(recorded[0].begin) + "-33554431", log[0]["range"].asString());
+  EXPECT_EQ(GetParam().requested, log[0]["path"].asString());
 }
+
+const KilledCase kKilledCases[] = {
+    {"Plain", "big.bin", "big.bin", "/cdn/big.bin"},
+    // A name with blanks and letters of three scripts, stored in a folder
+    // named in two more: the resume record is found again under that name.
+    {"UnicodeNames", "Audio/ключ/ドラゴン 657.bin", "Zürich данные 游戏\\ملف #7+%.bin",
+     "/cdn/Audio/%D0%BA%D0%BB%D1%8E%D1%87/%E3%83%89%E3%83%A9%E3%82%B4%E3%83%B3%20657.bin"},
+};
+
+INSTANTIATE_TEST_SUITE_P(DownloadFileTest,
+                         KilledDownload,
+                         testing::ValuesIn(kKilledCases),
+                         [](const testing::TestParamInfo<KilledCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace test

@@ -35,6 +35,39 @@ TEST(JoinUrlTest, AddsOneSlashOnlyWhenTheBaseLacksIt) {
     EXPECT_EQ(c.joined, JoinUrl(c.base, c.path)) << c.base << " + " << c.path;
 }
 
+// A file's relative path becomes part of the address byte for byte: what is
+// not unreserved (or "/") is "%XX" of its UTF-8 bytes, so a blank no longer
+// makes the URL malformed and "#", "?", "%" or "+" no longer ends or changes
+// the name the server sees. The base is never touched.
+TEST(JoinUrlTest, FilePathsArePercentEncodedFromTheirUtf8Bytes) {
+  struct Case {
+    const char* base;
+    const char* path;
+    const char* joined;
+  } cases[] = {
+      {"http://h/cdn/", "Audio 567.pak", "http://h/cdn/Audio%20567.pak"},
+      {"http://h/cdn", "Packs/big/exact 32MiB.pak", "http://h/cdn/Packs/big/exact%2032MiB.pak"},
+      {"http://h/cdn/", "a#b?c%d+e&f=g;h", "http://h/cdn/a%23b%3Fc%25d%2Be%26f%3Dg%3Bh"},
+      {"http://h/cdn/", "Keep-these_.~/AZaz09", "http://h/cdn/Keep-these_.~/AZaz09"},
+      {"http://h/cdn/", "%20", "http://h/cdn/%2520"},  // never taken for an escape
+      {"http://h/cdn/", "back\\slash:'()*!@$,",
+       "http://h/cdn/back%5Cslash%3A%27%28%29%2A%21%40%24%2C"},
+      // Latin-1, Cyrillic, CJK and Arabic letters, each by its UTF-8 bytes.
+      {"http://h/cdn/", "Zürich/data_331.bin", "http://h/cdn/Z%C3%BCrich/data_331.bin"},
+      {"http://h/cdn/", "Audio/ключ/x", "http://h/cdn/Audio/%D0%BA%D0%BB%D1%8E%D1%87/x"},
+      {"http://h/cdn/", "ドラ-657.bin", "http://h/cdn/%E3%83%89%E3%83%A9-657.bin"},
+      {"http://h/cdn/", "ملف", "http://h/cdn/%D9%85%D9%84%D9%81"},
+      {"http://h/cdn/", "\x7f\x01\xff", "http://h/cdn/%7F%01%FF"},
+      // The base is used as given, query and escapes included.
+      {"http://h/a b/%41?x=1#", "p q", "http://h/a b/%41?x=1#/p%20q"},
+      {"", "a b", "a%20b"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.joined, JoinFileUrl(c.base, c.path)) << c.base << " + " << c.path;
+  // Request paths keep their own query.
+  EXPECT_EQ("http://h/get/urls?key=a&udid=b", JoinUrl("http://h", "get/urls?key=a&udid=b"));
+}
+
 FileReplyHeaders Headers(const std::vector<std::string>& lines) {
   FileReplyHeaders headers;
   for (const std::string& line : lines)

@@ -6,7 +6,9 @@
 #include <random>
 #include <sstream>
 
+#include "app/util/file_util.h"
 #include "app/util/md5.h"
+#include "app/util/utf8_path.h"
 
 namespace test {
 
@@ -133,11 +135,17 @@ std::string Md5Of(const std::string& bytes) {
 std::string Narrow(const std::wstring& text) {
   if (text.empty())
     return std::string();
-  int length = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  int length = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], length, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], length, nullptr, nullptr);
   out.resize(static_cast<size_t>(length) - 1);
   return out;
+}
+
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide;
+  FileUtil::Utf8ToWidePath(utf8, &wide);
+  return wide;
 }
 
 int64_t LogTimeMs(const Json::Value& record) {
@@ -196,8 +204,15 @@ void DownloadTest::InitManager(const DownloadTuning& tuning) {
 }
 
 void DownloadTest::AddContent(const std::string& name, const std::string& bytes) {
-  std::wstring wide(name.begin(), name.end());
-  dir_.WriteFile(L"content\\" + wide, bytes);
+  std::wstring relative = Wide(name);
+  for (wchar_t& c : relative) {
+    if (c == L'/')
+      c = L'\\';
+  }
+  const size_t cut = relative.rfind(L'\\');
+  if (cut != std::wstring::npos)
+    FileUtil::CreateDirectories(dir_.Join(L"content\\" + relative.substr(0, cut)));
+  dir_.WriteFile(L"content\\" + relative, bytes);
 }
 
 std::string DownloadTest::Local(const std::string& relative) const {
@@ -205,14 +220,14 @@ std::string DownloadTest::Local(const std::string& relative) const {
 }
 
 std::string DownloadTest::ReadLocal(const std::string& path) const {
-  std::ifstream in(path.c_str(), std::ios::binary);
+  std::ifstream in(Wide(path).c_str(), std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
 }
 
 bool DownloadTest::LocalExists(const std::string& path) const {
-  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool DownloadTest::PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {

@@ -104,7 +104,9 @@ void ClearResults();
 // Deterministic pseudo-random bytes.
 std::string RandomBytes(uint32_t seed, size_t size);
 std::string Md5Of(const std::string& bytes);
+// The launcher's narrow path form (UTF-8) of a wide path, and back.
 std::string Narrow(const std::wstring& text);
+std::wstring Wide(const std::string& utf8);
 // Milliseconds since 1970 of a log record's "time" (ISO 8601, UTC).
 int64_t LogTimeMs(const Json::Value& record);
 

@@ -145,9 +145,9 @@ bool Reconstruct(const std::string& old_bytes, const std::string& image, std::st
 std::string Narrow(const std::wstring& wide) {
   if (wide.empty())
     return std::string();
-  int length = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string out(length, '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &out[0], length, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &out[0], length, nullptr, nullptr);
   out.resize(length - 1);
   return out;
 }

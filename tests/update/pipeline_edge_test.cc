@@ -10,6 +10,7 @@
 #include "app/launcher_message.h"
 #include "app/setting_overrides.h"
 #include "app/util/json_util.h"
+#include "app/util/utf8_path.h"
 #include "gtest/gtest.h"
 #include "tests/update/pipeline_fixture.h"
 #include "update/enter_game_state.h"
@@ -103,9 +104,12 @@ TEST_P(HostileReply, WritesNothingOutsideItsFoldersAndEndsInTheFailurePath) {
 
   // Every file lies in the launcher's, the game's, the server's or the
   // server's work folder; none is named after the hostile entries.
+  std::string game_prefix;
+  ASSERT_TRUE(FileUtil::WideToUtf8Path(game_folder_name_ + L"/", &game_prefix));
   for (const auto& entry : ReadTree(dir_.path())) {
     const std::string& path = entry.first;
-    EXPECT_TRUE(path.compare(0, 9, "launcher/") == 0 || path.compare(0, 5, "game/") == 0 ||
+    EXPECT_TRUE(path.compare(0, 9, "launcher/") == 0 ||
+                path.compare(0, game_prefix.size(), game_prefix) == 0 ||
                 path.compare(0, 8, "content/") == 0 || path.compare(0, 5, "work/") == 0)
         << path;
     EXPECT_EQ(std::string::npos, path.find("evil")) << path;
@@ -153,7 +157,9 @@ TEST_F(PipelineLauncher, PlacesPlainFilesAndListsTheHeldOnes) {
                         {"resources.zip", "new skin"},
                         {"cef/libcef.dll", "runtime"},
                         {"SourceHanSansCNBold.ttf", "font"},
-                        {"notes/readme.txt", "plain file"}};
+                        {"notes/readme.txt", "plain file"},
+                        {"notes/Zürich ключ #1+游戏.txt", "plain file, named in three scripts"},
+                        {"cef/locales/日本語 50%.pak", "runtime part"}};
   Json::Value local(Json::objectValue);
   local["version"] = "1.0.0";
   for (const auto& entry : installed) {
@@ -181,6 +187,9 @@ TEST_F(PipelineLauncher, PlacesPlainFilesAndListsTheHeldOnes) {
 
   EXPECT_EQ("new skin", dir_.ReadFile(L"launcher\\resources.zip"));
   EXPECT_EQ("plain file", dir_.ReadFile(L"launcher\\notes\\readme.txt"));
+  EXPECT_EQ("plain file, named in three scripts",
+            dir_.ReadFile(L"launcher\\notes\\Zürich ключ #1+游戏.txt"));
+  EXPECT_EQ("runtime part", dir_.ReadFile(L"launcher\\update\\cef\\locales\\日本語 50%.pak"));
   EXPECT_EQ(old_exe, dir_.ReadFile(L"launcher\\launcher.exe"));
   EXPECT_EQ("new launcher", dir_.ReadFile(L"launcher\\update\\launcher.exe"));
   EXPECT_EQ("runtime", dir_.ReadFile(L"launcher\\update\\cef\\libcef.dll"));
@@ -190,7 +199,9 @@ TEST_F(PipelineLauncher, PlacesPlainFilesAndListsTheHeldOnes) {
   EXPECT_TRUE(store()->fontUpdatePending.load());
   Json::Value list;
   ASSERT_TRUE(JsonUtil::Parse(dir_.ReadFile(L"launcher\\update\\cef_update.txt"), &list, nullptr));
+  ASSERT_EQ(2u, list.size());
   EXPECT_EQ("cef/libcef.dll", list[0].asString());
+  EXPECT_EQ("cef/locales/日本語 50%.pak", list[1].asString());
   ASSERT_TRUE(JsonUtil::Parse(dir_.ReadFile(L"launcher\\update\\font_update.txt"), &list, nullptr));
   EXPECT_EQ("SourceHanSansCNBold.ttf", list[0].asString());
   EXPECT_EQ(JsonUtil::ToStyledText(remote), dir_.ReadFile(L"launcher\\launcher_version_map.txt"));

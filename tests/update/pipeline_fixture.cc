@@ -1,5 +1,6 @@
 #include "tests/update/pipeline_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "app/pipeline_hooks.h"
 #include "app/util/json_util.h"
 #include "app/util/md5.h"
+#include "app/util/utf8_path.h"
 #include "base/critical_section.h"
 #include "base/thread_registry.h"
 #include "tests/base/thread_test_util.h"
@@ -33,8 +35,17 @@ std::string ReadAll(const std::wstring& path) {
   return bytes.str();
 }
 
+// Relative paths and keys are UTF-8, as in the maps.
 std::wstring Widen(const std::string& text) {
-  return std::wstring(text.begin(), text.end());
+  std::wstring wide;
+  EXPECT_TRUE(FileUtil::Utf8ToWidePath(text, &wide)) << text;
+  return wide;
+}
+
+std::string Utf8(const std::wstring& text) {
+  std::string utf8;
+  EXPECT_TRUE(FileUtil::WideToUtf8Path(text, &utf8));
+  return utf8;
 }
 
 void WriteAll(const std::wstring& path, const std::string& bytes) {
@@ -72,7 +83,8 @@ void ListInto(const std::wstring& root, const std::wstring& relative, Files* fil
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       ListInto(root, child, files);
     } else {
-      std::string key(child.begin(), child.end());
+      // Listed back through the wide API: the key is the name on disk.
+      std::string key = Utf8(child);
       for (char& c : key) {
         if (c == '\\')
           c = '/';
@@ -81,6 +93,31 @@ void ListInto(const std::wstring& root, const std::wstring& relative, Files* fil
     }
   } while (::FindNextFileW(find, &data));
   ::FindClose(find);
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  return -1;
+}
+
+// "%XX" back to its byte, everything else as it is.
+std::string PercentDecoded(const std::string& path) {
+  std::string decoded;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '%' && i + 2 < path.size() && HexValue(path[i + 1]) >= 0 &&
+        HexValue(path[i + 2]) >= 0) {
+      decoded.push_back(static_cast<char>(HexValue(path[i + 1]) * 16 + HexValue(path[i + 2])));
+      i += 2;
+    } else {
+      decoded.push_back(path[i]);
+    }
+  }
+  return decoded;
 }
 
 Files ReadVersionFolder(const std::wstring& root, const std::string& number) {
@@ -191,6 +228,28 @@ const DemoContent& Demo() {
     return demo;
   }();
   return content;
+}
+
+const WireName kWireNames[5] = {
+    {"Audio 567.pak", "Audio%20567.pak"},
+    {"Sounds #1/50% more+less.bin", "Sounds%20%231/50%25%20more%2Bless.bin"},
+    {"Zürich/data_331.bin", "Z%C3%BCrich/data_331.bin"},
+    {"Audio/ключ/ドラゴン-657.bin",
+     "Audio/%D0%BA%D0%BB%D1%8E%D1%87/%E3%83%89%E3%83%A9%E3%82%B4%E3%83%B3-657.bin"},
+    {"ملف/بيانات 7.bin", "%D9%85%D9%84%D9%81/%D8%A8%D9%8A%D8%A7%D9%86%D8%A7%D8%AA%207.bin"},
+};
+
+std::string WireForm(const std::string& key) {
+  for (const WireName& name : kWireNames) {
+    if (key == name.key)
+      return name.wire;
+  }
+  const bool plain = std::all_of(key.begin(), key.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+           c == '.' || c == '_' || c == '-';
+  });
+  EXPECT_TRUE(plain) << "no wire form written for " << key;
+  return key;
 }
 
 std::string Md5Hex(const std::string& bytes) {
@@ -418,7 +477,14 @@ RecordingBox& PipelineTest::box() {
 std::vector<std::string> PipelineTest::ServedPaths(int64_t since) {
   std::vector<std::string> paths;
   for (const Json::Value& record : server_->Log(since))
-    paths.push_back(record["method"].asString() + " " + record["path"].asString());
+    paths.push_back(record["method"].asString() + " " + PercentDecoded(record["path"].asString()));
+  return paths;
+}
+
+std::vector<std::string> PipelineTest::RawServedPaths(int64_t since) {
+  std::vector<std::string> paths;
+  for (const Json::Value& record : server_->Log(since))
+    paths.push_back(record["path"].asString());
   return paths;
 }
 

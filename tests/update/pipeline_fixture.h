@@ -45,6 +45,18 @@ struct DemoContent {
 // The demo game made at build time by tools/democontent.
 const DemoContent& Demo();
 
+// The demo's names that a URL path cannot carry as they are (blanks, "#",
+// "%", "+", letters outside ASCII) and their percent-encoded form, written out
+// by hand: what the server must see for them.
+struct WireName {
+  const char* key;
+  const char* wire;
+};
+extern const WireName kWireNames[5];
+// The wire form of a demo key: from the table, or the key itself when it has
+// nothing to encode (ASCII letters, digits, "/", ".", "_" and "-" only).
+std::string WireForm(const std::string& key);
+
 constexpr char kVersion1[] = "10077_1_0";
 constexpr char kVersion2[] = "10077_2_0";
 constexpr char kVersion3[] = "10077_3_0";
@@ -128,8 +140,12 @@ class PipelineTest : public ::testing::Test {
   std::vector<Message> Messages();
   std::vector<Message> Messages(UINT id);
   RecordingBox& box();
-  // Request paths the server saw, in arrival order, from `since` on.
+  // Request paths the server saw, in arrival order, from `since` on, as
+  // "METHOD path" with the path percent-decoded the way the server reads it
+  // (so map keys compare as they are).
   std::vector<std::string> ServedPaths(int64_t since = 0);
+  // The paths exactly as they came over the wire, without the method.
+  std::vector<std::string> RawServedPaths(int64_t since = 0);
   int64_t LastSeq();
 
   // Every file below `folder`, by relative path.
@@ -139,7 +155,7 @@ class PipelineTest : public ::testing::Test {
 
   LauncherStore* store() const { return store_; }
   std::wstring launcher_dir() const { return dir_.Join(L"launcher"); }
-  std::wstring game_dir() const { return dir_.Join(L"game"); }
+  std::wstring game_dir() const { return dir_.Join(game_folder_name_); }
   std::wstring content_dir() const { return dir_.Join(L"content"); }
 
   TempDir dir_;
@@ -147,6 +163,11 @@ class PipelineTest : public ::testing::Test {
   LauncherStore* store_;
   // Patch option the directory reply of StartServer's default gives.
   int patch_option_ = 2;
+  // The game folder's name in the test folder; a test may name it in any
+  // script before it installs or starts the pipeline.
+  // The game folder's name in the test folder, a name a player might give:
+  // blanks and letters of two scripts outside the system code page.
+  std::wstring game_folder_name_ = L"Tarnvale Игра 游戏";
 
  private:
   std::unique_ptr<UiThread> ui_;

@@ -120,7 +120,7 @@ TEST_F(PipelineFlow, FreshInstallFetchesInOrderAndCommitsTheMapLast) {
   EXPECT_FALSE(map_before_files);
   EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
   EXPECT_EQ(Expected(Demo().v1, kVersion1), Digests(GameFiles()));
-  EXPECT_FALSE(dir_.Exists(L"game\\tmp_version_map.txt"));
+  EXPECT_FALSE(dir_.Exists(game_folder_name_ + L"\\tmp_version_map.txt"));
   EXPECT_FALSE(dir_.Exists(L"launcher\\update\\apply_list.txt"));
 
   // Directory service, remote map, patch probe, then the files.
@@ -133,6 +133,18 @@ TEST_F(PipelineFlow, FreshInstallFetchesInOrderAndCommitsTheMapLast) {
     EXPECT_EQ(std::string::npos, served[i].find("patch")) << served[i];
   EXPECT_TRUE(Contains(served, "/cdn/Data/assets.pak"));
   EXPECT_FALSE(Contains(served, "empty.flag"));  // nothing to fetch for an empty file
+  // Names with blanks, signs and letters of several scripts went over the
+  // wire percent-encoded, each exactly once, and are in the game folder under
+  // their own names (the folder is listed back through the wide API above).
+  const std::vector<std::string> raw = RawServedPaths();
+  for (const auto& file : Demo().v1) {
+    if (file.second.empty())
+      continue;
+    EXPECT_EQ(1, std::count(raw.begin(), raw.end(), "/cdn/" + test::WireForm(file.first)))
+        << file.first;
+  }
+  for (const test::WireName& name : test::kWireNames)
+    EXPECT_TRUE(Demo().v1.count(name.key) || Demo().v2.count(name.key)) << name.key;
 
   // The main window saw the check and download progress.
   EXPECT_FALSE(Messages(LauncherMessage::kCheckProgress).empty());
@@ -159,8 +171,14 @@ TEST_P(PatchUpdate, ReachesTheNextVersionByPatchesAndRemovesThem) {
   EXPECT_EQ(Expected(Demo().v2, kVersion2, Demo().v1), Digests(GameFiles()));
   const std::vector<std::string> served = ServedPaths();
   EXPECT_TRUE(Contains(served, "/patchs/10077_1_0/patch_list.txt"));
+  const std::vector<std::string> raw = RawServedPaths();
   for (const auto& patch : Demo().patches) {
     EXPECT_TRUE(Contains(served, patch.first + GetParam().suffix)) << patch.first;
+    // (The executable's patch is also probed.)
+    EXPECT_LE(
+        1, std::count(raw.begin(), raw.end(),
+                      "/cdn/patchs/10077_1_0/" + test::WireForm(patch.first) + GetParam().suffix))
+        << patch.first;
     // The whole new file is never fetched when its patch is there.
     EXPECT_EQ(0, CountContaining(served, "GET /cdn/" + patch.first)) << patch.first;
   }
@@ -196,9 +214,11 @@ TEST_F(PipelineFlow, PatchWithWrongOutputKeepsTheOldFileAndFails) {
   ASSERT_TRUE(RunToRest());
 
   EXPECT_EQ(StateType::Exception, Snapshot().currentType);
-  EXPECT_EQ(Demo().v1.at("Data/readme.txt"), dir_.ReadFile(L"game\\Data\\readme.txt"));
+  EXPECT_EQ(Demo().v1.at("Data/readme.txt"),
+            dir_.ReadFile(game_folder_name_ + L"\\Data\\readme.txt"));
   // The map still names the installed version.
-  EXPECT_EQ(test::MapText(Demo().v1, kVersion1), dir_.ReadFile(L"game\\version_map.txt"));
+  EXPECT_EQ(test::MapText(Demo().v1, kVersion1),
+            dir_.ReadFile(game_folder_name_ + L"\\version_map.txt"));
   ASSERT_TRUE(test::WaitUntilBoxes(box(), 1));
   const auto records = box().records();
   EXPECT_EQ(L"STRING_ERROR_RETRY", records[0].msgBox.confirmButton);
@@ -222,7 +242,8 @@ TEST_F(PipelineFlow, InterruptedApplyResumesWithoutFetchingOrPatchingTwice) {
   ASSERT_TRUE(VersionMapUtil::ReadApplyList(kApplyListPath, &before));
   EXPECT_EQ(kVersion2, before.version);
   StopPipeline();
-  EXPECT_EQ(test::MapText(Demo().v1, kVersion1), dir_.ReadFile(L"game\\version_map.txt"));
+  EXPECT_EQ(test::MapText(Demo().v1, kVersion1),
+            dir_.ReadFile(game_folder_name_ + L"\\version_map.txt"));
 
   const int64_t seq = LastSeq();
   StartPipeline();

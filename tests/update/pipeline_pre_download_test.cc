@@ -188,6 +188,21 @@ TEST_P(PreDownloadThenUpdate, FilesComeFromTheirOwnCdnAndTheUpdateTakesThemOver)
   EXPECT_EQ(patches ? 1 : 0, CountContaining(fetched, "/cdn/pre/patchs/10077_2_0/patch_list.txt"));
   // Two names, one digest: one transfer.
   EXPECT_EQ(1, CountContaining(fetched, "/Data/Maps/coast"));
+  // Changed files named with blanks and in other scripts went over the wire
+  // percent-encoded, as patches or whole.
+  const std::vector<std::string> raw = RawServedPaths(before);
+  int unicode_changes = 0;
+  for (const test::WireName& name : test::kWireNames) {
+    auto old = Demo().v2.find(name.key);
+    if (old == Demo().v2.end() || old->second == next.at(name.key))
+      continue;
+    ++unicode_changes;
+    const std::string wire = patches && Demo().patches3.count(name.key)
+                                 ? "/cdn/pre/patchs/10077_2_0/" + std::string(name.wire) + ".patch"
+                                 : "/cdn/pre/" + std::string(name.wire);
+    EXPECT_EQ(1, std::count(raw.begin(), raw.end(), wire)) << wire;
+  }
+  EXPECT_GE(unicode_changes, 3);
 
   // The release: the game CDN now serves the next version.
   Serve(next, kVersion3, Demo().patches3, kVersion2);

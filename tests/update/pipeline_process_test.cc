@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/launcher_message.h"
+#include "app/util/utf8_path.h"
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
 #include "tests/update/dev_server.h"
@@ -114,7 +115,9 @@ bool Served(test::DevServer& server, const std::string& text) {
 
 TEST(PipelineProcess, InstallsAndStartsTheGameOnThePlayersRequest) {
   test::TempDir dir;
-  const std::wstring run = dir.Join(L"run");
+  // The launcher's folder, and so the game folder it proposes, named with a
+  // blank and letters outside the system code page.
+  const std::wstring run = dir.Join(L"Лаунчер 启动器");
   const std::wstring content = dir.Join(L"content");
   ::CreateDirectoryW(run.c_str(), nullptr);
   ::CreateDirectoryW(dir.Join(L"work").c_str(), nullptr);
@@ -163,14 +166,17 @@ TEST(PipelineProcess, InstallsAndStartsTheGameOnThePlayersRequest) {
   const std::string map = ReadFile(game_dir + L"\\version_map.txt");
   EXPECT_EQ(test::MapText(game, test::kVersion1), map);
   const std::string log = ReadFile(game_log);
-  EXPECT_NE(std::string::npos, log.find("start \"" + std::string(game_dir.begin(), game_dir.end()) +
-                                        "\\TALO.exe\" " + test::Md5Hex(map)))
+  std::string game_dir_utf8;
+  ASSERT_TRUE(FileUtil::WideToUtf8Path(game_dir, &game_dir_utf8));
+  EXPECT_NE(std::string::npos,
+            log.find("start \"" + game_dir_utf8 + "\\TALO.exe\" " + test::Md5Hex(map)))
       << log;
-  for (const auto& entry : game)
-    EXPECT_EQ(test::Md5Hex(entry.second),
-              test::Md5Hex(ReadFile(game_dir + L"\\" +
-                                    std::wstring(entry.first.begin(), entry.first.end()))))
+  for (const auto& entry : game) {
+    std::wstring relative;
+    ASSERT_TRUE(FileUtil::Utf8ToWidePath(entry.first, &relative));
+    EXPECT_EQ(test::Md5Hex(entry.second), test::Md5Hex(ReadFile(game_dir + L"\\" + relative)))
         << entry.first;
+  }
   EXPECT_FALSE(::IsWindowVisible(window));  // hidden to the tray for the game
 
   if (HWND game_window = FindWindowOf(0, L"_TVL_GAME_"))

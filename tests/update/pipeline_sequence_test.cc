@@ -384,10 +384,10 @@ class SequenceFlow : public SequenceTest, public testing::WithParamInterface<Seq
     CheckUpdatedByPatches();
     EXPECT_FALSE(Fetched("version_map.txt", since_));
     // The committed map is the one the reply carried.
-    const Json::Value map = ParseJson(dir_.ReadFile(L"game\\version_map.txt"));
+    const Json::Value map = ParseJson(dir_.ReadFile(game_folder_name_ + L"\\version_map.txt"));
     EXPECT_EQ(kVersion2, map["version"]["md5"].asString());
     EXPECT_EQ(ParseJson(test::MapText(Demo().v2, kVersion2)), map);
-    EXPECT_FALSE(dir_.Exists(L"game\\tmp_version_map.txt"));
+    EXPECT_FALSE(dir_.Exists(game_folder_name_ + L"\\tmp_version_map.txt"));
   }
 
   void CheckLauncherMapTaken() {
@@ -449,7 +449,8 @@ class SequenceFlow : public SequenceTest, public testing::WithParamInterface<Seq
     EXPECT_EQ(test::MapText(Demo().v2, kVersion2), game["tmp_version_map.txt"]);
     game.erase("tmp_version_map.txt");
     EXPECT_EQ(Digests(Demo().v1), Digests(game));
-    EXPECT_EQ(test::MapText(Demo().v1, kVersion1), dir_.ReadFile(L"game\\version_map.txt"));
+    EXPECT_EQ(test::MapText(Demo().v1, kVersion1),
+              dir_.ReadFile(game_folder_name_ + L"\\version_map.txt"));
   }
 
   void ExpectLauncherPrompt(bool forced) {
@@ -657,8 +658,8 @@ TEST_P(GameStartRefused, ShowsTheNoticeAndStartsNothing) {
   const StartRefusedCase& c = GetParam();
   Install(Demo().v1, kVersion1);
   if (c.map_unreadable) {
-    ::DeleteFileW(dir_.Join(L"game\\version_map.txt").c_str());
-    dir_.WriteFile(L"game\\version_map.txt\\inside.txt", "x");
+    ::DeleteFileW(dir_.Join(game_folder_name_ + L"\\version_map.txt").c_str());
+    dir_.WriteFile(game_folder_name_ + L"\\version_map.txt\\inside.txt", "x");
   }
   // Held in both cases, so that nothing is ever started; the map is looked
   // at before the instance slots.
@@ -730,9 +731,9 @@ TEST_P(MapRebuilt, HashesTheGameFolderWithoutTheLauncherFolders) {
   Files files = Demo().v1;
   files[c.extra] = std::string(300, 'e');
   Install(files, kVersion1);
-  ::DeleteFileW(dir_.Join(L"game\\version_map.txt").c_str());
+  ::DeleteFileW(dir_.Join(game_folder_name_ + L"\\version_map.txt").c_str());
   if (c.map)
-    dir_.WriteFile(L"game\\version_map.txt", c.map);
+    dir_.WriteFile(game_folder_name_ + L"\\version_map.txt", c.map);
   StartServer();
   Serve(files, kVersion1);
   StartPipeline();

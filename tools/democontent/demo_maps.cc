@@ -19,6 +19,7 @@
 #include "app/data/version_map.h"
 #include "app/data/version_map_maker.h"
 #include "app/util/file_util.h"
+#include "app/util/utf8_path.h"
 
 namespace {
 
@@ -37,13 +38,14 @@ std::string Narrow(const std::wstring& text) {
 bool ListTop(const std::vector<std::string>& skipped,
              std::vector<std::string>* names,
              std::vector<std::string>* folders) {
-  WIN32_FIND_DATAA entry;
-  HANDLE find = ::FindFirstFileA(".\\*", &entry);
+  WIN32_FIND_DATAW entry;
+  HANDLE find = ::FindFirstFileW(L".\\*", &entry);
   if (find == INVALID_HANDLE_VALUE)
     return false;
   do {
-    const std::string name = entry.cFileName;
-    if (name == "." || name == "..")
+    // The map maker takes UTF-8 names, the form the map keys have.
+    std::string name;
+    if (!FileUtil::WideToUtf8Path(entry.cFileName, &name) || name == "." || name == "..")
       continue;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       folders->push_back(name);
@@ -54,7 +56,7 @@ bool ListTop(const std::vector<std::string>& skipped,
       if (!skip)
         names->push_back(name);
     }
-  } while (::FindNextFileA(find, &entry));
+  } while (::FindNextFileW(find, &entry));
   ::FindClose(find);
   return true;
 }

@@ -89,7 +89,30 @@ def versions(scale, talo):
         "Data/empty.flag": b"",
         "Data/Maps/harbour.map": structured(6, medium // 2),
     }
+    # Names a player's game has too: blanks, the characters a URL path cannot
+    # carry bare, and letters of several scripts, in nested folders. Each is
+    # kept, patched or added like the files above.
+    v1.update({
+        BLANK_NAME: seeded(11, small),
+        SIGNS_NAME: seeded(12, small),
+        LATIN_NAME: structured(13, small),
+        SCRIPTS_NAME: structured(14, small),
+    })
+    v2.update({
+        BLANK_NAME: v1[BLANK_NAME],
+        SIGNS_NAME: edited(v1[SIGNS_NAME], 15, 4),
+        LATIN_NAME: edited(v1[LATIN_NAME], 16, 4),
+        SCRIPTS_NAME: edited(v1[SCRIPTS_NAME], 17, 4),
+        ARABIC_NAME: seeded(18, small),
+    })
     return v1, v2
+
+
+BLANK_NAME = "Audio 567.pak"
+SIGNS_NAME = "Sounds #1/50% more+less.bin"
+LATIN_NAME = "Z\u00fcrich/data_331.bin"
+SCRIPTS_NAME = "Audio/\u043a\u043b\u044e\u0447/\u30c9\u30e9\u30b4\u30f3-657.bin"
+ARABIC_NAME = "\u0645\u0644\u0641/\u0628\u064a\u0627\u0646\u0627\u062a 7.bin"
 
 
 def write(path, data):
@@ -146,6 +169,9 @@ def third_version(v2, scale):
     v3["Data/assets.pak"] = edited(v2["Data/assets.pak"], 7, 40)
     v3["Data/readme.txt"] = v2["Data/readme.txt"].replace(b"version two", b"version three")
     v3["Data/Maps/coast.map"] = structured(8, medium // 3)
+    v3[BLANK_NAME] = edited(v2[BLANK_NAME], 19, 4)
+    v3[SCRIPTS_NAME] = edited(v2[SCRIPTS_NAME], 20, 4)
+    v3[ARABIC_NAME] = seeded(21, small)
     return v3
 
 

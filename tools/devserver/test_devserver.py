@@ -15,6 +15,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
 
 import devserver
 
@@ -255,6 +256,32 @@ class PathSafetyTest(ServerTestCase):
         # The server is unharmed and still serves ordinary names, including UTF-8 ones.
         self.assertEqual(self.request("GET", "/cdn/donn%C3%A9es.bin")[2], b"utf8")
         self.assertEqual(self.request("GET", "http://127.0.0.1/cdn/sub/b.txt")[2], b"bee")
+
+
+    def test_percent_encoded_names_reach_files_named_in_any_script(self):
+        # The launcher encodes every byte of a file's UTF-8 path but the unreserved ones and
+        # "/"; the server decodes each segment once and serves the file of that name, and its
+        # log keeps the path as it came, so a test can see what went over the wire.
+        names = [
+            "Audio 567.pak", "Packs/big/exact 32MiB.pak", "a#b.bin", "50%.bin", "c++.bin",
+            "why?.bin", "Z\u00fcrich/data_331.bin", "Audio/\u043a\u043b\u044e\u0447/x.bin",
+            "\u30c9\u30e9\u30b4\u30f3-657.bin", "\u0645\u0644\u0641/\u0628\u064a\u0627\u0646.bin",
+        ]
+        for index, name in enumerate(names):
+            path = os.path.join(self.content, *name.split("/"))
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(b"file %d" % index)
+        for index, name in enumerate(names):
+            encoded = "/cdn/" + urllib.parse.quote(name.encode("utf-8"), safe="/~")
+            with self.subTest(name=name):
+                status, _, body = self.request("GET", encoded)
+                self.assertEqual((status, body), (200, b"file %d" % index))
+                record = self.log()[-1]
+                self.assertEqual((record["path"], record["endpoint"]), (encoded, "content"))
+        # Unencoded, "#" and "?" end the path: the name is not found.
+        self.assertEqual(self.request("GET", "/cdn/a#b.bin")[0], 404)
+        self.assertEqual(self.request("GET", "/cdn/why?.bin")[0], 404)
 
 
 class FaultTest(ServerTestCase):

@@ -4,20 +4,20 @@
 //
 //   patchapply [--in-memory] OLD NEW PATCH
 //
-// Paths are in the system code page, as the launcher passes them. Exit code 0
-// when the new file was written.
+// Paths reach the applier in their wide form. Exit code 0 when the new file
+// was written.
 
 #include <windows.h>
 
 #include <psapi.h>
 
 #include <cstdio>
-#include <cstring>
+#include <cwchar>
 
 #include "update/binpatch.h"
 
-int main(int argc, char** argv) {
-  bool in_memory = argc > 1 && std::strcmp(argv[1], "--in-memory") == 0;
+int wmain(int argc, wchar_t** argv) {
+  bool in_memory = argc > 1 && std::wcscmp(argv[1], L"--in-memory") == 0;
   int first = in_memory ? 2 : 1;
   if (argc - first != 3) {
     std::fprintf(stderr, "usage: patchapply [--in-memory] OLD NEW PATCH\n");
@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
   int code = 0;
   int result =
       in_memory
-          ? binpatch::ApplyPatchInMemoryA(argv[first], argv[first + 1], argv[first + 2])
-          : binpatch::ApplyPatchStreamingA(argv[first], argv[first + 1], argv[first + 2], &code);
+          ? binpatch::ApplyPatchInMemoryW(argv[first], argv[first + 1], argv[first + 2])
+          : binpatch::ApplyPatchStreamingW(argv[first], argv[first + 1], argv[first + 2], &code);
   QueryPerformanceCounter(&end);
   std::fflush(stdout);
 

@@ -75,6 +75,7 @@ void UiGlobals::Startup(const std::wstring& resource_root,
 void UiGlobals::ReloadSkin(const std::wstring& resource_path, std::function<void()> done) {
   if (!resource_path.empty())
     SetResourcePath(resource_path);
+  RemoveAllNamedResources();
   LoadLanguageFile(kReloadArchiveLangFolder, kReloadDiskLangFolder);
   if (done)
     done();

@@ -21,6 +21,7 @@
 namespace ui {
 
 class Control;
+struct FontEntry;
 
 // Framework-wide factory for markup tags the builder does not know.
 using CreateControlCallback = std::function<Control*(const std::wstring& tag)>;
@@ -86,6 +87,48 @@ class UiGlobals {
 
   // The create-control callback given to Startup.
   static const CreateControlCallback& GetCreateControlCallback();
+
+  // --- Named fonts, text colours and style classes (named_fonts.cc,
+  // named_styles.cc). Skins name these entries instead of faces, colour
+  // values and attribute lists; global.xml registers them.
+
+  // Which configured faces (GetConfiguredFontFace) can make a GDI+ font;
+  // a face that cannot is replaced by the fallback face. Run at start-up,
+  // after the faces were set.
+  static void ProbeConfiguredFontFaces();
+  static bool IsConfiguredFontFaceUsable(int index);
+
+  // Registers a font under `id` (an empty id becomes the number of fonts
+  // registered so far). The faces "system" and "button" resolve through the
+  // configured faces; `size` is in pixels at 96 dpi. An id already
+  // registered keeps its first font; null then, or when no font could be
+  // made. `is_default` makes `id` the font of an empty id.
+  static HFONT AddFont(const std::wstring& id,
+                       const std::wstring& face,
+                       int size,
+                       bool bold,
+                       bool underline,
+                       bool italic,
+                       bool is_default);
+  // The font of `id` (the default font for an empty id) or null.
+  static FontEntry* GetFont(const std::wstring& id);
+  // Deletes every font; the default font id stays.
+  static void RemoveAllFonts();
+
+  // Stores or replaces a named colour (ARGB).
+  static void AddTextColor(const std::wstring& name, uint32_t argb);
+  // The colour of `name`; a name never registered is registered with 0
+  // (fully transparent) and gives 0.
+  static uint32_t GetTextColor(const std::wstring& name);
+
+  // Stores or replaces a style class's attribute list.
+  static void AddClass(const std::wstring& name, const std::wstring& attributes);
+  // False when no class of that name is registered.
+  static bool GetClassAttributes(const std::wstring& name, std::wstring* attributes);
+
+  // Empties the font, colour and class registries (a skin reload).
+  static void RemoveAllNamedResources();
+  // --- end of named fonts, text colours and style classes
 
  private:
   // The archive index and unpacked size of the member named by `path`; false

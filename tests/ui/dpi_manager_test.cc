@@ -1,0 +1,141 @@
+// The display scale: DPI to percent, lengths, sizes and rectangles in skin
+// units to device pixels, and the Windows version test with the system's
+// answer replaced.
+#include "ui/core/dpi_manager.h"
+
+#include <windows.h>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+using ui::DpiManager;
+
+TEST(DpiManager, MulDivRoundsHalvesAwayFromZeroLikeWindows) {
+  struct Case {
+    int32_t value, numerator, denominator;
+  };
+  const Case cases[] = {{3, 125, 100},  {-3, 125, 100},     {1, 150, 100},       {-1, 150, 100},
+                        {3, 150, 100},  {7, 1, 2},          {-7, 1, 2},          {144, 100, 96},
+                        {120, 100, 96}, {5, -3, 2},         {5, 3, -2},          {-5, -3, 2},
+                        {0, 5, 7},      {2147483647, 2, 3}, {-2147483647, 2, 3}, {2147483647, 2, 1},
+                        {5, 1, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(MulDiv(c.value, c.numerator, c.denominator),
+              ui::MulDivRound(c.value, c.numerator, c.denominator))
+        << c.value << " * " << c.numerator << " / " << c.denominator;
+  }
+  EXPECT_EQ(4, ui::MulDivRound(3, 125, 100));
+  EXPECT_EQ(-4, ui::MulDivRound(-3, 125, 100));
+}
+
+TEST(DpiManager, ScaleFollowsTheDpiOnlyOnceAware) {
+  DpiManager dpi;
+  EXPECT_FALSE(dpi.IsDpiAware());
+  EXPECT_EQ(100, dpi.GetScale());
+  dpi.SetScaleFromDpi(144);
+  EXPECT_EQ(100, dpi.GetScale());
+  EXPECT_EQ(10, dpi.ScaleInt(10));
+
+  dpi.SetDpiAware(true);
+  const struct {
+    int32_t dpi, scale;
+  } table[] = {{96, 100}, {120, 125}, {144, 150}, {192, 200}, {72, 75}};
+  for (const auto& row : table) {
+    dpi.SetScaleFromDpi(row.dpi);
+    EXPECT_EQ(row.scale, dpi.GetScale()) << row.dpi << " dpi";
+  }
+}
+
+TEST(DpiManager, ConversionsAreTheIdentityUnlessAwareAndScaled) {
+  DpiManager unaware;
+  DpiManager at100;
+  at100.SetDpiAware(true);
+  at100.SetScaleFromDpi(96);
+  for (DpiManager* dpi : {&unaware, &at100}) {
+    EXPECT_EQ(7, dpi->ScaleInt(7));
+    EXPECT_EQ(-7, dpi->ScaleInt(-7));
+    SIZE size = {3, 5};
+    dpi->ScaleSize(&size);
+    EXPECT_EQ(3, size.cx);
+    EXPECT_EQ(5, size.cy);
+    RECT rect = {1, 1, 4, 4};
+    dpi->ScaleRect(&rect);
+    EXPECT_EQ(1, rect.left);
+    EXPECT_EQ(4, rect.bottom);
+  }
+}
+
+TEST(DpiManager, LengthsSizesAndRectanglesAtScale) {
+  DpiManager dpi;
+  dpi.SetDpiAware(true);
+  dpi.SetScaleFromDpi(120);
+  EXPECT_EQ(4, dpi.ScaleInt(3));
+  EXPECT_EQ(-4, dpi.ScaleInt(-3));
+  EXPECT_EQ(0, dpi.ScaleInt(0));
+  SIZE size = {3, -3};
+  dpi.ScaleSize(&size);
+  EXPECT_EQ(4, size.cx);
+  EXPECT_EQ(-4, size.cy);
+  POINT point = {10, 1};
+  dpi.ScaleSize(&point);
+  EXPECT_EQ(13, point.x);  // 12.5 rounds up
+  EXPECT_EQ(1, point.y);   // 1.25 rounds down
+
+  dpi.SetScaleFromDpi(144);
+  // The extent is the scaled old extent (3 -> 5), not the difference of two
+  // scaled edges (6 - 2 = 4).
+  const struct {
+    RECT in, out;
+  } rects[] = {
+      {{1, 1, 4, 4}, {2, 2, 7, 7}},
+      {{0, 0, 1340, 750}, {0, 0, 2010, 1125}},
+      {{-3, -1, 0, 0}, {-5, -2, 0, 0}},
+      {{5, 5, 5, 5}, {8, 8, 8, 8}},
+  };
+  for (const auto& row : rects) {
+    RECT rect = row.in;
+    dpi.ScaleRect(&rect);
+    EXPECT_EQ(row.out.left, rect.left);
+    EXPECT_EQ(row.out.top, rect.top);
+    EXPECT_EQ(row.out.right, rect.right);
+    EXPECT_EQ(row.out.bottom, rect.bottom);
+  }
+}
+
+TEST(DpiManager, OneInstancePerProcess) {
+  EXPECT_EQ(DpiManager::GetInstance(), DpiManager::GetInstance());
+}
+
+// The system's verification compares major, then minor, then service pack.
+ui::VersionCheck RunningVersion(uint16_t major, uint16_t minor) {
+  return [major, minor](uint16_t want_major, uint16_t want_minor, uint16_t want_sp) {
+    if (major != want_major)
+      return major > want_major;
+    if (minor != want_minor)
+      return minor > want_minor;
+    return want_sp == 0;
+  };
+}
+
+TEST(IsWindows6OrGreater, AnswersFromTheInjectedVersionAndFromTheSystem) {
+  struct Case {
+    uint16_t major, minor;
+    bool vista_or_later, eight_or_later;
+  } cases[] = {{5, 1, false, false}, {6, 0, true, false}, {6, 1, true, false},
+               {6, 2, true, true},   {6, 3, true, true},  {10, 0, true, true}};
+  for (const Case& c : cases) {
+    ui::SetVersionCheckForTesting(RunningVersion(c.major, c.minor));
+    EXPECT_EQ(c.vista_or_later, ui::IsWindows6OrGreater(0)) << c.major << "." << c.minor;
+    EXPECT_EQ(c.eight_or_later, ui::IsWindows6OrGreater(2)) << c.major << "." << c.minor;
+  }
+  ui::SetVersionCheckForTesting(nullptr);
+  // The real verification: Wine's prefix answers as a Windows newer than 6.2
+  // but not yet 11.0 (the check is a greater-or-equal test, not an equality).
+  EXPECT_TRUE(ui::SystemVersionAtLeast(6, 0, 0));
+  EXPECT_TRUE(ui::IsWindows6OrGreater(0));
+  EXPECT_EQ(ui::SystemVersionAtLeast(6, 2, 0), ui::IsWindows6OrGreater(2));
+  EXPECT_FALSE(ui::SystemVersionAtLeast(99, 0, 0));
+}
+
+}  // namespace

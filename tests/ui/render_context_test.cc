@@ -1,0 +1,499 @@
+// The GDI/GDI+ render context on real memory DCs and DIBs: sizes, the alpha
+// passes around GDI drawing, fills with fade, window origin and clips, text
+// measuring and drawing with the faces of Wine's prefix, and nine-grid
+// images through both GDI and GDI+. Pixels are probed with ±2 per channel;
+// glyph pixels are never compared.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/ui/render_test_support.h"
+#include "ui/core/dpi_manager.h"
+#include "ui/core/ui_globals.h"
+
+namespace {
+
+using render_test::Bgra;
+using render_test::FixtureDib;
+using render_test::Near;
+using render_test::PixelAt;
+using render_test::RenderTest;
+using ui::Rect;
+
+namespace G = Gdiplus::DllExports;
+
+// Whether any pixel of `area` has a non-zero byte.
+bool AnyInk(ui::IRenderContext* context, const Rect& area) {
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const Bgra p = PixelAt(context, x, y);
+      if (p.a || p.r || p.g || p.b)
+        return true;
+    }
+  }
+  return false;
+}
+
+class RenderContextTest : public RenderTest {};
+
+TEST_F(RenderContextTest, ResizeCloneAndDetach) {
+  std::unique_ptr<ui::IRenderContext> context = factory_.CreateRenderContext();
+  EXPECT_EQ(nullptr, context->GetBits());
+  EXPECT_EQ(nullptr, context->DetachBitmap());  // nothing was ever selected
+  EXPECT_TRUE(context->Resize(8, 4));
+  EXPECT_EQ(8, context->GetWidth());
+  EXPECT_EQ(4, context->GetHeight());
+  context->Clear();
+  context->DrawColor(Rect(0, 0, 8, 4), 0xFF102030u, 255);
+  EXPECT_TRUE(Near(PixelAt(context.get(), 7, 3), {0x30, 0x20, 0x10, 0xFF}));
+
+  // The same size: false, and the pixels stay.
+  EXPECT_FALSE(context->Resize(8, 4));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 7, 3), {0x30, 0x20, 0x10, 0xFF}));
+
+  std::unique_ptr<ui::IRenderContext> copy = context->Clone();
+  EXPECT_EQ(8, copy->GetWidth());
+  EXPECT_TRUE(Near(PixelAt(copy.get(), 0, 0), {0x30, 0x20, 0x10, 0xFF}));
+
+  // A new size gives a new DIB; a non-positive one leaves none.
+  EXPECT_TRUE(context->Resize(3, 3));
+  EXPECT_EQ(3, context->GetWidth());
+  EXPECT_FALSE(context->Resize(0, 5));
+  EXPECT_EQ(nullptr, context->GetBits());
+  EXPECT_EQ(0, context->GetWidth());
+  EXPECT_FALSE(context->Resize(-4, 5));
+
+  HBITMAP detached = copy->DetachBitmap();
+  ASSERT_NE(nullptr, detached);
+  EXPECT_EQ(0, copy->GetWidth());
+  EXPECT_EQ(nullptr, copy->GetBits());
+  BITMAP described = {};
+  ASSERT_EQ(static_cast<int>(sizeof(described)),
+            GetObjectW(detached, sizeof(described), &described));
+  EXPECT_EQ(8, described.bmWidth);
+  DeleteObject(detached);
+  EXPECT_TRUE(copy->Resize(2, 2));  // usable again after the detach
+}
+
+TEST_F(RenderContextTest, ClearAlphaAndRestoreAlphaLeaveTheExactBytes) {
+  std::unique_ptr<ui::IRenderContext> context = Context(6, 6);
+  uint8_t* bits = context->GetBits();
+  for (int i = 0; i < 6 * 6; ++i) {
+    bits[i * 4 + 0] = 1;
+    bits[i * 4 + 1] = 2;
+    bits[i * 4 + 2] = 3;
+    bits[i * 4 + 3] = 77;
+  }
+  // Partly outside: only the inside part, all four bytes.
+  context->ClearAlpha(Rect(-3, -3, 2, 2), 0);
+  EXPECT_TRUE(Near(PixelAt(context.get(), 1, 1), {0, 0, 0, 0}, 0));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 2, 1), {1, 2, 3, 77}, 0));
+  context->ClearAlpha(Rect(4, 4, 99, 99), 10);
+  EXPECT_TRUE(Near(PixelAt(context.get(), 5, 5), {10, 10, 10, 10}, 0));
+  context->ClearAlpha(Rect(3, 3, 3, 9), 55);  // empty
+  EXPECT_TRUE(Near(PixelAt(context.get(), 3, 3), {1, 2, 3, 77}, 0));
+
+  // Padding 2 on every side: the cross is x in [2, 4) or y in [2, 4); the four
+  // 2 x 2 corners keep their alpha. Marker 10: alpha 10 -> 0, the rest 255.
+  context->RestoreAlpha(Rect(0, 0, 6, 6), Rect(2, 2, 2, 2), 10);
+  struct Probe {
+    int x, y;
+    Bgra expected;
+  } probes[] = {
+      {0, 0, {0, 0, 0, 0}},     {1, 1, {0, 0, 0, 0}},      // corner: untouched
+      {5, 5, {10, 10, 10, 10}}, {4, 4, {10, 10, 10, 10}},  // corner: untouched
+      {0, 2, {1, 2, 3, 255}},   {2, 0, {1, 2, 3, 255}},    // cross: opaque
+      {3, 3, {1, 2, 3, 255}},   {5, 3, {1, 2, 3, 255}},   {5, 0, {1, 2, 3, 77}},  // corner
+  };
+  for (const Probe& p : probes) {
+    EXPECT_TRUE(Near(PixelAt(context.get(), p.x, p.y), p.expected, 0)) << p.x << "," << p.y;
+  }
+  // In the cross, a surviving marker becomes transparent; colour stays.
+  context->ClearAlpha(Rect(2, 4, 4, 6), 10);
+  context->RestoreAlpha(Rect(0, 0, 6, 6), Rect(2, 2, 2, 2), 10);
+  EXPECT_TRUE(Near(PixelAt(context.get(), 3, 5), {10, 10, 10, 0}, 0));
+  // Marker 0: every pixel of the cross opaque, even one whose alpha is 0.
+  context->RestoreAlpha(Rect(0, 0, 6, 6), Rect(2, 2, 2, 2), 0);
+  EXPECT_TRUE(Near(PixelAt(context.get(), 3, 5), {10, 10, 10, 255}, 0));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 0, 0), {0, 0, 0, 0}, 0));
+}
+
+TEST_F(RenderContextTest, DrawColorAppliesTheFadeToAlpha) {
+  struct Case {
+    uint32_t color;
+    uint8_t fade;
+    int alpha;
+  } cases[] = {{0x55FFFFFFu, 147, 48},
+               {0xFFFFFFFFu, 128, 128},
+               {0xFFFFFFFFu, 255, 255},
+               {0x80FFFFFFu, 255, 128}};
+  for (const Case& c : cases) {
+    std::unique_ptr<ui::IRenderContext> context = Context(4, 4);
+    context->DrawColor(Rect(0, 0, 4, 4), c.color, c.fade);
+    // White over transparent black leaves premultiplied white: every channel
+    // equals the alpha written.
+    EXPECT_TRUE(Near(PixelAt(context.get(), 2, 2), {c.alpha, c.alpha, c.alpha, c.alpha}))
+        << std::hex << c.color << " fade " << std::dec << +c.fade;
+  }
+  // Alpha exact for the case the two roundings disagree on.
+  std::unique_ptr<ui::IRenderContext> context = Context(4, 4);
+  context->DrawColor(Rect(0, 0, 4, 4), 0x55FFFFFFu, 147);
+  EXPECT_EQ(48, PixelAt(context.get(), 1, 1).a);
+
+  // Named colours: the registry's value; an unknown name is 0 (transparent);
+  // an empty name draws nothing.
+  context = Context(4, 4);
+  context->DrawColor(Rect(0, 0, 2, 4), std::wstring(L"accent"), 255);
+  context->DrawColor(Rect(2, 0, 4, 4), std::wstring(L"no such colour"), 255);
+  context->DrawColor(Rect(2, 0, 4, 4), std::wstring(), 255);
+  EXPECT_TRUE(Near(PixelAt(context.get(), 0, 0), {0xCC, 0x66, 0x33, 0xFF}));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 3, 3), {0, 0, 0, 0}, 0));
+}
+
+TEST_F(RenderContextTest, WindowOriginAndClipsAreHonoured) {
+  std::unique_ptr<ui::IRenderContext> context = Context(40, 40);
+  const ui::Point previous = context->SetWindowOrg({10, 10});
+  EXPECT_EQ(0, previous.x);
+  const ui::Point before_offset = context->OffsetWindowOrg({5, 0});
+  EXPECT_EQ(10, before_offset.x);
+  EXPECT_EQ(15, context->GetWindowOrg().x);
+  EXPECT_EQ(10, context->GetWindowOrg().y);
+  // Logical (15, 10)-(25, 20) is device (0, 0)-(10, 10).
+  context->DrawColor(Rect(15, 10, 25, 20), 0xFF0000FFu, 255);
+  EXPECT_TRUE(Near(PixelAt(context.get(), 0, 0), {0xFF, 0, 0, 0xFF}));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 9, 9), {0xFF, 0, 0, 0xFF}));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 10, 10), {0, 0, 0, 0}, 0));
+
+  // A clip in logical coordinates: device (10, 10)-(20, 20). Clips nest.
+  context->SetClip(Rect(25, 20, 35, 30));
+  context->SetClip(Rect(30, 20, 45, 35));  // device (15, 10)-(30, 25): narrows to x >= 15
+  context->DrawColor(Rect(0, 0, 100, 100), 0xFF00FF00u, 255);
+  EXPECT_TRUE(Near(PixelAt(context.get(), 17, 12), {0, 0xFF, 0, 0xFF}));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 12, 12), {0, 0, 0, 0}, 0));  // outside the inner
+  EXPECT_TRUE(Near(PixelAt(context.get(), 25, 12), {0, 0, 0, 0}, 0));  // outside the outer
+  context->ClearClip();
+  context->DrawColor(Rect(0, 0, 100, 100), 0xFFFF0000u, 255);
+  EXPECT_TRUE(Near(PixelAt(context.get(), 12, 12), {0, 0, 0xFF, 0xFF}));  // outer clip again
+  EXPECT_TRUE(Near(PixelAt(context.get(), 25, 12), {0, 0, 0, 0}, 0));
+  context->ClearClip();
+  context->SetWindowOrg({0, 0});
+  context->Clear();
+
+  // A round clip cuts the corners of its rectangle.
+  context->SetRoundClip(Rect(0, 0, 30, 30), 20, 20);
+  context->DrawColor(Rect(0, 0, 40, 40), 0xFFFFFFFFu, 255);
+  context->ClearClip();
+  EXPECT_TRUE(Near(PixelAt(context.get(), 0, 0), {0, 0, 0, 0}, 0));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 15, 15), {255, 255, 255, 255}));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 15, 0), {255, 255, 255, 255}));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 35, 35), {0, 0, 0, 0}, 0));
+
+  // Save and Restore bracket a clip too.
+  context->Clear();
+  const int saved = context->Save();
+  EXPECT_GT(saved, 0);
+  ui::GdiClip().CreateClip(context->GetDC(), Rect(0, 0, 5, 5));
+  context->Restore();
+  context->DrawColor(Rect(0, 0, 40, 40), 0xFFFFFFFFu, 255);
+  EXPECT_TRUE(Near(PixelAt(context.get(), 20, 20), {255, 255, 255, 255}));
+}
+
+TEST_F(RenderContextTest, TahomaFromTheWinePrefixIsTheFaceTextUses) {
+  // Under Wine a missing face is replaced silently: assert what was resolved,
+  // through GDI+ and through GDI.
+  EXPECT_EQ(L"Tahoma", render_test::FamilyName(TextFont()));
+  EXPECT_EQ(L"Tahoma", ui::UiGlobals::GetFont(L"text")->face);
+  LOGFONTW lf = {};
+  lf.lfHeight = -14;
+  wcscpy(lf.lfFaceName, L"Tahoma");
+  HFONT font = CreateFontIndirectW(&lf);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(font);
+  EXPECT_STREQ(L"Tahoma", face);
+}
+
+TEST_F(RenderContextTest, TextIsDrawnInsideItsRectangleAndMeasuredByLength) {
+  std::unique_ptr<ui::IRenderContext> context = Context(200, 60);
+  context->DrawText(Rect(10, 10, 190, 40), L"Tarnvale", 0xFFFFFFFFu, L"text", DT_SINGLELINE, 255,
+                    false);
+  EXPECT_TRUE(AnyInk(context.get(), Rect(10, 10, 190, 40)));
+  EXPECT_FALSE(AnyInk(context.get(), Rect(0, 41, 200, 60)));
+  // An opaque colour is drawn through a brush of alpha 254: the most opaque
+  // ink the text leaves is 254, never 255 (no glyph shapes compared).
+  for (bool anti_alias : {false, true}) {
+    ui::g_textAntiAlias = anti_alias;
+    std::unique_ptr<ui::IRenderContext> probe = Context(200, 60);
+    probe->DrawText(Rect(0, 0, 200, 60), L"HHHH", 0xFFFFFFFFu, L"big", DT_SINGLELINE, 255, false);
+    int most_opaque = 0;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 200; ++x)
+        most_opaque = std::max(most_opaque, PixelAt(probe.get(), x, y).a);
+    }
+    EXPECT_EQ(254, most_opaque) << "anti-alias " << anti_alias;
+  }
+  ui::g_textAntiAlias = false;
+
+  // Unknown font id or empty text: nothing.
+  std::unique_ptr<ui::IRenderContext> blank = Context(200, 60);
+  blank->DrawText(Rect(0, 0, 200, 60), L"Tarnvale", 0xFFFFFFFFu, L"missing", 0, 255, false);
+  blank->DrawText(Rect(0, 0, 200, 60), L"", 0xFFFFFFFFu, L"text", 0, 255, false);
+  EXPECT_FALSE(AnyInk(blank.get(), Rect(0, 0, 200, 60)));
+
+  // Fade 0 draws nothing visible.
+  blank->DrawText(Rect(0, 0, 200, 60), L"Tarnvale", 0xFFFFFFFFu, L"text", 0, 0, false);
+  EXPECT_FALSE(AnyInk(blank.get(), Rect(0, 0, 200, 60)));
+
+  // Measuring grows with the text; a missing font measures (0, 0, 1, 1).
+  const Rect short_text = context->MeasureText(L"ab", L"text", DT_SINGLELINE, -1);
+  const Rect long_text = context->MeasureText(L"abababab", L"text", DT_SINGLELINE, -1);
+  EXPECT_GT(short_text.Width(), 1);
+  EXPECT_GT(long_text.Width(), short_text.Width() * 3);
+  EXPECT_EQ(short_text.Height(), long_text.Height());
+  EXPECT_EQ(Rect(0, 0, 1, 1), context->MeasureText(L"ab", L"missing", 0, -1));
+  // Bounded width without DT_SINGLELINE wraps onto more lines.
+  const Rect wrapped = context->MeasureText(L"abab abab abab abab", L"text", 0, 60);
+  EXPECT_LE(wrapped.Width(), 62);
+  EXPECT_GT(wrapped.Height(), short_text.Height() * 2);
+  const Rect one_line = context->MeasureText(L"abab abab abab abab", L"text", DT_SINGLELINE, 60);
+  EXPECT_LE(one_line.Height(), short_text.Height() + 1);
+}
+
+TEST_F(RenderContextTest, LinesShapesAndPathsLandWhereAsked) {
+  std::unique_ptr<ui::IRenderContext> context = Context(60, 60);
+  context->FillEllipse(Rect(10, 10, 50, 50), 0xFFFFFFFFu);
+  EXPECT_TRUE(Near(PixelAt(context.get(), 30, 30), {255, 255, 255, 255}));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 11, 11), {0, 0, 0, 0}, 0));  // outside the curve
+  context->Clear();
+  context->DrawRect(Rect(10, 10, 50, 50), 1, 0xFFFFFFFFu);
+  EXPECT_TRUE(Near(PixelAt(context.get(), 30, 10), {255, 255, 255, 255}));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 30, 30), {0, 0, 0, 0}, 0));
+  context->Clear();
+  context->DrawLine(Rect(0, 20, 60, 20), 1, 0xFFFFFFFFu);
+  EXPECT_TRUE(Near(PixelAt(context.get(), 40, 20), {255, 255, 255, 255}));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 40, 25), {0, 0, 0, 0}, 0));
+  context->Clear();
+  context->DrawRoundRect(Rect(5, 5, 55, 55), SIZE{20, 20}, 2, 0xFFFFFFFFu);
+  EXPECT_GT(PixelAt(context.get(), 30, 5).a, 100);  // straight edge
+  EXPECT_EQ(0, PixelAt(context.get(), 6, 6).a);     // the corner is rounded off
+  EXPECT_EQ(0, PixelAt(context.get(), 30, 30).a);   // an outline only
+
+  context->Clear();
+  std::unique_ptr<ui::IPath> path = factory_.CreatePath();
+  path->AddRect(Rect(20, 20, 40, 40));
+  std::unique_ptr<ui::IBrush> brush = factory_.CreateBrush(0xFF00FF00u);
+  context->FillPath(path.get(), brush.get());
+  EXPECT_TRUE(Near(PixelAt(context.get(), 30, 30), {0, 255, 0, 255}));
+  EXPECT_EQ(0, PixelAt(context.get(), 45, 30).a);
+  std::unique_ptr<ui::IPen> pen = factory_.CreatePen(0xFFFF0000u, 3);
+  context->DrawLine(pen.get(), 0, 50, 60, 50);
+  EXPECT_GT(PixelAt(context.get(), 30, 50).r, 200);
+  context->DrawPath(nullptr, pen.get());  // safe
+  context->FillPath(path.get(), nullptr);
+}
+
+// A 30 x 30 source in nine 10 x 10 blocks of distinct colours. The top edge
+// and the centre are split in two halves (left, right) so that stretching
+// (one half per side) and tiling (halves alternating) can be told apart.
+struct GridImage {
+  FixtureDib dib{30, 30};
+  static Bgra Block(int column, int row, bool right_half) {
+    return Bgra{40 + column * 60, 40 + row * 60, right_half ? 250 : 10, 255};
+  }
+  explicit GridImage(int alpha = 255) {
+    for (int row = 0; row < 3; ++row) {
+      for (int column = 0; column < 3; ++column) {
+        for (int y = row * 10; y < row * 10 + 10; ++y) {
+          for (int x = column * 10; x < column * 10 + 10; ++x) {
+            Bgra p = Block(column, row, x % 10 >= 5);
+            p.a = alpha;
+            dib.Set(x, y, p);
+          }
+        }
+      }
+    }
+  }
+};
+
+TEST_F(RenderContextTest, NineGridSamplesEveryBlockStretchesEdgesAndTilesOnlyTheCentre) {
+  GridImage image;
+  for (bool tile : {false, true}) {
+    std::unique_ptr<ui::IRenderContext> context = Context(130, 90);
+    // Destination 120 x 80 at (5, 5): corners 10, centre 100 x 60.
+    context->DrawImage(Rect(0, 0, 130, 90), image.dib.get(), true, Rect(5, 5, 125, 85),
+                       Rect(0, 0, 30, 30), Rect(10, 10, 10, 10), 255, tile, tile);
+    // Corners at their own size, each half where it was.
+    struct Probe {
+      int x, y, column, row;
+      bool right;
+    } corners[] = {{7, 7, 0, 0, false},   {13, 13, 0, 0, true}, {117, 7, 2, 0, false},
+                   {123, 13, 2, 0, true}, {7, 77, 0, 2, false}, {123, 83, 2, 2, true}};
+    for (const Probe& p : corners) {
+      EXPECT_TRUE(
+          Near(PixelAt(context.get(), p.x, p.y), GridImage::Block(p.column, p.row, p.right)))
+          << p.x << "," << p.y << " tile " << tile;
+    }
+    // Edges are stretched, never tiled: the top edge is its left half over
+    // the first half of its 100 px and its right half over the second.
+    struct Edge {
+      int x, y, column, row;
+      bool right;
+    } edges[] = {{30, 10, 1, 0, false}, {100, 10, 1, 0, true}, {7, 30, 0, 1, false},
+                 {120, 70, 2, 1, true}, {30, 80, 1, 2, false}, {100, 80, 1, 2, true}};
+    for (const Edge& e : edges) {
+      EXPECT_TRUE(
+          Near(PixelAt(context.get(), e.x, e.y), GridImage::Block(e.column, e.row, e.right), 6))
+          << e.x << "," << e.y << " tile " << tile;
+    }
+    // The centre starts at x = 15. Stretched, x = 17 is in its left half and
+    // x = 97 in its right; tiled, x = 17 is the third pixel of the first
+    // 10-pixel tile (left half), x = 22 the eighth (right half), and x = 97
+    // the third of the ninth tile (left half again).
+    EXPECT_TRUE(Near(PixelAt(context.get(), 17, 40), GridImage::Block(1, 1, false), 6));
+    EXPECT_TRUE(Near(PixelAt(context.get(), 97, 40), GridImage::Block(1, 1, !tile), 6))
+        << "tile " << tile;
+    if (tile) {
+      EXPECT_TRUE(Near(PixelAt(context.get(), 22, 40), GridImage::Block(1, 1, true)));
+    }
+    // Outside the destination nothing is drawn.
+    EXPECT_EQ(0, PixelAt(context.get(), 2, 2).a);
+    EXPECT_EQ(0, PixelAt(context.get(), 127, 87).a);
+  }
+}
+
+TEST_F(RenderContextTest, NineGridCornersAreScaledOnceAt150Percent) {
+  GridImage image;
+  ui::DpiManager* dpi = ui::DpiManager::GetInstance();
+  dpi->SetDpiAware(true);
+  dpi->SetScaleFromDpi(144);
+  std::unique_ptr<ui::IRenderContext> context = Context(100, 100);
+  // The destination is given in device pixels (a caller scaled it once);
+  // only the corners are scaled here: 10 -> 15.
+  context->DrawImage(Rect(0, 0, 100, 100), image.dib.get(), true, Rect(0, 0, 90, 90),
+                     Rect(0, 0, 30, 30), Rect(10, 10, 10, 10), 255, false, false);
+  dpi->SetScaleFromDpi(96);
+  dpi->SetDpiAware(false);
+  EXPECT_TRUE(Near(PixelAt(context.get(), 13, 13), GridImage::Block(0, 0, true), 6));
+  // Unscaled, x = 13 would lie in the top edge and x = 12 in the centre.
+  EXPECT_TRUE(Near(PixelAt(context.get(), 13, 45), GridImage::Block(0, 1, true), 6));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 17, 45), GridImage::Block(1, 1, false), 6));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 20, 45), GridImage::Block(1, 1, false), 6));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 76, 76), GridImage::Block(2, 2, false), 6));
+  EXPECT_TRUE(Near(PixelAt(context.get(), 70, 45), GridImage::Block(1, 1, true), 6));
+  EXPECT_EQ(0, PixelAt(context.get(), 92, 92).a);
+}
+
+TEST_F(RenderContextTest, BlitRuleBlendsEverythingButResizedOpaqueUnfadedPieces) {
+  // A GDI-style opaque bitmap: alpha bytes 0. Blended, its colour is added
+  // to the destination (premultiplied source over); copied, it replaces it.
+  FixtureDib opaque(10, 10);
+  opaque.Fill(Rect(0, 0, 10, 10), {100, 50, 20, 0});
+  struct Case {
+    int dest_size;
+    bool transparent_target;
+    uint8_t fade;
+    bool blended;
+  } cases[] = {
+      {10, false, 255, true},   // own size, unfaded: still AlphaBlend
+      {20, false, 255, false},  // resized: StretchBlt
+      {20, true, 255, true},    // a transparent target always blends
+      {20, false, 254, true},   // so does any fade
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<ui::IRenderContext> context = Context(30, 30);
+    context->DrawColor(Rect(0, 0, 30, 30), 0xFF0A0A0Au, 255);
+    context->SetRenderTransparent(c.transparent_target);
+    context->DrawImage(Rect(0, 0, 30, 30), opaque.get(), false,
+                       Rect(0, 0, c.dest_size, c.dest_size), Rect(0, 0, 10, 10), Rect(), c.fade,
+                       false, false);
+    const Bgra p = PixelAt(context.get(), 5, 5);
+    if (c.blended) {
+      const int f = c.fade;
+      EXPECT_TRUE(Near(p, {10 + 100 * f / 255, 10 + 50 * f / 255, 10 + 20 * f / 255, 255}, 2))
+          << c.dest_size << " " << c.transparent_target << " " << +c.fade;
+    } else {
+      EXPECT_TRUE(Near(p, {100, 50, 20, 0}, 2)) << c.dest_size;
+    }
+  }
+  std::unique_ptr<ui::IRenderContext> context = Context(4, 4);
+  EXPECT_FALSE(context->SetRenderTransparent(true));
+  EXPECT_TRUE(context->SetRenderTransparent(false));
+}
+
+TEST_F(RenderContextTest, AlphaBlendIsSourceOverWithinOne) {
+  // Premultiplied source pixels over opaque and transparent destinations,
+  // with the constant alpha of the call on top.
+  struct Case {
+    Bgra source;  // premultiplied
+    Bgra dest;
+    uint8_t constant;
+  } cases[] = {
+      {{64, 32, 128, 128}, {200, 100, 50, 255}, 255}, {{0, 0, 0, 0}, {200, 100, 50, 255}, 255},
+      {{255, 255, 255, 255}, {1, 2, 3, 255}, 255},    {{60, 30, 90, 90}, {10, 250, 10, 128}, 255},
+      {{100, 100, 100, 200}, {50, 50, 50, 255}, 128}, {{20, 40, 60, 80}, {0, 0, 0, 0}, 200},
+  };
+  for (const Case& c : cases) {
+    FixtureDib source(4, 4);
+    source.Fill(Rect(0, 0, 4, 4), c.source);
+    std::unique_ptr<ui::IRenderContext> context = Context(4, 4);
+    for (int y = 0; y < 4; ++y) {
+      uint8_t* row = context->GetBits() + y * 16;
+      for (int x = 0; x < 4; ++x) {
+        row[x * 4 + 0] = c.dest.b;
+        row[x * 4 + 1] = c.dest.g;
+        row[x * 4 + 2] = c.dest.r;
+        row[x * 4 + 3] = c.dest.a;
+      }
+    }
+    HDC memory = CreateCompatibleDC(context->GetDC());
+    HGDIOBJ old = SelectObject(memory, source.get());
+    EXPECT_TRUE(context->AlphaBlend(0, 0, 4, 4, memory, 0, 0, 4, 4, c.constant));
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    const double k = c.constant / 255.0;
+    const double sa = c.source.a * k / 255.0;
+    auto over = [&](int s, int d) { return static_cast<int>(s * k + (1.0 - sa) * d + 0.5); };
+    const Bgra expected = {over(c.source.b, c.dest.b), over(c.source.g, c.dest.g),
+                           over(c.source.r, c.dest.r), over(c.source.a, c.dest.a)};
+    EXPECT_TRUE(Near(PixelAt(context.get(), 1, 1), expected, 1))
+        << c.source.a << " over " << c.dest.a << " constant " << +c.constant;
+  }
+}
+
+TEST_F(RenderContextTest, GdiplusImagesGoThroughTheSameGridWithAFadeMatrix) {
+  Gdiplus::GpBitmap* bitmap = nullptr;
+  ASSERT_EQ(Gdiplus::Ok,
+            G::GdipCreateBitmapFromScan0(30, 30, 0, PixelFormat32bppARGB, nullptr, &bitmap));
+  ui::ScopedImage image(bitmap);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      const bool centre = x >= 10 && x < 20 && y >= 10 && y < 20;
+      G::GdipBitmapSetPixel(bitmap, x, y, centre ? 0xFF00FF00u : 0xFFFF0000u);
+    }
+  }
+  for (uint8_t fade : {uint8_t(255), uint8_t(128)}) {
+    std::unique_ptr<ui::IRenderContext> context = Context(100, 100);
+    context->DrawImage(Rect(0, 0, 100, 100), image.get(), Rect(0, 0, 90, 90), Rect(0, 0, 30, 30),
+                       Rect(10, 10, 10, 10), fade, false, false);
+    const int a = fade == 255 ? 255 : 128;
+    EXPECT_TRUE(Near(PixelAt(context.get(), 45, 45), {0, a, 0, a}, 3)) << +fade;  // centre
+    EXPECT_TRUE(Near(PixelAt(context.get(), 5, 45), {0, 0, a, a}, 3)) << +fade;   // left edge
+    EXPECT_TRUE(Near(PixelAt(context.get(), 85, 85), {0, 0, a, a}, 3)) << +fade;  // corner
+    EXPECT_EQ(0, PixelAt(context.get(), 95, 95).a);
+  }
+  // Nothing without an image, or when the paint rectangle misses.
+  std::unique_ptr<ui::IRenderContext> context = Context(20, 20);
+  context->DrawImage(Rect(0, 0, 20, 20), static_cast<Gdiplus::GpImage*>(nullptr),
+                     Rect(0, 0, 20, 20), Rect(0, 0, 30, 30), Rect(), 255, false, false);
+  context->DrawImage(Rect(50, 50, 60, 60), image.get(), Rect(0, 0, 20, 20), Rect(0, 0, 30, 30),
+                     Rect(), 255, false, false);
+  EXPECT_FALSE(AnyInk(context.get(), Rect(0, 0, 20, 20)));
+}
+
+}  // namespace

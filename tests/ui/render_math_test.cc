@@ -1,0 +1,223 @@
+// The arithmetic under the render layer, without a device context: fades,
+// the text brush alpha, DT flags to a GDI+ string format, and the pieces of
+// a nine-grid image.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "ui/render/color_fade.h"
+#include "ui/render/nine_grid.h"
+#include "ui/render/string_format_mapping.h"
+
+namespace {
+
+using ui::Rect;
+
+TEST(ColorFade, FillAndTextAlphaFromColourAndFade) {
+  struct Case {
+    uint32_t color;
+    uint8_t fade;
+    uint32_t fill;
+    uint32_t text;
+  } cases[] = {
+      // 85 * (147 / 255.0) = 48.99.. truncates to 48 for a fill, while text's
+      // 85 / 255.0 * 147 comes out at 49.00..: the order of the operations is
+      // part of the result.
+      {0x55336699, 147, 0x30336699, 0x31336699},
+      {0xFFFFFFFF, 128, 0x80FFFFFF, 0x80FFFFFF},
+      // Fade 255 keeps a fill unchanged; opaque text is drawn with 254.
+      {0xFFFFFFFF, 255, 0xFFFFFFFF, 0xFEFFFFFF},
+      {0xFF102030, 255, 0xFF102030, 0xFE102030},
+      {0x80102030, 255, 0x80102030, 0x80102030},
+      {0xFF102030, 0, 0x00102030, 0x00102030},
+      {0x00FFFFFF, 200, 0x00FFFFFF, 0x00FFFFFF},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.fill, ui::FadeFillColor(c.color, c.fade)) << std::hex << c.color << " " << +c.fade;
+    EXPECT_EQ(c.text, ui::TextBrushColor(c.color, c.fade)) << std::hex << c.color << " " << +c.fade;
+  }
+  // The two formulas round differently for some inputs: a / 255.0 * f against
+  // a * (f / 255.0). Both truncate; neither may round up.
+  for (int a = 0; a <= 255; ++a) {
+    for (int f = 0; f < 255; ++f) {
+      const int fill = ui::ColorAlpha(ui::FadeFillColor(static_cast<uint32_t>(a) << 24, f));
+      const int text = ui::ColorAlpha(ui::TextBrushColor(static_cast<uint32_t>(a) << 24, f));
+      ASSERT_LE(fill * 255, a * f);
+      ASSERT_GE(fill, a * f / 255 - 1);
+      ASSERT_LE(text * 255, a * f);
+      ASSERT_GE(text, a * f / 255 - 1);
+    }
+  }
+}
+
+TEST(StringFormatMapping, DtFlagsBecomeTrimmingFlagsAndAlignments) {
+  struct Case {
+    uint32_t dt;
+    bool line_limit;
+    bool ellipsis;
+    int32_t flags, align, line_align;
+  } cases[] = {
+      {0, false, false, 0, 0, 0},
+      {DT_END_ELLIPSIS, false, true, 0, 0, 0},
+      {DT_NOCLIP, false, false, 0x4000, 0, 0},
+      {DT_SINGLELINE, false, false, 0x1000, 0, 0},
+      {0, true, false, 0x2000, 0, 0},
+      {DT_NOCLIP | DT_SINGLELINE, true, false, 0x7000, 0, 0},
+      {DT_CENTER, false, false, 0, 1, 0},
+      {DT_RIGHT, false, false, 0, 2, 0},
+      {DT_CENTER | DT_RIGHT, false, false, 0, 1, 0},  // centre wins
+      {DT_VCENTER, false, false, 0, 0, 1},
+      {DT_BOTTOM, false, false, 0, 0, 2},
+      {DT_VCENTER | DT_BOTTOM, false, false, 0, 0, 1},
+      {DT_RIGHT | DT_BOTTOM | DT_END_ELLIPSIS | DT_SINGLELINE, false, true, 0x1000, 2, 2},
+      {DT_WORDBREAK | DT_CALCRECT, false, false, 0, 0, 0},  // no GDI+ meaning
+  };
+  for (const Case& c : cases) {
+    const ui::StringFormatSpec spec = ui::MapTextFlags(c.dt, c.line_limit);
+    EXPECT_EQ(c.ellipsis, spec.ellipsis) << std::hex << c.dt;
+    EXPECT_EQ(c.flags, spec.flags) << std::hex << c.dt;
+    EXPECT_EQ(c.align, spec.alignment) << std::hex << c.dt;
+    EXPECT_EQ(c.line_align, spec.line_alignment) << std::hex << c.dt;
+  }
+  EXPECT_EQ(0x1000, ui::MeasureFormatFlags(DT_SINGLELINE | DT_NOCLIP));
+  EXPECT_EQ(0, ui::MeasureFormatFlags(DT_NOCLIP | DT_END_ELLIPSIS));
+}
+
+// A 30 x 30 source with corners of 10 drawn into 100 x 60 at (0, 0).
+ui::NineGridInput Grid(bool tile_x, bool tile_y) {
+  ui::NineGridInput in;
+  in.paint = Rect(0, 0, 1000, 1000);
+  in.dest = Rect(0, 0, 100, 60);
+  in.source = Rect(0, 0, 30, 30);
+  in.corners = Rect(10, 10, 10, 10);
+  in.scaled_corners = in.corners;
+  in.tile_x = tile_x;
+  in.tile_y = tile_y;
+  return in;
+}
+
+std::vector<std::pair<Rect, Rect>> Pairs(const std::vector<ui::NineGridPiece>& pieces) {
+  std::vector<std::pair<Rect, Rect>> out;
+  for (const auto& p : pieces)
+    out.emplace_back(p.dest, p.source);
+  return out;
+}
+
+::testing::AssertionResult HasPiece(const std::vector<ui::NineGridPiece>& pieces,
+                                    Rect dest,
+                                    Rect source) {
+  for (const auto& p : pieces) {
+    if (p.dest == dest && p.source == source)
+      return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "no piece " << dest.left << "," << dest.top << "," << dest.right << "," << dest.bottom
+         << " <- " << source.left << "," << source.top << "," << source.right << ","
+         << source.bottom;
+}
+
+TEST(NineGrid, StretchedGridHasNinePiecesWithEdgesStretched) {
+  const std::vector<ui::NineGridPiece> pieces = ui::LayoutNineGrid(Grid(false, false));
+  ASSERT_EQ(9u, pieces.size());
+  // Centre first, then the eight in the fixed order.
+  EXPECT_EQ(Rect(10, 10, 90, 50), pieces[0].dest);
+  EXPECT_EQ(Rect(10, 10, 20, 20), pieces[0].source);
+  const Rect dests[] = {{0, 0, 10, 10},    {10, 0, 90, 10}, {90, 0, 100, 10}, {0, 10, 10, 50},
+                        {90, 10, 100, 50}, {0, 50, 10, 60}, {10, 50, 90, 60}, {90, 50, 100, 60}};
+  const Rect sources[] = {{0, 0, 10, 10},   {10, 0, 20, 10}, {20, 0, 30, 10},  {0, 10, 10, 20},
+                          {20, 10, 30, 20}, {0, 20, 10, 30}, {10, 20, 20, 30}, {20, 20, 30, 30}};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(dests[i], pieces[i + 1].dest) << i;
+    EXPECT_EQ(sources[i], pieces[i + 1].source) << i;
+  }
+}
+
+TEST(NineGrid, OnlyTheCentreTilesAndTilesAreCutAtTheEdge) {
+  // Centre 80 x 40 from 10 x 10 tiles: 8 columns, 4 rows.
+  const std::vector<ui::NineGridPiece> both = ui::LayoutNineGrid(Grid(true, true));
+  EXPECT_EQ(32u + 8u, both.size());
+  EXPECT_TRUE(HasPiece(both, Rect(80, 40, 90, 50), Rect(10, 10, 20, 20)));
+  // Edges stay single stretched pieces.
+  EXPECT_TRUE(HasPiece(both, Rect(10, 0, 90, 10), Rect(10, 0, 20, 10)));
+  EXPECT_TRUE(HasPiece(both, Rect(0, 10, 10, 50), Rect(0, 10, 10, 20)));
+
+  ui::NineGridInput in = Grid(true, false);
+  in.dest = Rect(0, 0, 45, 60);  // centre 25 wide: tiles 10, 10, 5
+  const std::vector<ui::NineGridPiece> x_only = ui::LayoutNineGrid(in);
+  EXPECT_EQ(3u + 8u, x_only.size());
+  EXPECT_TRUE(HasPiece(x_only, Rect(10, 10, 20, 50), Rect(10, 10, 20, 20)));
+  EXPECT_TRUE(HasPiece(x_only, Rect(30, 10, 35, 50), Rect(10, 10, 15, 20)));  // cut
+  EXPECT_TRUE(HasPiece(x_only, Rect(10, 0, 35, 10), Rect(10, 0, 20, 10)));    // top stretched
+
+  in = Grid(false, true);
+  in.dest = Rect(0, 0, 100, 45);  // centre 25 high
+  const std::vector<ui::NineGridPiece> y_only = ui::LayoutNineGrid(in);
+  EXPECT_EQ(3u + 8u, y_only.size());
+  EXPECT_TRUE(HasPiece(y_only, Rect(10, 30, 90, 35), Rect(10, 10, 20, 15)));
+}
+
+TEST(NineGrid, CornersUseScaledDestinationAndUnscaledSource) {
+  ui::NineGridInput in = Grid(false, false);
+  in.scaled_corners = Rect(15, 15, 15, 15);  // the 150 % corners
+  const std::vector<ui::NineGridPiece> pieces = ui::LayoutNineGrid(in);
+  EXPECT_TRUE(HasPiece(pieces, Rect(0, 0, 15, 15), Rect(0, 0, 10, 10)));
+  EXPECT_TRUE(HasPiece(pieces, Rect(85, 45, 100, 60), Rect(20, 20, 30, 30)));
+  EXPECT_TRUE(HasPiece(pieces, Rect(15, 15, 85, 45), Rect(10, 10, 20, 20)));
+}
+
+TEST(NineGrid, PaintRectangleZeroCornersAndDegenerateTiles) {
+  // Nothing when the paint rectangle misses the destination.
+  ui::NineGridInput in = Grid(false, false);
+  in.paint = Rect(200, 200, 300, 300);
+  EXPECT_TRUE(ui::LayoutNineGrid(in).empty());
+
+  // Only pieces meeting the paint rectangle: the top-left corner region.
+  in = Grid(true, true);
+  in.paint = Rect(0, 0, 12, 12);
+  const auto corner_only = Pairs(ui::LayoutNineGrid(in));
+  EXPECT_EQ(4u, corner_only.size());  // one centre tile, top-left, top, left
+
+  // All corners 0: the whole source stretched (or tiled) into the destination.
+  in = Grid(false, false);
+  in.corners = in.scaled_corners = Rect();
+  const auto whole = Pairs(ui::LayoutNineGrid(in));
+  ASSERT_EQ(1u, whole.size());
+  EXPECT_EQ(Rect(0, 0, 100, 60), whole[0].first);
+  EXPECT_EQ(Rect(0, 0, 30, 30), whole[0].second);
+  in.tile_x = in.tile_y = true;
+  EXPECT_EQ(4u * 2u, ui::LayoutNineGrid(in).size());
+
+  // Corners that eat the whole source leave no tile extent: no centre.
+  in = Grid(true, true);
+  in.corners = in.scaled_corners = Rect(15, 15, 15, 15);
+  for (const auto& p : ui::LayoutNineGrid(in))
+    EXPECT_NE(Rect(15, 15, 85, 45), p.dest);
+
+  // Hostile sizes: a huge destination with a one-pixel tile stays bounded by
+  // the paint rectangle, and inverted rectangles produce nothing odd.
+  in = Grid(true, true);
+  in.dest = Rect(0, 0, 500000000, 500000000);
+  in.corners = in.scaled_corners = Rect();
+  in.source = Rect(0, 0, 1, 1);
+  in.paint = Rect(0, 0, 4, 4);
+  EXPECT_EQ(16u, ui::LayoutNineGrid(in).size());
+  in.dest = Rect(50, 50, 10, 10);
+  EXPECT_TRUE(ui::LayoutNineGrid(in).empty());
+
+  // Numbers near the 32-bit limit, as a hostile skin may give them: refused
+  // before any sum could overflow.
+  const int32_t big = 2147483647;
+  const Rect extremes[] = {{-big - 1, -big - 1, big, big}, {0, 0, big, 10}, {big - 5, 0, big, 5}};
+  for (const Rect& r : extremes) {
+    for (int field = 0; field < 4; ++field) {
+      in = Grid(true, true);
+      Rect* target[] = {&in.dest, &in.source, &in.corners, &in.scaled_corners};
+      *target[field] = r;
+      EXPECT_TRUE(ui::LayoutNineGrid(in).empty()) << field;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Shared pieces of the render-layer tests: a GDI+ session per test, a
+// context of a given size, pixel probes with the ±2 per channel that Wine's
+// GDI+ needs, a fixture DIB of known pixels, and Tahoma fonts registered in
+// the framework's font registry for the text operations.
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "ui/core/named_fonts.h"
+#include "ui/core/ui_globals.h"
+#include "ui/render/gdiplus_api.h"
+#include "ui/render/gdiplus_holder.h"
+#include "ui/render/gdiplus_native.h"
+#include "ui/render/gdiplus_session.h"
+#include "ui/render/render_factory.h"
+
+namespace render_test {
+
+struct Bgra {
+  int b, g, r, a;
+};
+
+// The pixel at (x, y) of a top-down context.
+inline Bgra PixelAt(ui::IRenderContext* context, int x, int y) {
+  const uint8_t* p = context->GetBits() + (static_cast<size_t>(y) * context->GetWidth() + x) * 4;
+  return Bgra{p[0], p[1], p[2], p[3]};
+}
+
+inline ::testing::AssertionResult Near(const Bgra& actual,
+                                       const Bgra& expected,
+                                       int tolerance = 2) {
+  if (std::abs(actual.b - expected.b) <= tolerance &&
+      std::abs(actual.g - expected.g) <= tolerance &&
+      std::abs(actual.r - expected.r) <= tolerance &&
+      std::abs(actual.a - expected.a) <= tolerance) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "pixel b,g,r,a " << actual.b << "," << actual.g << "," << actual.r << "," << actual.a
+         << " expected " << expected.b << "," << expected.g << "," << expected.r << ","
+         << expected.a;
+}
+
+// A top-down 32-bit DIB whose pixels the test writes, selected into nothing.
+class FixtureDib {
+ public:
+  FixtureDib(int width, int height) : width_(width), height_(height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bits_ = static_cast<uint8_t*>(bits);
+  }
+  ~FixtureDib() {
+    if (bitmap_)
+      DeleteObject(bitmap_);
+  }
+  FixtureDib(const FixtureDib&) = delete;
+  FixtureDib& operator=(const FixtureDib&) = delete;
+
+  HBITMAP get() const { return bitmap_; }
+  void Set(int x, int y, Bgra p) {
+    uint8_t* q = bits_ + (static_cast<size_t>(y) * width_ + x) * 4;
+    q[0] = static_cast<uint8_t>(p.b);
+    q[1] = static_cast<uint8_t>(p.g);
+    q[2] = static_cast<uint8_t>(p.r);
+    q[3] = static_cast<uint8_t>(p.a);
+  }
+  void Fill(const ui::Rect& r, Bgra p) {
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left; x < r.right; ++x)
+        Set(x, y, p);
+    }
+  }
+
+ private:
+  int width_, height_;
+  HBITMAP bitmap_ = nullptr;
+  uint8_t* bits_ = nullptr;
+};
+
+// The family name GDI+ resolved a font to.
+inline std::wstring FamilyName(Gdiplus::GpFont* font) {
+  Gdiplus::GpFontFamily* family = nullptr;
+  if (!font || Gdiplus::DllExports::GdipGetFamily(font, &family) != Gdiplus::Ok)
+    return L"";
+  ui::ScopedFontFamily owned(family);
+  WCHAR name[LF_FACESIZE] = {};
+  Gdiplus::DllExports::GdipGetFamilyName(family, name, LANG_NEUTRAL);
+  return name;
+}
+
+// GDI+ running, a factory, and the framework's registries holding the fonts
+// "text" (Tahoma 14 px), "mid" (Tahoma 20 px) and "big" (Tahoma 28 px) and
+// the colour "accent" that the render context finds by name.
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(session_.started());
+    ASSERT_NE(nullptr, ui::UiGlobals::AddFont(L"text", L"Tahoma", 14, false, false, false, false));
+    ASSERT_NE(nullptr, ui::UiGlobals::AddFont(L"mid", L"Tahoma", 20, false, false, false, false));
+    ASSERT_NE(nullptr, ui::UiGlobals::AddFont(L"big", L"Tahoma", 28, false, false, false, false));
+    ui::UiGlobals::AddTextColor(L"accent", 0xFF3366CC);
+  }
+  void TearDown() override { ui::UiGlobals::RemoveAllNamedResources(); }
+
+  static Gdiplus::GpFont* TextFont() {
+    return ui::NativeFont(ui::UiGlobals::GetFont(L"text")->gdiplus_font.get());
+  }
+
+  std::unique_ptr<ui::IRenderContext> Context(int width, int height) {
+    std::unique_ptr<ui::IRenderContext> context = factory_.CreateRenderContext();
+    EXPECT_TRUE(context->Resize(width, height));
+    context->Clear();
+    return context;
+  }
+
+  ui::GdiplusSession session_;
+  ui::RenderFactory_GdiPlus factory_;
+};
+
+}  // namespace render_test

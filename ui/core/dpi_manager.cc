@@ -1,0 +1,109 @@
+#include "ui/core/dpi_manager.h"
+
+#include <limits>
+#include <utility>
+
+namespace ui {
+
+int32_t MulDivRound(int32_t value, int32_t numerator, int32_t denominator) {
+  if (denominator == 0)
+    return -1;
+  int64_t product = static_cast<int64_t>(value) * numerator;
+  int64_t divisor = denominator;
+  if (divisor < 0) {
+    product = -product;
+    divisor = -divisor;
+  }
+  // Round half away from zero on the magnitude, then put the sign back.
+  const bool negative = product < 0;
+  const uint64_t magnitude =
+      negative ? static_cast<uint64_t>(-(product + 1)) + 1 : static_cast<uint64_t>(product);
+  const uint64_t quotient =
+      (magnitude + static_cast<uint64_t>(divisor) / 2) / static_cast<uint64_t>(divisor);
+  const int64_t limit = std::numeric_limits<int32_t>::max();
+  if (quotient > static_cast<uint64_t>(limit))
+    return -1;
+  return negative ? -static_cast<int32_t>(quotient) : static_cast<int32_t>(quotient);
+}
+
+DpiManager* DpiManager::GetInstance() {
+  static DpiManager instance;
+  return &instance;
+}
+
+void DpiManager::SetScaleFromDpi(int32_t dpi) {
+  if (!dpi_aware_)
+    return;
+  scale_ = MulDivRound(dpi, 100, 96);
+}
+
+int32_t DpiManager::ScaleInt(int32_t length) const {
+  if (!Scales())
+    return length;
+  return MulDivRound(length, scale_, 100);
+}
+
+void DpiManager::ScaleSize(SIZE* size) const {
+  if (!Scales())
+    return;
+  size->cx = MulDivRound(size->cx, scale_, 100);
+  size->cy = MulDivRound(size->cy, scale_, 100);
+}
+
+void DpiManager::ScaleSize(POINT* point) const {
+  if (!Scales())
+    return;
+  point->x = MulDivRound(point->x, scale_, 100);
+  point->y = MulDivRound(point->y, scale_, 100);
+}
+
+void DpiManager::ScaleRect(RECT* rect) const {
+  if (!Scales())
+    return;
+  const int64_t raw_width = static_cast<int64_t>(rect->right) - rect->left;
+  const int64_t raw_height = static_cast<int64_t>(rect->bottom) - rect->top;
+  const int32_t width = MulDivRound(static_cast<int32_t>(raw_width), scale_, 100);
+  const int32_t height = MulDivRound(static_cast<int32_t>(raw_height), scale_, 100);
+  rect->left = MulDivRound(rect->left, scale_, 100);
+  rect->top = MulDivRound(rect->top, scale_, 100);
+  // In 64 bits: edges near the 32-bit limit must not overflow; the result is
+  // cut back to 32 bits as the fields hold.
+  rect->right = static_cast<int32_t>(static_cast<int64_t>(rect->left) + width);
+  rect->bottom = static_cast<int32_t>(static_cast<int64_t>(rect->top) + height);
+}
+
+namespace {
+
+VersionCheck& VersionCheckOverride() {
+  static VersionCheck check;
+  return check;
+}
+
+}  // namespace
+
+bool SystemVersionAtLeast(uint16_t major, uint16_t minor, uint16_t service_pack) {
+  OSVERSIONINFOEXW info = {};
+  info.dwOSVersionInfoSize = sizeof(info);
+  info.dwMajorVersion = major;
+  info.dwMinorVersion = minor;
+  info.wServicePackMajor = service_pack;
+  DWORDLONG mask = 0;
+  mask = VerSetConditionMask(mask, VER_MAJORVERSION, VER_GREATER_EQUAL);
+  mask = VerSetConditionMask(mask, VER_MINORVERSION, VER_GREATER_EQUAL);
+  mask = VerSetConditionMask(mask, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
+  return VerifyVersionInfoW(&info, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR,
+                            mask) != FALSE;
+}
+
+void SetVersionCheckForTesting(VersionCheck check) {
+  VersionCheckOverride() = std::move(check);
+}
+
+bool IsWindows6OrGreater(uint16_t minor) {
+  const VersionCheck& check = VersionCheckOverride();
+  if (check)
+    return check(6, minor, 0);
+  return SystemVersionAtLeast(6, minor, 0);
+}
+
+}  // namespace ui

@@ -1,0 +1,78 @@
+// The process's one display scale, and the conversion of skin lengths (pixels
+// at 96 dpi) into device pixels. Skin sizes, margins, fonts, window positions
+// and control metrics all pass through here; while the process is not
+// DPI-aware, or the scale is 100 %, every conversion returns its input.
+//
+// Also holds the framework's Windows version test, which decides which DPI
+// and window functions the system offers.
+//
+// One instance per process (GetInstance), living until exit. Read and written
+// on thread 0 only; no lock.
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <functional>
+
+namespace ui {
+
+// length * numerator / denominator rounded to the nearest integer, halves
+// away from zero, with a 64-bit product: the rounding of Windows' MulDiv,
+// kept in plain C++ so the arithmetic is the same everywhere. -1 for a zero
+// denominator or a result outside 32 bits, as MulDiv answers.
+int32_t MulDivRound(int32_t value, int32_t numerator, int32_t denominator);
+
+class DpiManager {
+ public:
+  static DpiManager* GetInstance();
+
+  DpiManager() = default;
+  DpiManager(const DpiManager&) = delete;
+  DpiManager& operator=(const DpiManager&) = delete;
+
+  bool IsDpiAware() const { return dpi_aware_; }
+  // Percent; 100 means 96 dpi.
+  int32_t GetScale() const { return scale_; }
+
+  // Set once by the framework start-up; never cleared.
+  void SetDpiAware(bool aware) { dpi_aware_ = aware; }
+
+  // scale := dpi * 100 / 96 while DPI-aware; nothing changes otherwise.
+  void SetScaleFromDpi(int32_t dpi);
+
+  // length * scale / 100 while DPI-aware and the scale is not 100.
+  int32_t ScaleInt(int32_t length) const;
+  // Both members, each as ScaleInt.
+  void ScaleSize(SIZE* size) const;
+  void ScaleSize(POINT* point) const;
+  // Left and top are scaled as points, the extent as the scaled old width and
+  // height, so a rectangle keeps its scaled size wherever it sits.
+  void ScaleRect(RECT* rect) const;
+
+ private:
+  bool Scales() const { return dpi_aware_ && scale_ != 100; }
+
+  int32_t scale_ = 100;
+  bool dpi_aware_ = false;
+};
+
+// The system's answer to "is this Windows 6.minor service pack 0 or later",
+// replaceable so that both answers can be exercised on any host.
+using VersionCheck = std::function<bool(uint16_t major, uint16_t minor, uint16_t service_pack)>;
+
+// The check the system gives (VerifyVersionInfo with greater-or-equal on the
+// major, minor and service-pack major numbers).
+bool SystemVersionAtLeast(uint16_t major, uint16_t minor, uint16_t service_pack);
+
+// Replaces the check used by IsWindows6OrGreater; an empty function restores
+// the system's. For tests.
+void SetVersionCheckForTesting(VersionCheck check);
+
+// True on Windows 6.minor or later: minor 0 asks for Vista (DPI awareness, the
+// fade of opening and closing windows, the default font face), minor 2 for
+// Windows 8 (the per-monitor DPI query).
+bool IsWindows6OrGreater(uint16_t minor);
+
+}  // namespace ui

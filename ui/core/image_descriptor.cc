@@ -1,0 +1,115 @@
+#include "ui/core/image_descriptor.h"
+
+#include <stdlib.h>
+
+#include "ui/core/dpi_manager.h"
+#include "ui/core/image_info.h"
+
+namespace ui {
+
+namespace {
+
+bool IsBlank(wchar_t c) {
+  return c <= L' ';
+}
+
+}  // namespace
+
+RECT ParseFourInts(const std::wstring& text) {
+  long values[4] = {0, 0, 0, 0};
+  const wchar_t* pos = text.c_str();
+  const wchar_t* const end = pos + text.size();
+  for (long& value : values) {
+    if (pos >= end)
+      break;
+    wchar_t* stop = nullptr;
+    value = wcstol(pos, &stop, 10);
+    // Step over the number and one separator, never beyond the terminator.
+    pos = stop < end ? stop + 1 : end;
+  }
+  return RECT{values[0], values[1], values[2], values[3]};
+}
+
+void ImageDescriptor::Reset() {
+  descriptor.clear();
+  file.clear();
+  dest = RECT{-1, -1, -1, -1};
+  source = RECT{-1, -1, -1, -1};
+  corner = RECT{0, 0, 0, 0};
+  fade = 255;
+  xtiled = false;
+  ytiled = false;
+  play_count = -1;
+}
+
+void ImageDescriptor::Parse(const std::wstring& text) {
+  // Only a "destscale" earlier in the same text affects a "dest".
+  bool scale_dest = true;
+  size_t pos = 0;
+  const size_t length = text.size();
+  while (pos < length) {
+    while (pos < length && IsBlank(text[pos]))
+      ++pos;
+    const size_t key_start = pos;
+    while (pos < length && text[pos] != L'=' && !IsBlank(text[pos]))
+      ++pos;
+    const std::wstring key = text.substr(key_start, pos - key_start);
+    while (pos < length && IsBlank(text[pos]))
+      ++pos;
+    if (pos >= length || text[pos] != L'=')
+      return;
+    ++pos;
+    while (pos < length && IsBlank(text[pos]))
+      ++pos;
+    if (pos >= length || text[pos] != L'\'')
+      return;
+    const size_t value_start = ++pos;
+    const size_t close = text.find(L'\'', value_start);
+    if (close == std::wstring::npos)
+      return;
+    const std::wstring value = text.substr(value_start, close - value_start);
+
+    if (!value.empty()) {
+      if (key == L"file" || key == L"res") {
+        file = value;
+      } else if (key == L"destscale") {
+        scale_dest = value == L"true";
+      } else if (key == L"dest") {
+        dest = ParseFourInts(value);
+        if (scale_dest)
+          DpiManager::GetInstance()->ScaleRect(&dest);
+      } else if (key == L"source") {
+        source = ParseFourInts(value);
+      } else if (key == L"corner") {
+        corner = ParseFourInts(value);
+      } else if (key == L"fade") {
+        fade = static_cast<uint8_t>(wcstoul(value.c_str(), nullptr, 10) & 0xFF);
+      } else if (key == L"xtiled") {
+        xtiled = value == L"true";
+      } else if (key == L"ytiled") {
+        ytiled = value == L"true";
+      } else if (key == L"playcount") {
+        play_count = static_cast<int32_t>(wcstol(value.c_str(), nullptr, 10));
+      }
+    }
+
+    // Pairs are separated by exactly one blank.
+    pos = close + 1;
+    if (pos >= length || text[pos] != L' ')
+      return;
+    ++pos;
+  }
+}
+
+Image::Image() {
+  descriptor.Reset();
+}
+
+void Image::ClearCache() {
+  current_frame = 0;
+  playing = false;
+  image.reset();
+  played_loops = 0;
+}
+
+}  // namespace ui

@@ -1,0 +1,162 @@
+#include "ui/core/image_info.h"
+
+#include <cstring>
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+constexpr PROPID kPropertyTagFrameDelay = 0x5100;
+// The time dimension of animated images.
+const GUID kFrameDimensionTime = {0x6aedbd6d,
+                                  0x3fb5,
+                                  0x418a,
+                                  {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
+
+constexpr Gdiplus::PixelFormat kFormatAlpha = 0x00040000;
+constexpr Gdiplus::PixelFormat kFormatIndexed = 0x00010000;
+constexpr Gdiplus::PixelFormat kFormat32bppArgb = 0x0026200A;
+
+uint32_t FrameCount(Gdiplus::Bitmap* bitmap) {
+  const UINT dimensions = bitmap->GetFrameDimensionsCount();
+  if (dimensions == 0)
+    return 1;
+  std::vector<GUID> list(dimensions);
+  if (bitmap->GetFrameDimensionsList(list.data(), dimensions) != Gdiplus::Ok)
+    return 1;
+  const UINT count = bitmap->GetFrameCount(&list[0]);
+  return count == 0 ? 1 : count;
+}
+
+// The palette's own has-alpha flag; `fallback` when it cannot be read.
+bool PaletteHasAlpha(Gdiplus::Bitmap* bitmap, bool fallback) {
+  const INT size = bitmap->GetPaletteSize();
+  if (size <= 0)
+    return fallback;
+  std::vector<uint8_t> buffer(static_cast<size_t>(size));
+  auto* palette = reinterpret_cast<Gdiplus::ColorPalette*>(buffer.data());
+  if (bitmap->GetPalette(palette, size) != Gdiplus::Ok)
+    return fallback;
+  return (palette->Flags & Gdiplus::PaletteFlagsHasAlpha) != 0;
+}
+
+bool FrameHasTranslucentPixel(HBITMAP frame) {
+  BITMAP info = {};
+  if (::GetObjectW(frame, sizeof(info), &info) == 0 || info.bmWidth <= 0 || info.bmHeight <= 0)
+    return false;
+  BITMAPINFO header = {};
+  header.bmiHeader.biSize = sizeof(header.bmiHeader);
+  header.bmiHeader.biWidth = info.bmWidth;
+  header.bmiHeader.biHeight = -info.bmHeight;
+  header.bmiHeader.biPlanes = 1;
+  header.bmiHeader.biBitCount = 32;
+  header.bmiHeader.biCompression = BI_RGB;
+  const size_t pixels = static_cast<size_t>(info.bmWidth) * static_cast<size_t>(info.bmHeight);
+  std::vector<uint8_t> bits(pixels * 4);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  if (dc == nullptr)
+    return false;
+  const int lines = ::GetDIBits(dc, frame, 0, static_cast<UINT>(info.bmHeight), bits.data(),
+                                &header, DIB_RGB_COLORS);
+  ::DeleteDC(dc);
+  return lines == info.bmHeight && HasTranslucentPixel(bits.data(), pixels);
+}
+
+}  // namespace
+
+std::vector<uint32_t> ReadFrameDelays(const void* value, uint32_t length, uint32_t frame_count) {
+  std::vector<uint32_t> delays;
+  if (value == nullptr)
+    return delays;
+  const uint32_t entries = std::min(length / 4, frame_count);
+  delays.resize(entries);
+  if (entries > 0)
+    std::memcpy(delays.data(), value, entries * sizeof(uint32_t));
+  return delays;
+}
+
+bool HasTranslucentPixel(const uint8_t* pixels, size_t pixel_count) {
+  for (size_t i = 0; i < pixel_count; ++i) {
+    if (pixels[i * 4 + 3] != 0xFF)
+      return true;
+  }
+  return false;
+}
+
+std::unique_ptr<ImageInfo> ImageInfo::LoadFromBitmap(std::unique_ptr<Gdiplus::Bitmap>& bitmap,
+                                                     const std::wstring& path) {
+  if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok)
+    return nullptr;
+  Gdiplus::Bitmap* source = bitmap.get();
+  const uint32_t frames = FrameCount(source);
+  std::unique_ptr<ImageInfo> image(new ImageInfo());
+
+  if (frames > 1) {
+    const UINT size = source->GetPropertyItemSize(kPropertyTagFrameDelay);
+    if (size < sizeof(Gdiplus::PropertyItem))
+      return nullptr;
+    std::vector<uint8_t> buffer(size);
+    auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
+    if (source->GetPropertyItem(kPropertyTagFrameDelay, size, item) != Gdiplus::Ok)
+      return nullptr;
+    // The item's length is the file's word; never read beyond what arrived.
+    const uint32_t available = static_cast<uint32_t>(size - sizeof(Gdiplus::PropertyItem));
+    image->frame_delays_ =
+        ReadFrameDelays(item->value, std::min<uint32_t>(item->length, available), frames);
+  }
+
+  for (uint32_t k = 0; k < frames; ++k) {
+    if (source->SelectActiveFrame(&kFrameDimensionTime, k) != Gdiplus::Ok && frames > 1)
+      return nullptr;
+    HBITMAP frame = nullptr;
+    if (source->GetHBITMAP(Gdiplus::Color(0xFF000000), &frame) != Gdiplus::Ok || frame == nullptr)
+      return nullptr;
+    image->frames_.emplace_back(frame);
+  }
+
+  image->width_ = static_cast<int>(source->GetWidth());
+  image->height_ = static_cast<int>(source->GetHeight());
+  image->path_ = path;
+
+  const Gdiplus::PixelFormat format = source->GetPixelFormat();
+  image->alpha_channel_ = (format & kFormatAlpha) != 0;
+  if ((format & kFormatIndexed) != 0)
+    image->alpha_channel_ = PaletteHasAlpha(source, image->alpha_channel_);
+
+  if (frames > 1) {
+    // One bitmap of its own per frame, so that drawing frame k never depends
+    // on which frame the shared decoder has selected.
+    for (uint32_t k = 0; k < frames; ++k) {
+      if (source->SelectActiveFrame(&kFrameDimensionTime, k) != Gdiplus::Ok)
+        return nullptr;
+      std::unique_ptr<Gdiplus::Bitmap> copy(source->Clone(0, 0, static_cast<INT>(image->width_),
+                                                          static_cast<INT>(image->height_),
+                                                          PixelFormat32bppARGB));
+      if (!copy || copy->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+      image->frame_images_.push_back(std::move(copy));
+    }
+    source->SelectActiveFrame(&kFrameDimensionTime, 0);
+  }
+
+  if (format == kFormat32bppArgb) {
+    bool translucent = false;
+    for (const ScopedHBitmap& frame : image->frames_) {
+      if (FrameHasTranslucentPixel(frame.get())) {
+        translucent = true;
+        break;
+      }
+    }
+    image->alpha_channel_ = translucent;
+  }
+
+  // Nothing can fail from here: the single-frame image takes the bitmap.
+  if (frames == 1)
+    image->frame_images_.push_back(std::move(bitmap));
+  else
+    bitmap.reset();
+  return image;
+}
+
+}  // namespace ui

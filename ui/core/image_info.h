@@ -1,0 +1,86 @@
+// A decoded image: one 32-bit GDI bitmap and one GDI+ bitmap per frame, the
+// frame delays of an animated image, its size and whether it has transparent
+// or translucent pixels. Controls draw frame k through either form; the image
+// cache shares one decoded image between every control that shows its path.
+//
+// An ImageInfo owns its GDI bitmaps, its GDI+ frame bitmaps and its delays.
+// Thread 0 only, like every drawing object; GDI+ must be started.
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "ui/render/gdiplus_api.h"
+
+namespace ui {
+
+// Delay of a frame that the file gives none for, in hundredths of a second.
+constexpr uint32_t kDefaultFrameDelay = 10;
+
+// The delays (hundredths of a second) held by a frame-delay property value of
+// `length` bytes: one 32-bit entry per frame. A value shorter than the frame
+// count gives the entries it has; entries beyond the frame count are dropped.
+std::vector<uint32_t> ReadFrameDelays(const void* value, uint32_t length, uint32_t frame_count);
+
+// True when any pixel of the 32-bit top-down `pixels` (BGRA) has an alpha
+// byte other than 0xFF.
+bool HasTranslucentPixel(const uint8_t* pixels, size_t pixel_count);
+
+struct GdiObjectDeleter {
+  void operator()(HBITMAP bitmap) const {
+    if (bitmap != nullptr)
+      ::DeleteObject(bitmap);
+  }
+};
+using ScopedHBitmap = std::unique_ptr<std::remove_pointer<HBITMAP>::type, GdiObjectDeleter>;
+
+class ImageInfo {
+ public:
+  ImageInfo() = default;
+  ImageInfo(const ImageInfo&) = delete;
+  ImageInfo& operator=(const ImageInfo&) = delete;
+
+  // Decodes every frame of `bitmap`. On success the image takes the bitmap
+  // over (`bitmap` is emptied); null when GDI+ reports a failure for the
+  // bitmap, a frame or its delays.
+  static std::unique_ptr<ImageInfo> LoadFromBitmap(std::unique_ptr<Gdiplus::Bitmap>& bitmap,
+                                                   const std::wstring& path);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::wstring& path() const { return path_; }
+  bool has_alpha() const { return alpha_channel_; }
+  bool cached() const { return cached_; }
+  void set_cached(bool cached) { cached_ = cached; }
+
+  size_t frame_count() const { return frames_.size(); }
+  bool IsAnimated() const { return frames_.size() > 1; }
+  HBITMAP GetFrame(size_t index) const {
+    return index < frames_.size() ? frames_[index].get() : nullptr;
+  }
+  Gdiplus::Bitmap* GetFrameImage(size_t index) const {
+    return index < frame_images_.size() ? frame_images_[index].get() : nullptr;
+  }
+  // Hundredths of a second; kDefaultFrameDelay where the file has none.
+  uint32_t GetFrameDelay(size_t index) const {
+    return index < frame_delays_.size() ? frame_delays_[index] : kDefaultFrameDelay;
+  }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::wstring path_;
+  bool alpha_channel_ = false;
+  bool cached_ = false;
+  std::vector<uint32_t> frame_delays_;
+  std::vector<ScopedHBitmap> frames_;
+  std::vector<std::unique_ptr<Gdiplus::Bitmap>> frame_images_;
+};
+
+}  // namespace ui

@@ -1,0 +1,193 @@
+// UiGlobals' font registry: the configured faces' start-up probes, and the
+// fonts global.xml registers by id.
+#include "ui/core/named_fonts.h"
+
+#include <map>
+#include <utility>
+
+#include "ui/core/dpi_manager.h"
+#include "ui/core/named_resources.h"
+#include "ui/core/ui_globals.h"
+
+namespace ui {
+
+namespace {
+
+struct FontRegistry {
+  bool usable[6] = {false, false, false, false, false, false};
+  std::wstring default_id;
+  std::map<std::wstring, std::unique_ptr<FontEntry>> fonts;
+};
+
+FontRegistry& Registry() {
+  static FontRegistry registry;
+  return registry;
+}
+
+// The memory DC fonts are made on. Made once, kept for the process: fonts
+// are made at start-up and at every skin reload.
+HDC FontDc() {
+  static HDC dc = ::CreateCompatibleDC(nullptr);
+  return dc;
+}
+
+// Decided once per process.
+const std::wstring& Fallback() {
+  static const std::wstring face = FallbackFontFace(IsWindows6OrGreater(0));
+  return face;
+}
+
+LOGFONTW StockLogFont() {
+  LOGFONTW font = {};
+  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(font), &font);
+  font.lfCharSet = DEFAULT_CHARSET;
+  return font;
+}
+
+void CopyFace(const std::wstring& face, LOGFONTW* font) {
+  // Longer names cannot name a face: they are cut, as the structure holds.
+  const size_t length = std::min<size_t>(face.size(), LF_FACESIZE - 1);
+  face.copy(font->lfFaceName, length);
+  font->lfFaceName[length] = L'\0';
+}
+
+std::unique_ptr<Gdiplus::Font> GdiplusFontFrom(const LOGFONTW& logfont) {
+  std::unique_ptr<Gdiplus::Font> font(new Gdiplus::Font(FontDc(), &logfont));
+  if (font->GetLastStatus() != Gdiplus::Ok)
+    return nullptr;
+  return font;
+}
+
+// A font of GDI+'s generic sans-serif family at `points`, and the GDI font
+// GDI+ derives from it; false when either cannot be made.
+bool MakeSansSerifFonts(int points,
+                        bool bold,
+                        bool underline,
+                        bool italic,
+                        HFONT* font,
+                        std::unique_ptr<Gdiplus::Font>* gdiplus_font) {
+  static const Gdiplus::FontFamily* family = Gdiplus::FontFamily::GenericSansSerif();
+  if (family == nullptr || family->GetLastStatus() != Gdiplus::Ok)
+    return false;
+  const INT style = (bold ? Gdiplus::FontStyleBold : 0) | (italic ? Gdiplus::FontStyleItalic : 0) |
+                    (underline ? Gdiplus::FontStyleUnderline : 0);
+  std::unique_ptr<Gdiplus::Font> made(
+      new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(points), style, Gdiplus::UnitPoint));
+  if (made->GetLastStatus() != Gdiplus::Ok)
+    return false;
+  Gdiplus::Graphics graphics(FontDc());
+  LOGFONTW logfont = {};
+  if (made->GetLogFontW(&graphics, &logfont) != Gdiplus::Ok)
+    return false;
+  HFONT gdi = ::CreateFontIndirectW(&logfont);
+  if (gdi == nullptr)
+    return false;
+  *font = gdi;
+  *gdiplus_font = std::move(made);
+  return true;
+}
+
+FontAliasFaces AliasFaces(int first) {
+  FontAliasFaces alias;
+  for (int i = 0; i < 3; ++i) {
+    alias.faces[i] = UiGlobals::GetConfiguredFontFace(first + i);
+    alias.usable[i] = Registry().usable[first + i];
+  }
+  return alias;
+}
+
+}  // namespace
+
+FontEntry::~FontEntry() {
+  gdiplus_font.reset();
+  if (font != nullptr)
+    ::DeleteObject(font);
+}
+
+void UiGlobals::ProbeConfiguredFontFaces() {
+  FontRegistry& registry = Registry();
+  for (int group = 0; group < 6; group += 3) {
+    // Bold and italic stay set for the probes after them in the group.
+    LOGFONTW logfont = StockLogFont();
+    logfont.lfHeight = -12;
+    for (int i = 0; i < 3; ++i) {
+      registry.usable[group + i] = false;
+      const std::wstring& face = GetConfiguredFontFace(group + i);
+      if (face.empty())
+        continue;
+      CopyFace(face, &logfont);
+      if (i == 1)
+        logfont.lfWeight += 700;
+      if (i == 2)
+        logfont.lfItalic = TRUE;
+      registry.usable[group + i] = GdiplusFontFrom(logfont) != nullptr;
+    }
+  }
+}
+
+bool UiGlobals::IsConfiguredFontFaceUsable(int index) {
+  return index >= 0 && index < 6 && Registry().usable[index];
+}
+
+HFONT UiGlobals::AddFont(const std::wstring& id_in,
+                         const std::wstring& face,
+                         int size,
+                         bool bold,
+                         bool underline,
+                         bool italic,
+                         bool is_default) {
+  FontRegistry& registry = Registry();
+  const std::wstring id = id_in.empty() ? std::to_wstring(registry.fonts.size()) : id_in;
+  const std::wstring resolved =
+      ResolveFontFace(face, bold, italic, AliasFaces(0), AliasFaces(3), Fallback());
+
+  LOGFONTW logfont = StockLogFont();
+  CopyFace(resolved, &logfont);
+  const int scaled = DpiManager::GetInstance()->ScaleInt(size);
+  logfont.lfHeight = -scaled;
+  if (bold)
+    logfont.lfWeight += 700;
+  if (underline)
+    logfont.lfUnderline = TRUE;
+  if (italic)
+    logfont.lfItalic = TRUE;
+
+  auto entry = std::make_unique<FontEntry>();
+  entry->font = ::CreateFontIndirectW(&logfont);
+  entry->gdiplus_font = GdiplusFontFrom(logfont);
+  if (entry->font == nullptr || entry->gdiplus_font == nullptr) {
+    if (entry->font != nullptr)
+      ::DeleteObject(entry->font);
+    entry->font = nullptr;
+    entry->gdiplus_font.reset();
+    // The size as given, in points: the sans-serif family is the last
+    // resort, not a faithful copy.
+    if (!MakeSansSerifFonts(size, bold, underline, italic, &entry->font, &entry->gdiplus_font))
+      return nullptr;
+  }
+  entry->face = resolved;
+  entry->size = scaled;
+  entry->bold = bold;
+  entry->underline = underline;
+  entry->italic = italic;
+
+  if (registry.fonts.count(id) != 0)
+    return nullptr;
+  HFONT font = entry->font;
+  registry.fonts.emplace(id, std::move(entry));
+  if (is_default)
+    registry.default_id = id;
+  return font;
+}
+
+FontEntry* UiGlobals::GetFont(const std::wstring& id) {
+  FontRegistry& registry = Registry();
+  auto it = registry.fonts.find(id.empty() ? registry.default_id : id);
+  return it == registry.fonts.end() ? nullptr : it->second.get();
+}
+
+void UiGlobals::RemoveAllFonts() {
+  Registry().fonts.clear();
+}
+
+}  // namespace ui

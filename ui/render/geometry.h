@@ -1,0 +1,47 @@
+// Integer rectangles and points of the drawing layer: pixels, with the
+// rectangle's right and bottom edges exclusive (as Win32 RECT). Plain values.
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <algorithm>
+
+namespace ui {
+
+struct Point {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+struct Rect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+
+  Rect() = default;
+  Rect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
+  explicit Rect(const RECT& r) : left(r.left), top(r.top), right(r.right), bottom(r.bottom) {}
+
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+  bool IsEmpty() const { return right <= left || bottom <= top; }
+  RECT ToRECT() const { return RECT{left, top, right, bottom}; }
+
+  // The common part; empty (all zero) when the two do not overlap.
+  Rect Intersect(const Rect& other) const {
+    Rect r(std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+           std::min(bottom, other.bottom));
+    return r.IsEmpty() ? Rect() : r;
+  }
+  bool Intersects(const Rect& other) const { return !Intersect(other).IsEmpty(); }
+
+  bool operator==(const Rect& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
+  bool operator!=(const Rect& o) const { return !(*this == o); }
+};
+
+}  // namespace ui

@@ -1,0 +1,505 @@
+#include "ui/render/render_context.h"
+
+#include <vector>
+
+#include "ui/core/dpi_manager.h"
+#include "ui/core/named_fonts.h"
+#include "ui/core/ui_globals.h"
+#include "ui/render/brush.h"
+#include "ui/render/color_fade.h"
+#include "ui/render/gdiplus_holder.h"
+#include "ui/render/gdiplus_native.h"
+#include "ui/render/nine_grid.h"
+#include "ui/render/path.h"
+#include "ui/render/pen.h"
+#include "ui/render/string_format_mapping.h"
+#include "ui/render/text_effect.h"
+
+namespace ui {
+
+namespace G = Gdiplus::DllExports;
+
+namespace {
+
+constexpr Gdiplus::SmoothingMode kAntiAlias = Gdiplus::SmoothingModeAntiAlias;  // 4
+
+ScopedGraphics GraphicsOn(HDC dc) {
+  Gdiplus::GpGraphics* graphics = nullptr;
+  G::GdipCreateFromHDC(dc, &graphics);
+  return ScopedGraphics(graphics);
+}
+
+ScopedGraphics AntiAliasedGraphicsOn(HDC dc) {
+  ScopedGraphics graphics = GraphicsOn(dc);
+  if (graphics)
+    G::GdipSetSmoothingMode(graphics.get(), kAntiAlias);
+  return graphics;
+}
+
+ScopedPen NewPen(uint32_t color, int32_t width) {
+  Gdiplus::GpPen* pen = nullptr;
+  G::GdipCreatePen1(color, static_cast<Gdiplus::REAL>(width), Gdiplus::UnitWorld, &pen);
+  return ScopedPen(pen);
+}
+
+ScopedBrush NewSolidBrush(uint32_t color) {
+  Gdiplus::GpSolidFill* fill = nullptr;
+  G::GdipCreateSolidFill(color, &fill);
+  return ScopedBrush(fill);
+}
+
+// A clone of the generic typographic format (asked for on every call).
+ScopedStringFormat TypographicFormat() {
+  Gdiplus::GpStringFormat* generic = nullptr;
+  Gdiplus::GpStringFormat* clone = nullptr;
+  if (G::GdipStringFormatGetGenericTypographic(&generic) == Gdiplus::Ok) {
+    G::GdipCloneStringFormat(generic, &clone);
+  }
+  return ScopedStringFormat(clone);
+}
+
+ScopedStringFormat MappedFormat(uint32_t dt_flags, bool line_limit) {
+  ScopedStringFormat format = TypographicFormat();
+  if (!format)
+    return format;
+  const StringFormatSpec spec = MapTextFlags(dt_flags, line_limit);
+  if (spec.ellipsis) {
+    G::GdipSetStringFormatTrimming(format.get(), Gdiplus::StringTrimmingEllipsisCharacter);
+  }
+  G::GdipSetStringFormatFlags(format.get(), spec.flags);
+  G::GdipSetStringFormatAlign(format.get(), static_cast<Gdiplus::StringAlignment>(spec.alignment));
+  G::GdipSetStringFormatLineAlign(format.get(),
+                                  static_cast<Gdiplus::StringAlignment>(spec.line_alignment));
+  return format;
+}
+
+Gdiplus::RectF ToRectF(const Rect& r) {
+  return Gdiplus::RectF(static_cast<Gdiplus::REAL>(r.left), static_cast<Gdiplus::REAL>(r.top),
+                        static_cast<Gdiplus::REAL>(r.Width()),
+                        static_cast<Gdiplus::REAL>(r.Height()));
+}
+
+Gdiplus::GpPen* PenOf(const IPen* pen) {
+  return pen ? static_cast<const Pen_GdiPlus*>(pen)->GetPen() : nullptr;
+}
+
+std::vector<NineGridPiece> NineGridPieces(const Rect& paint,
+                                          const Rect& dest,
+                                          const Rect& source,
+                                          const Rect& corners,
+                                          bool tile_x,
+                                          bool tile_y) {
+  NineGridInput in;
+  in.paint = paint;
+  in.dest = dest;
+  in.source = source;
+  in.corners = corners;
+  RECT scaled = corners.ToRECT();
+  DpiManager::GetInstance()->ScaleRect(&scaled);
+  in.scaled_corners = Rect(scaled);
+  in.tile_x = tile_x;
+  in.tile_y = tile_y;
+  return LayoutNineGrid(in);
+}
+
+// The GDI+ font of a registered font id; null when the id names no font or
+// the font has no GDI+ twin.
+Gdiplus::GpFont* FindFont(const std::wstring& id) {
+  const FontEntry* entry = UiGlobals::GetFont(id);
+  return entry ? NativeFont(entry->gdiplus_font.get()) : nullptr;
+}
+
+}  // namespace
+
+RenderContext_GdiPlus::RenderContext_GdiPlus() {
+  HDC screen = ::GetDC(nullptr);
+  dc_ = CreateCompatibleDC(screen);
+  ::ReleaseDC(nullptr, screen);
+}
+
+RenderContext_GdiPlus::~RenderContext_GdiPlus() {
+  if (dc_) {
+    if (displaced_)
+      SelectObject(dc_, displaced_);
+    DeleteDC(dc_);
+  }
+  // The DIB goes with bitmap_, after the DC no longer holds it.
+}
+
+bool RenderContext_GdiPlus::Resize(int32_t width, int32_t height, bool top_down) {
+  if (width == bitmap_.GetWidth() && height == bitmap_.GetHeight())
+    return false;
+  if (displaced_) {
+    SelectObject(dc_, displaced_);
+    displaced_ = nullptr;
+  }
+  const bool made = bitmap_.Init(dc_, width, height, top_down);
+  if (made)
+    displaced_ = SelectObject(dc_, bitmap_.GetBitmap());
+  return made;
+}
+
+std::unique_ptr<IRenderContext> RenderContext_GdiPlus::Clone() {
+  std::unique_ptr<IRenderContext> copy(new RenderContext_GdiPlus());
+  copy->Resize(GetWidth(), GetHeight(), true);
+  copy->BitBlt(0, 0, GetWidth(), GetHeight(), dc_, 0, 0, SRCCOPY);
+  return copy;
+}
+
+HBITMAP RenderContext_GdiPlus::DetachBitmap() {
+  if (!displaced_)
+    return nullptr;
+  SelectObject(dc_, displaced_);
+  displaced_ = nullptr;
+  return bitmap_.DetachBitmap();
+}
+
+bool RenderContext_GdiPlus::SetRenderTransparent(bool transparent) {
+  const bool previous = render_transparent_;
+  render_transparent_ = transparent;
+  return previous;
+}
+
+int32_t RenderContext_GdiPlus::Save() {
+  saved_dc_ = SaveDC(dc_);
+  return saved_dc_;
+}
+
+void RenderContext_GdiPlus::Restore() {
+  RestoreDC(dc_, saved_dc_);
+}
+
+Point RenderContext_GdiPlus::OffsetWindowOrg(const Point& offset) {
+  POINT previous = {};
+  GetWindowOrgEx(dc_, &previous);
+  SetWindowOrgEx(dc_, previous.x + offset.x, previous.y + offset.y, nullptr);
+  return Point{previous.x, previous.y};
+}
+
+Point RenderContext_GdiPlus::SetWindowOrg(const Point& origin) {
+  POINT previous = {};
+  GetWindowOrgEx(dc_, &previous);
+  SetWindowOrgEx(dc_, origin.x, origin.y, nullptr);
+  return Point{previous.x, previous.y};
+}
+
+Point RenderContext_GdiPlus::GetWindowOrg() const {
+  POINT origin = {};
+  GetWindowOrgEx(dc_, &origin);
+  return Point{origin.x, origin.y};
+}
+
+BOOL RenderContext_GdiPlus::BitBlt(int32_t x,
+                                   int32_t y,
+                                   int32_t width,
+                                   int32_t height,
+                                   HDC source,
+                                   int32_t source_x,
+                                   int32_t source_y,
+                                   DWORD rop) {
+  return ::BitBlt(dc_, x, y, width, height, source, source_x, source_y, rop);
+}
+
+bool RenderContext_GdiPlus::AlphaBlend(int32_t x,
+                                       int32_t y,
+                                       int32_t width,
+                                       int32_t height,
+                                       HDC source,
+                                       int32_t source_x,
+                                       int32_t source_y,
+                                       int32_t source_width,
+                                       int32_t source_height,
+                                       uint8_t alpha) {
+  const BLENDFUNCTION blend = {AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
+  return ::AlphaBlend(dc_, x, y, width, height, source, source_x, source_y, source_width,
+                      source_height, blend) == TRUE;
+}
+
+void RenderContext_GdiPlus::DrawImage(const Rect& paint,
+                                      HBITMAP bitmap,
+                                      bool alpha_channel,
+                                      const Rect& dest,
+                                      const Rect& source,
+                                      const Rect& corners,
+                                      uint8_t fade,
+                                      bool tile_x,
+                                      bool tile_y) {
+  if (!bitmap || !paint.Intersects(dest))
+    return;
+  const std::vector<NineGridPiece> pieces =
+      NineGridPieces(paint, dest, source, corners, tile_x, tile_y);
+  if (pieces.empty())
+    return;
+  HDC memory = CreateCompatibleDC(dc_);
+  if (!memory)
+    return;
+  HGDIOBJ previous_bitmap = SelectObject(memory, bitmap);
+  const int previous_mode = SetStretchBltMode(dc_, HALFTONE);
+  const BLENDFUNCTION blend = {AC_SRC_OVER, 0, fade, AC_SRC_ALPHA};
+  for (const NineGridPiece& piece : pieces) {
+    const Rect& d = piece.dest;
+    const Rect& s = piece.source;
+    const bool resized = d.Width() != s.Width() || d.Height() != s.Height();
+    // Only an opaque, unfaded piece that changes size goes through StretchBlt;
+    // everything else (also an opaque piece at its own size) is blended.
+    if (!render_transparent_ && !alpha_channel && fade == 255 && resized) {
+      StretchBlt(dc_, d.left, d.top, d.Width(), d.Height(), memory, s.left, s.top, s.Width(),
+                 s.Height(), SRCCOPY);
+    } else {
+      ::AlphaBlend(dc_, d.left, d.top, d.Width(), d.Height(), memory, s.left, s.top, s.Width(),
+                   s.Height(), blend);
+    }
+  }
+  SetStretchBltMode(dc_, previous_mode);
+  SelectObject(memory, previous_bitmap);
+  DeleteDC(memory);
+}
+
+void RenderContext_GdiPlus::DrawImage(const Rect& paint,
+                                      Gdiplus::GpImage* image,
+                                      const Rect& dest,
+                                      const Rect& source,
+                                      const Rect& corners,
+                                      uint8_t fade,
+                                      bool tile_x,
+                                      bool tile_y) {
+  if (!image || !paint.Intersects(dest))
+    return;
+  const std::vector<NineGridPiece> pieces =
+      NineGridPieces(paint, dest, source, corners, tile_x, tile_y);
+  if (pieces.empty())
+    return;
+  ScopedGraphics graphics = GraphicsOn(dc_);
+  if (!graphics)
+    return;
+  G::GdipSetSmoothingMode(graphics.get(), Gdiplus::SmoothingModeHighQuality);
+  Gdiplus::GpImageAttributes* attributes_handle = nullptr;
+  G::GdipCreateImageAttributes(&attributes_handle);
+  ScopedImageAttributes attributes(attributes_handle);
+  if (attributes && fade != 255) {
+    Gdiplus::ColorMatrix matrix = {};
+    for (int i = 0; i < 5; ++i)
+      matrix.m[i][i] = 1.0f;
+    matrix.m[3][3] = fade / 255.0f;
+    G::GdipSetImageAttributesColorMatrix(attributes.get(), Gdiplus::ColorAdjustTypeDefault, TRUE,
+                                         &matrix, nullptr, Gdiplus::ColorMatrixFlagsDefault);
+  }
+  for (const NineGridPiece& piece : pieces) {
+    const Rect& d = piece.dest;
+    const Rect& s = piece.source;
+    G::GdipDrawImageRectRect(
+        graphics.get(), image, static_cast<Gdiplus::REAL>(d.left),
+        static_cast<Gdiplus::REAL>(d.top), static_cast<Gdiplus::REAL>(d.Width()),
+        static_cast<Gdiplus::REAL>(d.Height()), static_cast<Gdiplus::REAL>(s.left),
+        static_cast<Gdiplus::REAL>(s.top), static_cast<Gdiplus::REAL>(s.Width()),
+        static_cast<Gdiplus::REAL>(s.Height()), Gdiplus::UnitPixel, attributes.get(), nullptr,
+        nullptr);
+  }
+}
+
+void RenderContext_GdiPlus::DrawColor(const Rect& rect,
+                                      const std::wstring& color_name,
+                                      uint8_t fade) {
+  if (color_name.empty())
+    return;
+  DrawColor(rect, UiGlobals::GetTextColor(color_name), fade);
+}
+
+void RenderContext_GdiPlus::DrawColor(const Rect& rect, uint32_t color, uint8_t fade) {
+  ScopedGraphics graphics = GraphicsOn(dc_);
+  ScopedBrush brush = NewSolidBrush(FadeFillColor(color, fade));
+  if (!graphics || !brush)
+    return;
+  const Gdiplus::RectF area = ToRectF(rect);
+  G::GdipFillRectangle(graphics.get(), brush.get(), area.X, area.Y, area.Width, area.Height);
+}
+
+void RenderContext_GdiPlus::DrawLine(const IPen* pen,
+                                     int32_t x1,
+                                     int32_t y1,
+                                     int32_t x2,
+                                     int32_t y2) {
+  ScopedGraphics graphics = AntiAliasedGraphicsOn(dc_);
+  if (graphics && PenOf(pen))
+    G::GdipDrawLineI(graphics.get(), PenOf(pen), x1, y1, x2, y2);
+}
+
+void RenderContext_GdiPlus::DrawLine(const Rect& rect, int32_t width, uint32_t color) {
+  ScopedGraphics graphics = GraphicsOn(dc_);
+  ScopedPen pen = NewPen(color, width);
+  if (graphics && pen) {
+    G::GdipDrawLineI(graphics.get(), pen.get(), rect.left, rect.top, rect.right, rect.bottom);
+  }
+}
+
+void RenderContext_GdiPlus::DrawBezier(const IPen* pen,
+                                       int32_t x1,
+                                       int32_t y1,
+                                       int32_t x2,
+                                       int32_t y2,
+                                       int32_t x3,
+                                       int32_t y3,
+                                       int32_t x4,
+                                       int32_t y4) {
+  ScopedGraphics graphics = AntiAliasedGraphicsOn(dc_);
+  if (graphics && PenOf(pen)) {
+    G::GdipDrawBezierI(graphics.get(), PenOf(pen), x1, y1, x2, y2, x3, y3, x4, y4);
+  }
+}
+
+void RenderContext_GdiPlus::DrawRect(const Rect& rect, int32_t width, uint32_t color) {
+  ScopedGraphics graphics = GraphicsOn(dc_);
+  ScopedPen pen = NewPen(color, width);
+  if (graphics && pen) {
+    G::GdipDrawRectangleI(graphics.get(), pen.get(), rect.left, rect.top, rect.Width(),
+                          rect.Height());
+  }
+}
+
+void RenderContext_GdiPlus::DrawRoundRect(const Rect& r,
+                                          const SIZE& corner,
+                                          int32_t width,
+                                          uint32_t color) {
+  ScopedGraphics graphics = AntiAliasedGraphicsOn(dc_);
+  ScopedPen pen = NewPen(color, width);
+  Gdiplus::GpPath* path_handle = nullptr;
+  G::GdipCreatePath(Gdiplus::FillModeAlternate, &path_handle);
+  ScopedPath path(path_handle);
+  if (!graphics || !pen || !path)
+    return;
+  const int32_t w = corner.cx, h = corner.cy;
+  Gdiplus::GpPath* p = path.get();
+  G::GdipAddPathArcI(p, r.left, r.top, w, h, 180, 90);
+  G::GdipAddPathLineI(p, r.left + w, r.top, r.right - w, r.top);
+  G::GdipAddPathArcI(p, r.right - w, r.top, w, h, 270, 90);
+  G::GdipAddPathLineI(p, r.right, r.top + h, r.right, r.bottom - h);
+  G::GdipAddPathArcI(p, r.right - w, r.bottom - h, w, h, 0, 90);
+  G::GdipAddPathLineI(p, r.right - w, r.bottom, r.left + w, r.bottom);
+  G::GdipAddPathArcI(p, r.left, r.bottom - h, w, h, 90, 90);
+  G::GdipAddPathLineI(p, r.left, r.bottom - h, r.left, r.top + h);
+  G::GdipClosePathFigure(p);
+  G::GdipDrawPath(graphics.get(), pen.get(), p);
+}
+
+void RenderContext_GdiPlus::DrawText(const Rect& rect,
+                                     const std::wstring& text,
+                                     uint32_t color,
+                                     const std::wstring& font_id,
+                                     uint32_t dt_flags,
+                                     uint8_t fade,
+                                     bool line_limit) {
+  if (text.empty())
+    return;
+  ScopedGraphics graphics = GraphicsOn(dc_);
+  if (!graphics)
+    return;
+  if (g_textAntiAlias) {
+    G::GdipSetSmoothingMode(graphics.get(), kAntiAlias);
+    G::GdipSetTextRenderingHint(graphics.get(), Gdiplus::TextRenderingHintAntiAlias);
+  }
+  Gdiplus::GpFont* font = FindFont(font_id);
+  if (!font)
+    return;
+  ScopedStringFormat format = MappedFormat(dt_flags, line_limit);
+  ScopedBrush brush = NewSolidBrush(TextBrushColor(color, fade));
+  if (!brush)
+    return;
+  const Gdiplus::RectF layout = ToRectF(rect);
+  G::GdipDrawString(graphics.get(), text.c_str(), static_cast<INT>(text.size()), font, &layout,
+                    format.get(), brush.get());
+}
+
+void RenderContext_GdiPlus::DrawTextWithEffect(const Rect& rect,
+                                               const std::wstring& text,
+                                               uint32_t color,
+                                               const std::wstring& font_id,
+                                               uint32_t dt_flags,
+                                               ITextEffect* effect,
+                                               bool line_limit) {
+  if (text.empty() || !effect)
+    return;
+  ScopedGraphics graphics = GraphicsOn(dc_);
+  if (!graphics)
+    return;
+  if (g_textAntiAlias) {
+    G::GdipSetSmoothingMode(graphics.get(), kAntiAlias);
+    G::GdipSetTextRenderingHint(graphics.get(), Gdiplus::TextRenderingHintAntiAlias);
+    G::GdipSetInterpolationMode(graphics.get(), Gdiplus::InterpolationModeHighQualityBicubic);
+  }
+  Gdiplus::GpFont* font = FindFont(font_id);
+  if (!font)
+    return;
+  ScopedStringFormat format = MappedFormat(dt_flags, line_limit);
+  effect->DrawText(rect, text, color, graphics.get(), font, format.get());
+}
+
+void RenderContext_GdiPlus::DrawEllipse(const Rect& rect, int32_t width, uint32_t color) {
+  ScopedGraphics graphics = AntiAliasedGraphicsOn(dc_);
+  ScopedPen pen = NewPen(color, width);
+  if (graphics && pen) {
+    G::GdipDrawEllipseI(graphics.get(), pen.get(), rect.left, rect.top, rect.Width(),
+                        rect.Height());
+  }
+}
+
+void RenderContext_GdiPlus::FillEllipse(const Rect& rect, uint32_t color) {
+  ScopedGraphics graphics = AntiAliasedGraphicsOn(dc_);
+  ScopedBrush brush = NewSolidBrush(color);
+  if (graphics && brush) {
+    G::GdipFillEllipseI(graphics.get(), brush.get(), rect.left, rect.top, rect.Width(),
+                        rect.Height());
+  }
+}
+
+Rect RenderContext_GdiPlus::MeasureText(const std::wstring& text,
+                                        const std::wstring& font_id,
+                                        uint32_t dt_flags,
+                                        int32_t width) {
+  Gdiplus::RectF bounds(0, 0, 0, 0);
+  Gdiplus::GpFont* font = FindFont(font_id);
+  ScopedGraphics graphics = font ? GraphicsOn(dc_) : ScopedGraphics();
+  if (font && graphics) {
+    ScopedStringFormat format = TypographicFormat();
+    if (format)
+      G::GdipSetStringFormatFlags(format.get(), MeasureFormatFlags(dt_flags));
+    Gdiplus::RectF layout(0, 0, 0, 0);
+    if (width != -1) {
+      Gdiplus::REAL height = 0;
+      if (dt_flags & DT_SINGLELINE) {
+        // One line's height: that of a two-character reference text.
+        static const wchar_t kReference[] = L"\u6d4b\u8bd5";
+        Gdiplus::RectF reference(0, 0, 0, 0);
+        G::GdipMeasureString(graphics.get(), kReference, 2, font, &layout, format.get(), &reference,
+                             nullptr, nullptr);
+        height = reference.Height;
+      }
+      layout = Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(width), height);
+    }
+    G::GdipMeasureString(graphics.get(), text.c_str(), static_cast<INT>(text.size()), font, &layout,
+                         format.get(), &bounds, nullptr, nullptr);
+  }
+  return Rect(static_cast<int32_t>(bounds.X), static_cast<int32_t>(bounds.Y),
+              static_cast<int32_t>(bounds.X + bounds.Width + 1.0),
+              static_cast<int32_t>(bounds.Y + bounds.Height + 1.0));
+}
+
+void RenderContext_GdiPlus::DrawPath(const IPath* path, const IPen* pen) {
+  if (!path || !PenOf(pen))
+    return;
+  ScopedGraphics graphics = AntiAliasedGraphicsOn(dc_);
+  Gdiplus::GpPath* gp_path = static_cast<const Path_Gdiplus*>(path)->GetPath();
+  if (graphics && gp_path)
+    G::GdipDrawPath(graphics.get(), PenOf(pen), gp_path);
+}
+
+void RenderContext_GdiPlus::FillPath(const IPath* path, const IBrush* brush) {
+  if (!path || !brush)
+    return;
+  ScopedGraphics graphics = AntiAliasedGraphicsOn(dc_);
+  Gdiplus::GpPath* gp_path = static_cast<const Path_Gdiplus*>(path)->GetPath();
+  Gdiplus::GpBrush* gp_brush = static_cast<const Brush_Gdiplus*>(brush)->GetPaintBrush();
+  if (graphics && gp_path && gp_brush)
+    G::GdipFillPath(graphics.get(), gp_brush, gp_path);
+}
+
+}  // namespace ui
