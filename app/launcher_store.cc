@@ -53,20 +53,24 @@ bool LauncherStore::SaveEnvConfig() {
 }
 
 SettingsChange LauncherStore::ApplySettings(const EnvConfig& edited) {
-  SettingsChange change;
+  // Only this thread writes the record after the start, so the copy is still
+  // the record when the saved change is put back. The registry and the
+  // flushed file write run outside the lock, which the worker's tick takes.
+  EnvConfig record = GetEnvConfig();
+  SettingsChange change = ApplySettingsAndSave(
+      &record, edited,
+      SettingsFiles::PathIn(LauncherPath::SaveDir(), SettingsFiles::kEnvConfigName), nullptr);
+  if (!change.changed)
+    return change;
   {
     pbase::AutoLock hold(lock);
-    change = ApplySettingsAndSave(
-        &envConfig, edited,
-        SettingsFiles::PathIn(LauncherPath::SaveDir(), SettingsFiles::kEnvConfigName), nullptr);
+    envConfig = record;
   }
   if (change.languageChanged)
     languageChanged = true;
   PipelineHooks::SettingsApplied(change);
-  if (change.changed) {
-    ReportSettingEvent(change.autostartSetting, change.closeSetting, change.gameLimit,
-                       change.preDownloadLimit);
-  }
+  ReportSettingEvent(change.autostartSetting, change.closeSetting, change.gameLimit,
+                     change.preDownloadLimit);
   return change;
 }
 

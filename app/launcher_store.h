@@ -86,7 +86,9 @@ class LauncherStore {
   bool SaveEnvConfig();
   // Thread 0, by the settings window: takes the edited copy of the settings,
   // writes the autostart value and "EnvConfig.json" when anything changed,
-  // and tells what changed.
+  // and tells what changed. A change that could not be saved is not taken
+  // over at all (`saveFailed`, no settings event, the record as it was), so
+  // that the running launcher matches what its next start loads.
   SettingsChange ApplySettings(const EnvConfig& edited);
 
   // Thread 1, before its first tick: sets up the download manager, resets the

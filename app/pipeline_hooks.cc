@@ -49,6 +49,17 @@ void PollDownloads() {
   DownloadManager::GetInstance().Poll();
 }
 
+uint32_t WorkerRestMs(LauncherStore* store) {
+  if (store->preDownloadState || DownloadManager::GetInstance().HasWork())
+    return 0;
+  const State* current = store->currentState.get();
+  return current ? current->MsUntilWork() : UINT32_MAX;
+}
+
+void ReleaseIdleResources() {
+  DownloadManager::GetInstance().ReleaseIdleResources();
+}
+
 void SettingsApplied(const SettingsChange& change) {
   // Recorded under the manager's lock here; thread 1 applies them to the
   // transfers at its next pump.

@@ -45,6 +45,15 @@ void UpdateStates(LauncherStore* store);
 // Every worker tick, last: one pump of the queued file transfers.
 void PollDownloads();
 
+// After every worker tick: how many milliseconds the worker may sleep before
+// its next tick. 0 while anything has work (a state other than the idle one,
+// a pre-download, a transfer, a queued analytics event); otherwise until the
+// idle state's next clock is due. UINT32_MAX when there is no state at all.
+uint32_t WorkerRestMs(LauncherStore* store);
+
+// The worker goes to rest: what only transfers need is given back.
+void ReleaseIdleResources();
+
 // Thread 0: the settings window applied new settings; the download manager
 // takes the changed speed limits (the store queues the settings event itself).
 void SettingsApplied(const SettingsChange& change);

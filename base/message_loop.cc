@@ -152,11 +152,29 @@ void MessageLoop::ReloadWorkQueue() {
   work_queue_.swap(incoming_queue_);
 }
 
+void MessageLoop::AddTaskObserver(TaskObserver* observer) {
+  if (observer && std::find(task_observers_.begin(), task_observers_.end(), observer) ==
+                      task_observers_.end()) {
+    task_observers_.push_back(observer);
+  }
+}
+
+void MessageLoop::RemoveTaskObserver(TaskObserver* observer) {
+  task_observers_.erase(std::remove(task_observers_.begin(), task_observers_.end(), observer),
+                        task_observers_.end());
+}
+
 void MessageLoop::RunTask(PendingTask& task) {
   nestable_tasks_allowed_ = false;
   // Keep the closure alive even if the task touches the queues.
   std::function<void()> closure = std::move(task.closure);
+  // By index: a call may add or remove observers (a removed one may then miss
+  // this task's call, never get a call after its removal).
+  for (size_t i = 0; i < task_observers_.size(); ++i)
+    task_observers_[i]->WillProcessTask();
   closure();
+  for (size_t i = 0; i < task_observers_.size(); ++i)
+    task_observers_[i]->DidProcessTask();
   nestable_tasks_allowed_ = true;
 }
 

@@ -31,6 +31,18 @@ class MessageLoop : public MessagePump::Delegate {
  public:
   enum Type { kDefaultLoop = 0, kUILoop = 1, kIOLoop = 2, kCustomLoop = 3 };
 
+  // Told around every task the loop runs, on the loop's thread. An owner of
+  // periodic work uses it to learn that something was handed to the thread
+  // (a task may have made work for it) without wrapping every post.
+  class TaskObserver {
+   public:
+    virtual void WillProcessTask() {}
+    virtual void DidProcessTask() = 0;
+
+   protected:
+    virtual ~TaskObserver() = default;
+  };
+
   struct RunState {
     int run_depth = 0;
     bool quit_received = false;
@@ -60,6 +72,11 @@ class MessageLoop : public MessagePump::Delegate {
   // Ends the innermost run once it has no immediate work left; delayed tasks
   // that are not yet due do not hold it back.
   void Quit();
+
+  // On the loop's thread only. An observer is not owned and must be removed
+  // before it dies; adding or removing one from inside a task is allowed.
+  void AddTaskObserver(TaskObserver* observer);
+  void RemoveTaskObserver(TaskObserver* observer);
 
   Type type() const { return type_; }
   int run_depth() const { return run_state_ ? run_state_->run_depth : 0; }
@@ -109,6 +126,8 @@ class MessageLoop : public MessagePump::Delegate {
   std::vector<PendingTask> delayed_queue_;  // a heap ordered by PendingTaskLater
   uint32_t next_sequence_num_ = 0;
   int64_t recent_time_ = 0;
+
+  std::vector<TaskObserver*> task_observers_;
 
   std::shared_ptr<MessageLoopProxy> proxy_;
 };

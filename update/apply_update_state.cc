@@ -74,6 +74,7 @@ void ApplyUpdateState::Enter(State* /*previous*/) {
     applyList_.fileList.clear();
   }
   applyList_.version = remote_version;
+  patchesCleared_ = 0;
   pending_.clear();
   for (const auto& entry : store->versionMaps[VersionMapKey::kUpdateGame]) {
     if (entry.first != "launcher.exe")
@@ -264,15 +265,17 @@ void ApplyUpdateState::ApplyGameStep() {
   }
 
   VersionMapUtil::WriteApplyList(kApplyListPath, applyList_);
-  if (patch_mode) {
-    for (const std::string& applied : applyList_.fileList) {
-      if (!patches.count(applied))
-        continue;
-      std::string patch_file;
-      if (RelativePath::JoinUnderRootA(kLauncherUpdateDir, applied + Pipeline::PatchSuffix(),
-                                       &patch_file)) {
-        Pipeline::DeleteIfPresentA(patch_file);
-      }
+  // Only the paths recorded since the last step: each patch file is deleted
+  // once its path is on the list on disk, and the list is walked once in all.
+  const std::vector<std::string>& applied = applyList_.fileList;
+  for (; patchesCleared_ < applied.size(); ++patchesCleared_) {
+    const std::string& path = applied[patchesCleared_];
+    if (!patch_mode || !patches.count(path))
+      continue;
+    std::string patch_file;
+    if (RelativePath::JoinUnderRootA(kLauncherUpdateDir, path + Pipeline::PatchSuffix(),
+                                     &patch_file)) {
+      Pipeline::DeleteIfPresentA(patch_file);
     }
   }
 

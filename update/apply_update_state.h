@@ -45,4 +45,6 @@ class ApplyUpdateState : public State {
   std::deque<std::string> pending_;
   std::vector<std::string> failed_;
   ApplyList applyList_;
+  // How many paths of the apply list had their patch files deleted.
+  size_t patchesCleared_ = 0;
 };

@@ -53,7 +53,11 @@ void CheckVersionState::Enter(State* /*previous*/) {
   VersionMap& local = store->versionMaps[localKey_];
   const VersionMap& remote = store->versionMaps[remoteKey_];
   removed_.clear();
+  // The comparison consumes the installed map; the downloads read it whole
+  // afterwards to know what a target holds without reading the file.
+  VersionMap installed = local;
   VersionMapUtil::Diff(&local, remote, &updates, &removed_);
+  local = std::move(installed);
   store->NotifyMainWindow(LauncherMessage::kCheckProgress, 0, 100);
   result = 1;
 }
@@ -65,14 +69,12 @@ void CheckVersionState::Update() {
   VersionMap& updates = store->versionMaps[updateKey_];
 
   if (phase == UpdatePhase::Game) {
+    // A list of this version stays: DownloadFilesState trusts the paths it
+    // names only once their targets hold the map's bytes.
     ApplyList applied;
-    if (VersionMapUtil::ReadApplyList(kApplyListPath, &applied)) {
-      if (applied.version != Pipeline::RemoteGameVersion()) {
-        Pipeline::DeleteIfPresentA(kApplyListPath);
-      } else {
-        for (const std::string& path : applied.fileList)
-          updates.erase(path);
-      }
+    if (VersionMapUtil::ReadApplyList(kApplyListPath, &applied) &&
+        applied.version != Pipeline::RemoteGameVersion()) {
+      Pipeline::DeleteIfPresentA(kApplyListPath);
     }
   } else {
     for (auto it = removed_.begin(); it != removed_.end(); ++it) {

@@ -1,9 +1,10 @@
 // Compares the phase's installed and remote version maps and decides what
-// follows: the paths to fetch go into the phase's update map (without those
-// an interrupted game apply already put in place); with something to fetch
-// the flow goes on to the patch list or the downloads (after the free-space
-// check of a game update), with nothing to fetch the remote map becomes the
-// installed map and the flow rests in EnterGameState.
+// follows: the paths to fetch go into the phase's update map (also those an
+// interrupted game apply put in place: the downloads check their targets
+// first); with something to fetch the flow goes on to the patch list or the
+// downloads (after the free-space check of a game update), with nothing to
+// fetch the remote map becomes the installed map and the flow rests in
+// EnterGameState.
 //
 // Made by PrepareState or RequestRemoteState, owned by the store, thread 1
 // only. Enter computes; the first Update switches, except while a skin reload

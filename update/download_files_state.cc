@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
+#include "app/data/apply_list.h"
 #include "app/data/relative_path.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
@@ -12,15 +14,27 @@
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
 #include "update/apply_update_state.h"
+#include "update/check_version_state.h"
 #include "update/download_manager.h"
 #include "update/enter_game_state.h"
 #include "update/exception_state.h"
 #include "update/pipeline_support.h"
 #include "update/state_routing.h"
+#include "update/target_check.h"
 
 namespace {
 
 constexpr char kResumeSuffix[] = ".cfg";
+// Reading time per tick of the check of applied targets.
+constexpr uint32_t kCheckSliceMs = 10;
+
+std::wstring ToBackslashes(std::wstring path) {
+  for (wchar_t& c : path) {
+    if (c == L'/')
+      c = L'\\';
+  }
+  return path;
+}
 
 // A move, or a copy that overwrites the target when the move fails; only the
 // copy with `keep_source`.
@@ -32,15 +46,6 @@ bool Transfer(const std::string& from, const std::string& to, bool keep_source) 
     return true;
   return ::CopyFileW(wide_from.c_str(), wide_to.c_str(), FALSE) != 0;
 }
-
-// One download the update needs: where it comes from, where it goes, and the
-// name it has in the update folder.
-struct Planned {
-  std::string name;
-  std::string remotePath;
-  std::string localFile;
-  VersionFileInfo info;
-};
 
 bool Md5Test(const std::string& path, const std::string& md5) {
   if (!LauncherStore::GetInstance()->preDlcCheck.load())
@@ -92,8 +97,6 @@ void DownloadFilesState::QueueDownloads() {
   const bool game = phase == UpdatePhase::Game;
   const VersionMap& updates =
       store->versionMaps[game ? VersionMapKey::kUpdateGame : VersionMapKey::kUpdateLauncher];
-  const VersionMap& patches =
-      store->versionMaps[game ? VersionMapKey::kGamePatch : VersionMapKey::kLauncherPatch];
 
   result = 0;
   manager.UseCdnUrls();
@@ -116,58 +119,125 @@ void DownloadFilesState::QueueDownloads() {
   manager.ResetStats();
   queued_ = 0;
   finished_ = 0;
-  const bool patch_mode = Pipeline::PatchMode(patches);
-  std::string target_root = ".";
-  if (game && !Pipeline::ToNarrowPath(Pipeline::GameFolder(), &target_root))
-    target_root.clear();
+  total_ = 0;
+  check_.reset(new TargetCheck());
+  applied_.clear();
+  // Paths the apply list of this version names were put in place by an apply
+  // that was ended, perhaps of bytes the server has republished since.
+  const std::wstring target_root = game ? Pipeline::GameFolder() : std::wstring(L".");
+  if (game && !target_root.empty()) {
+    ApplyList list;
+    if (VersionMapUtil::ReadApplyList(kApplyListPath, &list) && list.version == remote_version)
+      applied_.insert(list.fileList.begin(), list.fileList.end());
+  }
+  // What a target holds is known from the installed map (read from its file,
+  // or made by hashing the folder when it did not read): a path it lists with
+  // another digest is fetched without being read, so that the first request
+  // never waits for files that keep their size. A target of unknown content
+  // (a path the installed map does not list, or one the apply list names)
+  // that has the expected size is checked against the map first, a slice per
+  // tick beside the downloads; only one that does not hold the map's bytes is
+  // fetched. The apply checks every target anyway and leaves one in place.
+  const VersionMap& local =
+      store->versionMaps[game ? VersionMapKey::kLocalGame : VersionMapKey::kLocalLauncher];
   std::vector<Planned> planned;
   for (const auto& entry : updates) {
     const std::string& path = entry.first;
-    std::string name = path;
-    std::string remote_path = path;
-    VersionFileInfo info = entry.second;
-    // A target already in place (a kill between a move and the record of
-    // it) is not fetched again; the apply recognises it by its digest.
-    std::string target;
-    if (!target_root.empty() && RelativePath::JoinUnderRootA(target_root, path, &target) &&
-        Pipeline::HasDigestA(target, entry.second)) {
-      continue;
-    }
-    if (patch_mode) {
-      auto patch = patches.find(path);
-      if (patch != patches.end()) {
-        name = path + Pipeline::PatchSuffix();
-        remote_path = MakePatchPath(name);
-        info = patch->second;
+    const bool applied = applied_.count(path) > 0;
+    std::wstring relative;
+    if ((applied || !local.count(path)) && !target_root.empty() && RelativePath::IsSafe(path) &&
+        Pipeline::ToWidePath(path, &relative)) {
+      const std::wstring target = Pipeline::JoinPath(target_root, ToBackslashes(relative));
+      if (Pipeline::SizeIs(target, entry.second.size)) {
+        check_->Add(path, target, entry.second);
+        continue;
       }
     }
-    std::string local_file;
-    if (!RelativePath::JoinUnderRootA(LauncherPath::UpdateDirA(), name, &local_file))
-      continue;  // the map readers refuse such paths; never build a file from one
-    planned.push_back({name, remote_path, local_file, info});
+    Planned file;
+    if (Plan(path, entry.second, applied, &file))
+      planned.push_back(file);
   }
   // The pre-download stored each digest once; every name but the last that
   // needs it gets a copy.
   std::map<std::string, int> users;
   for (const Planned& file : planned)
     ++users[file.info.md5];
-  int64_t total = 0;
   for (const Planned& file : planned) {
     const bool keep_source = --users[file.info.md5] > 0;
     if (reuse && TakePreDownloadedFile(pre_download, LauncherPath::UpdateDirA(), file.name,
                                        file.info.md5, keep_source)) {
       continue;
     }
-    ++queued_;
-    total += file.info.size;
-    manager.DownloadFile(file.remotePath, file.localFile, file.info.md5, file.info.size,
-                         &ForwardDownloadDone, &ForwardProgress, GetType(), 0, 0);
+    Queue(file);
   }
-  manager.set_total_bytes(total);
+  manager.set_total_bytes(total_);
   manager.StartStatsClock();
   store->NotifyMainWindow(LauncherMessage::kDownloadProgress,
                           static_cast<WPARAM>(manager.totalBytes()),
                           static_cast<LPARAM>(manager.doneBytes()));
+}
+
+bool DownloadFilesState::Plan(const std::string& path,
+                              const VersionFileInfo& info,
+                              bool whole,
+                              Planned* file) {
+  LauncherStore* store = LauncherStore::GetInstance();
+  VersionMap& patches =
+      store->versionMaps[phase == UpdatePhase::Game ? VersionMapKey::kGamePatch
+                                                    : VersionMapKey::kLauncherPatch];
+  file->name = path;
+  file->remotePath = path;
+  file->info = info;
+  if (whole) {
+    // A target an ended apply replaced is no longer the installed version a
+    // patch starts from; the apply must not patch it either.
+    patches.erase(path);
+  } else if (Pipeline::PatchMode(patches)) {
+    auto patch = patches.find(path);
+    if (patch != patches.end()) {
+      file->name = path + Pipeline::PatchSuffix();
+      file->remotePath = MakePatchPath(file->name);
+      file->info = patch->second;
+    }
+  }
+  // The map readers refuse paths that could leave the folder; never build a
+  // file from one.
+  return RelativePath::JoinUnderRootA(LauncherPath::UpdateDirA(), file->name, &file->localFile);
+}
+
+void DownloadFilesState::Queue(const Planned& file) {
+  ++queued_;
+  total_ += file.info.size;
+  DownloadManager::GetInstance().DownloadFile(file.remotePath, file.localFile, file.info.md5,
+                                              file.info.size, &ForwardDownloadDone,
+                                              &ForwardProgress, GetType(), 0, 0);
+}
+
+void DownloadFilesState::CheckTargets() {
+  DownloadManager& manager = DownloadManager::GetInstance();
+  if (!check_ || check_->done() || manager.paused())
+    return;
+  LauncherStore* store = LauncherStore::GetInstance();
+  VersionMap& updates =
+      store->versionMaps[phase == UpdatePhase::Game ? VersionMapKey::kUpdateGame
+                                                    : VersionMapKey::kUpdateLauncher];
+  std::vector<TargetCheck::Verdict> verdicts;
+  check_->Step(kCheckSliceMs, &verdicts);
+  for (const TargetCheck::Verdict& verdict : verdicts) {
+    auto entry = updates.find(verdict.key);
+    if (entry == updates.end())
+      continue;
+    if (verdict.inPlace) {
+      updates.erase(entry);
+      continue;
+    }
+    Planned file;
+    if (Plan(verdict.key, entry->second, applied_.count(verdict.key) > 0, &file))
+      Queue(file);
+  }
+  if (!verdicts.empty())
+    manager.set_total_bytes(total_);
+  store->NotifyMainWindow(LauncherMessage::kCheckProgress, 0, check_->percent());
 }
 
 // static
@@ -221,6 +291,8 @@ void DownloadFilesState::OnDownloadDone(int32_t code, std::string path, std::str
 
 void DownloadFilesState::Update() {
   LauncherStore* store = LauncherStore::GetInstance();
+  if (result >= 0)
+    CheckTargets();
   if (result < 0) {
     if (phase == UpdatePhase::Game)
       store->SetState(StatePtr(new ExceptionState(errorCode, detail, extraDetail, 1)));
@@ -228,7 +300,7 @@ void DownloadFilesState::Update() {
       store->SetState(StatePtr(new EnterGameState()));
     return;
   }
-  if (finished_ < queued_)
+  if (finished_ < queued_ || (check_ && !check_->done()))
     return;
   DownloadManager& manager = DownloadManager::GetInstance();
   manager.ReportStepStats("done");
@@ -244,4 +316,5 @@ void DownloadFilesState::Update() {
 void DownloadFilesState::Exit(State* /*next*/) {
   queued_ = 0;
   finished_ = 0;
+  check_.reset();
 }

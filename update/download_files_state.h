@@ -1,7 +1,12 @@
 // Queues one download per entry of the phase's update map into the download
 // manager, the whole new file or a patch for it, takes over files that a
 // pre-download of the target version already fetched, waits until every
-// queued download has finished and hands over to ApplyUpdateState.
+// queued download has finished and hands over to ApplyUpdateState. A target
+// the installed map describes as different is fetched without being read;
+// only targets of unknown content (not in the installed map, or named by the
+// apply list of an ended apply) are checked against the map, a slice per tick
+// beside the downloads, obeying the pause: one that holds the map's bytes
+// leaves the update map, any other is fetched.
 //
 // Made by RequestPatchState or CheckVersionState, owned by the store, thread 1
 // only. The game phase first probes which patch suffix the CDN uses; the
@@ -11,9 +16,14 @@
 
 #include <stdint.h>
 
+#include <memory>
+#include <set>
 #include <string>
 
+#include "app/version_map.h"
 #include "update/state.h"
+
+class TargetCheck;
 
 class DownloadFilesState : public State {
  public:
@@ -45,6 +55,27 @@ class DownloadFilesState : public State {
   int32_t finished() const { return finished_; }
 
  private:
+  // One download the update needs: where it comes from, where it goes, and
+  // the name it has in the update folder.
+  struct Planned {
+    std::string name;
+    std::string remotePath;
+    std::string localFile;
+    VersionFileInfo info;
+  };
+
+  // The download of `path`: its patch in patch mode when the patch list has
+  // one, unless `whole`. False for a name that could leave the update folder.
+  bool Plan(const std::string& path, const VersionFileInfo& info, bool whole, Planned* file);
+  void Queue(const Planned& file);
+  // One slice of the check of targets of unknown content, unless the
+  // downloads are paused; queues those found out of place.
+  void CheckTargets();
+
   int32_t queued_ = 0;
   int32_t finished_ = 0;
+  int64_t total_ = 0;
+  std::unique_ptr<TargetCheck> check_;
+  // Paths the apply list of this version names.
+  std::set<std::string> applied_;
 };

@@ -57,8 +57,7 @@ void DownloadManager::Init() {
     gateUrls_ = overrides.gateUrls;
   else
     gateUrls_ = {kPrimaryGateUrl, kPrimaryGateUrl, kGlobalGateUrl};
-  multi_.reset(curl_multi_init());
-  curl_multi_setopt(multi_.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+  NewMultiHandle();
   totalBytes_ = 0;
   doneBytes_ = 0;
   running_ = true;
@@ -80,10 +79,19 @@ void DownloadManager::Init() {
 }
 
 void DownloadManager::BeginShutdown() {
+  stopTick_ = ::GetTickCount();
   running_ = false;
 }
 
+bool DownloadManager::StopGraceOver() const {
+  // Half of the two seconds an exit may take, whatever the servers do.
+  constexpr DWORD kStopGraceMs = 1000;
+  return !running_ && ::GetTickCount() - stopTick_.load() >= kStopGraceMs;
+}
+
 void DownloadManager::Shutdown() {
+  if (running_)
+    stopTick_ = ::GetTickCount();
   running_ = false;
   paused_ = true;
   CancelAll(0);
@@ -121,6 +129,41 @@ size_t DownloadManager::runningTaskCount() {
 
 bool DownloadManager::idle() {
   return pendingTasks_.empty() && runningTaskCount() == 0;
+}
+
+bool DownloadManager::HasWork() {
+  if (!idle())
+    return true;
+  for (const auto& entry : eventQueue_) {
+    if (!entry.second.empty())
+      return true;
+  }
+  return false;
+}
+
+void DownloadManager::ReleaseIdleResources() {
+  if (!idle())
+    return;
+  // Every transfer takes its handle from the pool (refilled on demand), so
+  // an empty pool means nothing was used since the last release.
+  if (!handlePool_.empty()) {
+    for (CURL* easy : handlePool_)
+      curl_easy_cleanup(easy);
+    handlePool_.clear();
+    // Its connection cache keeps finished transfers' connections and their
+    // buffers; no transfer is attached to it now.
+    if (multi_)
+      NewMultiHandle();
+  }
+  writer_.StopThread();
+  flusher_.StopThread();
+  if (hashers_.empty())
+    hashWorker_.StopIfUnused();
+}
+
+void DownloadManager::NewMultiHandle() {
+  multi_.reset(curl_multi_init());
+  curl_multi_setopt(multi_.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
 }
 
 void DownloadManager::AppendTrace(const std::string& line) {

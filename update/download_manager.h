@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/critical_section.h"
@@ -150,6 +151,9 @@ class DownloadManager {
   void StartStatsClock();
 
   bool running() const { return running_.load(); }
+  // True once the stop began more than a short grace ago: analytics posts
+  // end then, whatever their server does.
+  bool StopGraceOver() const;
   bool paused() const { return paused_.load(); }
   int64_t totalBytes() const { return totalBytes_; }
   int64_t doneBytes() const { return doneBytes_; }
@@ -161,6 +165,14 @@ class DownloadManager {
   size_t pendingTaskCount() const { return pendingTasks_.size(); }
   size_t runningTaskCount();
   bool idle();
+  // Whether the next pump or the idle state's next tick has something to do:
+  // a queued or running file, or a queued analytics event.
+  bool HasWork();
+  // With no file queued or running: gives back what only transfers use (the
+  // pooled transfer handles with their receive buffers, the connections
+  // kept open, the helper threads with their stacks and buffers). The next
+  // transfer makes them again. For the worker going to rest.
+  void ReleaseIdleResources();
   const std::string& traceLogPath() const { return traceLogPath_; }
 
   // Test seams.
@@ -203,13 +215,27 @@ class DownloadManager {
                   int32_t code,
                   const std::string& message,
                   bool notify);
-  void OnTransferDone(CURL* easy, CURLcode result);
+  // A transfer libcurl reports as ended: taken off the running list with
+  // its bytes in the file and its handle back in the pool, to be settled.
+  struct EndedTransfer {
+    std::unique_ptr<DownloadTask> task;
+    CURLcode result = CURLE_OK;
+    long status = 0;
+  };
+  bool DetachTransfer(CURL* easy, CURLcode result, EndedTransfer* ended);
+  // Verifies, finishes, retries or restarts the ended transfer's segment.
+  void SettleTransfer(EndedTransfer ended);
   int CheckSegmentDone(DownloadTask* task);
   void RestartFile(std::unique_ptr<DownloadTask> task);
   // Counts a failed attempt unless it made progress or was paused; moves to
   // the next base URL after attemptsPerUrl_. True while a URL remains.
   bool CountFailedAttempt(DownloadTask* task, bool forgivable);
   bool IsRunning(const DownloadTask* task);
+  // Takes the transfers that ended off the running list.
+  std::vector<EndedTransfer> TakeEndedTransfers();
+  // Starts queued tasks up to the limit of running ones; true when any
+  // started.
+  bool StartQueuedTasks();
   void FillHandlePool();
   void ApplyPendingLimit();
   // Whether the pacing lets `task` take more bytes now.
@@ -259,6 +285,7 @@ class DownloadManager {
   void ReleaseRequestHandle(CURL* easy);
 
   void AppendTrace(const std::string& line);
+  void NewMultiHandle();
 
   DownloadTuning tuning_;
   DownloadEvents* events_ = nullptr;
@@ -268,6 +295,7 @@ class DownloadManager {
 
   ScopedCurlMulti multi_;
   std::atomic<bool> running_{false};
+  std::atomic<DWORD> stopTick_{0};  // when BeginShutdown ran
   std::atomic<bool> paused_{false};
   int32_t attemptsPerUrl_ = 3;
   std::atomic<int32_t> limitMode_{0};
@@ -282,12 +310,14 @@ class DownloadManager {
   // Segments still to fetch per local file. A running task's entry follows
   // its progress byte by byte; the resume file is rewritten from it after a
   // flush, so it never claims bytes that are not on disk.
-  std::map<std::string, std::vector<DownloadSegment>> resumeMap_;
-  std::map<std::string, uint32_t> fileFlushTicks_;
+  // Per-file bookkeeping is hashed by local file, so that it costs the same
+  // per file with thousands of files queued.
+  std::unordered_map<std::string, std::vector<DownloadSegment>> resumeMap_;
+  std::unordered_map<std::string, uint32_t> fileFlushTicks_;
   // Digests of files with an expected MD5, computed while they download on
   // the one hashing thread.
   HashWorker hashWorker_;
-  std::map<std::string, std::unique_ptr<PrefixHasher>> hashers_;
+  std::unordered_map<std::string, std::unique_ptr<PrefixHasher>> hashers_;
   ResumeFlusher flusher_;
 
   int64_t totalBytes_ = 0;

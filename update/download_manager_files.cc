@@ -68,10 +68,15 @@ struct DownloadManagerCallbacks {
                    sizeof(size));
     return CURL_SOCKOPT_OK;
   }
+  // Also called about once a second while a server sends nothing: once the
+  // stop began, non-zero ends the transfer there.
   static int OnTransferInfo(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* task = static_cast<DownloadTask*>(data);
-    if (task)
-      task->owner->OnTransferProgress(task);
+    if (!task)
+      return 0;
+    if (!task->owner->running())
+      return 1;
+    task->owner->OnTransferProgress(task);
     return 0;
   }
 };
@@ -130,6 +135,24 @@ void DownloadManager::QueueFile(const std::string& path,
     queue(whole);
     return;
   }
+  // A file not there yet is made at its full length in the same step that
+  // finds it missing: it has neither a usable resume file nor a digest to
+  // check, and each lookup of a missing name costs a read of the whole
+  // folder under Wine.
+  CreateParentFolders(local_file);
+  bool created = false;
+  DWORD error = 0;
+  if (LocalFile::CreateWithLength(local_file, size, &created, &error) && created) {
+    for (const DownloadSegment& segment : SplitIntoSegments(size)) {
+      queue(segment);
+      pendingTasks_.back()->freshFile = true;
+    }
+    // Written by the flusher, so queuing many files never waits for the
+    // disk; it claims no byte yet, so it waits for no flush either.
+    if (!flusher_.Submit(local_file, md5, resumeMap_[local_file], false))
+      WriteResumeFile(local_file, md5, resumeMap_[local_file]);
+    return;
+  }
   std::vector<DownloadSegment> segments;
   if (ReadResumeFile(local_file, md5, size, &segments)) {
     int64_t left = 0;
@@ -152,8 +175,8 @@ void DownloadManager::QueueFile(const std::string& path,
   PrepareFreshFile(local_file, size);
   for (const DownloadSegment& segment : SplitIntoSegments(size))
     queue(segment);
-  // Written by the flusher, so queuing many files never waits for the disk.
-  if (!flusher_.Submit(local_file, md5, resumeMap_[local_file]))
+  // As for a missing file: no byte of this run is claimed yet.
+  if (!flusher_.Submit(local_file, md5, resumeMap_[local_file], false))
     WriteResumeFile(local_file, md5, resumeMap_[local_file]);
 }
 
@@ -199,13 +222,43 @@ std::unique_ptr<DownloadTask> DownloadManager::NewTask(const std::string& path,
 void DownloadManager::Poll() {
   if (!running_ || idle())
     return;
+  // A pump call ends when the transfers wait for the network, or after this
+  // long, so that the worker's other duties and posted requests (a pause)
+  // never wait long for a busy download.
+  constexpr DWORD kMaxPumpMs = 100;
+  const DWORD pump_start = ::GetTickCount();
   tick_ = Tick();
   ApplyPendingLimit();
   ReleaseThrottledTasks();
+  StartQueuedTasks();
   int still_running = 0;
   curl_multi_perform(multi_.get(), &still_running);
   int idle_waits = 0;
-  while (still_running > 0) {
+  while (running_) {
+    if (still_running == 0) {
+      // The batch has ended: the next one starts in this same call, so that
+      // a queue of many small files does not lose a tick per batch, and its
+      // requests go out before the ended transfers are verified, so that the
+      // wait for their digests overlaps the next replies.
+      std::vector<EndedTransfer> ended = TakeEndedTransfers();
+      bool started = StartQueuedTasks();
+      if (started)
+        curl_multi_perform(multi_.get(), &still_running);
+      for (EndedTransfer& transfer : ended)
+        SettleTransfer(std::move(transfer));
+      // Retries and files queued by the callbacks join the batch while it
+      // has room.
+      if (StartQueuedTasks()) {
+        started = true;
+        curl_multi_perform(multi_.get(), &still_running);
+      }
+      if (!running_ || !started)
+        return;
+    }
+    if (::GetTickCount() - pump_start >= kMaxPumpMs)
+      return;
+    if (still_running == 0)
+      continue;
     fd_set read_set;
     fd_set write_set;
     fd_set error_set;
@@ -235,22 +288,26 @@ void DownloadManager::Poll() {
       ReleaseThrottledTasks();
       curl_multi_perform(multi_.get(), &still_running);
     }
-    if (!running_)
+  }
+}
+
+std::vector<DownloadManager::EndedTransfer> DownloadManager::TakeEndedTransfers() {
+  std::vector<EndedTransfer> ended;
+  int queued = 0;
+  while (running_) {
+    CURLMsg* message = curl_multi_info_read(multi_.get(), &queued);
+    if (!message)
       break;
+    EndedTransfer transfer;
+    if (message->msg == CURLMSG_DONE &&
+        DetachTransfer(message->easy_handle, message->data.result, &transfer))
+      ended.push_back(std::move(transfer));
   }
-  if (still_running == 0) {
-    int queued = 0;
-    while (running_) {
-      CURLMsg* message = curl_multi_info_read(multi_.get(), &queued);
-      if (!message)
-        break;
-      if (message->msg == CURLMSG_DONE) {
-        CURL* easy = message->easy_handle;
-        CURLcode result = message->data.result;
-        OnTransferDone(easy, result);
-      }
-    }
-  }
+  return ended;
+}
+
+bool DownloadManager::StartQueuedTasks() {
+  bool started = false;
   while (running_ && !paused_ && !pendingTasks_.empty() &&
          runningTaskCount() < static_cast<size_t>(kMaxRunningTasks)) {
     std::unique_ptr<DownloadTask> task = std::move(pendingTasks_.front());
@@ -259,6 +316,7 @@ void DownloadManager::Poll() {
     if (StartTask(task.get(), &failure)) {
       pbase::AutoLock hold(lock_);
       runningTasks_.push_back(std::move(task));
+      started = true;
       continue;
     }
     if (CountFailedAttempt(task.get(), false))
@@ -266,6 +324,7 @@ void DownloadManager::Poll() {
     else
       FinishTask(std::move(task), -2, failure, running_);
   }
+  return started;
 }
 
 bool DownloadManager::StartTask(DownloadTask* task, std::string* failure) {
@@ -364,14 +423,25 @@ void DownloadManager::FinishTask(std::unique_ptr<DownloadTask> task,
                                  const std::string& message,
                                  bool notify) {
   CloseTransfer(task.get());
+  if (code < 0) {
+    // The file failed for good: its hashing along the way is of no use any
+    // more, and neither its read handle nor a resume rewrite under way may
+    // keep the partial file open for whoever deals with the failure.
+    hashers_.erase(task->localFile);
+    flusher_.Drain(task->localFile);
+  }
   if (notify && task->onDone)
     task->onDone(task->userData, code, task->path, message);
   if (code == 0 && message.empty()) {
+    // The file is complete: its bookkeeping goes with it.
+    resumeMap_.erase(task->localFile);
+    fileFlushTicks_.erase(task->localFile);
     flusher_.Cancel(task->localFile);
     FileUtil::RemoveFileA(task->localFile + ".cfg");
     // A resume write that a killed launcher left unfinished: a resumed
     // download that ends before its next write would never take it over.
-    FileUtil::RemoveFileA(task->localFile + ".cfg.tvl-tmp");
+    if (!task->freshFile)
+      FileUtil::RemoveFileA(task->localFile + ".cfg.tvl-tmp");
   }
 }
 
@@ -392,7 +462,7 @@ bool DownloadManager::IsRunning(const DownloadTask* task) {
   return false;
 }
 
-void DownloadManager::OnTransferDone(CURL* easy, CURLcode result) {
+bool DownloadManager::DetachTransfer(CURL* easy, CURLcode result, EndedTransfer* ended) {
   std::unique_ptr<DownloadTask> task;
   {
     pbase::AutoLock hold(lock_);
@@ -407,7 +477,7 @@ void DownloadManager::OnTransferDone(CURL* easy, CURLcode result) {
   if (!task) {
     AppendTrace("handle task but not found:" +
                 Dec(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(easy))));
-    return;
+    return false;
   }
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
@@ -415,6 +485,22 @@ void DownloadManager::OnTransferDone(CURL* easy, CURLcode result) {
   // leaves the segment incomplete, so it is tried again from `next`.
   FlushWriteBuffer(task.get());
   CloseTransfer(task.get());
+  ended->task = std::move(task);
+  ended->result = result;
+  ended->status = status;
+  return true;
+}
+
+void DownloadManager::SettleTransfer(EndedTransfer ended) {
+  std::unique_ptr<DownloadTask> task = std::move(ended.task);
+  const CURLcode result = ended.result;
+  const long status = ended.status;
+  if (!running_) {
+    // The stop began meanwhile: dropped as a cancel drops it.
+    RemoveResumeSegment(*task);
+    FinishTask(std::move(task), 0, "cancel", false);
+    return;
+  }
   // Progress and pauses are no fault of the server: such an attempt is not
   // counted against the retries.
   bool forgivable = task->next > task->attemptStart || task->pausedDuringAttempt;
@@ -500,6 +586,8 @@ void DownloadManager::RestartFile(std::unique_ptr<DownloadTask> task) {
   flusher_.Cancel(task->localFile);
   FileUtil::RemoveFileA(task->localFile);
   FileUtil::RemoveFileA(task->localFile + ".cfg");
+  // The file is queued afresh, as a file that was missing.
+  FileUtil::RemoveFileA(task->localFile + ".cfg.tvl-tmp");
   QueueFile(task->path, task->localFile, task->md5, task->fileSize, task->onDone, task->onProgress,
             task->userData, task->urls, task->attempt, task->urlIndex);
   doneBytes_ = std::max<int64_t>(0, doneBytes_ - task->fileSize);

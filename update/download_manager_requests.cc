@@ -31,6 +31,17 @@ struct DownloadManagerRequestCallbacks {
     size_t n = size * count;
     return buffer->Append(bytes, n) ? n : 0;
   }
+  // libcurl calls these about once a second even while a server sends
+  // nothing, so a stalled request ends soon after the stop begins instead of
+  // holding the exit for its whole time-out. Non-zero aborts the transfer.
+  static int OnProgress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<RequestSink*>(data)->manager->running() ? 0 : 1;
+  }
+  // A post gets a short grace after the stop began, so that the events sent
+  // at the end still leave when the server answers.
+  static int OnPostProgress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<DownloadManager*>(data)->StopGraceOver() ? 1 : 0;
+  }
 };
 
 struct AttemptResult {
@@ -100,6 +111,12 @@ void SetRequestOptions(CURL* easy,
   }
 }
 
+void SetAbortOnStop(CURL* easy, RequestSink* sink) {
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &DownloadManagerRequestCallbacks::OnProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, sink);
+}
+
 std::string StatusText(const AttemptResult& result) {
   if (result.curl != CURLE_OK)
     return curl_easy_strerror(result.curl);
@@ -141,6 +158,7 @@ bool DownloadManager::RequestData(const std::string& path,
                           tuning_.requestTimeout, tuning_.caFile);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadManagerRequestCallbacks::OnData);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+        SetAbortOnStop(easy, &sink);
         AttemptResult result;
         result.curl = curl_easy_perform(easy);
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
@@ -196,6 +214,7 @@ bool DownloadManager::ProbeFile(const std::string& path,
                           tuning_.requestConnectTimeout, tuning_.requestTimeout, tuning_.caFile);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadManagerRequestCallbacks::OnData);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+        SetAbortOnStop(easy, &sink);
         curl_easy_setopt(easy, CURLOPT_RANGE, "0-0");
         AttemptResult result;
         result.curl = curl_easy_perform(easy);
@@ -241,6 +260,7 @@ bool DownloadManager::RequestUrl(const std::string& url,
                         tuning_.caFile);
       curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadManagerRequestCallbacks::OnData);
       curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+      SetAbortOnStop(easy, &sink);
       AttemptResult result;
       result.curl = curl_easy_perform(easy);
       curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
@@ -307,6 +327,10 @@ void DownloadManager::PostJson(const std::string& body, const std::string& url) 
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadManagerRequestCallbacks::OnPostData);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &postResponse_);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION,
+                     &DownloadManagerRequestCallbacks::OnPostProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, tuning_.postConnectTimeout);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, tuning_.postTimeout);
     postResponse_.Clear();

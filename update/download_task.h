@@ -39,6 +39,9 @@ struct DownloadTask {
   int32_t next = 0;  // next byte to write; complete once next > last
   int32_t last = 0;  // the segment's last byte
   int32_t fileSize = 0;
+  // The local file was missing when the file was queued: no resume write of
+  // an earlier run can have left anything beside it.
+  bool freshFile = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
   pbase::CriticalSection taskLock;  // held while the resume data is rewritten
   FileDoneCallback onDone = nullptr;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/data/gate_reply.h"
@@ -93,6 +94,12 @@ uint32_t EnterGameState::PollIntervalMs(const SettingOverrides& overrides) {
   const int32_t minutes = UsableIntervalMinutes(overrides.UpdateInterval);
   return (minutes > 0 ? static_cast<uint32_t>(minutes) * kMinuteMs : kDefaultPollBaseMs) +
          kMinuteMs;
+}
+
+// static
+uint32_t EnterGameState::MsUntilDue(uint32_t now, uint32_t last, uint32_t period) {
+  const uint32_t since = Since(now, last);
+  return since >= period ? 0 : period - since;
 }
 
 // static
@@ -384,6 +391,20 @@ void EnterGameState::ReportPreDownloadStatus() {
   }
   store->preDownloadTotalBytes = total;
   store->NotifyMainWindow(LauncherMessage::kPreDownloadStatus, 1, 0);
+}
+
+uint32_t EnterGameState::MsUntilWork() const {
+  if (step_ != kIdle)
+    return 0;
+  // The same clocks and conditions Update checks, in the same order.
+  const uint32_t now = Pipeline::NowMs();
+  uint32_t rest = MsUntilDue(now, g_lastRefresh, refreshInterval_);
+  rest = std::min(rest, MsUntilDue(now, g_lastRecheck, recheckInterval_));
+  // Without an installed game the poll does nothing when due, so it is no
+  // reason to wake; installing one changes the state first.
+  if (!Pipeline::LocalGameVersion().empty())
+    rest = std::min(rest, MsUntilDue(now, g_lastPoll, pollInterval_));
+  return rest;
 }
 
 void EnterGameState::Exit(State* /*next*/) {}

@@ -29,6 +29,9 @@ class EnterGameState : public State {
   void Enter(State* previous) override;
   void Update() override;
   void Exit(State* next) override;
+  // Until the first of the refresh, the re-check and the poll is due; 0 while
+  // a poll step is under way.
+  uint32_t MsUntilWork() const override;
   void OnRequestDone(int32_t code,
                      std::string url,
                      const char* data,
@@ -46,6 +49,9 @@ class EnterGameState : public State {
   static uint32_t RefreshIntervalMs(const SettingOverrides& overrides);
   static uint32_t RecheckIntervalMs(const SettingOverrides& overrides);
   static uint32_t PollIntervalMs(const SettingOverrides& overrides);
+  // Milliseconds from `now` until a clock last run at `last` with `period`
+  // is due again; 0 when it is due.
+  static uint32_t MsUntilDue(uint32_t now, uint32_t last, uint32_t period);
   // Forgets the process-wide refresh time (tests start from a fresh process's
   // clock).
   static void ResetClocksForTesting();

@@ -3,12 +3,20 @@
 FileWriter::FileWriter() = default;
 
 FileWriter::~FileWriter() {
+  StopThread();
+}
+
+void FileWriter::StopThread() {
+  if (!thread_.joinable())
+    return;
   ::AcquireSRWLockExclusive(&lock_);
   stopping_ = true;
   ::ReleaseSRWLockExclusive(&lock_);
   ::WakeAllConditionVariable(&queued_);
-  if (thread_.joinable())
-    thread_.join();
+  thread_.join();
+  ::AcquireSRWLockExclusive(&lock_);
+  stopping_ = false;
+  ::ReleaseSRWLockExclusive(&lock_);
 }
 
 void FileWriter::Submit(Job* job) {

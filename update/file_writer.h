@@ -3,7 +3,8 @@
 // disk.
 //
 // Owned by the download manager; its thread starts with the first job and is
-// joined by the destructor, which first writes every job still queued. A job
+// joined by StopThread or the destructor, which first write every job still
+// queued. A job
 // belongs to its caller, who must not touch it, its bytes or its file handle
 // between Submit and the end of Wait.
 #pragma once
@@ -40,6 +41,10 @@ class FileWriter {
   void Submit(Job* job);
   // Returns once `job` is done (at once when it is not queued).
   void Wait(Job* job);
+  // Writes what is queued, then ends the thread and gives back its stack;
+  // the next Submit starts a new one. For the thread that submits, when no
+  // transfer is left.
+  void StopThread();
 
  private:
   void Run();

@@ -43,12 +43,25 @@ void LocalFile::Close() {
 
 bool LocalFile::SetLength(const std::string& path, int64_t size, DWORD* error) {
   LocalFile file;
+  return file.Open(path, error) && file.Truncate(size, error);
+}
+
+bool LocalFile::CreateWithLength(const std::string& path,
+                                 int64_t size,
+                                 bool* created,
+                                 DWORD* error) {
+  LocalFile file;
   if (!file.Open(path, error))
     return false;
+  // An open that found the file says so through the last error.
+  *created = ::GetLastError() != ERROR_ALREADY_EXISTS;
+  return !*created || file.Truncate(size, error);
+}
+
+bool LocalFile::Truncate(int64_t size, DWORD* error) {
   LARGE_INTEGER end;
   end.QuadPart = size;
-  if (!::SetFilePointerEx(file.handle_, end, nullptr, FILE_BEGIN) ||
-      !::SetEndOfFile(file.handle_)) {
+  if (!::SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle_)) {
     *error = ::GetLastError();
     return false;
   }

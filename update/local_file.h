@@ -30,7 +30,14 @@ class LocalFile {
   // Makes the file at `path` exactly `size` bytes long, creating it when
   // missing (the bytes kept are not touched).
   static bool SetLength(const std::string& path, int64_t size, DWORD* error);
+  // Creates the file at `path` exactly `size` bytes long when it is missing;
+  // an existing file is left as it is, with `created` false. One lookup of
+  // the name either way (under Wine each lookup of a missing name reads the
+  // whole folder).
+  static bool CreateWithLength(const std::string& path, int64_t size, bool* created, DWORD* error);
 
  private:
+  bool Truncate(int64_t size, DWORD* error);
+
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <fstream>
 #include <utility>
 
@@ -32,6 +33,8 @@ void WriteText(std::string LauncherStore::*member, const std::string& value) {
   pbase::AutoLock hold(store->lock);
   store->*member = value;
 }
+
+std::atomic<int64_t> g_digestReads{0};
 
 bool SizeOf(const std::wstring& path, int64_t* size) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -168,10 +171,24 @@ bool CopyReplacing(const std::wstring& from, const std::wstring& to) {
   return true;
 }
 
+bool SizeIs(const std::wstring& path, int64_t size) {
+  int64_t actual = 0;
+  return SizeOf(path, &actual) && actual == size;
+}
+
+void CountDigestRead() {
+  g_digestReads.fetch_add(1);
+}
+
+int64_t DigestReadsForTesting() {
+  return g_digestReads.load();
+}
+
 bool HasDigest(const std::wstring& path, const VersionFileInfo& expected) {
   int64_t size = 0;
   if (!SizeOf(path, &size) || size != expected.size)
     return false;
+  CountDigestRead();
   std::ifstream stream(path.c_str(), std::ios::in | std::ios::binary);
   std::string md5;
   int32_t hashed = 0;

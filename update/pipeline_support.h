@@ -61,10 +61,17 @@ bool MoveReplacingA(const std::string& from, const std::string& to);
 // Copies `from` over `to` through a temporary file beside `to`.
 bool CopyReplacing(const std::wstring& from, const std::wstring& to);
 
+// Whether `path` is a file of exactly `size` bytes (its content is not read).
+bool SizeIs(const std::wstring& path, int64_t size);
 // Whether the file has exactly this digest (and size, checked first so that a
 // file of another length is never hashed).
 bool HasDigest(const std::wstring& path, const VersionFileInfo& expected);
 bool HasDigestA(const std::string& path, const VersionFileInfo& expected);
+// Every reader of a file's content for a digest check (HasDigest,
+// TargetCheck) counts it here, so that tests see when files are read (any
+// thread).
+void CountDigestRead();
+int64_t DigestReadsForTesting();
 
 // ".mwdiff" while the last probe found no ".patch" of the game executable.
 const char* PatchSuffix();

@@ -67,6 +67,20 @@ HashWorker::~HashWorker() {
     thread_.join();
 }
 
+void HashWorker::StopIfUnused() {
+  {
+    SrwHold hold(&lock_);
+    if (!hashers_.empty() || !thread_.joinable())
+      return;
+    stopping_ = true;
+    ::WakeAllConditionVariable(&work_);
+  }
+  thread_.join();
+  SrwHold hold(&lock_);
+  stopping_ = false;
+  piece_.reset();
+}
+
 void HashWorker::Add(PrefixHasher* hasher) {
   SrwHold hold(&lock_);
   if (!thread_.joinable()) {

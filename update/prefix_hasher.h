@@ -63,6 +63,10 @@ class HashWorker {
   HashWorker(const HashWorker&) = delete;
   HashWorker& operator=(const HashWorker&) = delete;
 
+  // Ends the thread and frees its read buffer when no file is hashed any
+  // more (else does nothing); the next file starts a new thread.
+  void StopIfUnused();
+
  private:
   friend class PrefixHasher;
 

@@ -10,11 +10,12 @@
 #pragma once
 
 #include <condition_variable>
-#include <deque>
+#include <list>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "update/download_segment.h"
@@ -28,34 +29,47 @@ class ResumeFlusher {
 
   // Queues "flush `local_file`, then write its resume file with `segments`".
   // False, with nothing queued, while an earlier job for the file is not done.
+  // A record that claims no byte of this run (`claims_bytes` false: the first
+  // one of a fresh download) needs neither flush: it is written without
+  // waiting for the disk, since losing it costs nothing but the record.
   bool Submit(const std::string& local_file,
               const std::string& md5,
-              const std::vector<DownloadSegment>& segments);
+              const std::vector<DownloadSegment>& segments,
+              bool claims_bytes = true);
   // Waits until no job for `local_file` is left.
   void Drain(const std::string& local_file);
   // Drops the file's job when it has not started yet, else waits for it:
   // for a file whose resume file is about to go.
   void Cancel(const std::string& local_file);
   void DrainAll();
+  // Carries out what is queued, then ends the thread and gives back its
+  // stack; the next Submit starts a new one.
+  void StopThread();
 
  private:
   struct Job {
     std::string localFile;
     std::string md5;
     std::vector<DownloadSegment> segments;
+    bool claimsBytes = true;
   };
   void Run();
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Job> jobs_;
-  std::set<std::string> busy_;  // files with a job queued or running
+  // Jobs in order, and the queued (not yet running) ones by file, so that
+  // queuing, draining and dropping cost the same with thousands of files.
+  std::list<Job> jobs_;
+  std::unordered_map<std::string, std::list<Job>::iterator> queued_;
+  std::unordered_set<std::string> busy_;  // files with a job queued or running
   bool stopping_ = false;
   std::thread thread_;
 };
 
 // Writes the resume file of `local_file` ("<file>.cfg"), creating its folder;
-// a failure only costs the ability to resume.
+// a failure only costs the ability to resume. `durable`: the record is on
+// disk before this returns.
 void WriteResumeFileOf(const std::string& local_file,
                        const std::string& md5,
-                       const std::vector<DownloadSegment>& segments);
+                       const std::vector<DownloadSegment>& segments,
+                       bool durable = true);

@@ -56,6 +56,10 @@ int32_t State::GetType() const {
   return StateType::None;
 }
 
+uint32_t State::MsUntilWork() const {
+  return 0;
+}
+
 void State::OnDownloadDone(int32_t /*code*/, std::string /*path*/, std::string /*message*/) {}
 
 void State::OnRequestDone(int32_t /*code*/,

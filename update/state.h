@@ -60,6 +60,11 @@ class State {
   // Once, before the state is replaced; `next` is its successor, null when the
   // pipeline shuts down or the pre-download state is dropped.
   virtual void Exit(State* next) = 0;
+  // How many milliseconds from now the state's next Update can wait without
+  // anything going late: 0 (the default) asks for every worker tick. The
+  // worker sleeps that long only when nothing else has work, and anything
+  // posted to it ends the sleep, so only the state's own clocks count here.
+  virtual uint32_t MsUntilWork() const;
 
   // Replies of the download manager to requests this state (or an earlier
   // state of the same type) made. `data` is valid only during the call.

@@ -63,11 +63,21 @@ SettingsChange ApplySettingsAndSave(EnvConfig* current,
                                     const EnvConfig& edited,
                                     const std::wstring& env_config_path,
                                     bool* saved) {
-  SettingsChange change = ApplySettingsRecord(current, edited, [](bool enable) {
+  const AutostartWriter write_autostart = [](bool enable) {
     return enable ? Autostart::Enable(Autostart::CurrentExecutable()) : Autostart::Disable();
-  });
-  bool written = change.changed && SettingsFiles::SaveEnvConfig(env_config_path, *current);
+  };
+  EnvConfig applied = *current;
+  SettingsChange change = ApplySettingsRecord(&applied, edited, write_autostart);
+  const bool written = change.changed && SettingsFiles::SaveEnvConfig(env_config_path, applied);
   if (saved)
     *saved = written;
+  if (change.changed && !written) {
+    if (applied.automaticStart != current->automaticStart)
+      write_autostart(current->automaticStart);
+    SettingsChange failed;
+    failed.saveFailed = true;
+    return failed;
+  }
+  *current = applied;
   return change;
 }

@@ -18,6 +18,9 @@
 struct SettingsChange {
   // Anything changed: save "EnvConfig.json" and send the settings event.
   bool changed = false;
+  // Something changed but "EnvConfig.json" could not be written, so nothing
+  // of the change was taken over (every other field is as for no change).
+  bool saveFailed = false;
   // The store's languageChanged flag is to be set.
   bool languageChanged = false;
   // DownloadManager::ApplySpeedLimit with mode 0 / mode 1 is due.
@@ -44,9 +47,13 @@ SettingsChange ApplySettingsRecord(EnvConfig* current,
                                    const AutostartWriter& write_autostart);
 
 // The store's whole apply up to its own services: ApplySettingsRecord with the
-// registry writer for this executable, then, when anything changed, the save
-// of `current` to `env_config_path`. `saved` (optional) tells whether the file
-// was written; a failed save leaves the record in memory as applied.
+// registry writer for this executable on a copy of `current`, then, when
+// anything changed, the save of that copy to `env_config_path`. Only a saved
+// change reaches `current`: when the save fails, `current` keeps its values,
+// the autostart value is written back as it was, and the result has only
+// `saveFailed` set, so that what runs is what the next start loads. `saved`
+// (optional) tells whether the file was written. Touches the disk and the
+// registry: the caller holds no lock that another thread waits for.
 SettingsChange ApplySettingsAndSave(EnvConfig* current,
                                     const EnvConfig& edited,
                                     const std::wstring& env_config_path,

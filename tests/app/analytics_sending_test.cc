@@ -14,10 +14,12 @@
 #include "app/analytics/address_echo.h"
 #include "app/analytics/attribution_query.h"
 #include "app/analytics/system_texts.h"
+#include "app/data/settings_files.h"
 #include "app/launcher_store.h"
 #include "app/store_download_events.h"
 #include "app/sys/device_id.h"
 #include "app/util/json_util.h"
+#include "base/scoped_win_handle.h"
 #include "base/thread_registry.h"
 #include "tests/app/test_paths.h"
 #include "tests/base/thread_test_util.h"
@@ -305,6 +307,81 @@ TEST_F(AnalyticsSendingTest, SettingsChangeQueuesTheSettingsEvent) {
   EXPECT_EQ("300", body["install_speed_limit"].asString());
   EXPECT_EQ("0", body["pre_install_speed_limit"].asString());
 }
+
+// A change that cannot be saved, because "EnvConfig.json" is read-only or
+// another program holds it open, is reported as failed and takes no effect:
+// the file keeps its old text, the running settings keep their old values
+// (what runs is what the next start loads), and no settings event goes out.
+// Once the file can be written, the same change is saved and reported.
+struct FailedSaveCase {
+  const char* name;
+  bool readOnly;  // else held open without sharing
+};
+
+class FailedSettingsSave : public AnalyticsSendingTest,
+                           public testing::WithParamInterface<FailedSaveCase> {};
+
+TEST_P(FailedSettingsSave, IsReportedAndChangesNothing) {
+  StartWorker();
+  const std::wstring relative = L"save\\EnvConfig.json";
+  const std::wstring path = dir_.Join(relative);
+  const EnvConfig before = store_->GetEnvConfig();
+  ASSERT_TRUE(SettingsFiles::SaveEnvConfig(path, before));
+  const std::string old_text = dir_.ReadFile(relative);
+  pbase::ScopedWinHandle holder;
+  if (GetParam().readOnly) {
+    ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  } else {
+    holder.Reset(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder.IsValid());
+  }
+
+  EnvConfig edited = before;
+  edited.closeToHide = !before.closeToHide;
+  edited.downloadLimit = true;
+  edited.downloadSpeed = 300;
+  const SettingsChange failed = store_->ApplySettings(edited);
+  EXPECT_TRUE(failed.saveFailed);
+  EXPECT_FALSE(failed.changed);
+  EXPECT_FALSE(failed.gameLimitChanged);
+  const EnvConfig running = store_->GetEnvConfig();
+  EXPECT_EQ(before.closeToHide, running.closeToHide);
+  EXPECT_EQ(before.downloadLimit, running.downloadLimit);
+  EXPECT_EQ(before.downloadSpeed, running.downloadSpeed);
+
+  holder.Reset();
+  ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(old_text, dir_.ReadFile(relative));
+  ASSERT_TRUE(DrainWorker());
+  SendQueued(3);
+  EXPECT_TRUE(SentRequests().empty());
+
+  const SettingsChange saved = store_->ApplySettings(edited);
+  EXPECT_TRUE(saved.changed);
+  EXPECT_FALSE(saved.saveFailed);
+  EnvConfig loaded;
+  ASSERT_TRUE(SettingsFiles::LoadEnvConfig(path, &loaded));
+  EXPECT_EQ(edited.closeToHide, loaded.closeToHide);
+  EXPECT_EQ(300, store_->GetEnvConfig().downloadSpeed);
+  ASSERT_TRUE(DrainWorker());
+  SendQueued(3);
+  const std::vector<Sent> sent = SentRequests();
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_EQ("mwrolepcstartersetting", sent[0].body["log_type"].asString());
+}
+
+const FailedSaveCase kFailedSaveCases[] = {
+    {"ReadOnly", true},
+    {"HeldOpen", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(AnalyticsSendingTest,
+                         FailedSettingsSave,
+                         testing::ValuesIn(kFailedSaveCases),
+                         [](const testing::TestParamInfo<FailedSaveCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The download manager's statistics reports go through the store's adapter
 // and carry the statistics.

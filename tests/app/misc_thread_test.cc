@@ -1,10 +1,13 @@
 // The worker thread on its own: registration as thread 1, the store's worker
-// start and stop around its loop, and the repeating 2 ms tick.
+// start and stop around its loop, the repeating 2 ms tick, and its sleep while
+// the flow rests.
 #include "app/misc_thread.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "gtest/gtest.h"
 #include "tests/app/test_paths.h"
 #include "tests/support/temp_dir.h"
+#include "update/state.h"
 
 namespace {
 
@@ -30,6 +34,38 @@ bool WaitUntil(Condition condition) {
 size_t Position(const std::vector<std::string>& steps, const std::string& step) {
   return static_cast<size_t>(std::find(steps.begin(), steps.end(), step) - steps.begin());
 }
+
+// A first state of the idle type whose rest the test sets: it counts its
+// updates and, when given a deadline, asks to be updated no later than that.
+class RestingState : public State {
+ public:
+  // Milliseconds the state may rest; kUntilDeadline rests until `deadline`.
+  static constexpr uint32_t kUntilDeadline = UINT32_MAX;
+
+  int32_t GetType() const override { return StateType::EnterGame; }
+  void Enter(State*) override {}
+  void Exit(State*) override {}
+  void Update() override {
+    const DWORD now = ::GetTickCount();
+    if (deadline.load() != 0 && static_cast<int32_t>(now - deadline.load()) >= 0 &&
+        after_deadline.load() == 0) {
+      after_deadline = updates.load() + 1;
+    }
+    ++updates;
+  }
+  uint32_t MsUntilWork() const override {
+    if (rest_ms.load() != kUntilDeadline)
+      return rest_ms.load();
+    const int32_t left = static_cast<int32_t>(deadline.load() - ::GetTickCount());
+    return left > 0 ? static_cast<uint32_t>(left) : 0;
+  }
+
+  std::atomic<uint32_t> rest_ms{0};
+  std::atomic<DWORD> deadline{0};
+  std::atomic<int> updates{0};
+  // The number of the first update at or after the deadline (0: none yet).
+  std::atomic<int> after_deadline{0};
+};
 
 class MiscThreadTest : public testing::Test {
  protected:
@@ -97,6 +133,78 @@ TEST_F(MiscThreadTest, DestroyingARunningThreadStopsItWithItsOwnCleanUp) {
   ASSERT_FALSE(steps.empty());
   EXPECT_EQ("MiscThread::Cleanup/UnregisterThread 1", steps.back());
   EXPECT_EQ(nullptr, pbase::ThreadRegistry::GetMessageLoopProxy(MiscThread::kThreadId));
+}
+
+class MiscThreadRest : public MiscThreadTest {
+ protected:
+  void SetUp() override {
+    MiscThreadTest::SetUp();
+    store_.SetStateFactoriesForTesting(
+        [this](int32_t) {
+          auto state = std::make_unique<RestingState>();
+          state->rest_ms = rest_ms_;
+          state->deadline = deadline_;
+          state_ = state.get();
+          return StatePtr(state.release());
+        },
+        nullptr);
+  }
+
+  // Updates of the state over `ms` of the test's own waiting. At the 2 ms
+  // tick that is dozens; a resting worker makes none (or one that was due).
+  int UpdatesOver(DWORD ms) {
+    const int before = state_.load()->updates.load();
+    ::Sleep(ms);
+    return state_.load()->updates.load() - before;
+  }
+
+  uint32_t rest_ms_ = 0;
+  DWORD deadline_ = 0;
+  // Made on thread 1, watched from the test's thread.
+  std::atomic<RestingState*> state_{nullptr};
+};
+
+TEST_F(MiscThreadRest, APostedRequestRunsAtOnceAndBringsTheTickBack) {
+  rest_ms_ = 3600000;  // the idle state's next clock is an hour away
+  MiscThread thread(&store_);
+  ASSERT_TRUE(thread.Start());
+  ASSERT_TRUE(WaitUntil([&] { return state_.load() && state_.load()->updates.load() > 0; }));
+  EXPECT_GE(1, UpdatesOver(500)) << "the worker kept ticking at rest";
+
+  // The player's request: it runs without waiting for the hour, and the
+  // tick that follows it sees what it changed.
+  const int before = state_.load()->updates.load();
+  HANDLE ran = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(pbase::ThreadRegistry::PostTask(MiscThread::kThreadId, [&] { ::SetEvent(ran); }));
+  EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(ran, 20000));
+  ::CloseHandle(ran);
+  EXPECT_TRUE(WaitUntil([&] { return state_.load()->updates.load() > before; }));
+
+  // Work appears (the state stops resting, as any state but the idle one
+  // does): back to the 2 ms tick, with no post to wake it.
+  state_.load()->rest_ms = 0;
+  ASSERT_TRUE(pbase::ThreadRegistry::PostTask(MiscThread::kThreadId, [] {}));
+  const int busy = state_.load()->updates.load();
+  EXPECT_TRUE(WaitUntil([&] { return state_.load()->updates.load() > busy + 50; }));
+
+  // And asleep again once the work is gone.
+  state_.load()->rest_ms = 3600000;
+  ASSERT_TRUE(WaitUntil([&] { return UpdatesOver(300) <= 1; }));
+}
+
+TEST_F(MiscThreadRest, AtRestTheTickWakesWhenTheIdleClockIsDue) {
+  // The state's clocks: nothing due until a moment a little ahead, which no
+  // post announces; the worker must wake for it on its own.
+  rest_ms_ = RestingState::kUntilDeadline;
+  deadline_ = ::GetTickCount() + 1500;
+  MiscThread thread(&store_);
+  ASSERT_TRUE(thread.Start());
+  ASSERT_TRUE(WaitUntil([&] { return state_.load() && state_.load()->after_deadline.load() > 0; }));
+  // Until then it slept: the first update, perhaps one on a wake that came a
+  // clock tick early, then the one that was due.
+  EXPECT_GE(3, state_.load()->after_deadline.load());
+  // Past its deadline the state asks for no rest, and gets every tick.
+  EXPECT_TRUE(WaitUntil([&] { return state_.load()->updates.load() > 50; }));
 }
 
 }  // namespace

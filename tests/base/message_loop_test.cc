@@ -198,6 +198,47 @@ TEST(MessageLoop, CurrentIsTheLoopOfTheCallingThread) {
   EXPECT_EQ(nullptr, MessageLoop::current());
 }
 
+// Records the calls around each task into the test's log.
+class LoggingObserver : public MessageLoop::TaskObserver {
+ public:
+  LoggingObserver(const char* name, Log* log) : name_(name), log_(log) {}
+  void WillProcessTask() override { log_->push_back(std::string("will ") + name_); }
+  void DidProcessTask() override { log_->push_back(std::string("did ") + name_); }
+
+ private:
+  const char* name_;
+  Log* log_;
+};
+
+TEST(MessageLoop, TaskObserversAreToldAroundEveryTaskUntilRemoved) {
+  MessageLoop loop;
+  Log log;
+  LoggingObserver first("1", &log);
+  LoggingObserver second("2", &log);
+  loop.AddTaskObserver(&first);
+  loop.AddTaskObserver(&second);
+  loop.AddTaskObserver(&first);  // once is enough
+  loop.PostTask([&] { log.push_back("a"); });
+  // Delayed tasks are tasks too; a removal inside a task takes effect at once.
+  loop.PostDelayedTask(
+      [&] {
+        log.push_back("b");
+        loop.RemoveTaskObserver(&second);
+      },
+      TimeDelta::FromMilliseconds(1));
+  loop.PostDelayedTask(
+      [&] {
+        log.push_back("c");
+        loop.RemoveTaskObserver(&first);
+        loop.Quit();
+      },
+      TimeDelta::FromMilliseconds(2));
+  loop.Run();
+  EXPECT_EQ((Log{"will 1", "will 2", "a", "did 1", "did 2", "will 1", "will 2", "b", "did 1",
+                 "will 1", "c"}),
+            log);
+}
+
 TEST(MessageLoopProxy, PostsFailOnceTheLoopIsGone) {
   auto token = std::make_shared<int>(0);
   std::shared_ptr<MessageLoopProxy> proxy;

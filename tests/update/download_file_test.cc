@@ -230,6 +230,47 @@ TEST_F(DownloadFileTest, TraceLogStartsEmptyAndRecordsTheFinalFailure) {
   EXPECT_EQ("f.bin:0,404\n", ReadLocal(Local("dltrace.log")));
 }
 
+// Whether the file named here could be opened with no sharing at all when
+// its failure was reported.
+std::string g_failed_file;
+bool g_failed_file_was_free = false;
+
+void CheckFileFreeOnFailure(int32_t user_data,
+                            int32_t code,
+                            std::string path,
+                            std::string message) {
+  HANDLE file = ::CreateFileA(g_failed_file.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  g_failed_file_was_free = file != INVALID_HANDLE_VALUE;
+  if (g_failed_file_was_free)
+    ::CloseHandle(file);
+  RecordFileDone(user_data, code, path, message);
+}
+
+// A file that fails for good after part of it arrived holds nothing open:
+// whoever handles the failure may delete or replace the partial file at
+// once (its hashing along the way had it open for reading until the next
+// cancel).
+TEST_F(DownloadFileTest, FileThatFailsForGoodLeavesItsPartialFileFree) {
+  const int32_t size = 3000000;
+  std::string bytes = RandomBytes(21, size);
+  AddContent("f.bin", bytes);
+  StartServer();
+  // The first reply ends after a part; every later one is refused.
+  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "reset_after": 1000000, "times": 1},
+                                     {"path": "/cdn/*", "status": 500}])"));
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  g_failed_file = Local("f.bin");
+  g_failed_file_was_free = false;
+  manager_->DownloadFile("f.bin", g_failed_file, Md5Of(bytes), size, &CheckFileFreeOnFailure,
+                         nullptr, 1);
+  ASSERT_TRUE(PumpUntilFileResults(1));
+  EXPECT_EQ(-3, FileResults()[0].code) << FileResults()[0].message;
+  EXPECT_TRUE(g_failed_file_was_free);
+  EXPECT_GE(ContentLog().size(), 2u);
+}
+
 // A server that stops sending is given up by the low-speed limit (there is
 // no total time-out), and the segment is tried again.
 TEST_F(DownloadFileTest, StalledTransferIsEndedAndTriedAgain) {
@@ -549,6 +590,10 @@ TEST_P(KilledDownload, KilledDownloadResumesFromRecordedOffsets) {
   ASSERT_TRUE(ready) << ReadLocal(local + ".cfg");
   ASSERT_EQ(ResumeParse::kUsable, ParseResumeText(ReadLocal(local + ".cfg"), md5, size, &recorded));
   ASSERT_EQ(1u, recorded.size());
+  // The killed process's transfer is logged once the server notices that
+  // its client is gone; only requests after it count.
+  for (int i = 0; i < 200 && server_->Stats()["in_flight"]["content"].asInt() > 0; ++i)
+    ::Sleep(50);
   int64_t since = server_->Log().back()["seq"].asInt64();
   ASSERT_TRUE(server_->SetFaults("[]"));
 

@@ -1,5 +1,6 @@
 // Blocking requests and the analytics transport against the development
 // server.
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,55 @@ TEST_F(DownloadRequestTest, NoCallbackOnceShutdownBegins) {
   EXPECT_TRUE(RequestResults().empty());
   EXPECT_EQ(1, server_->Stats()["requests"]["content"].asInt());
   manager_->Shutdown();
+}
+
+// A server that takes the request and never answers holds it only until
+// the stop begins, whatever its time-out (the launcher's own: a minute):
+// requests end at once and without a callback; an analytics post gets a
+// short grace first. The guard is far below the time-out, far above the
+// second or two the stop takes.
+TEST_F(DownloadRequestTest, StalledRequestEndsSoonAfterTheStopBegins) {
+  AddContent("s.json", "{}");
+  StartServer();
+  struct Case {
+    const char* name;
+    std::function<void(DownloadManager&)> request;
+  };
+  const std::string base = Url("/cdn/");
+  const std::string post = Url("/track/json_track");
+  const Case cases[] = {
+      {"RequestData",
+       [](DownloadManager& m) { m.RequestData("s.json", "", &RecordRequestDone, 1); }},
+      {"ProbeFile", [](DownloadManager& m) { m.ProbeFile("s.json", "", &RecordProbeDone, 1); }},
+      {"RequestUrl",
+       [&](DownloadManager& m) { m.RequestUrl(base + "s.json", "", &RecordRequestDone, 1); }},
+      {"PostJson", [&](DownloadManager& m) { m.PostJson(R"({"a":1})", post); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearResults();
+    ASSERT_TRUE(server_->Reset());
+    ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "stall": true},
+                                       {"path": "/track/*", "stall": true}])"));
+    InitManager(DownloadTuning());
+    manager_->SetActiveUrls({base});
+    ULONGLONG stop_began = 0;
+    std::thread ui([&] {
+      const ULONGLONG guard = ::GetTickCount64() + 20000;
+      while (server_->Stats()["requests"]["all"].asInt() < 1 && ::GetTickCount64() < guard)
+        ::Sleep(20);
+      stop_began = ::GetTickCount64();
+      manager_->BeginShutdown();
+    });
+    c.request(*manager_);
+    const ULONGLONG ended = ::GetTickCount64();
+    ui.join();
+    EXPECT_LT(ended - stop_began, 5000u);
+    EXPECT_TRUE(RequestResults().empty());
+    EXPECT_TRUE(ProbeResults().empty());
+    EXPECT_EQ(1, server_->Stats()["requests"]["all"].asInt());
+    manager_->Shutdown();
+  }
 }
 
 TEST_F(DownloadRequestTest, QueuedEventsGoOutOnePerCallInUrlOrder) {

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "app/launcher_message.h"
+#include "app/pipeline_hooks.h"
 #include "app/setting_overrides.h"
 #include "app/util/json_util.h"
 #include "app/util/utf8_path.h"
 #include "gtest/gtest.h"
 #include "tests/update/pipeline_fixture.h"
+#include "update/download_manager.h"
 #include "update/enter_game_state.h"
 #include "update/pipeline_support.h"
 #include "update/state.h"
@@ -302,6 +304,82 @@ TEST_F(IdleClocks, RefreshRecheckAndPollRunOnTheirPeriods) {
   EXPECT_FALSE(Messages(LauncherMessage::kPreDownloadStatus).empty());
   Tick();
   EXPECT_EQ(polled, polls());
+}
+
+void NoteFileDone(int32_t, int32_t, std::string, std::string) {}
+
+// What the worker is told after a tick: how long it may sleep. Only the idle
+// state with nothing beside it lets it sleep, and then exactly until the
+// first of its clocks is due.
+TEST_F(IdleClocks, TheWorkerRestsUntilTheNextClockUnlessSomethingHasWork) {
+  uint32_t now = 1000;
+  Pipeline::SetClockForTesting([&now] { return now; });
+  Install(Demo().v1, kVersion1);
+  StartServer();
+  Serve(Demo().v1, kVersion1);
+  StartPipeline();
+  {
+    pbase::AutoLock hold(store()->lock);
+    store()->settingOverrides.RefreshInterval = 1;
+    store()->settingOverrides.UpdateInterval = 5;
+  }
+  auto rest = [&] {
+    uint32_t ms = 0;
+    OnWorker([&] { ms = PipelineHooks::WorkerRestMs(store()); });
+    return ms;
+  };
+  Begin(UpdatePhase::Game);
+  EXPECT_EQ(0u, rest()) << "an update under way";
+  ASSERT_TRUE(RunToRest());
+  ASSERT_EQ(StateType::EnterGame, Snapshot().currentType);
+  Tick();  // the poll, due at once, runs to its end inside the tick
+
+  // Entered at 1000: the refresh (process-wide clock, from 0) is due at
+  // 60000, the re-check at 301000, the poll (polled at 1000) at 361000.
+  struct Moment {
+    uint32_t now;
+    uint32_t rest;
+  };
+  const Moment moments[] = {
+      {1000, 59000},
+      {59999, 1},
+      {60000, 60000},   // refreshed: the next in a minute
+      {290000, 11000},  // refreshed; the re-check is nearer
+  };
+  for (const Moment& m : moments) {
+    now = m.now;
+    Tick();
+    EXPECT_EQ(m.rest, rest()) << m.now;
+  }
+
+  // Work beside the idle state: a queued analytics event until it is sent.
+  const std::string track = server_->base() + "/track/json_track";
+  OnWorker([&] { DownloadManager::GetInstance().ReportEvent("{}", track, false); });
+  EXPECT_EQ(0u, rest());
+  Tick();
+  EXPECT_EQ(11000u, rest());
+
+  // A transfer, until it has ended.
+  const std::string name = Demo().v1.begin()->first;
+  const std::string& bytes = Demo().v1.begin()->second;
+  const std::string local = "probe.bin";  // in the launcher folder, the current one
+  OnWorker([&] {
+    DownloadManager& manager = DownloadManager::GetInstance();
+    manager.UseCdnUrls();
+    manager.DownloadFile(name, local, test::Md5Hex(bytes), static_cast<int32_t>(bytes.size()),
+                         &NoteFileDone, nullptr, 0);
+  });
+  EXPECT_EQ(0u, rest());
+  EXPECT_TRUE(RunUntil([&] { return rest() != 0; }));
+  EXPECT_EQ(11000u, rest());
+
+  // The re-check's time: the tick starts the launcher's check, and the flow
+  // is busy again.
+  now = 301000;
+  Tick();
+  OnWorker([] {});
+  EXPECT_EQ(StateType::Prepare, Snapshot().currentType);
+  EXPECT_EQ(0u, rest());
 }
 
 TEST_F(IdleClocks, NoPollWithoutAnInstalledGame) {

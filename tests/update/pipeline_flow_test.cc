@@ -15,6 +15,8 @@
 #include "tests/update/pipeline_fixture.h"
 #include "update/apply_update_state.h"
 #include "update/check_version_state.h"
+#include "update/download_manager.h"
+#include "update/pipeline_support.h"
 #include "update/state.h"
 
 namespace {
@@ -264,6 +266,144 @@ TEST_F(PipelineFlow, InterruptedApplyResumesWithoutFetchingOrPatchingTwice) {
   }
   EXPECT_FALSE(dir_.Exists(L"launcher\\update\\apply_list.txt"));
 }
+
+// An update whose files all keep their sizes (and one large file among them):
+// no installed file is read before the first file is requested; the apply
+// then checks what it puts in place.
+TEST_F(PipelineFlow, FirstRequestOfASameSizeUpdateGoesOutBeforeAnyFileIsRead) {
+  Files v1 = Demo().v1;
+  v1["Data/big.pak"] = std::string(8 * 1024 * 1024, 'a');
+  Files v2;
+  for (const auto& entry : v1) {
+    std::string bytes = entry.second;
+    for (char& c : bytes)
+      c = static_cast<char>(c ^ 0x5a);
+    v2[entry.first] = bytes;
+  }
+  Install(v1, kVersion1);
+  StartServer();
+  Serve(v2, kVersion2);
+  StartPipeline();
+  const int64_t reads_before = Pipeline::DigestReadsForTesting();
+  Begin(UpdatePhase::Game);
+  int64_t reads_at_first_request = -1;
+  ASSERT_TRUE(RunUntil([&] {
+    for (const std::string& path : ServedPaths()) {
+      if (path.compare(0, 9, "GET /cdn/") == 0 &&
+          path.find("version_map.txt") == std::string::npos &&
+          path.find("patch") == std::string::npos) {
+        reads_at_first_request = Pipeline::DigestReadsForTesting();
+        return true;
+      }
+    }
+    return false;
+  }));
+  EXPECT_EQ(reads_before, reads_at_first_request);
+  ASSERT_TRUE(RunToRest());
+  EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+  EXPECT_EQ(Expected(v2, kVersion2), Digests(GameFiles()));
+}
+
+// An ended apply had put a large file in place. Its check is read a slice per
+// tick beside the downloads, shows its progress, and stands still while the
+// player has paused the downloads; the file is found in place and not fetched.
+TEST_F(PipelineFlow, CheckOfAnAppliedLargeFileShowsProgressAndObeysThePause) {
+  const std::string big = "Data/big.pak";
+  Files v1 = Demo().v1;
+  Files v2 = Demo().v2;
+  v1[big] = std::string(64 * 1024 * 1024, 'a');
+  v2[big] = std::string(64 * 1024 * 1024, 'b');
+  Install(v1, kVersion1);
+  test::WriteTreeFile(game_dir(), big, v2[big]);
+  test::WriteTreeFile(
+      launcher_dir(), "update/apply_list.txt",
+      "{\"version\": \"" + std::string(kVersion2) + "\", \"fileList\": [\"" + big + "\"]}");
+  StartServer();
+  Serve(v2, kVersion2);
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunUntil([&] { return Snapshot().currentType == StateType::DownloadFiles; }));
+  OnWorker([] { DownloadManager::GetInstance().Pause(); });
+  const size_t progress_before = Messages(LauncherMessage::kCheckProgress).size();
+  for (int i = 0; i < 30; ++i)
+    Tick();
+  EXPECT_EQ(progress_before, Messages(LauncherMessage::kCheckProgress).size());
+  EXPECT_EQ(StateType::DownloadFiles, Snapshot().currentType);
+  OnWorker([] { DownloadManager::GetInstance().Resume(); });
+  ASSERT_TRUE(RunToRest());
+
+  EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+  EXPECT_EQ(Expected(v2, kVersion2, v1), Digests(GameFiles()));
+  EXPECT_FALSE(Contains(ServedPaths(), big));
+  // Several slices, rising to the end.
+  std::vector<LPARAM> checked;
+  for (const test::Message& message : Messages(LauncherMessage::kCheckProgress))
+    checked.push_back(message.lparam);
+  EXPECT_GE(std::count_if(checked.begin(), checked.end(),
+                          [](LPARAM percent) { return percent > 0 && percent < 100; }),
+            2);
+}
+
+// The server republishes the version of an apply that was ended, with one of
+// the files that apply had already put in place changed. That file is fetched
+// again, whole (its target is no longer the installed version a patch starts
+// from); the other applied file still holds the map's bytes and is trusted.
+struct RepublishCase {
+  const char* name;
+  bool patches;
+};
+
+class RepublishedVersion : public PipelineFlow,
+                           public testing::WithParamInterface<RepublishCase> {};
+
+TEST_P(RepublishedVersion, ChangedAppliedFileIsFetchedAgain) {
+  const Files no_patches;
+  const Files& patches = GetParam().patches ? Demo().patches : no_patches;
+  Install(Demo().v1, kVersion1);
+  StartServer();
+  Serve(Demo().v2, kVersion2, patches, kVersion1, ".patch");
+  ApplyUpdateState::SetFilesPerStepForTesting(2);
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  // Stopped once the list names a file that has a patch.
+  const std::string changed = "Data/assets.pak";
+  ApplyList applied;
+  ASSERT_TRUE(RunUntil([&] {
+    return VersionMapUtil::ReadApplyList(kApplyListPath, &applied) &&
+           std::count(applied.fileList.begin(), applied.fileList.end(), changed) == 1;
+  }));
+  StopPipeline();
+  ASSERT_TRUE(Demo().patches.count(changed));
+  ASSERT_NE(changed, applied.fileList[0]);
+  const std::string kept = applied.fileList[0];
+
+  Files republished = Demo().v2;
+  republished[changed] = "republished " + changed;
+  Serve(republished, kVersion2, patches, kVersion1, ".patch");
+  const int64_t seq = LastSeq();
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+
+  EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+  EXPECT_EQ(Expected(republished, kVersion2, Demo().v1), Digests(GameFiles()));
+  const std::vector<std::string> served = ServedPaths(seq);
+  EXPECT_EQ(1, std::count(served.begin(), served.end(), "GET /cdn/" + changed));
+  EXPECT_FALSE(Contains(served, changed + ".patch"));
+  EXPECT_FALSE(Contains(served, kept)) << kept;
+}
+
+const RepublishCase kRepublishCases[] = {
+    {"WholeFiles", false},
+    {"Patches", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(PipelineFlow,
+                         RepublishedVersion,
+                         testing::ValuesIn(kRepublishCases),
+                         [](const testing::TestParamInfo<RepublishCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A launcher killed while it wrote the apply list leaves the list's temporary
 // file behind; the next run must not keep it, also when it finds nothing left

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -184,6 +185,40 @@ TEST(PipelineProcess, InstallsAndStartsTheGameOnThePlayersRequest) {
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(game_log).find("exit") != std::string::npos; }));
   ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
   EXPECT_EQ(0, launcher.WaitForExit());
+}
+
+// The player's exit while the directory service has taken the request and
+// never answers (its time-out is a minute, tried up to nine times): the
+// launcher still ends promptly. The guard is a hang check, far below the
+// time-out and well above the two seconds the exit is meant to take.
+TEST(PipelineProcess, ExitDuringAStalledDirectoryRequestEndsPromptly) {
+  test::TempDir dir;
+  const std::wstring run = dir.Join(L"run");
+  ::CreateDirectoryW(run.c_str(), nullptr);
+  ::CreateDirectoryW(dir.Join(L"work").c_str(), nullptr);
+  ::CreateDirectoryW(dir.Join(L"content").c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileW(TVL_LAUNCHER_EXE, (run + L"\\launcher.exe").c_str(), FALSE));
+  test::DevServer server(dir.Join(L"content"), dir.Join(L"work"), "");
+  ASSERT_TRUE(server.started());
+  ASSERT_TRUE(server.SetFaults(R"([{"path": "/gate/*", "stall": true}])"));
+  test::WriteTreeFile(run, "save/setting.json",
+                      R"({"GateURLs": [")" + server.base() + R"(/gate/"], "TrackURL": ")" +
+                          server.base() + R"(/track/json_track"})");
+
+  Process launcher;
+  ASSERT_TRUE(launcher.Start(run + L"\\launcher.exe", run));
+  HWND window = nullptr;
+  ASSERT_TRUE(
+      WaitUntil([&] { return (window = FindWindowOf(launcher.pid(), L"_TVL_LAUNCHER_")); }));
+  ASSERT_TRUE(WaitUntil([&] { return server.Stats()["in_flight"]["/gate"].asInt() > 0; }));
+  ::Sleep(300);  // well inside the request
+
+  const ULONGLONG asked = ::GetTickCount64();
+  ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+  const ULONGLONG took = ::GetTickCount64() - asked;
+  std::cout << "exit took " << took << " ms" << std::endl;
+  EXPECT_LT(took, 5000u);
 }
 
 }  // namespace

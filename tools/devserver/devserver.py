@@ -194,9 +194,10 @@ def parse_range(header, size):
 # Fault rules
 
 _RULE_KEYS = {"path", "regex", "method", "range", "status", "reset_after", "short_body",
-              "wrong_bytes", "ignore_range", "delay_ms", "rate", "times", "skip", "comment"}
+              "wrong_bytes", "ignore_range", "delay_ms", "rate", "stall", "times", "skip",
+              "comment"}
 _FAULT_KINDS = ("status", "reset_after", "short_body", "wrong_bytes", "ignore_range", "delay_ms",
-                "rate")
+                "rate", "stall")
 
 
 class FaultRule:
@@ -242,6 +243,10 @@ class FaultRule:
         self.ignore_range = ignore
         self.delay_ms = self._number(definition, "delay_ms", where, allow_zero=True)
         self.rate = self._number(definition, "rate", where, allow_zero=False)
+        stall = definition.get("stall", False)
+        if not isinstance(stall, bool):
+            raise ConfigError(f"{where}: stall must be a boolean")
+        self.stall = stall
         self.times = self._int(definition, "times", where, 0)
         self.skip = self._int(definition, "skip", where, 0) or 0
         self.matched = 0
@@ -744,6 +749,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
                 rule = self.state.pick_fault(self.command, path, record["range"])
                 if rule is not None:
                     record["fault"] = rule.describe()
+                    if rule.stall:
+                        self._stall(record)
+                        return
                     if rule.delay_ms and self.state.stopping.wait(rule.delay_ms / 1000.0):
                         raise _Stopping()
                 if rule is not None and rule.status is not None:
@@ -772,6 +780,25 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         finally:
             record["duration_ms"] = round((time.monotonic() - started) * 1000.0, 3)
             self.state.end_request(keys, record)
+
+    def _stall(self, record):
+        """Holds the request unanswered until the client gives up or the server stops.
+
+        What the client sends meanwhile is read and dropped, so that its end is seen.
+        """
+        self.close_connection = True
+        poller = select.poll()
+        poller.register(self.connection.fileno(), select.POLLIN)
+        while not self.state.stopping.is_set():
+            if not poller.poll(100):
+                continue
+            try:
+                if self.connection.recv(65536):
+                    continue
+            except OSError:
+                pass
+            break  # the connection ended: the client's doing, or the stop's
+        record["end"] = "stopped" if self.state.stopping.is_set() else "client_gone"
 
     def _read_body(self):
         encoding = self.headers.get("Transfer-Encoding")

@@ -373,6 +373,33 @@ class FaultTest(ServerTestCase):
         self.assertEqual(record["end"], "client_gone")
         self.assertLess(record["bytes"], len(BIG) // 2)
 
+    def test_stall_reads_the_request_and_never_answers(self):
+        # Until the client gives up, and until the server stops.
+        self.set_faults([{"path": "/gate/*", "stall": True}])
+        for ending in ("client_gone", "stopped"):
+            with self.subTest(ending=ending):
+                sock = socket.create_connection((HOST, self.port), timeout=15)
+                sock.sendall(b"GET /gate/get/urls HTTP/1.1\r\nHost: x\r\n\r\n")
+                sock.settimeout(0.5)
+                with self.assertRaises(socket.timeout):
+                    sock.recv(1)
+                self.assertEqual(self.stats()["in_flight"]["all"], 1)
+                if ending == "client_gone":
+                    sock.close()
+                    record = wait_until(lambda: self.log())[-1]
+                else:
+                    started = time.monotonic()
+                    self.server.stop()
+                    self.assertLess(time.monotonic() - started, 5.0)
+                    sock.settimeout(5)
+                    self.assertEqual(sock.recv(1), b"")
+                    sock.close()
+                    with open(self.log_path, encoding="utf-8") as f:
+                        record = json.loads(f.read().splitlines()[-1])
+                self.assertEqual((record["status"], record["bytes"], record["end"]),
+                                 (None, 0, ending))
+                self.assertEqual(record["fault"]["kinds"], ["stall"])
+
     def test_rules_match_by_glob_regex_method_and_range(self):
         cases = [
             ({"path": "/cdn/sub/*"}, "GET", "/cdn/sub/b.txt", None, True),
@@ -429,6 +456,7 @@ class FaultTest(ServerTestCase):
             [{"ignore_range": "yes"}],
             [{"delay_ms": -1}],
             [{"rate": 0}],
+            [{"stall": 1}],
             [{"times": 1.5}],
             [{"regex": "("}],
             [{"path": 7}],
