@@ -70,7 +70,8 @@ TEST_F(MarkupBuilderTest, WindowSizeTakesTheShadowPaddingWhenAttached) {
       {L"shadowattached=\"false\" size=\"300,200\"", {300, 200}},
       {L"shadowattached=\"True\" size=\"300,200\"", {300, 200}},  // only "true" is true
       {L"shadowcorner=\"5,6,7,8\" size=\"300,200\"", {312, 214}},
-      {L"size=\"300\"", {328, 28}},  // a missing number is 0
+      {L"size=\"300\"", {328, 28}},                            // a missing number is 0
+      {L"size=\"300,200\" heightpercent=\"nan\"", {328, 28}},  // no height from no number
   };
   for (const Case& c : cases) {
     CountingWindow window;

@@ -1,6 +1,7 @@
 #include "ui/core/markup_builder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <set>
 #include <utility>
@@ -86,6 +87,16 @@ Rect ScaledRect(const Rect& rect) {
   RECT r = rect.ToRECT();
   DpiManager::GetInstance()->ScaleRect(&r);
   return Rect(r);
+}
+
+// A height from a skin's fraction, truncated. A hostile fraction (huge, NaN)
+// must not reach a float-to-int conversion that is undefined out of range;
+// no work area is taller than this bound anyway.
+int32_t TruncatedHeight(double height) {
+  constexpr double kBound = 1 << 24;
+  if (!std::isfinite(height))
+    return 0;
+  return static_cast<int32_t>(std::max(-kBound, std::min(height, kBound)));
 }
 
 std::wstring Cut(const wchar_t* value) {
@@ -401,7 +412,7 @@ void MarkupBuilder::ApplyWindowAttributes(MarkupNode root, Window* window) {
       MONITORINFO monitor = {};
       monitor.cbSize = sizeof(monitor);
       ::GetMonitorInfoW(::MonitorFromWindow(window->GetHWND(), MONITOR_DEFAULTTOPRIMARY), &monitor);
-      int32_t h = static_cast<int32_t>((monitor.rcWork.bottom - monitor.rcWork.top) * percent);
+      int32_t h = TruncatedHeight((monitor.rcWork.bottom - monitor.rcWork.top) * percent);
       const int32_t min_h = window->GetMinInfo().height;
       const int32_t max_h = window->GetMaxInfo().height;
       const int32_t pad_v = padding.top + padding.bottom;
