@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <set>
 #include <utility>
@@ -147,6 +148,10 @@ Control* MarkupBuilder::Create(const std::wstring& xml,
     if (UiGlobals::HasResourceZip()) {
       if (HGLOBAL data = UiGlobals::GetZipData(UiGlobals::GetResourcePath() + xml)) {
         const char* bytes = static_cast<const char*>(::GlobalLock(data));
+        // A byte-order mark is dropped as a file on disk has it dropped, so
+        // a layout loads the same from the archive and from the tree.
+        if (bytes && std::strncmp(bytes, "\xEF\xBB\xBF", 3) == 0)
+          bytes += 3;
         std::wstring text;
         const bool converted = bytes && StringUtil::Utf8ToWide(bytes, &text);
         ::GlobalUnlock(data);
