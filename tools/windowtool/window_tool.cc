@@ -11,10 +11,13 @@
 //       prints "first-present <ms>": milliseconds from process creation to
 //       the first present of the test window / of the peer (a WS_POPUP window
 //       of the same size drawing background.png with GDI+), then exits
-//   tvl_window_tool idle SKIN_DIR IMAGE_DIR SECONDS
-//   tvl_window_tool peer-idle IMAGE_DIR SECONDS
-//       shows the window, lets it settle, then runs its message loop for
-//       SECONDS and prints "cpu-ms <ms>": the process's CPU time in that span
+//   tvl_window_tool show SKIN_DIR IMAGE_DIR
+//       shows the test window until it is closed, printing "button-up NAME"
+//       (flushed) when a named control gets a left button up: a target for
+//       tvl_driver's ui-* commands (start it with TVL_UI_TEST_SEAM=1)
+//   tvl_window_tool peer-show IMAGE_DIR
+//       shows the peer until it is closed (the idle benchmark measures both
+//       from outside, bench/window/window_bench.py)
 //
 // Exit status 0 on success. One thread.
 #include <windows.h>
@@ -25,6 +28,8 @@
 #include <string>
 
 #include "tests/ui/test_skin.h"
+#include "ui/box/box.h"
+#include "ui/core/event_args.h"
 #include "ui/core/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
@@ -47,17 +52,6 @@ double MsSinceProcessStart() {
   b.LowPart = now.dwLowDateTime;
   b.HighPart = now.dwHighDateTime;
   return static_cast<double>(b.QuadPart - a.QuadPart) / 10000.0;
-}
-
-double CpuMs() {
-  FILETIME created, exited, kernel, user;
-  ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
-  ULARGE_INTEGER k, u;
-  k.LowPart = kernel.dwLowDateTime;
-  k.HighPart = kernel.dwHighDateTime;
-  u.LowPart = user.dwLowDateTime;
-  u.HighPart = user.dwHighDateTime;
-  return static_cast<double>(k.QuadPart + u.QuadPart) / 10000.0;
 }
 
 void Pump(DWORD ms) {
@@ -96,7 +90,8 @@ bool SaveScreen(HWND hwnd, const std::wstring& path) {
   bool ok = false;
   {
     Gdiplus::Bitmap image(bitmap, nullptr);
-    const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+    const CLSID png = {
+        0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
     ok = image.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
   }
   ::DeleteObject(bitmap);
@@ -105,12 +100,50 @@ bool SaveScreen(HWND hwnd, const std::wstring& path) {
   return ok;
 }
 
+// Deletes a folder and everything in it.
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..")
+        continue;
+      const std::wstring path = folder + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path);
+      else
+        ::DeleteFileW(path.c_str());
+    } while (::FindNextFileW(find, &found));
+    ::FindClose(find);
+  }
+  ::RemoveDirectoryW(folder.c_str());
+}
+
+// Prints "button-up NAME" for every named control of the tree under `control`.
+void ReportButtonUps(ui::Control* control) {
+  if (!control)
+    return;
+  if (!control->GetName().empty()) {
+    const std::wstring name = control->GetName();
+    control->AttachEvent(ui::kEvButtonUp, [name](ui::EventArgs*) {
+      wprintf(L"button-up %ls\n", name.c_str());
+      fflush(stdout);
+      return true;
+    });
+  }
+  if (auto* box = dynamic_cast<ui::Box*>(control)) {
+    for (int i = 0; i < box->GetCount(); ++i)
+      ReportButtonUps(box->GetItemAt(i));
+  }
+}
+
 // The framework with the test skin in a fresh folder under %TEMP%.
 std::wstring StartFramework(const std::wstring& skin_dir, const std::wstring& image_dir) {
   wchar_t temp[MAX_PATH] = {};
   ::GetTempPathW(MAX_PATH, temp);
-  std::wstring root = std::wstring(temp) + L"tvl_window_tool_" +
-                      std::to_wstring(::GetCurrentProcessId());
+  std::wstring root =
+      std::wstring(temp) + L"tvl_window_tool_" + std::to_wstring(::GetCurrentProcessId());
   ::CreateDirectoryW(root.c_str(), nullptr);
   ui::UiGlobals::Startup(L"", nullptr, L"", L"en");
   ui::MarkupBuilder::InstallGlobalResourceLoader();
@@ -183,14 +216,6 @@ HWND ShowPeer(const std::wstring& image_dir) {
   return hwnd;
 }
 
-int Idle(double seconds) {
-  Pump(1000);  // settle: fade-in, first GIF frames
-  const double before = CpuMs();
-  Pump(static_cast<DWORD>(seconds * 1000));
-  wprintf(L"cpu-ms %.1f\n", CpuMs() - before);
-  return 0;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -208,16 +233,18 @@ int wmain(int argc, wchar_t** argv) {
     ::DestroyWindow(hwnd);
     return 0;
   }
-  if (mode == L"peer-idle" && argc == 4) {
+  if (mode == L"peer-show" && argc == 3) {
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
     HWND hwnd = ShowPeer(argv[2]);
-    const int status = Idle(_wtof(argv[3]));
-    ::DestroyWindow(hwnd);
-    return status;
+    MSG msg;
+    while (::IsWindow(hwnd) && ::GetMessageW(&msg, nullptr, 0, 0) > 0)
+      ::DispatchMessageW(&msg);
+    return 0;
   }
-  if ((mode == L"start" && argc == 4) || (mode == L"idle" && argc == 5) ||
+  if ((mode == L"start" && argc == 4) || (mode == L"show" && argc == 4) ||
       (mode == L"gallery" && argc == 5)) {
-    if (StartFramework(argv[2], argv[3]).empty())
+    const std::wstring root = StartFramework(argv[2], argv[3]);
+    if (root.empty())
       return 1;
     test::TestSkinWindow* window = ShowTestWindow();
     if (!window || !PumpUntilPresented(window, 10000)) {
@@ -227,25 +254,35 @@ int wmain(int argc, wchar_t** argv) {
     int status = 0;
     if (mode == L"start") {
       wprintf(L"first-present %.1f\n", MsSinceProcessStart());
-    } else if (mode == L"idle") {
-      status = Idle(_wtof(argv[4]));
+    } else if (mode == L"show") {
+      ReportButtonUps(window->GetRoot());
+      const HWND hwnd = window->GetHWND();
+      MSG msg;
+      while (::IsWindow(hwnd) && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+      }
+      Pump(50);
+      ui::UiGlobals::Shutdown();
+      RemoveTree(root);
+      return 0;
     } else {
       Pump(800);  // the fade-in ends, the GIF shows a frame
       const std::wstring out = argv[4];
       ui::TestSeam::SetEnabledForTesting(true);
-      const bool offscreen = WriteFileBytes(out + L"\\window-offscreen.png",
-                                            ui::TestSeam::RenderPng(window));
+      const bool offscreen =
+          WriteFileBytes(out + L"\\window-offscreen.png", ui::TestSeam::RenderPng(window));
       const bool screen = SaveScreen(window->GetHWND(), out + L"\\window.png");
       status = offscreen && screen ? 0 : 1;
     }
     ::DestroyWindow(window->GetHWND());
     Pump(50);
     ui::UiGlobals::Shutdown();
+    RemoveTree(root);
     return status;
   }
   fwprintf(stderr,
            L"usage: tvl_window_tool gallery SKIN_DIR IMAGE_DIR OUT_DIR | start SKIN_DIR IMAGE_DIR "
-           L"| peer-start IMAGE_DIR | idle SKIN_DIR IMAGE_DIR SECONDS | peer-idle IMAGE_DIR "
-           L"SECONDS\n");
+           L"| peer-start IMAGE_DIR | show SKIN_DIR IMAGE_DIR | peer-show IMAGE_DIR\n");
   return 2;
 }
