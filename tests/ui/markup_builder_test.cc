@@ -10,9 +10,12 @@
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/window_fixture.h"
+#include "tests/ui/zip_builder.h"
 #include "ui/box/box.h"
+#include "ui/core/resource_path.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
+#include "ui/core/zip_archive.h"
 
 namespace {
 
@@ -70,7 +73,8 @@ TEST_F(MarkupBuilderTest, WindowSizeTakesTheShadowPaddingWhenAttached) {
       {L"shadowattached=\"false\" size=\"300,200\"", {300, 200}},
       {L"shadowattached=\"True\" size=\"300,200\"", {300, 200}},  // only "true" is true
       {L"shadowcorner=\"5,6,7,8\" size=\"300,200\"", {312, 214}},
-      {L"size=\"300\"", {328, 28}},  // a missing number is 0
+      {L"size=\"300\"", {328, 28}},                            // a missing number is 0
+      {L"size=\"300,200\" heightpercent=\"nan\"", {328, 28}},  // no height from no number
   };
   for (const Case& c : cases) {
     CountingWindow window;
@@ -155,6 +159,52 @@ TEST_F(MarkupBuilderTest, FillBoxLetsTheFirstElementDescribeTheBox) {
     }
   }
   EXPECT_EQ(1u, ui::UiGlobals::LayoutCacheSize());
+}
+
+// With the skin archive open a layout comes from it before the disk, and so
+// do the layouts it includes; a member that is empty or not UTF-8 never
+// falls back to the disk; a byte-order mark loads as on disk.
+TEST_F(MarkupBuilderTest, LayoutsComeFromTheArchiveBeforeTheDisk) {
+  auto member = [&](const wchar_t* name, const std::string& data) {
+    test::ZipMember m;
+    const std::wstring entry = ui::ResourcePath::ToZipEntryName(dir_.Join(name));
+    m.name.assign(entry.begin(), entry.end());  // the temporary folder's path is ASCII
+    m.data = data;
+    return m;
+  };
+  const std::string archive = test::BuildZip({
+      member(L"main.xml",
+             "<Window><VBox name=\"zipped\"><Include source=\"row.xml\" count=\"2\"/>"
+             "<Include source=\"disk_only.xml\"/></VBox></Window>"),
+      member(L"row.xml", "<Window><Control name=\"zipped row\"/></Window>"),
+      member(L"bom.xml", "\xEF\xBB\xBF<Window><VBox name=\"bom\"/></Window>"),
+      member(L"not_utf8.xml", "<Window><VBox name=\"\xC3\x28\"/></Window>"),
+      member(L"empty.xml", ""),
+  });
+  auto handle = ui::OpenZipArchive(archive.data(), static_cast<uint32_t>(archive.size()),
+                                   ui::kZipSourceMemory, "");
+  ASSERT_NE(nullptr, handle);
+  ui::UiGlobals::SetResourceZip(std::move(handle));
+  for (const wchar_t* name : {L"main.xml", L"row.xml", L"not_utf8.xml", L"empty.xml"})
+    Write(name, "<Window><VBox name=\"disk\"/></Window>");
+  Write(L"disk_only.xml", "<Window><Control name=\"disk row\"/></Window>");
+
+  std::unique_ptr<ui::Control> built = Build(L"main.xml");
+  auto* box = dynamic_cast<ui::Box*>(built.get());
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ(L"zipped", box->GetName());
+  ASSERT_EQ(3, box->GetCount());
+  EXPECT_EQ(L"zipped row", box->GetItemAt(1)->GetName());
+  EXPECT_EQ(L"disk row", box->GetItemAt(2)->GetName());
+  built = Build(L"bom.xml");
+  ASSERT_NE(nullptr, built);
+  EXPECT_EQ(L"bom", built->GetName());
+  // Malformed UTF-8 reads as U+FFFD, still from the archive.
+  built = Build(L"not_utf8.xml");
+  ASSERT_NE(nullptr, built);
+  EXPECT_EQ(L"\uFFFD(", built->GetName());
+  EXPECT_EQ(nullptr, Build(L"empty.xml"));
+  ui::UiGlobals::CloseResourceZip();
 }
 
 TEST_F(MarkupBuilderTest, UnknownTagsAndStrayTopLevelControlsLeaveNothingBehind) {

@@ -1,6 +1,8 @@
 #include "ui/core/markup_builder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <set>
 #include <utility>
@@ -88,6 +90,16 @@ Rect ScaledRect(const Rect& rect) {
   return Rect(r);
 }
 
+// A height from a skin's fraction, truncated. A hostile fraction (huge, NaN)
+// must not reach a float-to-int conversion that is undefined out of range;
+// no work area is taller than this bound anyway.
+int32_t TruncatedHeight(double height) {
+  constexpr double kBound = 1 << 24;
+  if (!std::isfinite(height))
+    return 0;
+  return static_cast<int32_t>(std::max(-kBound, std::min(height, kBound)));
+}
+
 std::wstring Cut(const wchar_t* value) {
   std::wstring text(value);
   if (text.size() > kMaxIncludeValue)
@@ -136,6 +148,10 @@ Control* MarkupBuilder::Create(const std::wstring& xml,
     if (UiGlobals::HasResourceZip()) {
       if (HGLOBAL data = UiGlobals::GetZipData(UiGlobals::GetResourcePath() + xml)) {
         const char* bytes = static_cast<const char*>(::GlobalLock(data));
+        // A byte-order mark is dropped as a file on disk has it dropped, so
+        // a layout loads the same from the archive and from the tree.
+        if (bytes && std::strncmp(bytes, "\xEF\xBB\xBF", 3) == 0)
+          bytes += 3;
         std::wstring text;
         const bool converted = bytes && StringUtil::Utf8ToWide(bytes, &text);
         ::GlobalUnlock(data);
@@ -401,7 +417,7 @@ void MarkupBuilder::ApplyWindowAttributes(MarkupNode root, Window* window) {
       MONITORINFO monitor = {};
       monitor.cbSize = sizeof(monitor);
       ::GetMonitorInfoW(::MonitorFromWindow(window->GetHWND(), MONITOR_DEFAULTTOPRIMARY), &monitor);
-      int32_t h = static_cast<int32_t>((monitor.rcWork.bottom - monitor.rcWork.top) * percent);
+      int32_t h = TruncatedHeight((monitor.rcWork.bottom - monitor.rcWork.top) * percent);
       const int32_t min_h = window->GetMinInfo().height;
       const int32_t max_h = window->GetMaxInfo().height;
       const int32_t pad_v = padding.top + padding.bottom;
