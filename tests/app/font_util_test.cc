@@ -15,23 +15,16 @@
 #include "app/sys/reg_util.h"
 #include "gtest/gtest.h"
 #include "tests/app/test_paths.h"
+#include "tests/support/file_content.h"
 #include "tests/support/temp_dir.h"
 #include "ui/core/ui_globals.h"
 
 namespace {
 
-std::string ReadAll(const std::wstring& path) {
-  std::string data;
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return data;
-  char buffer[4096];
-  DWORD read = 0;
-  while (::ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-    data.append(buffer, read);
-  ::CloseHandle(file);
-  return data;
+// A font just registered may still be held open by the font table; share
+// writes so that reading it back does not fail on that.
+std::string ReadFontFile(const std::wstring& path) {
+  return test::ReadFileContent(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
 }
 
 void WriteAll(const std::wstring& path, const std::string& data) {
@@ -89,7 +82,7 @@ TEST_F(FontInstall, MissingFontsAreWrittenRegisteredAndMadeAvailable) {
   EXPECT_EQ(1, FontUtil::InstallFonts(CommandLineOverrides()));
   const std::set<std::wstring> faces = SystemFaces();
   for (int i = 0; i < kFontCount; ++i) {
-    EXPECT_EQ(Resource(i), ReadAll(FontPath(i))) << i;
+    EXPECT_EQ(Resource(i), ReadFontFile(FontPath(i))) << i;
     std::wstring registered;
     EXPECT_TRUE(
         RegUtil::ReadWideString(FontUtil::kFontRegistryKey, kFontRegistryNames[i], &registered));
@@ -113,7 +106,7 @@ TEST_F(FontInstall, WithAllFontsPresentNothingIsWrittenAndTheUpdateListIsApplied
   dir_.WriteFile(L"update\\font_update.txt", "[]");
   EXPECT_EQ(1, FontUtil::InstallFonts(CommandLineOverrides()));
   for (int i = 0; i < kFontCount; ++i)
-    EXPECT_EQ("already installed " + std::to_string(i), ReadAll(FontPath(i)));
+    EXPECT_EQ("already installed " + std::to_string(i), ReadFontFile(FontPath(i)));
   EXPECT_FALSE(dir_.Exists(L"update\\font_update.txt"));
 }
 
@@ -124,7 +117,7 @@ TEST_F(FontInstall, ADeletedBoldChineseFontComesFromResource142) {
   ASSERT_TRUE(::DeleteFileW(FontPath(3).c_str()));
   EXPECT_EQ(1, FontUtil::InstallFonts(CommandLineOverrides()));
   EXPECT_EQ(142, FontUtil::kFontResourceIds[3]);
-  EXPECT_EQ(Resource(3), ReadAll(FontPath(3)));
+  EXPECT_EQ(Resource(3), ReadFontFile(FontPath(3)));
   EXPECT_NE(Resource(2), Resource(3));
 }
 
@@ -190,7 +183,7 @@ TEST_F(FontUpdateList, PlacesListedFontsMakesThemAvailableAndForgetsTheList) {
   UpdateUtil::ApplyFontUpdateList();
   const std::set<std::wstring> faces = SystemFaces();
   for (int i : {3, 0}) {
-    EXPECT_EQ(Resource(i), ReadAll(FontPath(i))) << i;
+    EXPECT_EQ(Resource(i), ReadFontFile(FontPath(i))) << i;
     EXPECT_EQ(Resource(i), dir_.ReadFile(kFontFileNames[i])) << i;
     EXPECT_FALSE(dir_.Exists(std::wstring(L"update\\") + kFontFileNames[i])) << i;
     // Usable in this session at once, not only after the next boot.
@@ -217,7 +210,7 @@ TEST_F(FontUpdateList, AFontInUseIsPlacedOnceTheOldLauncherLetsGo) {
   UpdateUtil::ApplyFontUpdateList(
       [&](const std::wstring& from, const std::wstring& to) { return copier.Copy(from, to); });
   EXPECT_EQ(2, waits);
-  EXPECT_EQ("new bold font", ReadAll(FontPath(3)));
+  EXPECT_EQ("new bold font", ReadFontFile(FontPath(3)));
   EXPECT_FALSE(dir_.Exists(L"update\\font_update.txt"));
 }
 
@@ -228,7 +221,7 @@ TEST_F(FontUpdateList, AFailedSpareCopyKeepsTheSourceButNotTheList) {
   ASSERT_TRUE(::CreateDirectoryW(dir_.Join(L"LomaN.ttf").c_str(), nullptr));
   test::ScopedCurrentDirectory cwd(dir_.path());
   UpdateUtil::ApplyFontUpdateList();
-  EXPECT_EQ("new thai font", ReadAll(FontPath(0)));
+  EXPECT_EQ("new thai font", ReadFontFile(FontPath(0)));
   EXPECT_TRUE(dir_.Exists(L"update\\LomaN.ttf"));
   EXPECT_FALSE(dir_.Exists(L"update\\font_update.txt"));
 }

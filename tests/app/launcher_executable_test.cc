@@ -8,22 +8,9 @@
 
 #include "app/launcher_version.h"
 #include "gtest/gtest.h"
+#include "tests/support/file_content.h"
 
 namespace {
-
-std::string ReadAll(const std::wstring& path) {
-  std::string data;
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return data;
-  char buffer[65536];
-  DWORD read = 0;
-  while (::ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-    data.append(buffer, read);
-  ::CloseHandle(file);
-  return data;
-}
 
 std::string Narrow(const wchar_t* text, size_t length) {
   std::string out;
@@ -83,8 +70,8 @@ TEST(LauncherExecutable, HasItsApplicationManifest) {
 }
 
 TEST(LauncherExecutable, ShipsWithoutItsDebugInformation) {
-  const std::string image = ReadAll(TVL_LAUNCHER_EXE);
-  const std::string debug = ReadAll(std::wstring(TVL_LAUNCHER_EXE) + L".debug");
+  const std::string image = test::ReadFileContent(TVL_LAUNCHER_EXE);
+  const std::string debug = test::ReadFileContent(std::wstring(TVL_LAUNCHER_EXE) + L".debug");
   ASSERT_FALSE(image.empty());
   // Section names longer than eight letters live in the image's string table.
   EXPECT_EQ(std::string::npos, image.find(".debug_info")) << "debug sections in launcher.exe";

@@ -8,37 +8,14 @@
 
 #include "app/self_update.h"
 #include "gtest/gtest.h"
+#include "tests/app/launcher_process.h"
 #include "tests/app/test_paths.h"
+#include "tests/support/file_content.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 constexpr DWORD kGuardMs = 60000;
-
-template <typename Condition>
-bool WaitUntil(Condition condition) {
-  const ULONGLONG end = ::GetTickCount64() + kGuardMs;
-  while (!condition()) {
-    if (::GetTickCount64() >= end)
-      return false;
-    ::Sleep(50);
-  }
-  return true;
-}
-
-std::string ReadAll(const std::wstring& path) {
-  std::string data;
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return data;
-  char buffer[65536];
-  DWORD read = 0;
-  while (::ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-    data.append(buffer, read);
-  ::CloseHandle(file);
-  return data;
-}
 
 class ReplaceRun : public testing::Test {
  protected:
@@ -48,7 +25,7 @@ class ReplaceRun : public testing::Test {
     ASSERT_TRUE(::CreateDirectoryW(dir_.Join(L"update").c_str(), nullptr));
     ASSERT_TRUE(
         ::CopyFileW(TVL_RESTART_PROBE_EXE, dir_.Join(L"update\\launcher.exe").c_str(), FALSE));
-    probe_ = ReadAll(TVL_RESTART_PROBE_EXE);
+    probe_ = test::ReadFileContent(TVL_RESTART_PROBE_EXE);
   }
 
   bool Exists(const wchar_t* relative) { return dir_.Exists(relative); }
@@ -77,8 +54,9 @@ TEST_F(ReplaceRun, ReplacesTheExecutableAppliesTheListRestartsAndDeletesItsCopy)
   EXPECT_FALSE(Exists(L"restarted.txt"));
   ::CloseHandle(old_launcher);
 
-  ASSERT_TRUE(WaitUntil([&] { return Exists(L"restarted.txt"); })) << "restart target started";
-  EXPECT_EQ(probe_, ReadAll(dir_.Join(L"launcher.exe")));
+  ASSERT_TRUE(test::WaitUntil([&] { return Exists(L"restarted.txt"); }, kGuardMs))
+      << "restart target started";
+  EXPECT_EQ(probe_, test::ReadFileContent(dir_.Join(L"launcher.exe")));
   // The new executable was moved in from beside the old one; its copy in the
   // update folder is spent.
   EXPECT_FALSE(Exists(L"launcher.exe.tvl-tmp"));
@@ -87,19 +65,21 @@ TEST_F(ReplaceRun, ReplacesTheExecutableAppliesTheListRestartsAndDeletesItsCopy)
   EXPECT_EQ("runtime", dir_.ReadFile(L"cef\\runtime.dll"));
   // The missing file holds the list back for the next run.
   EXPECT_TRUE(Exists(L"update\\cef_update.txt"));
-  EXPECT_TRUE(WaitUntil([&] { return !Exists(L"launcher_temp.exe"); })) << "copy deleted";
+  EXPECT_TRUE(test::WaitUntil([&] { return !Exists(L"launcher_temp.exe"); }, kGuardMs))
+      << "copy deleted";
 }
 
 TEST_F(ReplaceRun, WithoutAWaitingExecutableOnlyTheListsAreApplied) {
-  const std::string old_launcher = ReadAll(dir_.Join(L"launcher.exe"));
+  const std::string old_launcher = test::ReadFileContent(dir_.Join(L"launcher.exe"));
   dir_.WriteFile(L"update\\cef\\a.dll", "a");
   dir_.WriteFile(L"update\\cef_update.txt", "[\"cef/a.dll\", \"../../outside.dll\"]");
   {
     test::ScopedCurrentDirectory cwd(dir_.path());
     SysUtil::RelaunchForSelfUpdate(L"", false);
   }
-  ASSERT_TRUE(WaitUntil([&] { return !Exists(L"launcher_temp.exe"); })) << "copy deleted";
-  EXPECT_EQ(old_launcher, ReadAll(dir_.Join(L"launcher.exe")));
+  ASSERT_TRUE(test::WaitUntil([&] { return !Exists(L"launcher_temp.exe"); }, kGuardMs))
+      << "copy deleted";
+  EXPECT_EQ(old_launcher, test::ReadFileContent(dir_.Join(L"launcher.exe")));
   EXPECT_FALSE(Exists(L"restarted.txt"));
   // A list naming a path outside the folder is not applied at all.
   EXPECT_FALSE(Exists(L"cef\\a.dll"));

@@ -13,6 +13,7 @@
 #include "app/replace_mode.h"
 #include "gtest/gtest.h"
 #include "tests/app/launcher_process.h"
+#include "tests/support/file_content.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -25,20 +26,6 @@ constexpr wchar_t kReplaceArguments[] =
     L"replace \".\\update\\launcher.exe\" \".\\launcher.exe\" \".\\launcher.exe\"";
 constexpr wchar_t kReplaceWithoutRestart[] =
     L"replace \".\\update\\launcher.exe\" \".\\launcher.exe\" \"\"";
-
-std::string ReadAll(const std::wstring& path) {
-  std::string data;
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return data;
-  static char buffer[1 << 16];
-  DWORD read = 0;
-  while (::ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-    data.append(buffer, read);
-  ::CloseHandle(file);
-  return data;
-}
 
 // Asks the launcher whose main window is `window` to exit and waits until its
 // process has ended.
@@ -60,7 +47,7 @@ class SelfUpdateEnd : public testing::Test {
 
   // The old launcher in place and the new one waiting in the update folder.
   void Prepare() {
-    old_ = ReadAll(TVL_LAUNCHER_EXE);
+    old_ = test::ReadFileContent(TVL_LAUNCHER_EXE);
     ASSERT_GT(old_.size(), 1u << 20) << "the copy must take more than one chunk";
     // Bytes after the image change the digest, not the program.
     new_ = old_ + "TVL-TEST-NEW-LAUNCHER" + std::string(43, '\0');
@@ -116,7 +103,7 @@ TEST_F(SelfUpdateEnd, AnEndAtAnyStepLeavesAWorkingLauncherAndTheNextRunCompletes
       ASSERT_EQ(static_cast<int>(kReplaceEndedExitCode), run.WaitForExit()) << label;
     }
     const bool moved = step >= static_cast<int>(ReplaceStep::kMoved);
-    EXPECT_TRUE(ReadAll(dir_.Join(L"launcher.exe")) == (moved ? new_ : old_))
+    EXPECT_TRUE(test::ReadFileContent(dir_.Join(L"launcher.exe")) == (moved ? new_ : old_))
         << label << ": launcher.exe is not the " << (moved ? "new" : "old") << " one whole";
 
     if (step == static_cast<int>(ReplaceStep::kRestarted)) {
@@ -134,7 +121,8 @@ TEST_F(SelfUpdateEnd, AnEndAtAnyStepLeavesAWorkingLauncherAndTheNextRunCompletes
       ASSERT_TRUE(StartReplacement(&run, kReplaceWithoutRestart, 0)) << label;
       EXPECT_EQ(0, run.WaitForExit()) << label;
     }
-    EXPECT_TRUE(ReadAll(dir_.Join(L"launcher.exe")) == new_) << label << ": not completed";
+    EXPECT_TRUE(test::ReadFileContent(dir_.Join(L"launcher.exe")) == new_)
+        << label << ": not completed";
 
     // The start after the completed update tidies what the ended run left.
     StartShowsALauncher(label);
@@ -166,7 +154,7 @@ TEST_F(SelfUpdateEnd, AStartDuringTheRunIsHandedToTheRun) {
   EXPECT_TRUE(
       WaitUntil([&] { return (window = test::FindLauncherWindowOf(0)) != nullptr; }, kWindowDueMs));
   EXPECT_EQ(0, run.WaitForExit());
-  EXPECT_TRUE(ReadAll(dir_.Join(L"launcher.exe")) == new_);
+  EXPECT_TRUE(test::ReadFileContent(dir_.Join(L"launcher.exe")) == new_);
   if (window)
     EXPECT_TRUE(ExitLauncher(window));
 }

@@ -13,6 +13,7 @@
 #include "app/launcher_message.h"
 #include "app/util/utf8_path.h"
 #include "gtest/gtest.h"
+#include "tests/support/file_content.h"
 #include "tests/support/temp_dir.h"
 #include "tests/update/dev_server.h"
 #include "tests/update/pipeline_fixture.h"
@@ -53,18 +54,9 @@ HWND FindWindowOf(DWORD pid, const wchar_t* property) {
   return search.found;
 }
 
+// The game's log is read while the game still has it open for writing.
 std::string ReadFile(const std::wstring& path) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return std::string();
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (::ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-    bytes.append(buffer, got);
-  ::CloseHandle(file);
-  return bytes;
+  return test::ReadFileContent(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
 }
 
 class Process {
