@@ -1,29 +1,10 @@
 #include "tools/driver/seam_client.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace seam {
 
 namespace {
-
-// The JSON string literal of UTF-8 `text`, escaped as the framework escapes.
-std::string Quote(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      char escape[8];
-      std::snprintf(escape, sizeof(escape), "\\u%04x", c);
-      out += escape;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 // Reads a JSON boolean after `key` at or after `from`, before `limit`.
 bool ReadBool(const std::string& json, const char* key, size_t from, size_t limit, bool* value) {
@@ -121,7 +102,7 @@ BOOL CALLBACK TryWindow(HWND hwnd, LPARAM lparam) {
 }  // namespace
 
 bool FindControl(const std::string& tree_json, const std::string& name, ControlInfo* info) {
-  const std::string head = "{\"name\":" + Quote(name) + ",";
+  const std::string head = "{\"name\":" + ui::JsonQuoteUtf8(name) + ",";
   const size_t at = tree_json.find(head);
   if (at == std::string::npos)
     return false;

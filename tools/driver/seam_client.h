@@ -2,8 +2,8 @@
 // a framework window of a process started with TVL_UI_TEST_SEAM=1 for its
 // control tree or its render, finds a control in the tree by its skin name
 // and clicks it with real mouse messages. Used by tvl_driver and by the seam
-// tests; does not link the framework, so the protocol constants are repeated
-// here (and checked against the framework's by the tests).
+// tests; does not link the framework, but takes the protocol's constants and
+// its JSON escaping from the header both sides share.
 //
 // One thread: the caller's, which must be free to pump messages (the answer
 // arrives as a WM_COPYDATA sent to a message-only window of this thread).
@@ -13,12 +13,14 @@
 
 #include <string>
 
+#include "ui/core/test_seam_protocol.h"
+
 namespace seam {
 
-constexpr wchar_t kMessageName[] = L"TVL_UI_TEST_SEAM_QUERY";
-constexpr WPARAM kTree = 1;
-constexpr WPARAM kPng = 2;
-constexpr WPARAM kSync = 3;
+constexpr const wchar_t* kMessageName = ui::kTestSeamMessageName;
+constexpr WPARAM kTree = ui::kTestSeamTree;
+constexpr WPARAM kPng = ui::kTestSeamPng;
+constexpr WPARAM kSync = ui::kTestSeamSync;
 
 // A control as the tree describes it.
 struct ControlInfo {

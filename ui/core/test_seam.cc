@@ -3,7 +3,6 @@
 #include <cxxabi.h>
 #include <objidl.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -112,20 +111,7 @@ void SeamFields::AddBool(const char* key, bool value) {
 std::string JsonQuote(const std::wstring& text) {
   std::string utf8;
   StringUtil::WideToUtf8(text.c_str(), &utf8);
-  std::string out = "\"";
-  for (unsigned char c : utf8) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      char escape[8];
-      std::snprintf(escape, sizeof(escape), "\\u%04x", c);
-      out += escape;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
+  return JsonQuoteUtf8(utf8);
 }
 
 bool TestSeam::Enabled() {

@@ -25,24 +25,12 @@
 #include <functional>
 #include <string>
 
+#include "ui/core/test_seam_protocol.h"
+
 namespace ui {
 
 class Control;
 class Window;
-
-constexpr wchar_t kTestSeamEnvironment[] = L"TVL_UI_TEST_SEAM";
-constexpr wchar_t kTestSeamMessageName[] = L"TVL_UI_TEST_SEAM_QUERY";
-enum TestSeamKind : WPARAM {
-  kTestSeamTree = 1,  // the control tree as JSON
-  kTestSeamPng = 2,   // the offscreen render as PNG
-  // An empty answer. Posted after posted input, its answer means that input
-  // has been handled (posted messages are taken in order).
-  kTestSeamSync = 3,
-};
-// Answers larger than this are refused rather than sent.
-constexpr size_t kTestSeamMaxAnswer = 64u << 20;
-// How long the window waits for the requester to take an answer.
-constexpr UINT kTestSeamReplyTimeoutMs = 5000;
 
 // The fields of one control's JSON object, written in order. Keys are plain
 // ASCII names given by code; values are escaped.
