@@ -22,6 +22,16 @@ Size MeasureForAnimation(Control* control) {
   return control->MeasureSize(Size{999999, 999999});
 }
 
+// A slide from `distance` pixels off the control's place (the other side
+// when `negative`) back to it; 100 pixels when the control measures empty.
+void SetSlide(AnimationPlayer* player, int distance, bool negative) {
+  if (distance <= 0)
+    distance = 100;
+  player->SetStartValue(negative ? -distance : distance);
+  player->SetEndValue(0);
+  player->SetAccelerationFactor(0.006);
+}
+
 }  // namespace
 
 ControlAnimator::ControlAnimator(Control* owner) : owner_(owner) {}
@@ -39,6 +49,10 @@ AnimationPlayer* ControlAnimator::Replace(AnimationType type, bool on) {
     return nullptr;
   auto player = std::make_unique<AnimationPlayer>();
   player->SetTimerManager(timer_manager_);
+  // Every effect of a control eases in over its first 30 % and out over its
+  // last 30 %.
+  player->SetSpeedUpRatio(0.3);
+  player->SetSpeedDownRatio(0.7);
   AnimationPlayer* raw = player.get();
   players_[type] = std::move(player);
   return raw;
@@ -50,8 +64,6 @@ void ControlAnimator::SetFadeHot(bool on) {
     return;
   player->SetStartValue(0);
   player->SetEndValue(255);
-  player->SetSpeedUpRatio(0.3);
-  player->SetSpeedDownRatio(0.7);
   player->SetTotalMillSeconds(250);
   player->SetCallback(
       owner_->ToWeakCallback([owner = owner_](int value) { owner->SetHotAlpha(value); }));
@@ -65,8 +77,6 @@ void ControlAnimator::SetFadeAlpha(bool on) {
   }
   player->SetStartValue(0);
   player->SetEndValue(255);
-  player->SetSpeedUpRatio(0.3);
-  player->SetSpeedDownRatio(0.7);
   player->SetTotalMillSeconds(250);
   player->SetCallback(
       owner_->ToWeakCallback([owner = owner_](int value) { owner->SetAlpha(value); }));
@@ -79,8 +89,6 @@ void ControlAnimator::SetFadeWidth(bool on) {
     return;
   player->SetStartValue(0);
   player->SetEndValue(MeasureForAnimation(owner_).width);
-  player->SetSpeedUpRatio(0.3);
-  player->SetSpeedDownRatio(0.7);
   player->SetAccelerationFactor(0.00084);
   player->SetCallback(owner_->ToWeakCallback(
       [owner = owner_](int value) { owner->SetFixedWidth(value, true, false); }));
@@ -92,8 +100,6 @@ void ControlAnimator::SetFadeHeight(bool on) {
     return;
   player->SetStartValue(0);
   player->SetEndValue(MeasureForAnimation(owner_).height);
-  player->SetSpeedUpRatio(0.3);
-  player->SetSpeedDownRatio(0.7);
   player->SetAccelerationFactor(0.00084);
   player->SetCallback(
       owner_->ToWeakCallback([owner = owner_](int value) { owner->SetFixedHeight(value, false); }));
@@ -104,14 +110,7 @@ void ControlAnimator::SetFadeInOutX(bool on, bool from_right) {
       Replace(from_right ? kAnimationInoutXFromRight : kAnimationInoutXFromLeft, on);
   if (player == nullptr)
     return;
-  int width = MeasureForAnimation(owner_).width;
-  if (width <= 0)
-    width = 100;
-  player->SetStartValue(from_right ? -width : width);
-  player->SetEndValue(0);
-  player->SetSpeedUpRatio(0.3);
-  player->SetSpeedDownRatio(0.7);
-  player->SetAccelerationFactor(0.006);
+  SetSlide(player, MeasureForAnimation(owner_).width, from_right);
   player->SetCallback(
       owner_->ToWeakCallback([owner = owner_](int value) { owner->SetRenderOffsetX(value); }));
 }
@@ -121,14 +120,7 @@ void ControlAnimator::SetFadeInOutY(bool on, bool from_bottom) {
       Replace(from_bottom ? kAnimationInoutYFromBottom : kAnimationInoutYFromTop, on);
   if (player == nullptr)
     return;
-  int height = MeasureForAnimation(owner_).height;
-  if (height <= 0)
-    height = 100;
-  player->SetStartValue(from_bottom ? -height : height);
-  player->SetEndValue(0);
-  player->SetSpeedUpRatio(0.3);
-  player->SetSpeedDownRatio(0.7);
-  player->SetAccelerationFactor(0.006);
+  SetSlide(player, MeasureForAnimation(owner_).height, from_bottom);
   player->SetCallback(
       owner_->ToWeakCallback([owner = owner_](int value) { owner->SetRenderOffsetY(value); }));
 }
