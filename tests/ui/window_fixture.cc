@@ -3,29 +3,33 @@
 #include "ui/core/markup_builder.h"
 
 namespace test {
+namespace {
+
+// Handles every message already queued for this thread.
+void DispatchPending() {
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+}
+
+}  // namespace
 
 void PumpFor(DWORD ms) {
   const DWORD start = ::GetTickCount();
-  MSG msg;
   while (::GetTickCount() - start < ms) {
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
+    DispatchPending();
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
 }
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
   const DWORD start = ::GetTickCount();
-  MSG msg;
   while (!done()) {
     if (::GetTickCount() - start > timeout_ms)
       return false;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
+    DispatchPending();
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
   return true;
