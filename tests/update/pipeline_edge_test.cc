@@ -276,20 +276,31 @@ TEST(PipelineIdle, PeriodsFollowTheOverrides) {
   }
 }
 
-class IdleClocks : public test::PipelineTest {};
+// The pipeline on a clock the test moves (now_, in milliseconds).
+class IdleClocks : public test::PipelineTest {
+ protected:
+  void SetUp() override {
+    PipelineTest::SetUp();
+    Pipeline::SetClockForTesting([this] { return now_; });
+  }
 
-TEST_F(IdleClocks, RefreshRecheckAndPollRunOnTheirPeriods) {
-  uint32_t now = 1000;
-  Pipeline::SetClockForTesting([&now] { return now; });
-  Install(Demo().v1, kVersion1);
-  StartServer();
-  Serve(Demo().v1, kVersion1);
-  StartPipeline();
-  {
+  // Version 1 installed and served, the pipeline started, refreshing every
+  // minute and checking for updates every five.
+  void StartInstalledOnShortPeriods() {
+    Install(Demo().v1, kVersion1);
+    StartServer();
+    Serve(Demo().v1, kVersion1);
+    StartPipeline();
     pbase::AutoLock hold(store()->lock);
     store()->settingOverrides.RefreshInterval = 1;
     store()->settingOverrides.UpdateInterval = 5;
   }
+
+  uint32_t now_ = 1000;
+};
+
+TEST_F(IdleClocks, RefreshRecheckAndPollRunOnTheirPeriods) {
+  StartInstalledOnShortPeriods();
   Begin(UpdatePhase::Game);
   ASSERT_TRUE(RunToRest());
   ASSERT_EQ(StateType::EnterGame, Snapshot().currentType);
@@ -303,22 +314,22 @@ TEST_F(IdleClocks, RefreshRecheckAndPollRunOnTheirPeriods) {
   Tick();
   EXPECT_EQ(0u, refreshes());
 
-  now = 61000;
+  now_ = 61000;
   Tick();
   Tick();
   EXPECT_EQ(1u, refreshes());
-  now = 120999;
+  now_ = 120999;
   Tick();
   EXPECT_EQ(1u, refreshes());
-  now = 121000;
+  now_ = 121000;
   Tick();
   EXPECT_EQ(2u, refreshes());
 
   // Five minutes after the idle state began: the launcher check, no poll yet.
-  now = 300999;
+  now_ = 300999;
   Tick();
   EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
-  now = 301000;
+  now_ = 301000;
   Tick();
   OnWorker([] {});  // the start the tick posted to the worker
   EXPECT_EQ(StateType::Prepare, Snapshot().currentType);
@@ -327,10 +338,10 @@ TEST_F(IdleClocks, RefreshRecheckAndPollRunOnTheirPeriods) {
   EXPECT_EQ(0, polls());
 
   // Six minutes after the last idle state began (its poll clock starts at 0).
-  now = 359999;
+  now_ = 359999;
   Tick();
   EXPECT_EQ(0, polls());
-  now = 360000;
+  now_ = 360000;
   Tick();
   // One poll (the service's 404 is asked again on each base address try).
   const auto polled = polls();
@@ -349,17 +360,7 @@ void NoteFileDone(int32_t, int32_t, std::string, std::string) {}
 // state with nothing beside it lets it sleep, and then exactly until the
 // first of its clocks is due.
 TEST_F(IdleClocks, TheWorkerRestsUntilTheNextClockUnlessSomethingHasWork) {
-  uint32_t now = 1000;
-  Pipeline::SetClockForTesting([&now] { return now; });
-  Install(Demo().v1, kVersion1);
-  StartServer();
-  Serve(Demo().v1, kVersion1);
-  StartPipeline();
-  {
-    pbase::AutoLock hold(store()->lock);
-    store()->settingOverrides.RefreshInterval = 1;
-    store()->settingOverrides.UpdateInterval = 5;
-  }
+  StartInstalledOnShortPeriods();
   auto rest = [&] {
     uint32_t ms = 0;
     OnWorker([&] { ms = PipelineHooks::WorkerRestMs(store()); });
@@ -384,7 +385,7 @@ TEST_F(IdleClocks, TheWorkerRestsUntilTheNextClockUnlessSomethingHasWork) {
       {290000, 11000},  // refreshed; the re-check is nearer
   };
   for (const Moment& m : moments) {
-    now = m.now;
+    now_ = m.now;
     Tick();
     EXPECT_EQ(m.rest, rest()) << m.now;
   }
@@ -412,7 +413,7 @@ TEST_F(IdleClocks, TheWorkerRestsUntilTheNextClockUnlessSomethingHasWork) {
 
   // The re-check's time: the tick starts the launcher's check, and the flow
   // is busy again.
-  now = 301000;
+  now_ = 301000;
   Tick();
   OnWorker([] {});
   EXPECT_EQ(StateType::Prepare, Snapshot().currentType);
@@ -420,12 +421,10 @@ TEST_F(IdleClocks, TheWorkerRestsUntilTheNextClockUnlessSomethingHasWork) {
 }
 
 TEST_F(IdleClocks, NoPollWithoutAnInstalledGame) {
-  uint32_t now = 1000;
-  Pipeline::SetClockForTesting([&now] { return now; });
   StartServer(R"({"gate": {"DlcAddr": ["{base}/cdn/"]}})");
   StartPipeline();
   OnWorker([this] { store()->SetState(StatePtr(new EnterGameState())); });
-  now = 1000000;
+  now_ = 1000000;
   Tick();
   Tick();
   for (const std::string& path : ServedPaths())
