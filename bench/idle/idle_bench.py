@@ -158,9 +158,8 @@ def main(argv):
     build = kit.Build(root, build_dir)
     content = kit.Content(build, os.path.join(work, "content"))
     content.make()
-    server = kit.Server(build, content, work)
-    output = open(os.path.join(work, "launcher.out"), "wb")
-    launcher = kit.Launcher(build, os.path.join(work, "run"), server, output)
+    session = kit.Session(build, content, work)
+    server, launcher = session.server, session.launcher
     launcher.content = content
     rounds = []
     try:
@@ -177,10 +176,7 @@ def main(argv):
         print(f"idle: {e}", file=sys.stderr)
         return 1
     finally:
-        launcher.kill_game()
-        launcher.kill()
-        server.stop()
-        output.close()
+        session.close()
 
     def stats(key):
         values = [r[key] for r in rounds]

@@ -303,9 +303,8 @@ def main(argv):
     content = kit.Content(build, os.path.join(work, "content"))
     if content.make():
         print(f"made the demo content in {content.serve}")
-    server = kit.Server(build, content, work)
-    output = open(os.path.join(work, "launcher.out"), "wb")
-    launcher = kit.Launcher(build, os.path.join(work, "run"), server, output)
+    session = kit.Session(build, content, work)
+    server, launcher = session.server, session.launcher
     try:
         print(f"development server at {server.base}, request log {server.log_path}")
         server.serve(kit.VERSION_1)
@@ -365,10 +364,7 @@ def main(argv):
         print(f"demo: {e}", file=sys.stderr)
         return 1
     finally:
-        launcher.kill_game()
-        launcher.kill()
-        server.stop()
-        output.close()
+        session.close()
 
 
 if __name__ == "__main__":

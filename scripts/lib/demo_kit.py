@@ -443,6 +443,23 @@ class Launcher:
             raise Failure("launcher.exe did not end") from None
 
 
+class Session:
+    """The development server and launcher.exe for one script run, the launcher's output going to
+    launcher.out in `work`. close() ends the game, the launcher and the server, whatever state a
+    failed run left them in."""
+
+    def __init__(self, build, content, work):
+        self.server = Server(build, content, work)
+        self.output = open(os.path.join(work, "launcher.out"), "wb")
+        self.launcher = Launcher(build, os.path.join(work, "run"), self.server, self.output)
+
+    def close(self):
+        self.launcher.kill_game()
+        self.launcher.kill()
+        self.server.stop()
+        self.output.close()
+
+
 # ---------------------------------------------------------------------------------------------
 # The launcher's self-update
 
