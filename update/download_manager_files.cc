@@ -252,8 +252,13 @@ void DownloadManager::Poll() {
         started = true;
         curl_multi_perform(multi_.get(), &still_running);
       }
-      if (!running_ || !started)
+      if (!running_ || !started) {
+        // Once the last file is done, so are the deletions of their resume
+        // files: whoever looks at the folder next finds only the downloads.
+        if (running_ && pendingTasks_.empty())
+          flusher_.DrainAll();
         return;
+      }
     }
     if (::GetTickCount() - pump_start >= kMaxPumpMs)
       return;
@@ -436,12 +441,13 @@ void DownloadManager::FinishTask(std::unique_ptr<DownloadTask> task,
     // The file is complete: its bookkeeping goes with it.
     resumeMap_.erase(task->localFile);
     fileFlushTicks_.erase(task->localFile);
-    flusher_.Cancel(task->localFile);
-    FileUtil::RemoveFileA(task->localFile + ".cfg");
-    // A resume write that a killed launcher left unfinished: a resumed
+    // The resume file goes on the flusher's thread: the deletion costs about
+    // as much as receiving a small file under Wine. Nothing is lost when it
+    // does not happen: the file's MD5 matches, and a record left behind only
+    // makes a later download fetch again what it claims is missing. With a
+    // resume write that a killed launcher left unfinished, since a resumed
     // download that ends before its next write would never take it over.
-    if (!task->freshFile)
-      FileUtil::RemoveFileA(task->localFile + ".cfg.tvl-tmp");
+    flusher_.Remove(task->localFile, !task->freshFile);
   }
 }
 
