@@ -38,6 +38,15 @@ void PrefixHasher::Advance(int64_t written) {
   worker_->Wake();
 }
 
+bool PrefixHasher::Ready(int64_t size) {
+  SrwHold hold(&worker_->lock_);
+  if (target_ < 0) {
+    target_ = size;
+    ::WakeAllConditionVariable(&worker_->work_);
+  }
+  return done_;
+}
+
 std::string PrefixHasher::Finish(int64_t size) {
   {
     SrwHold hold(&worker_->lock_);

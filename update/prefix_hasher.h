@@ -36,6 +36,9 @@ class PrefixHasher {
   // Every byte before `written` is on disk and will not change any more.
   void Advance(int64_t written);
 
+  // Every byte of the file, `size` of them, is on disk: the rest is hashed
+  // first. True once the digest is ready, so that Finish returns at once.
+  bool Ready(int64_t size);
   // The digest of the whole file, which must be exactly `size` bytes long
   // now; empty when the file could not be read or has another length.
   std::string Finish(int64_t size);
