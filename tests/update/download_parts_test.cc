@@ -124,7 +124,8 @@ TEST(ReplyBufferTest, GrowsToTheCapAndRefusesMore) {
 
 // One hashing thread follows several files written piece by piece at once:
 // each digest covers exactly its file, a file dropped half way holds up no
-// other, and a file of another length than the one asked for gives none.
+// other, a digest asked for without waiting becomes ready by itself, and a
+// file of another length than the one asked for gives none.
 TEST(PrefixHasherTest, OneWorkerHashesFilesWrittenSideBySide) {
   TempDir dir;
   const size_t size = 1000001;
@@ -166,7 +167,16 @@ TEST(PrefixHasherTest, OneWorkerHashesFilesWrittenSideBySide) {
 
   EXPECT_EQ(Md5Of(contents[0]), hashers[0]->Finish(size));
   EXPECT_EQ("", hashers[2]->Finish(size + 1));
+  // Asked without waiting, the digest becomes ready by itself.
+  for (int waited = 0; !hashers[3]->Ready(size) && waited < 10000; ++waited)
+    ::Sleep(1);
+  EXPECT_TRUE(hashers[3]->Ready(size));
   EXPECT_EQ(Md5Of(contents[3]), hashers[3]->Finish(size));
+  // A file longer than asked gives none either, though every asked byte was
+  // hashed.
+  PrefixHasher longer(&worker, Narrow(dir.Join(L"f0")));
+  longer.Advance(size - 1);
+  EXPECT_EQ("", longer.Finish(size - 1));
 }
 
 TEST(ResumeFileTest, ReadsWhatItWritesAndSkipsCompleteSegments) {
