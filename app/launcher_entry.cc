@@ -11,6 +11,7 @@
 #include "app/data/version_map_maker.h"
 #include "app/launcher_store.h"
 #include "app/main_thread.h"
+#include "app/replace_handoff.h"
 #include "app/replace_mode.h"
 #include "app/self_update.h"
 #include "app/single_instance.h"
@@ -44,12 +45,24 @@ int RunLauncher() {
 
   SingleInstanceGuard single_instance;
   if (!single_instance.Acquire()) {
-    // A launcher that has not made its window yet is left alone.
+    // A launcher that has not made its window yet is left alone. One that
+    // has closed its window may be ending for its update: the replacement run
+    // then brings the launcher back.
     StartupTrace::Record("wWinMain/another launcher runs");
     if (HWND running = FindRunningLauncherWindow())
       ActivateRunningLauncher(running);
+    else
+      HandStartToReplacementRun(module_directory);
     return 0;
   }
+  // A replacement run still has to move the new executable over the one this
+  // process runs from; it starts the launcher itself when it is done.
+  if (HandStartToReplacementRun(module_directory)) {
+    StartupTrace::Record("wWinMain/handed to the replacement run");
+    return 0;
+  }
+  if (!ReplacementRunUnderWay(module_directory))
+    SysUtil::RemoveSelfUpdateLeftovers();
 
   pux_comp::CefManager* browser_runtime = pux_comp::CefManager::GetInstance();
   const bool runtime_present = browser_runtime->PrependCefDirToPath();

@@ -116,7 +116,7 @@ void LauncherStore::ShutdownServices() {
 
 void LauncherStore::LoadLauncherVersion() {
   std::string version;
-  VersionMapUtil::ReadVersion(L".\\launcher_version_map.txt", &version, "1.0.0",
+  VersionMapUtil::ReadVersion(L".\\launcher_version_map.txt", &version, TVL_LAUNCHER_VERSION_TEXT,
                               VersionUtil::VersionForm::kLauncher);
   pbase::AutoLock hold(lock);
   launcherVersion = version;

@@ -27,6 +27,7 @@
 #include "app/disk_check.h"
 #include "app/env_config.h"
 #include "app/install_log.h"
+#include "app/launcher_version.h"
 #include "app/msgbox_request.h"
 #include "app/pipeline_hooks.h"
 #include "app/published_state.h"
@@ -367,7 +368,7 @@ class LauncherStore {
   std::atomic<int32_t> skinArchiveChanged{0};
   std::atomic<bool> languageChanged{false};
   std::atomic<bool> enterGameAfterUpdate{false};
-  std::string launcherVersion = "1.0.0";
+  std::string launcherVersion = TVL_LAUNCHER_VERSION_TEXT;
   std::string localGameVersion;
   std::string downloadGameVersion;
   std::string displayVersion;

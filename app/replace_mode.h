@@ -1,28 +1,56 @@
 // The replacement run of the self-update: a temporary copy of the launcher,
 // started with "replace NEW TARGET RESTART", waits until the old launcher has
-// let go of its executable, copies the new executable over it, applies the
+// let go of its executable, puts the new executable in its place, applies the
 // update lists (waiting as well for listed files still in use), starts the
 // restart target and deletes itself.
 //
+// The run may be ended at any moment (a crash, a power cut). The executable is
+// therefore never written in place: the new one is written beside it as a
+// temporary file, flushed, and moved over it in one step, so launcher.exe is
+// always a whole executable, old or new. A run that was ended leaves the new
+// executable in the update folder, and the next run finishes the job.
+//
 // Runs on the process's only thread, with no window and without the
-// single-instance guard. Stateless.
+// single-instance guard. Stateless apart from the folder's run marker (see
+// replace_handoff.h).
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-// The old launcher may still be ending when the copy starts, so the copy is
+// The old launcher may still be ending when the run starts, so the move is
 // tried again every 500 ms for up to 60 s.
 constexpr int kReplaceCopyRetryMs = 500;
 constexpr int kReplaceCopyAttempts = 1 + 60000 / kReplaceCopyRetryMs;
 
-// Copies `from` over `to` (overwriting), at most `attempts` times, calling
-// `wait` between two attempts. True once a copy has succeeded.
-bool CopyFileWithRetries(const std::wstring& from,
-                         const std::wstring& to,
-                         int attempts,
-                         const std::function<void()>& wait);
+// The moments of a run at which a test can end it as a kill would
+// (TVL_REPLACE_END_AT set to the step's number; the process then ends with
+// kReplaceEndedExitCode). Production runs never set the variable.
+enum class ReplaceStep : int {
+  kStarted = 1,        // marker held, nothing written
+  kCopyPartlyWritten,  // the temporary executable holds part of the new one
+  kCopyWritten,        // the temporary executable is complete and flushed
+  kMoved,              // launcher.exe is the new executable
+  kSourceDeleted,      // the update folder's copy is gone
+  kListsApplied,       // the update lists were applied
+  kRestarted,          // the restart target was started
+};
+constexpr int kReplaceStepCount = 7;
+constexpr unsigned kReplaceEndedExitCode = 77;
+
+// Ends the process when a test asked to end it at `step`.
+void ReachReplaceStep(ReplaceStep step);
+
+// Puts the content of `from` in place of `to`: writes it to `to`'s temporary
+// file (FileUtil::TemporaryPathFor) beside it, flushes it, and moves it over
+// `to` with write-through. At most `attempts` tries, calling `wait` between
+// two; a try fails while `to` is in use. True once the move has succeeded;
+// otherwise `to` keeps its old content and the temporary file is removed.
+bool ReplaceExecutableWithRetries(const std::wstring& from,
+                                  const std::wstring& to,
+                                  int attempts,
+                                  const std::function<void()>& wait);
 
 // The copies of the update lists in the replacement run. Without a new
 // executable nothing waits for the old launcher to end before the lists are
@@ -44,7 +72,10 @@ class InUseRetryCopier {
 
 // Runs the mode with its three arguments: the new executable, the executable
 // to replace (both empty when only the lists are applied) and the program to
-// start afterwards (may be empty). A failed copy is not reported: the lists
-// are applied and the restart happens anyway. The caller then deletes the copy
-// and ends the process (SysUtil::SelfDelete).
+// start afterwards (may be empty). A failed replacement is not reported: the
+// lists are applied and the restart happens anyway. Once the new executable is
+// in place its copy in the update folder is deleted. When a start of the
+// launcher handed itself over to this run meanwhile, the launcher is started
+// even without a restart target. The caller then deletes the copy and ends
+// the process (SysUtil::SelfDelete).
 void RunReplaceMode(const std::vector<std::wstring>& arguments);

@@ -5,8 +5,13 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cstring>
+#include <vector>
+
+#include "app/util/file_replace.h"
 #include "app/util/launcher_path.h"
 #include "base/module_path.h"
+#include "base/scoped_win_handle.h"
 
 namespace SysUtil {
 
@@ -56,6 +61,44 @@ std::wstring MakeProcessCommandLine(const std::wstring& program, const std::wstr
   if (!arguments.empty())
     command_line += L" " + arguments;
   return command_line;
+}
+
+void RemoveSelfUpdateLeftovers() {
+  const std::wstring executable = std::wstring(L".\\") + kLauncherExeName;
+  ::DeleteFileW((std::wstring(L".\\") + kReplacementCopyName).c_str());
+  ::DeleteFileW(FileUtil::TemporaryPathFor(executable).c_str());
+  // A run ended between its move and the deletion of its source leaves the
+  // executable that is now in place; any other one still waits for its run.
+  const std::wstring waiting =
+      LauncherPath::NormalizePath(LauncherPath::UpdateDir(), true) + kLauncherExeName;
+  if (SameFileContents(waiting, executable))
+    ::DeleteFileW(waiting.c_str());
+}
+
+bool SameFileContents(const std::wstring& a, const std::wstring& b) {
+  pbase::ScopedWinHandle first(::CreateFileW(a.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  pbase::ScopedWinHandle second(::CreateFileW(b.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER first_size = {}, second_size = {};
+  if (!first.IsValid() || !second.IsValid() || !::GetFileSizeEx(first.Get(), &first_size) ||
+      !::GetFileSizeEx(second.Get(), &second_size) || first_size.QuadPart != second_size.QuadPart) {
+    return false;
+  }
+  constexpr DWORD kChunk = 1u << 16;
+  std::vector<char> left(kChunk), right(kChunk);
+  for (;;) {
+    DWORD left_read = 0, right_read = 0;
+    if (!::ReadFile(first.Get(), left.data(), kChunk, &left_read, nullptr) ||
+        !::ReadFile(second.Get(), right.data(), kChunk, &right_read, nullptr) ||
+        left_read != right_read) {
+      return false;
+    }
+    if (left_read == 0)
+      return true;
+    if (std::memcmp(left.data(), right.data(), left_read) != 0)
+      return false;
+  }
 }
 
 void SelfDelete() {

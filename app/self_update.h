@@ -41,6 +41,15 @@ void StartProcess(const std::wstring& program,
 // exist), then one blank and the arguments when there are any.
 std::wstring MakeProcessCommandLine(const std::wstring& program, const std::wstring& arguments);
 
+// Deletes what an ended self-update left beside the launcher: the replacement
+// copy, the temporary file of the executable's replacement, and the update
+// folder's new executable once it is the one in place. Only while no
+// replacement run is under way.
+void RemoveSelfUpdateLeftovers();
+
+// True when the two files exist and hold the same bytes.
+bool SameFileContents(const std::wstring& a, const std::wstring& b);
+
 // Deletes the running executable once the process has ended. The caller ends
 // the process right after.
 void SelfDelete();

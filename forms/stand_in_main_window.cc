@@ -111,6 +111,10 @@ LRESULT StandInMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
     case kStartPreDownloadMessage:
       StartRequestedPreDownload();
       return 0;
+    case kQueryStateMessage: {
+      const PublishedStateInfo state = store_->GetStateSnapshot();
+      return MAKELRESULT(state.currentType, state.currentPhase);
+    }
     case LauncherMessage::kExitLauncher:
       // Ends the launcher the way the close box does; a patch in progress on
       // thread 1 stops at its next chunk, so the end is not held up by it.

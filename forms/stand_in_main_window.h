@@ -31,6 +31,10 @@ class StandInMainWindow : public pbase::SupportWeakCallback {
   // and has the store start it; at any other time the message does nothing.
   // No parameters. The skinned main window never receives it.
   static constexpr UINT kStartPreDownloadMessage = WM_APP + 0x7E6;
+  // Stand-in only, for scripts that must know where the update flow stands
+  // (a demo that looks at the folder only once the flow is at rest): answers
+  // the published state, MAKELRESULT(type id, phase), or 0 with no state.
+  static constexpr UINT kQueryStateMessage = WM_APP + 0x7E7;
 
   explicit StandInMainWindow(LauncherStore* store);
   ~StandInMainWindow() override;

@@ -13,9 +13,7 @@ the launcher and is gone afterwards. Exits non-zero on any failure.
     demo.py ROOT BUILD_DIR
 """
 
-import json
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -216,26 +214,7 @@ def update_from_pre_download(content, server, launcher, stored):
 # ---------------------------------------------------------------------------------------------
 # The launcher's self-update
 
-LAUNCHER_FOLDER = "launcher"
-REPLACEMENT_COPY = "launcher_temp.exe"
-
-
-def make_new_launcher(build, content):
-    """serve/launcher: the built launcher.exe with bytes appended (a new digest; Windows ignores
-    bytes after the image) and the launcher map that lists it. Returns its digest."""
-    folder = os.path.join(content.serve, LAUNCHER_FOLDER)
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    path = os.path.join(folder, "launcher.exe")
-    with open(build.launcher, "rb") as f:
-        data = f.read() + b"TVL-DEMO-LAUNCHER-1.0.1" + bytes(41)
-    with open(path, "wb") as f:
-        f.write(data)
-    md5 = kit.md5_file(path)
-    with open(os.path.join(folder, "launcher_version_map.txt"), "w") as f:
-        json.dump({"list": {"launcher.exe": {"md5": md5, "size": len(data)}},
-                   "version": "1.0.1"}, f, indent=1)
-    return md5
+REPLACEMENT_COPY = kit.REPLACEMENT_COPY
 
 
 def self_update(build, content, server, launcher):
@@ -244,8 +223,8 @@ def self_update(build, content, server, launcher):
     exe = os.path.join(launcher.run, "launcher.exe")
     copy = os.path.join(launcher.run, REPLACEMENT_COPY)
     old_md5 = kit.md5_file(exe)
-    new_md5 = make_new_launcher(build, content)
-    server.offer_launcher(kit.VERSION_3, LAUNCHER_FOLDER, force=True)
+    new_md5 = kit.make_new_launcher(build, content)
+    server.offer_launcher(kit.VERSION_3, kit.LAUNCHER_FOLDER, force=True)
     since = server.last_seq()
     asked = time.monotonic()
     if build.drive("post", kit.SHOW_MAIN_WINDOW, 2, 0) != 0:
@@ -262,12 +241,12 @@ def self_update(build, content, server, launcher):
         time.sleep(0.02)
     fetched = {}
     for r in server.records(since):
-        if f"/cdn/{LAUNCHER_FOLDER}/" in r["path"] and r["status"] in (200, 206):
+        if f"/cdn/{kit.LAUNCHER_FOLDER}/" in r["path"] and r["status"] in (200, 206):
             name = r["path"].rsplit("/", 1)[-1]
             fetched[name] = fetched.get(name, 0) + (r["bytes"] or 0)
     if "launcher.exe" not in fetched:
         raise kit.Failure("the new launcher.exe was never fetched")
-    print("  fetched from /cdn/" + LAUNCHER_FOLDER + "/: "
+    print("  fetched from /cdn/" + kit.LAUNCHER_FOLDER + "/: "
           + ", ".join(f"{name} ({size:,} bytes)" for name, size in fetched.items()))
     if launcher.proc.returncode != 0:
         raise kit.Failure(f"launcher.exe ended with {launcher.proc.returncode} for its update")
@@ -293,9 +272,16 @@ def self_update(build, content, server, launcher):
             raise kit.Failure(f"{REPLACEMENT_COPY} is still there after the restart")
         time.sleep(0.05)
     print(f"  {REPLACEMENT_COPY} gone {time.monotonic() - asked:.2f} s after the request")
-    # The copy copies the new executable; it stays in update/ (digest-checked on the next run).
+    # The restarted launcher runs its own check first; its temporary map is there until the
+    # check is over, so the folder is looked at only once the flow is at rest.
+    if build.drive("wait-state", kit.IDLE_STATE, 60000) != 0:
+        raise kit.Failure("the restarted launcher's check never came to rest")
+    print(f"  the restarted launcher is at rest {time.monotonic() - asked:.2f} s after the request")
+    # The copy wrote the new executable beside the old one and moved it over; the update
+    # folder's copy is spent and deleted.
     stray = [rel for rel in kit.list_files(launcher.run, skip_top=(kit.GAME_FOLDER,))
-             if os.path.basename(rel) in kit.STRAY_NAMES]
+             if os.path.basename(rel) in kit.STRAY_NAMES
+             or rel.endswith(kit.STRAY_SUFFIXES) or rel == "update/launcher.exe"]
     if stray:
         raise kit.Failure("left after the self-update: " + ", ".join(stray))
 

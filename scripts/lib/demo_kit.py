@@ -27,6 +27,7 @@ MAP_NAME = "version_map.txt"
 # Window messages of the launcher's main window.
 SHOW_MAIN_WINDOW = 2026  # wParam 1: start the game update; lParam 1: then play
 EXIT_LAUNCHER = 2028
+IDLE_STATE = 7  # the published type id of the flow at rest (tvl_driver wait-state)
 
 # Files the launcher leaves only while an update is unfinished, and its write-through copies.
 STRAY_SUFFIXES = (".tvl-tmp", ".tvl-copy")
@@ -440,6 +441,31 @@ class Launcher:
             return self.proc.wait(timeout=30)
         except subprocess.TimeoutExpired:
             raise Failure("launcher.exe did not end") from None
+
+
+# ---------------------------------------------------------------------------------------------
+# The launcher's self-update
+
+LAUNCHER_FOLDER = "launcher"
+REPLACEMENT_COPY = "launcher_temp.exe"
+
+
+def make_new_launcher(build, content, tag="1.0.1"):
+    """serve/launcher: the built launcher.exe with bytes appended (a new digest; Windows ignores
+    bytes after the image) and the launcher map that lists it. Returns its digest."""
+    folder = os.path.join(content.serve, LAUNCHER_FOLDER)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    path = os.path.join(folder, "launcher.exe")
+    with open(build.launcher, "rb") as f:
+        data = f.read() + b"TVL-DEMO-LAUNCHER-" + tag.encode() + bytes(41)
+    with open(path, "wb") as f:
+        f.write(data)
+    md5 = md5_file(path)
+    with open(os.path.join(folder, "launcher_version_map.txt"), "w") as f:
+        json.dump({"list": {"launcher.exe": {"md5": md5, "size": len(data)}},
+                   "version": "1.0.1"}, f, indent=1)
+    return md5
 
 
 # ---------------------------------------------------------------------------------------------

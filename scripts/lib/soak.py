@@ -15,6 +15,14 @@ game). A kill that interrupts Wine while it starts a process leaves a process be
 runs and holds the game's executable; Wine is then restarted, as the machine would be after
 such a crash.
 
+Self-update: then a new launcher.exe is offered with a forced update, and launcher.exe is started
+and ended together with its replacement copy (and a launcher the copy restarted) at a random
+moment of the self-update, one to two times: a random time, or just after a step has shown
+(fetching the new executable, the copy started, the new executable written beside the old one,
+moved over it, the launcher restarted). After each end one start of launcher.exe must show a
+working launcher within 10 s; the update must then complete: the new launcher.exe in place and at
+rest, the copy gone, nothing of the replacement left behind.
+
     soak.py ROOT BUILD_DIR [RUNS] [--seed SEED]
 
 Prints one line per run and "N runs, K ended correct"; exits non-zero unless every run ended
@@ -36,6 +44,10 @@ import demo_kit as kit  # noqa: E402
 SLOW_FILE = "Data/assets.pak"
 SLOW_FILE_RATE = 4 * 1024 * 1024
 SLOW_PATCH_RATE = 16 * 1024
+
+# The most a start of launcher.exe may take to show a window after a self-update was ended.
+WINDOW_DUE_S = 10.0
+LAUNCHER_PROCESSES = ("launcher.exe", kit.REPLACEMENT_COPY)
 
 
 def where(launcher):
@@ -102,6 +114,10 @@ class Soak:
         problems += kit.check_installed(self.launcher, self.expected[kit.VERSION_2])
         if problems:
             raise kit.Failure("the run without kills ended incorrect: " + "; ".join(problems))
+        new_md5 = self.offer_new_launcher("calibrate")
+        started = time.monotonic()
+        self.self_update_completes(new_md5)
+        self.clean_s["self-update"] = time.monotonic() - started
 
     def first_new_file(self, version):
         """The first path the apply puts in place that the game folder did not have before."""
@@ -170,7 +186,110 @@ class Soak:
         self.wine_restarts += 1
         return f" [Wine restarted: it held {', '.join(held)}]"
 
-    def run(self, rng):
+    # -----------------------------------------------------------------------------------------
+    # The self-update
+
+    def offer_new_launcher(self, tag):
+        """Serves a new launcher.exe (its digest made unique by `tag`) with a forced update."""
+        new_md5 = kit.make_new_launcher(self.build, self.content, tag)
+        self.server.offer_launcher(kit.VERSION_2, kit.LAUNCHER_FOLDER, force=True)
+        return new_md5
+
+    def end_launchers(self):
+        """Ends launcher.exe, its replacement copy and any launcher the copy started, at once."""
+        self.build.drive("end-process", *LAUNCHER_PROCESSES)
+        self.launcher.kill()
+
+    def self_update_completes(self, new_md5):
+        """One start of launcher.exe shows a window within WINDOW_DUE_S; the forced self-update
+        then completes: the new launcher.exe is in place, restarted and at rest, its copy gone,
+        nothing of the replacement left. The launcher is then asked to exit."""
+        launcher = self.launcher
+        exe = os.path.join(launcher.run, "launcher.exe")
+        copy = os.path.join(launcher.run, kit.REPLACEMENT_COPY)
+        started = time.monotonic()
+        launcher.start()
+        shown = time.monotonic() - started
+        if shown > WINDOW_DUE_S:
+            raise kit.Failure(f"the launcher's window took {shown:.1f} s after the start")
+        deadline = time.monotonic() + 120
+        while True:
+            try:
+                if kit.md5_file(exe) == new_md5:
+                    break
+            except OSError:
+                pass
+            if time.monotonic() > deadline:
+                raise kit.Failure("the self-update did not complete")
+            time.sleep(0.05)
+        if self.build.drive("wait-window", 60000) != 0:
+            raise kit.Failure("no launcher came back after the self-update")
+        if self.build.drive("wait-state", kit.IDLE_STATE, 60000) != 0:
+            raise kit.Failure("the updated launcher never came to rest")
+        while os.path.exists(copy):
+            if time.monotonic() > deadline:
+                raise kit.Failure(f"{kit.REPLACEMENT_COPY} is still there after the update")
+            time.sleep(0.05)
+        left = [rel for rel in kit.list_files(launcher.run, skip_top=(kit.GAME_FOLDER,))
+                if rel.endswith(kit.STRAY_SUFFIXES) or rel == "update/launcher.exe"]
+        if left:
+            raise kit.Failure("left after the self-update: " + ", ".join(left))
+        if self.build.drive("post", kit.EXIT_LAUNCHER) != 0 or \
+                self.build.drive("wait-gone", 30000) != 0:
+            raise kit.Failure("the updated launcher did not exit when asked")
+        self.end_launchers()
+
+    def self_update_moments(self, new_md5):
+        run = self.launcher.run
+        exe = os.path.join(run, "launcher.exe")
+
+        def moved():
+            try:
+                return kit.md5_file(exe) == new_md5
+            except OSError:
+                return False
+
+        return [
+            ("any time", None, 0.0),
+            ("fetching", lambda: bool(kit.list_files(os.path.join(run, "update"))), 0.2),
+            ("copy started", lambda: os.path.exists(os.path.join(run, kit.REPLACEMENT_COPY)),
+             0.3),
+            ("written beside", lambda: os.path.exists(exe + ".tvl-tmp"), 0.05),
+            ("moved", moved, 0.05),
+            ("restarted", lambda: moved() and self.build.drive("wait-window", 0) == 0, 0.3),
+        ]
+
+    def killed_self_update(self, rng, new_md5, span_s):
+        """Starts launcher.exe (its own check finds the new executable and the forced update
+        restarts it) and ends every launcher process at a random moment."""
+        name, ready, jitter = rng.choice(self.self_update_moments(new_md5))
+        started = time.monotonic()
+        self.launcher.start()
+        if ready is None:
+            end = started + rng.uniform(0.0, span_s)
+        else:
+            give_up = started + span_s + 2.0
+            while not ready() and time.monotonic() < give_up:
+                time.sleep(0.002)
+            end = time.monotonic() + rng.uniform(0.0, jitter)
+        time.sleep(max(0.0, end - time.monotonic()))
+        self.end_launchers()
+        return f"{time.monotonic() - started:.2f}s ({name})" + self.settle()
+
+    def self_update_pass(self, rng, number):
+        """The self-update ended one to two times, then completed. Returns (note, problems)."""
+        new_md5 = self.offer_new_launcher(f"soak-{number}")
+        span = self.clean_s["self-update"] * 1.1 + 0.1
+        kills = [self.killed_self_update(rng, new_md5, span) for _ in range(rng.randint(1, 2))]
+        note = "self-update killed at " + ", ".join(kills)
+        try:
+            self.self_update_completes(new_md5)
+        except kit.Failure as e:
+            self.end_launchers()
+            return note, [f"self-update: {e}"]
+        return note, []
+
+    def run(self, rng, number):
         """One soak run. Returns (correct, notes, problems)."""
         slow = rng.random() < 0.5
         self.server.faults([{"path": "*/" + SLOW_FILE, "rate": SLOW_FILE_RATE},
@@ -200,6 +319,9 @@ class Soak:
                          kit.check_installed(self.launcher, self.expected[version])]
             if problems:
                 break
+        if not problems:
+            note, problems = self.self_update_pass(rng, number)
+            notes.append(note)
         return not problems, notes, problems
 
 
@@ -223,12 +345,13 @@ def main(argv):
         soak.calibrate()
         print(f"soak: {args.runs} runs, seed {seed}; a clean install takes "
               f"{soak.clean_s[kit.VERSION_1]:.2f} s, a clean update "
-              f"{soak.clean_s[kit.VERSION_2]:.2f} s", flush=True)
+              f"{soak.clean_s[kit.VERSION_2]:.2f} s, a clean self-update "
+              f"{soak.clean_s['self-update']:.2f} s", flush=True)
         for number in range(1, args.runs + 1):
             rng = random.Random(seed * 1000 + number)
             started = time.monotonic()
             try:
-                ok, notes, problems = soak.run(rng)
+                ok, notes, problems = soak.run(rng, number)
             except (kit.Failure, subprocess.SubprocessError, OSError) as e:
                 ok, notes, problems = False, [], [str(e)]
                 soak.launcher.kill_game()

@@ -13,11 +13,14 @@
 
 #include "app/launcher_message.h"
 #include "gtest/gtest.h"
+#include "tests/app/launcher_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-constexpr DWORD kWaitMs = 30000;
+using test::FindLauncherWindowOf;
+using test::LauncherProcess;
+using test::WaitUntil;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -35,82 +38,6 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
 size_t Position(const std::vector<std::string>& lines, const std::string& line) {
   return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
 }
-
-template <typename Condition>
-bool WaitUntil(Condition condition) {
-  const ULONGLONG deadline = ::GetTickCount64() + kWaitMs;
-  while (!condition()) {
-    if (::GetTickCount64() >= deadline)
-      return false;
-    ::Sleep(20);
-  }
-  return true;
-}
-
-// The main window of process `pid`: a top-level window carrying the launcher's
-// property with its own handle.
-HWND FindLauncherWindowOf(DWORD pid) {
-  for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w && ::IsWindow(w);
-       w = ::GetWindow(w, GW_HWNDNEXT)) {
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(w, &owner);
-    if (owner == pid && ::GetPropW(w, L"_TVL_LAUNCHER_") == w)
-      return w;
-  }
-  return nullptr;
-}
-
-// One launcher process; killed when the case ends with it still running.
-class LauncherProcess {
- public:
-  LauncherProcess() = default;
-  ~LauncherProcess() {
-    if (info_.hProcess) {
-      if (::WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT)
-        ::TerminateProcess(info_.hProcess, 99);
-      ::CloseHandle(info_.hProcess);
-      ::CloseHandle(info_.hThread);
-    }
-  }
-  LauncherProcess(const LauncherProcess&) = delete;
-  LauncherProcess& operator=(const LauncherProcess&) = delete;
-
-  bool Start(const std::wstring& folder, const std::wstring& arguments, const std::wstring& trace) {
-    ::SetEnvironmentVariableW(L"TVL_STARTUP_TRACE", trace.c_str());
-    std::wstring command = L"\"" + folder + L"\\launcher.exe\"";
-    if (!arguments.empty())
-      command += L" " + arguments;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    BOOL started = ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                    folder.c_str(), &startup, &info_);
-    ::SetEnvironmentVariableW(L"TVL_STARTUP_TRACE", nullptr);
-    return started != FALSE;
-  }
-
-  // The exit code once the process has ended, or -1 when it did not end.
-  int WaitForExit() {
-    if (::WaitForSingleObject(info_.hProcess, kWaitMs) != WAIT_OBJECT_0)
-      return -1;
-    DWORD code = 0;
-    ::GetExitCodeProcess(info_.hProcess, &code);
-    return static_cast<int>(code);
-  }
-
-  HWND WaitForWindow() {
-    HWND window = nullptr;
-    WaitUntil([&] {
-      window = FindLauncherWindowOf(info_.dwProcessId);
-      return window != nullptr || ::WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0;
-    });
-    return window;
-  }
-
-  DWORD pid() const { return info_.dwProcessId; }
-
- private:
-  PROCESS_INFORMATION info_ = {};
-};
 
 class LauncherProcessTest : public testing::Test {
  protected:

@@ -26,12 +26,13 @@ TEST_F(ReplaceModeTest, CopyWaitsUntilTheTargetIsReleased) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
   int waits = 0;
-  bool copied = CopyFileWithRetries(dir_.Join(L"new.exe"), dir_.Join(L"launcher.exe"), 10, [&] {
-    if (++waits == 3) {
-      ::CloseHandle(held);
-      held = INVALID_HANDLE_VALUE;
-    }
-  });
+  bool copied =
+      ReplaceExecutableWithRetries(dir_.Join(L"new.exe"), dir_.Join(L"launcher.exe"), 10, [&] {
+        if (++waits == 3) {
+          ::CloseHandle(held);
+          held = INVALID_HANDLE_VALUE;
+        }
+      });
   if (held != INVALID_HANDLE_VALUE)
     ::CloseHandle(held);
   EXPECT_TRUE(copied);
@@ -42,8 +43,8 @@ TEST_F(ReplaceModeTest, CopyWaitsUntilTheTargetIsReleased) {
 TEST_F(ReplaceModeTest, CopyGivesUpAfterItsAttempts) {
   dir_.WriteFile(L"launcher.exe", "old launcher");
   int waits = 0;
-  EXPECT_FALSE(CopyFileWithRetries(dir_.Join(L"missing.exe"), dir_.Join(L"launcher.exe"), 4,
-                                   [&] { ++waits; }));
+  EXPECT_FALSE(ReplaceExecutableWithRetries(dir_.Join(L"missing.exe"), dir_.Join(L"launcher.exe"),
+                                            4, [&] { ++waits; }));
   EXPECT_EQ(3, waits);
   EXPECT_EQ("old launcher", dir_.ReadFile(L"launcher.exe"));
 }

@@ -79,6 +79,10 @@ TEST_F(ReplaceRun, ReplacesTheExecutableAppliesTheListRestartsAndDeletesItsCopy)
 
   ASSERT_TRUE(WaitUntil([&] { return Exists(L"restarted.txt"); })) << "restart target started";
   EXPECT_EQ(probe_, ReadAll(dir_.Join(L"launcher.exe")));
+  // The new executable was moved in from beside the old one; its copy in the
+  // update folder is spent.
+  EXPECT_FALSE(Exists(L"launcher.exe.tvl-tmp"));
+  EXPECT_FALSE(Exists(L"update\\launcher.exe"));
   EXPECT_EQ("german", dir_.ReadFile(L"cef\\locales\\de\\de.pak"));
   EXPECT_EQ("runtime", dir_.ReadFile(L"cef\\runtime.dll"));
   // The missing file holds the list back for the next run.

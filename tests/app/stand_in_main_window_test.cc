@@ -188,3 +188,17 @@ TEST(SingleInstanceGuard, OnlyOneHolderAtATime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scripts wait for the flow to come to rest through this answer.
+TEST_F(StandInMainWindowTest, AnswersThePublishedState) {
+  const UINT query = StandInMainWindow::kQueryStateMessage;
+  EXPECT_EQ(0, ::SendMessageW(window_.hwnd(), query, 0, 0));
+  store_.published.SetCurrent(7, 1);
+  EXPECT_EQ(MAKELRESULT(7, 1), ::SendMessageW(window_.hwnd(), query, 0, 0));
+  store_.published.SetCurrent(3, 0);
+  EXPECT_EQ(MAKELRESULT(3, 0), ::SendMessageW(window_.hwnd(), query, 0, 0));
+}
+
+}  // namespace

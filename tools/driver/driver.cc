@@ -8,6 +8,11 @@
 //   tvl_driver close-game                 WM_CLOSE to the game's window
 //   tvl_driver wait-gone [timeout_ms]     exit 0 once no main window exists
 //   tvl_driver wait-file PATH TEXT [timeout_ms]  exit 0 once PATH contains TEXT
+//   tvl_driver state                     print the published state's type id
+//                                         (-1: no launcher answered)
+//   tvl_driver wait-state TYPE [timeout_ms]  exit 0 once the launcher's
+//                                         published update state has the type
+//                                         id TYPE (7: the idle state)
 //   tvl_driver end-game [timeout_ms]      end every running game at once (as a
 //                                         crash would: TerminateProcess on the
 //                                         owner of the game's window); exit 0
@@ -15,8 +20,14 @@
 //                                         its instance mutex has been seen for
 //                                         half a second, so a game that was
 //                                         still starting is caught too
+//   tvl_driver end-process NAME...       end every process whose executable
+//                                         has one of these file names at once
+//                                         (TerminateProcess, as a crash would)
+//                                         and wait until they have ended
 // Exit codes: 0 done, 1 timed out or not found, 2 usage.
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -58,6 +69,20 @@ std::string ToUtf8(const wchar_t* text) {
   return out;
 }
 
+// StandInMainWindow::kQueryStateMessage: answers MAKELRESULT(type, phase).
+constexpr UINT kQueryStateMessage = WM_APP + 0x7E7;
+
+// The type id of the launcher's published state, or -1 without an answer.
+int PublishedStateType() {
+  HWND window = FindLauncherWindow();
+  DWORD_PTR answer = 0;
+  if (!window ||
+      !SendMessageTimeoutW(window, kQueryStateMessage, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer)) {
+    return -1;
+  }
+  return LOWORD(answer);
+}
+
 DWORD TimeoutArg(int argc, wchar_t** argv, int index) {
   return argc > index ? static_cast<DWORD>(_wtoi(argv[index])) : 30000;
 }
@@ -66,9 +91,9 @@ DWORD TimeoutArg(int argc, wchar_t** argv, int index) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
-    fwprintf(
-        stderr,
-        L"usage: tvl_driver wait-window|post|close|wait-gone|wait-file|close-game|end-game ...\n");
+    fwprintf(stderr,
+             L"usage: tvl_driver "
+             L"wait-window|post|close|wait-gone|wait-file|wait-state|close-game|end-game ...\n");
     return 2;
   }
   const std::wstring command = argv[1];
@@ -108,6 +133,46 @@ int wmain(int argc, wchar_t** argv) {
                    })
                ? 0
                : 1;
+  }
+  if (command == L"state") {
+    fwprintf(stdout, L"%d\n", PublishedStateType());
+    return 0;
+  }
+  if (command == L"wait-state") {
+    if (argc < 3)
+      return 2;
+    const int type = _wtoi(argv[2]);
+    int seen = -1;
+    if (WaitFor(TimeoutArg(argc, argv, 3), [&] { return (seen = PublishedStateType()) == type; }))
+      return 0;
+    fwprintf(stderr, L"tvl_driver: the published state is %d, not %d\n", seen, type);
+    return 1;
+  }
+  if (command == L"end-process") {
+    if (argc < 3)
+      return 2;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+      return 1;
+    bool all_ended = true;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+      bool named = false;
+      for (int i = 2; i < argc; ++i)
+        named = named || _wcsicmp(entry.szExeFile, argv[i]) == 0;
+      if (!named)
+        continue;
+      if (HANDLE process =
+              OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+        TerminateProcess(process, 9);
+        all_ended = WaitForSingleObject(process, 10000) == WAIT_OBJECT_0 && all_ended;
+        CloseHandle(process);
+      }
+    }
+    CloseHandle(snapshot);
+    return all_ended ? 0 : 1;
   }
   if (command == L"close-game") {
     HWND window = FindWindowWithProperty(L"_TVL_GAME_");

@@ -1,0 +1,103 @@
+// A launcher.exe process started from a folder of a test, and the lookup of
+// the launcher's main window by the property it sets on it. Shared by the
+// tests that run the built launcher as a whole.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace test {
+
+constexpr DWORD kLauncherWaitMs = 30000;
+
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD timeout_ms = kLauncherWaitMs) {
+  const ULONGLONG deadline = ::GetTickCount64() + timeout_ms;
+  while (!condition()) {
+    if (::GetTickCount64() >= deadline)
+      return false;
+    ::Sleep(20);
+  }
+  return true;
+}
+
+// The main window of process `pid` (any process when `pid` is 0): a top-level
+// window carrying the launcher's property with its own handle.
+inline HWND FindLauncherWindowOf(DWORD pid) {
+  for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w && ::IsWindow(w);
+       w = ::GetWindow(w, GW_HWNDNEXT)) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(w, &owner);
+    if ((pid == 0 || owner == pid) && ::GetPropW(w, L"_TVL_LAUNCHER_") == w)
+      return w;
+  }
+  return nullptr;
+}
+
+// One launcher process; killed when the owner goes with it still running.
+class LauncherProcess {
+ public:
+  LauncherProcess() = default;
+  ~LauncherProcess() {
+    if (info_.hProcess) {
+      if (::WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT)
+        ::TerminateProcess(info_.hProcess, 99);
+      ::CloseHandle(info_.hProcess);
+      ::CloseHandle(info_.hThread);
+    }
+  }
+  LauncherProcess(const LauncherProcess&) = delete;
+  LauncherProcess& operator=(const LauncherProcess&) = delete;
+
+  // Starts `folder`\`executable` with `arguments` in `folder`, with the
+  // environment variable `variable` set to `value` for it (none when empty).
+  bool Start(const std::wstring& folder,
+             const std::wstring& arguments,
+             const std::wstring& trace,
+             const wchar_t* executable = L"launcher.exe",
+             const wchar_t* variable = nullptr,
+             const std::wstring& value = std::wstring()) {
+    ::SetEnvironmentVariableW(L"TVL_STARTUP_TRACE", trace.c_str());
+    if (variable)
+      ::SetEnvironmentVariableW(variable, value.c_str());
+    std::wstring command = L"\"" + folder + L"\\" + executable + L"\"";
+    if (!arguments.empty())
+      command += L" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    BOOL started = ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                    folder.c_str(), &startup, &info_);
+    ::SetEnvironmentVariableW(L"TVL_STARTUP_TRACE", nullptr);
+    if (variable)
+      ::SetEnvironmentVariableW(variable, nullptr);
+    return started != FALSE;
+  }
+
+  // The exit code once the process has ended, or -1 when it did not end.
+  int WaitForExit(DWORD timeout_ms = kLauncherWaitMs) {
+    if (::WaitForSingleObject(info_.hProcess, timeout_ms) != WAIT_OBJECT_0)
+      return -1;
+    DWORD code = 0;
+    ::GetExitCodeProcess(info_.hProcess, &code);
+    return static_cast<int>(code);
+  }
+
+  HWND WaitForWindow(DWORD timeout_ms = kLauncherWaitMs) {
+    HWND window = nullptr;
+    WaitUntil(
+        [&] {
+          window = FindLauncherWindowOf(info_.dwProcessId);
+          return window != nullptr || ::WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0;
+        },
+        timeout_ms);
+    return window;
+  }
+
+  DWORD pid() const { return info_.dwProcessId; }
+
+ private:
+  PROCESS_INFORMATION info_ = {};
+};
+
+}  // namespace test
