@@ -444,9 +444,10 @@ void DownloadManager::FinishTask(std::unique_ptr<DownloadTask> task,
     // The resume file goes on the flusher's thread: the deletion costs about
     // as much as receiving a small file under Wine. Nothing is lost when it
     // does not happen: the file's MD5 matches, and a record left behind only
-    // makes a later download fetch again what it claims is missing. With a
-    // resume write that a killed launcher left unfinished, since a resumed
-    // download that ends before its next write would never take it over.
+    // makes a later download fetch again what it claims is missing. The
+    // leftover of a resume write that a killed launcher left unfinished goes
+    // too, since a resumed download that ends before its next write would
+    // never take it over.
     flusher_.Remove(task->localFile, !task->freshFile);
   }
 }
