@@ -111,11 +111,15 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
       continue;
     }
     Pipeline::CreateFolderOfA(installed);
-    // Already in place (an earlier run was ended after its move).
-    if (Pipeline::HasDigestA(installed, entry.second))
+    const std::string patch_file = downloaded + Pipeline::PatchSuffix();
+    // Already in place (an earlier run was ended after its move): its patch,
+    // fetched again or left by that run, goes with the others.
+    if (Pipeline::HasDigestA(installed, entry.second)) {
+      if (patch_mode && patches.count(path))
+        delete_list.push_back(patch_file);
       continue;
+    }
     if (patch_mode && patches.count(path)) {
-      const std::string patch_file = downloaded + Pipeline::PatchSuffix();
       bool patched;
       if (patch_option == 1) {
         code = kInMemoryPatchCode;

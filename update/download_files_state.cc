@@ -47,6 +47,13 @@ bool Transfer(const std::string& from, const std::string& to, bool keep_source) 
   return ::CopyFileW(wide_from.c_str(), wide_to.c_str(), FALSE) != 0;
 }
 
+// Deletes `name` (a map key) in the update folder when it is there.
+void DeleteUpdateFolderFile(const std::string& name) {
+  std::string file;
+  if (RelativePath::JoinUnderRootA(LauncherPath::UpdateDirA(), name, &file))
+    Pipeline::DeleteIfPresentA(file);
+}
+
 bool Md5Test(const std::string& path, const std::string& md5) {
   if (!LauncherStore::GetInstance()->preDlcCheck.load())
     return true;
@@ -190,8 +197,11 @@ bool DownloadFilesState::Plan(const std::string& path,
   file->info = info;
   if (whole) {
     // A target an ended apply replaced is no longer the installed version a
-    // patch starts from; the apply must not patch it either.
-    patches.erase(path);
+    // patch starts from; the apply must not patch it either. Its patch may
+    // still lie in the update folder (the apply was ended before deleting
+    // it), and once the path is off the patch list nothing else would.
+    if (patches.erase(path) > 0)
+      DeleteUpdateFolderFile(path + Pipeline::PatchSuffix());
   } else if (Pipeline::PatchMode(patches)) {
     auto patch = patches.find(path);
     if (patch != patches.end()) {
@@ -228,7 +238,11 @@ void DownloadFilesState::CheckTargets() {
     if (entry == updates.end())
       continue;
     if (verdict.inPlace) {
+      // The apply never sees this path again, so what an ended run left of
+      // it in the update folder goes now.
       updates.erase(entry);
+      DeleteUpdateFolderFile(verdict.key);
+      DeleteUpdateFolderFile(verdict.key + Pipeline::PatchSuffix());
       continue;
     }
     Planned file;

@@ -12,6 +12,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/markup_mutator.h"
 #include "ui/core/markup_document.h"
 
 namespace {
@@ -36,83 +37,6 @@ const char kSkin[] =
     "    <HBox><Control/><Control width=\"10\" /><Progress value=\"50\">text</Progress></HBox>\n"
     "  </VBox>\n"
     "</Window>\n";
-
-// Fragments that steer the parser into its branches.
-const char* const kTokens[] = {"<",
-                               ">",
-                               "/>",
-                               "</",
-                               "\"",
-                               "=",
-                               "&",
-                               "&amp;",
-                               "&lt",
-                               "<!",
-                               "->",
-                               "<?",
-                               "?>",
-                               " ",
-                               "\t",
-                               "'",
-                               "<A>",
-                               "</A>",
-                               "<A/>",
-                               "<!--",
-                               "-->",
-                               "\xC3",
-                               "\xF0\x9F\x98\x80"};
-
-void Mutate(std::mt19937& random, std::string* bytes) {
-  const int edits = 1 + static_cast<int>(random() % 6);
-  for (int e = 0; e < edits; ++e) {
-    const size_t at = bytes->empty() ? 0 : random() % bytes->size();
-    switch (random() % 7) {
-      case 0:
-        if (!bytes->empty())
-          (*bytes)[at] = static_cast<char>(random());
-        break;
-      case 1:
-        bytes->insert(at, kTokens[random() % (sizeof(kTokens) / sizeof(kTokens[0]))]);
-        break;
-      case 2:
-        bytes->erase(at, std::min<size_t>(1 + random() % 12, bytes->size() - at));
-        break;
-      case 3:
-        bytes->resize(at);
-        break;
-      case 4: {
-        // A run of opening tags: deep nesting.
-        std::string run;
-        const int depth = static_cast<int>(random() % 400);
-        for (int i = 0; i < depth; ++i)
-          run += "<N>";
-        bytes->insert(at, run);
-        break;
-      }
-      case 5: {
-        // Duplicate a stretch elsewhere.
-        const size_t from = bytes->empty() ? 0 : random() % bytes->size();
-        const std::string piece = bytes->substr(from, random() % 64);
-        bytes->insert(at, piece);
-        break;
-      }
-      default:
-        if (!bytes->empty())
-          (*bytes)[at] = kTokens[random() % 5][0];
-        break;
-    }
-  }
-}
-
-std::wstring ToWide(const std::string& bytes) {
-  if (bytes.empty())
-    return std::wstring();
-  const int length =
-      ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0], length);
-  return wide;
-}
 
 // Walks every element and attribute; checks the table's shape.
 void Check(ui::MarkupDocument* doc, bool loaded, int* elements) {
@@ -156,7 +80,7 @@ TEST(MarkupMutationTest, MutatedSkinsNeverCrashOrHang) {
   int elements = 0;
   for (int n = 0; n < kDocuments; ++n) {
     std::string bytes = kSkin;
-    Mutate(random, &bytes);
+    test::MutateMarkup(random, &bytes);
     ui::MarkupDocument doc;
     doc.set_preserve_whitespace(n % 2 == 0);
     bool ok;
@@ -165,7 +89,7 @@ TEST(MarkupMutationTest, MutatedSkinsNeverCrashOrHang) {
       dir.WriteFile(L"skin.xml", (n % 100 == 0 ? "\xEF\xBB\xBF" : "") + bytes);
       ok = doc.LoadFromFile(dir.Join(L"skin.xml"));
     } else {
-      ok = doc.LoadFromMemory(ToWide(bytes).c_str());
+      ok = doc.LoadFromMemory(test::Utf8ToWideLenient(bytes).c_str());
     }
     SCOPED_TRACE(n);
     ASSERT_NO_FATAL_FAILURE(Check(&doc, ok, &elements));

@@ -215,6 +215,43 @@ TEST_F(PipelineLauncher, PlacesPlainFilesAndListsTheHeldOnes) {
   EXPECT_FALSE(store()->launcherUpdatePromptDue.load());
 }
 
+// An ended launcher apply had put a patched file in place but not yet its
+// map: the next run finds the file in place and deletes the patch it left.
+TEST_F(PipelineLauncher, FileAlreadyInPlaceLeavesNoPatch) {
+  const std::string exe = "launcher";
+  const std::string patch = "patch bytes of the notes";
+  dir_.WriteFile(L"launcher\\launcher.exe", exe);
+  dir_.WriteFile(L"launcher\\notes\\readme.txt", "new notes");
+  dir_.WriteFile(L"launcher\\update\\notes\\readme.txt.patch", patch);
+  auto map_text = [](const std::string& version, const Files& files) {
+    Json::Value map(Json::objectValue);
+    map["version"] = version;
+    for (const auto& entry : files) {
+      map["list"][entry.first]["md5"] = test::Md5Hex(entry.second);
+      map["list"][entry.first]["size"] = static_cast<int>(entry.second.size());
+    }
+    return JsonUtil::ToStyledText(map);
+  };
+  dir_.WriteFile(L"launcher\\launcher_version_map.txt",
+                 map_text("1.0.0", {{"launcher.exe", exe}, {"notes/readme.txt", "old notes"}}));
+  StartServer();
+  Serve(Files(), kVersion1);
+  const std::string remote =
+      map_text("1.0.1", {{"launcher.exe", exe}, {"notes/readme.txt", "new notes"}});
+  ServeRaw("launcher_version_map.txt", remote);
+  ServeRaw("notes/readme.txt", "new notes");
+  ServeRaw("patchs/1_0_0/patch_list.txt", map_text("1.0.0", {{"notes/readme.txt", patch}}));
+  ServeRaw("patchs/1_0_0/notes/readme.txt.patch", patch);
+
+  StartPipeline();
+  Begin(UpdatePhase::Launcher);
+  ASSERT_TRUE(RunToRest());
+  EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+  EXPECT_EQ("new notes", dir_.ReadFile(L"launcher\\notes\\readme.txt"));
+  EXPECT_EQ(remote, dir_.ReadFile(L"launcher\\launcher_version_map.txt"));
+  EXPECT_FALSE(dir_.Exists(L"launcher\\update\\notes\\readme.txt.patch"));
+}
+
 struct IntervalCase {
   int32_t refresh_minutes;
   int32_t update_minutes;

@@ -267,6 +267,77 @@ TEST_F(PipelineFlow, InterruptedApplyResumesWithoutFetchingOrPatchingTwice) {
   EXPECT_FALSE(dir_.Exists(L"launcher\\update\\apply_list.txt"));
 }
 
+// A launcher ended during an apply, at any moment between moving a file, its
+// record on the apply list and the deletion of its patch: the update folder
+// still holds every downloaded patch, some targets hold the new bytes, the
+// list names some paths. The next run completes the update and leaves nothing
+// in the update folder, also when a listed target no longer holds the new
+// bytes (changed since, or republished) and is fetched whole instead.
+struct EndedApplyCase {
+  const char* name;
+  // How many of the changed paths (in the apply's order) hold the new bytes,
+  // and how many the list names (kAll: every one).
+  size_t placed;
+  size_t recorded;
+};
+constexpr size_t kAll = static_cast<size_t>(-1);
+
+class EndedApply : public PipelineFlow, public testing::WithParamInterface<EndedApplyCase> {};
+
+TEST_P(EndedApply, NextRunLeavesNoPatchBehind) {
+  const EndedApplyCase& c = GetParam();
+  // The paths the update changes or adds, in the map's order.
+  std::vector<std::string> changed;
+  for (const auto& entry : Demo().v2) {
+    auto old = Demo().v1.find(entry.first);
+    if (old == Demo().v1.end() || old->second != entry.second)
+      changed.push_back(entry.first);
+  }
+  const size_t placed = std::min(c.placed, changed.size());
+  const size_t recorded = std::min(c.recorded, changed.size());
+  ASSERT_LT(4u, changed.size());
+
+  Install(Demo().v1, kVersion1);
+  for (size_t i = 0; i < placed; ++i)
+    test::WriteTreeFile(game_dir(), changed[i], Demo().v2.at(changed[i]));
+  for (const auto& patch : Demo().patches)
+    test::WriteTreeFile(launcher_dir(), "update/" + patch.first + ".patch", patch.second);
+  ApplyList list;
+  list.version = kVersion2;
+  list.fileList.assign(changed.begin(), changed.begin() + static_cast<ptrdiff_t>(recorded));
+  ASSERT_TRUE(list.fileList.empty() || VersionMapUtil::WriteApplyList(kApplyListPath, list));
+
+  StartServer();
+  Serve(Demo().v2, kVersion2, Demo().patches, kVersion1, ".patch");
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+
+  EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+  EXPECT_EQ(Expected(Demo().v2, kVersion2, Demo().v1), Digests(GameFiles()));
+  for (const auto& left : ReadTree(launcher_dir() + L"\\update"))
+    ADD_FAILURE() << "left in the update folder: " << left.first;
+}
+
+const EndedApplyCase kEndedApplyCases[] = {
+    // Every file moved and recorded, none of the patches deleted yet: only
+    // the map was left to commit.
+    {"EveryFileRecorded", kAll, kAll},
+    // Some recorded, one more moved before its record, the rest untouched.
+    {"SomeRecordedOneMoved", 4, 3},
+    // Moved, none recorded yet.
+    {"MovedBeforeAnyRecord", 3, 0},
+    // Every path listed, but only the first targets still hold the new bytes.
+    {"ListedTargetsChangedSince", 2, kAll},
+};
+
+INSTANTIATE_TEST_SUITE_P(PipelineFlow,
+                         EndedApply,
+                         testing::ValuesIn(kEndedApplyCases),
+                         [](const testing::TestParamInfo<EndedApplyCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // An update whose files all keep their sizes (and one large file among them):
 // no installed file is read before the first file is requested; the apply
 // then checks what it puts in place.

@@ -24,6 +24,15 @@
 //                                         has one of these file names at once
 //                                         (TerminateProcess, as a crash would)
 //                                         and wait until they have ended
+// The framework's test seam (the window's process started with
+// TVL_UI_TEST_SEAM=1; see ARCHITECTURE.md). CLASS picks the top-level window
+// by its window class; without it, the first top-level window that answers:
+//   tvl_driver ui-tree OUT.json [CLASS]  its control tree as JSON
+//   tvl_driver ui-render OUT.png [CLASS] its offscreen render as PNG
+//   tvl_driver ui-click NAME [CLASS]     a move, left button down and up at
+//                                        the centre of the visible control
+//                                        named NAME; exit 0 once handled
+// Files are written whole or not at all (a temporary file renamed).
 // Exit codes: 0 done, 1 timed out or not found, 2 usage.
 #include <windows.h>
 
@@ -34,6 +43,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "tools/driver/seam_client.h"
 
 namespace {
 
@@ -83,6 +94,49 @@ int PublishedStateType() {
   return LOWORD(answer);
 }
 
+// Writes `bytes` to a temporary file beside `path`, then renames it over
+// `path`, so a reader never sees half an answer.
+bool WriteWhole(const std::wstring& path, const std::string& bytes) {
+  const std::wstring part = path + L".part";
+  FILE* file = _wfopen(part.c_str(), L"wb");
+  if (!file)
+    return false;
+  const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (fclose(file) != 0 || !written ||
+      !MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileW(part.c_str());
+    return false;
+  }
+  return true;
+}
+
+// ui-tree, ui-render and ui-click.
+int SeamCommand(const std::wstring& command, int argc, wchar_t** argv) {
+  if (argc < 3 || argc > 4)
+    return 2;
+  HWND window = seam::FindAnsweringWindow(argc > 3 ? argv[3] : L"");
+  if (!window) {
+    fwprintf(stderr, L"tvl_driver: no window answers the UI test seam\n");
+    return 1;
+  }
+  std::string answer;
+  if (command == L"ui-render") {
+    if (!seam::Ask(window, seam::kPng, &answer) || answer.empty())
+      return 1;
+    return WriteWhole(argv[2], answer) ? 0 : 1;
+  }
+  if (!seam::Ask(window, seam::kTree, &answer))
+    return 1;
+  if (command == L"ui-tree")
+    return WriteWhole(argv[2], answer) ? 0 : 1;
+  seam::ControlInfo control;
+  if (!seam::FindControl(answer, ToUtf8(argv[2]), &control) || !control.visible) {
+    fwprintf(stderr, L"tvl_driver: no visible control named %ls\n", argv[2]);
+    return 1;
+  }
+  return seam::Click(window, control.rect) ? 0 : 1;
+}
+
 DWORD TimeoutArg(int argc, wchar_t** argv, int index) {
   return argc > index ? static_cast<DWORD>(_wtoi(argv[index])) : 30000;
 }
@@ -92,11 +146,13 @@ DWORD TimeoutArg(int argc, wchar_t** argv, int index) {
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
     fwprintf(stderr,
-             L"usage: tvl_driver "
-             L"wait-window|post|close|wait-gone|wait-file|wait-state|close-game|end-game ...\n");
+             L"usage: tvl_driver wait-window|post|close|wait-gone|wait-file|wait-state|close-game|"
+             L"end-game|end-process|ui-tree|ui-render|ui-click ...\n");
     return 2;
   }
   const std::wstring command = argv[1];
+  if (command == L"ui-tree" || command == L"ui-render" || command == L"ui-click")
+    return SeamCommand(command, argc, argv);
   if (command == L"wait-window")
     return WaitFor(TimeoutArg(argc, argv, 2), [] { return FindLauncherWindow() != nullptr; }) ? 0
                                                                                               : 1;

@@ -102,6 +102,22 @@ def background_png(path):
     image.save(path)
 
 
+def shadow_png(path):
+    """64 x 64 window shadow for a 30-pixel nine-grid corner: black whose
+    alpha rises from 0 at the edge to 96 at 30 pixels in, with a square
+    falloff, and stays 96 inside. The 4 pixels between the corners are the
+    edges the nine-grid stretches along the window's sides; without them
+    only the corners would cast a shadow."""
+    size, reach, peak = 64, 30, 96
+    image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    for y in range(size):
+        for x in range(size):
+            inside = min(x, y, size - 1 - x, size - 1 - y)
+            level = min(inside, reach) / reach
+            image.putpixel((x, y), (0, 0, 0, int(peak * level * level)))
+    image.save(path)
+
+
 # Order matters: opaque_rgb.png is made from opaque.png.
 FIXTURES = [
     ("alpha.png", alpha_png),
@@ -112,6 +128,7 @@ FIXTURES = [
     ("pattern.png", pattern_png),
     ("two_frames.gif", two_frame_gif),
     ("background.png", background_png),
+    ("shadow.png", shadow_png),
 ]
 
 

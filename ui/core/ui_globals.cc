@@ -33,11 +33,6 @@ Globals& G() {
   return globals;
 }
 
-// The language files of a reload always come from here, whatever the
-// resource root is.
-const wchar_t kReloadArchiveLangFolder[] = L"resources\\lang\\";
-const wchar_t kReloadDiskLangFolder[] = L".\\resources\\lang\\";
-
 bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
   pbase::ScopedWinHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -61,25 +56,6 @@ bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
 }
 
 }  // namespace
-
-void UiGlobals::Startup(const std::wstring& resource_root,
-                        CreateControlCallback create_control,
-                        const std::wstring& theme_folder,
-                        const std::wstring& language) {
-  SetResourcePath(resource_root + theme_folder);
-  G().create_control = std::move(create_control);
-  SetLanguage(language);
-  LoadLanguageFile(resource_root + L"lang\\", resource_root + L"lang\\");
-}
-
-void UiGlobals::ReloadSkin(const std::wstring& resource_path, std::function<void()> done) {
-  if (!resource_path.empty())
-    SetResourcePath(resource_path);
-  RemoveAllNamedResources();
-  LoadLanguageFile(kReloadArchiveLangFolder, kReloadDiskLangFolder);
-  if (done)
-    done();
-}
 
 void UiGlobals::LoadLanguageFile(const std::wstring& archive_folder,
                                  const std::wstring& disk_folder) {
@@ -147,6 +123,10 @@ const std::wstring& UiGlobals::GetConfiguredFontFace(int index) {
 
 const CreateControlCallback& UiGlobals::GetCreateControlCallback() {
   return G().create_control;
+}
+
+void UiGlobals::SetCreateControlCallback(CreateControlCallback callback) {
+  G().create_control = std::move(callback);
 }
 
 void UiGlobals::SetResourceZip(std::unique_ptr<ZipHandle> archive) {

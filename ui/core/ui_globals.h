@@ -1,11 +1,15 @@
 // The UI framework's process-wide state: the resource root and language, the
 // distribution channel, the skin archive every resource is looked up in
-// first, the preferred font faces and the text anti-alias flag, and the
-// start-up and reload of the skin's language texts.
+// first, the preferred font faces and the text anti-alias flag, the start-up
+// and shut-down of the framework (GDI+, the render factory, DPI awareness),
+// the reload of the skin, the cache of decoded images, the list of live
+// windows and the reporter of skin failures.
 //
 // Static members only, no instance. Everything here belongs to thread 0 and
 // takes no lock. UiGlobals owns the skin archive from the moment it is handed
-// over until CloseResourceZip.
+// over until CloseResourceZip, the render factory and the GDI+ session from
+// Startup to Shutdown. The image cache holds weak references only; the window
+// list does not own its windows.
 #pragma once
 
 #include <windows.h>
@@ -15,12 +19,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/core/zip_archive.h"
 
 namespace ui {
 
+class Box;
 class Control;
+class IRenderFactory;
+class ImageInfo;
+class Window;
 struct FontEntry;
 
 // Framework-wide factory for markup tags the builder does not know.
@@ -39,10 +48,69 @@ class UiGlobals {
                       const std::wstring& theme_folder,
                       const std::wstring& language);
 
-  // Drops the language texts and reloads them for the current language from
-  // the fixed folder "resources\lang\"; a non-empty `resource_path` becomes
-  // the new resource root first. `done` runs after the reload.
+  // Startup also starts GDI+, installs the render factory, makes the process
+  // DPI-aware (first start only) and builds "global.xml". Startup after
+  // Shutdown starts afresh.
+  //
+  // Shutdown undoes Startup: closes the archive, drops the render factory, the window
+  // list, the fonts and the image cache, and stops GDI+. Every window and
+  // every drawing object must be gone.
+  static void Shutdown();
+  static bool IsStarted();
+  static IRenderFactory* GetRenderFactory();
+
+  // Drops the named fonts, colours and classes, the decoded images of every
+  // window's tree and the image cache, rebuilds "global.xml" and reloads the
+  // language texts of the current language from the fixed folder
+  // "resources\lang\"; a non-empty `resource_path` becomes the new resource
+  // root first. `done` runs after the reload, then every window repaints.
   static void ReloadSkin(const std::wstring& resource_path, std::function<void()> done);
+
+  // Builds "global.xml" (its fonts, colours and classes). The markup builder
+  // installs the loader; without one nothing is built.
+  using GlobalResourceLoader = void (*)();
+  static void SetGlobalResourceLoader(GlobalResourceLoader loader);
+  static void LoadGlobalResource();
+
+  // The colour names new labels and edits start with ("defaultfontcolor" and
+  // "disabledfontcolor" of global.xml replace them).
+  static void SetDefaultTextColor(const std::wstring& name);
+  static const std::wstring& GetDefaultTextColor();
+  static void SetDefaultDisabledTextColor(const std::wstring& name);
+  static const std::wstring& GetDefaultDisabledTextColor();
+
+  // --- Decoded images (image_cache.cc), shared while anyone holds them.
+  // The image at `path` (archive member first, then the file); the same
+  // object while it lives, decoded again after its last holder let go. Null
+  // when it cannot be read or decoded.
+  static std::shared_ptr<ImageInfo> GetImage(const std::wstring& path);
+  // The living cached image at `path`, never decoding.
+  static std::shared_ptr<ImageInfo> FindCachedImage(const std::wstring& path);
+  // Forgets every entry (the images live on with their holders).
+  static void ClearImageCache();
+  static size_t ImageCacheSize();
+
+  // --- Layouts built into boxes (layout_cache.cc). The outermost element
+  // of the layout describes `box` itself: its attributes go to the box and
+  // its children into it. The cached forms parse each path once.
+  static void FillBox(Box* box, const std::wstring& path, CreateControlCallback callback);
+  static void FillBoxWithCache(Box* box, const std::wstring& path, CreateControlCallback callback);
+  // A new box built from the layout, or null when it yields no box.
+  static Box* CreateBoxWithCache(const std::wstring& path, CreateControlCallback callback);
+  static size_t LayoutCacheSize();
+
+  // --- Live windows (window_list.cc), in the order they were bound.
+  static void AddWindow(Window* window);
+  static void RemoveWindow(Window* window);
+  static const std::vector<Window*>& GetWindows();
+  static Window* FindWindowByHandle(HWND hwnd);
+  static void ClearWindowList();
+
+  // --- Skin failures ("Failed to load xml file ..."): a message box unless
+  // a reporter is installed (tests install one so nothing ever blocks).
+  using ErrorReporter = std::function<void(const std::wstring& caption, const std::wstring& text)>;
+  static void SetErrorReporter(ErrorReporter reporter);
+  static void ReportError(const std::wstring& caption, const std::wstring& text);
 
   // Stores `path`, with "\" appended when it ends in neither "\" nor "/".
   static void SetResourcePath(const std::wstring& path);
@@ -87,6 +155,7 @@ class UiGlobals {
 
   // The create-control callback given to Startup.
   static const CreateControlCallback& GetCreateControlCallback();
+  static void SetCreateControlCallback(CreateControlCallback callback);
 
   // --- Named fonts, text colours and style classes (named_fonts.cc,
   // named_styles.cc). Skins name these entries instead of faces, colour

@@ -15,6 +15,15 @@ struct Point {
   int32_t y = 0;
 };
 
+// A width and height in pixels; a control size may also hold -1 (stretch) or
+// -2 (auto).
+struct Size {
+  int32_t width = 0;
+  int32_t height = 0;
+  bool operator==(const Size& o) const { return width == o.width && height == o.height; }
+  bool operator!=(const Size& o) const { return !(*this == o); }
+};
+
 struct Rect {
   int32_t left = 0;
   int32_t top = 0;
@@ -37,6 +46,15 @@ struct Rect {
     return r.IsEmpty() ? Rect() : r;
   }
   bool Intersects(const Rect& other) const { return !Intersect(other).IsEmpty(); }
+  bool Contains(const Point& p) const {
+    return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+  }
+  void Offset(int32_t dx, int32_t dy) {
+    left += dx;
+    right += dx;
+    top += dy;
+    bottom += dy;
+  }
 
   bool operator==(const Rect& o) const {
     return left == o.left && top == o.top && right == o.right && bottom == o.bottom;

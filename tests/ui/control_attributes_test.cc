@@ -1,0 +1,322 @@
+// Skin attributes of a control as the markup builder applies them: the
+// value syntaxes (bool, size, rect, pair), DPI scaling, style classes in
+// order, attribute lists, the "applyattribute" receiver lookup and the
+// channel filter.
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/ui/scoped_dpi_scale.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/box/box.h"
+#include "ui/control/control.h"
+#include "ui/core/ui_globals.h"
+#include "ui/render/render_context.h"
+#include "ui/render/render_factory.h"
+
+namespace {
+
+using test::UiTest;
+
+class ControlAttributeTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ui::UiGlobals::SetChannel(L"AppStore");
+  }
+};
+
+bool SameRect(const ui::Rect& a, const ui::Rect& b) {
+  return a == b;
+}
+
+TEST_F(ControlAttributeTest, NumbersAndListsOfNumbers) {
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* value;
+    ui::Rect margin;
+  } const cases[] = {
+      {L"margin", L"30", {30, 0, 0, 0}},     {L"margin", L"1,2", {1, 2, 0, 0}},
+      {L"margin", L"1,2,3,4", {1, 2, 3, 4}}, {L"margin", L"x", {0, 0, 0, 0}},
+      {L"margin", L"", {0, 0, 0, 0}},        {L"margin", L"-4,5,6,7,8,9", {-4, 5, 6, 7}},
+  };
+  for (const Case& c : cases) {
+    ui::Control control;
+    control.SetAttribute(c.name, c.value);
+    EXPECT_TRUE(SameRect(c.margin, control.GetMargin())) << c.value;
+  }
+  // Side borders take a rect; a plain number is the uniform border and
+  // resets the sides.
+  ui::Control border;
+  border.SetAttribute(L"bordersize", L"2,0");
+  EXPECT_EQ(2, border.GetBorderSizes().left);
+  EXPECT_EQ(0, border.GetBorderSizes().bottom);
+  border.SetAttribute(L"bordersize", L"3");
+  EXPECT_EQ(3, border.GetBorderSize());
+  EXPECT_TRUE(SameRect(ui::Rect(), border.GetBorderSizes()));
+}
+
+TEST_F(ControlAttributeTest, PixelValuesScaleAt150Percent) {
+  test::ScopedDpiScale dpi(144);
+  ui::Control control;
+  control.SetAttribute(L"margin", L"30");
+  EXPECT_EQ(45, control.GetMargin().left);
+  EXPECT_EQ(0, control.GetMargin().right);
+  control.SetAttribute(L"width", L"100");
+  EXPECT_EQ(150, control.GetFixedWidth());
+  control.SetAttribute(L"maxwidth", L"-10");
+  EXPECT_EQ(-15, control.GetMaxWidth()) << "max sizes scale whatever their sign";
+  control.SetAttribute(L"minheight", L"-10");
+  EXPECT_EQ(-1, control.GetMinHeight()) << "a negative min size is ignored";
+  control.SetAttribute(L"borderround", L"4,6");
+  EXPECT_EQ(6, control.GetBorderRound().width);
+  EXPECT_EQ(9, control.GetBorderRound().height);
+  control.SetAttribute(L"bordersize", L"2");
+  EXPECT_EQ(3, control.GetBorderSize());
+}
+
+TEST_F(ControlAttributeTest, SizesTakeStretchAutoAndRefuseOtherNegatives) {
+  struct Case {
+    const wchar_t* values[3];
+    int expected;
+  } const cases[] = {
+      {{L"40", L"-5", nullptr}, 40},
+      {{L"0", nullptr, nullptr}, 0},
+      {{L"auto", L"stretch", nullptr}, ui::kSizeStretch},
+      {{L"stretch", L"auto", nullptr}, ui::kSizeAuto},
+      {{L"-3", nullptr, nullptr}, ui::kSizeStretch},
+      {{L"Auto", nullptr, nullptr}, 0},
+  };
+  for (const Case& c : cases) {
+    ui::Control control;
+    for (const wchar_t* value : c.values) {
+      if (value != nullptr)
+        control.SetAttribute(L"width", value);
+    }
+    EXPECT_EQ(c.expected, control.GetFixedWidth()) << c.values[0];
+  }
+}
+
+TEST_F(ControlAttributeTest, BooleansAreTrueOnlyForLowerCaseTrue) {
+  struct Case {
+    const wchar_t* value;
+    bool visible;
+  } const cases[] = {
+      {L"true", true}, {L"True", false}, {L"TRUE", false}, {L"1", false}, {L"", false},
+  };
+  for (const Case& c : cases) {
+    ui::Control control;
+    control.SetAttribute(L"visible", c.value);
+    EXPECT_EQ(c.visible, control.IsVisible()) << c.value;
+    control.SetAttribute(L"mouse", c.value);
+    EXPECT_EQ(c.visible, control.IsMouseEnabled()) << c.value;
+  }
+  // "nofocus" reads no value at all.
+  ui::Control unfocusable;
+  unfocusable.SetAttribute(L"nofocus", L"false");
+  EXPECT_TRUE(unfocusable.IsNoFocus());
+}
+
+TEST_F(ControlAttributeTest, EnumerationsIgnoreUnknownValues) {
+  ui::Control control;
+  control.SetAttribute(L"halign", L"right");
+  control.SetAttribute(L"halign", L"middle");
+  EXPECT_EQ(ui::kHorAlignRight, control.GetHorAlignType());
+  control.SetAttribute(L"state", L"hot");
+  EXPECT_EQ(ui::kControlStateHot, control.GetState());
+  EXPECT_EQ(255, control.GetHotAlpha());
+  control.SetAttribute(L"state", L"glowing");
+  EXPECT_EQ(ui::kControlStateHot, control.GetState());
+  control.SetAttribute(L"cursortype", L"hand");
+  EXPECT_EQ(ui::kCursorHand, control.GetCursorType());
+  control.SetAttribute(L"alpha", L"300");
+  EXPECT_EQ(300, control.GetAlpha()) << "stored as given, clamped only when painting";
+}
+
+TEST_F(ControlAttributeTest, HotFadeFollowsTheOrderOfAttributes) {
+  ui::Control control;
+  control.SetAttribute(L"hotcolor", L"white");
+  EXPECT_TRUE(control.animator().HasHotFade());
+  control.SetAttribute(L"fadehot", L"false");
+  EXPECT_FALSE(control.animator().HasHotFade());
+  control.SetAttribute(L"hotimage", L"hot.png");
+  EXPECT_TRUE(control.animator().HasHotFade()) << "a hot image switches it back on";
+}
+
+TEST_F(ControlAttributeTest, ClassesApplyInOrderAndLaterAttributesWin) {
+  ui::UiGlobals::AddClass(L"a", L"width=\"10\" height=\"20\" tooltiptext=\"from a\"");
+  ui::UiGlobals::AddClass(L"b", L"width=\"30\"");
+  ui::Control control;
+  control.SetAttribute(L"class", L"a  b missing");
+  EXPECT_EQ(30, control.GetFixedWidth());
+  EXPECT_EQ(20, control.GetFixedHeight());
+  control.SetAttribute(L"tooltiptext", L"own<n>line");
+  EXPECT_EQ(L"own\r\nline", control.GetToolTipText());
+
+  // A window's own class serves when the global map has none.
+  test::CountingWindow window;
+  window.AddClass(L"local", L"name=\"from_window\"");
+  ui::Control bound;
+  bound.SetWindow(&window);
+  bound.SetAttribute(L"class", L"local");
+  EXPECT_EQ(L"from_window", bound.GetName());
+  bound.SetWindow(nullptr);
+}
+
+TEST_F(ControlAttributeTest, AttributeListsStopAtTheFirstMalformedPair) {
+  struct Case {
+    const wchar_t* list;
+    size_t pairs;
+  } const cases[] = {
+      {L"a=\"1\" b='2'", 2},    {L"a=\"it's\" b='say \"x\"'", 2},
+      {L"a=\"1\"  b=\"2\"", 2},  // the second name keeps its leading blank
+      {L"a=\"1\"b=\"2\"", 1},   {L"a=1 b=\"2\"", 0},
+      {L"a=\"1\" b=\"2", 1},    {L"a=\"1\" ", 1},
+      {L"novalue", 0},          {L"", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.pairs, ui::ParseAttributeList(c.list).size()) << c.list;
+  EXPECT_EQ(L" b", ui::ParseAttributeList(L"a=\"1\"  b=\"2\"")[1].first);
+}
+
+TEST_F(ControlAttributeTest, DotSlashReceiverStaysInTheSendersSubtree) {
+  test::CountingWindow window;
+  ASSERT_NE(nullptr, window.CreateAndBind(ui::Rect(0, 0, 200, 200)));
+  auto* root = new ui::VBox();
+  auto* left = new ui::Box();
+  auto* right = new ui::Box();
+  auto* inner = new ui::Control();
+  inner->SetName(L"target");
+  auto* outer = new ui::Control();
+  outer->SetName(L"target");
+  left->Add(inner);
+  right->Add(outer);
+  root->Add(left);
+  root->Add(right);
+  window.AttachRoot(root);
+  // The name map holds the later control of that name.
+  ASSERT_EQ(outer, window.FindControlByName(L"target"));
+
+  EXPECT_TRUE(ui::ApplyAttributeToReceiver(left, L"./target", L"width=\"11\""));
+  EXPECT_EQ(11, inner->GetFixedWidth());
+  EXPECT_NE(11, outer->GetFixedWidth());
+
+  EXPECT_TRUE(ui::ApplyAttributeToReceiver(left, L"target", L"width=\"12\""));
+  EXPECT_EQ(12, outer->GetFixedWidth());
+  EXPECT_TRUE(ui::ApplyAttributeToReceiver(left, L".\\nobody", L"width=\"13\""));
+}
+
+TEST_F(ControlAttributeTest, ChannelListsHideControlsOfOtherChannels) {
+  struct Case {
+    const wchar_t* channels;
+    bool visible;
+  } const cases[] = {
+      {L"AppStore", true}, {L"VN AppStore", true}, {L"VN", false},
+      {L"", false},        {L"appstore", false},
+  };
+  for (const Case& c : cases) {
+    ui::Control control;
+    control.SetAttribute(L"channel", c.channels);
+    EXPECT_EQ(c.visible, control.IsVisible()) << c.channels;
+  }
+}
+
+// Skin files are data on disk: any attribute list, however broken, must
+// leave a tree that still measures, lays out and paints.
+TEST_F(ControlAttributeTest, SeededHostileAttributesKeepTheTreeUsable) {
+  const wchar_t* const names[] = {L"class",
+                                  L"halign",
+                                  L"valign",
+                                  L"margin",
+                                  L"bkcolor",
+                                  L"bordersize",
+                                  L"borderround",
+                                  L"width",
+                                  L"height",
+                                  L"maxwidth",
+                                  L"maxheight",
+                                  L"state",
+                                  L"cursortype",
+                                  L"renderoffset",
+                                  L"normalcolor",
+                                  L"hotcolor",
+                                  L"bordercolor",
+                                  L"leftbordersize",
+                                  L"bkimage",
+                                  L"minwidth",
+                                  L"minheight",
+                                  L"name",
+                                  L"tooltiptext",
+                                  L"enabled",
+                                  L"visible",
+                                  L"fadevisible",
+                                  L"float",
+                                  L"alpha",
+                                  L"normalimage",
+                                  L"hotimage",
+                                  L"forehotimage",
+                                  L"fadealpha",
+                                  L"fadehot",
+                                  L"fadewidth",
+                                  L"fadeheight",
+                                  L"fadeinoutxfromleft",
+                                  L"fadeinoutyfrombottom",
+                                  L"channel",
+                                  L"padding",
+                                  L"childmargin",
+                                  L"mousechild"};
+  const wchar_t* const values[] = {L"",
+                                   L"-",
+                                   L"auto",
+                                   L"stretch",
+                                   L"true",
+                                   L"99999999999999999999",
+                                   L"-2147483648",
+                                   L"2147483647",
+                                   L",,,,",
+                                   L"1,2,3,4,5,6,7,8",
+                                   L"-9999999",
+                                   L"'",
+                                   L"\"",
+                                   L"<n><n>",
+                                   L"file='",
+                                   L"file='a.png' dest='1,2,3' source='-1,-1' corner='9,9,9,9'",
+                                   L"file='x.png' dest='0,0,-5,-7'",
+                                   L"red",
+                                   L"a b c",
+                                   L"0",
+                                   L"-1",
+                                   L"-2",
+                                   L"-3",
+                                   L"\x00e9\x4e2d",
+                                   L"1e9"};
+  ui::UiGlobals::AddClass(L"a", L"width=\"10\" padding='1,2'");
+  ui::UiGlobals::AddClass(L"b", L"class=\"a\" fadealpha=\"true\"");
+  auto context = ui::UiGlobals::GetRenderFactory()->CreateRenderContext();
+  context->Resize(80, 80);
+  std::mt19937 random(1234);
+  for (int round = 0; round < 300; ++round) {
+    ui::VBox root;
+    std::vector<ui::Control*> nodes{&root};
+    for (int i = 0; i < 4; ++i) {
+      ui::Control* node =
+          (i % 2 == 0) ? static_cast<ui::Control*>(new ui::HBox()) : new ui::Control();
+      root.Add(node);
+      nodes.push_back(node);
+    }
+    for (int i = 0; i < 40; ++i) {
+      ui::Control* node = nodes[random() % nodes.size()];
+      node->SetAttribute(names[random() % (sizeof(names) / sizeof(names[0]))],
+                         values[random() % (sizeof(values) / sizeof(values[0]))]);
+    }
+    root.MeasureSize(ui::Size{80, 80});
+    root.SetPos(ui::Rect(0, 0, 80, 80));
+    root.PaintBlended(context.get(), ui::Rect(0, 0, 80, 80));
+    ui::Point point{40, 40};
+    root.FindControl([](ui::Control* c, void*) { return c; }, &point,
+                     ui::kFindHitTest | ui::kFindTopFirst);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,373 @@
+// A control painting into an offscreen render context, checked by pixel
+// probes (within 2 per channel): alpha 0, backgrounds that fill the repainted
+// part or the whole control, borders, missing images; GIF playback on the
+// timer manager; and the fade, slide and hide animations played on real
+// timers, including a control destroyed while its fade runs.
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/box/box.h"
+#include "ui/control/control.h"
+#include "ui/control/control_image_source.h"
+#include "ui/core/animation_player.h"
+#include "ui/core/image_info.h"
+#include "ui/core/timer_manager.h"
+#include "ui/core/ui_globals.h"
+#include "ui/render/render_context.h"
+#include "ui/render/render_factory.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kHalfBlue = 0x800000FF;
+
+// A timer manager on a counter moved by hand, for animations whose progress
+// a test decides (a loaded machine cannot skip past a turning point).
+class ManualTimers {
+ public:
+  ManualTimers() {
+    auto counter = std::make_unique<Counter>();
+    counter_ = counter.get();
+    manager_ = std::make_unique<ui::TimerManager>(std::move(counter), std::make_unique<Source>());
+  }
+  ui::TimerManager* manager() { return manager_.get(); }
+  // Moves time on in 16 ms beats.
+  void Run(int ms) {
+    for (int t = 0; t < ms; t += 16) {
+      counter_->now += 16000;
+      manager_->Poll();
+    }
+  }
+
+ private:
+  struct Counter : ui::TimerCounter {
+    int64_t Frequency() override { return 1000000; }
+    int64_t Now() override { return now; }
+    int64_t now = 1000000;
+  };
+  struct Source : ui::TimerSource {
+    uint32_t Start(uint32_t) override { return 1; }
+    void Stop(uint32_t) override {}
+    uint32_t MaxPeriod() override { return 1000000; }
+  };
+  Counter* counter_;
+  std::unique_ptr<ui::TimerManager> manager_;
+};
+
+class ControlPaintTest : public test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ui::UiGlobals::AddTextColor(L"red", kRed);
+    ui::UiGlobals::AddTextColor(L"halfblue", kHalfBlue);
+    ui::UiGlobals::AddTextColor(L"green", 0xFF00FF00);
+    context_ = ui::UiGlobals::GetRenderFactory()->CreateRenderContext();
+    ASSERT_TRUE(context_);
+    context_->Resize(60, 60);
+    context_->Clear();
+  }
+  void TearDown() override {
+    context_.reset();
+    ui::SetControlImageLoaderForTesting(nullptr);
+    UiTest::TearDown();
+  }
+  // BGRA as 0xAARRGGBB.
+  uint32_t Pixel(int x, int y) {
+    const uint8_t* p = context_->GetBits() + (y * context_->GetWidth() + x) * 4;
+    return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+  }
+  static bool Near(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+      if (d > 2 || d < -2)
+        return false;
+    }
+    return true;
+  }
+  std::unique_ptr<ui::IRenderContext> context_;
+};
+
+TEST_F(ControlPaintTest, AlphaZeroPaintsNeitherItselfNorItsChildren) {
+  ui::Box box;
+  box.SetAttribute(L"bkcolor", L"red");
+  auto* child = new ui::Control();
+  child->SetAttribute(L"bkcolor", L"green");
+  box.Add(child);
+  box.SetPos(ui::Rect(0, 0, 40, 40));
+  box.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
+  ASSERT_TRUE(Near(0xFF00FF00, Pixel(20, 20))) << std::hex << Pixel(20, 20);
+  context_->Clear();
+  box.SetAlpha(0);
+  box.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
+  EXPECT_EQ(0u, Pixel(20, 20));
+  EXPECT_EQ(0u, Pixel(2, 2));
+}
+
+TEST_F(ControlPaintTest, TranslucentBackgroundFillsTheWholeControl) {
+  struct Case {
+    const wchar_t* color;
+    bool outside_repaint_filled;
+  } const cases[] = {{L"red", false}, {L"halfblue", true}};
+  for (const Case& c : cases) {
+    context_->Clear();
+    ui::Control control;
+    control.SetAttribute(L"bkcolor", c.color);
+    control.SetPos(ui::Rect(0, 0, 40, 40));
+    control.PaintBlended(context_.get(), ui::Rect(0, 0, 10, 10));
+    EXPECT_NE(0u, Pixel(5, 5)) << c.color;
+    EXPECT_EQ(c.outside_repaint_filled, Pixel(30, 30) != 0) << c.color;
+    EXPECT_EQ(0u, Pixel(45, 45)) << c.color << ": never outside the control";
+  }
+}
+
+TEST_F(ControlPaintTest, BordersInsetAndSidesWin) {
+  ui::Control control;
+  control.SetAttribute(L"bordercolor", L"red");
+  control.SetAttribute(L"bordersize", L"1");
+  control.SetPos(ui::Rect(10, 10, 50, 50));
+  control.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
+  EXPECT_TRUE(Near(kRed, Pixel(10, 30))) << std::hex << Pixel(10, 30);
+  EXPECT_TRUE(Near(kRed, Pixel(30, 10)));
+  // The odd width moves the right and bottom lines one pixel in, onto the
+  // control's last column and row (its edge at 50 would be clipped away).
+  EXPECT_TRUE(Near(kRed, Pixel(49, 30))) << std::hex << Pixel(49, 30);
+  EXPECT_TRUE(Near(kRed, Pixel(30, 49)));
+  EXPECT_EQ(0u, Pixel(48, 30));
+  EXPECT_EQ(0u, Pixel(30, 30));
+
+  context_->Clear();
+  control.SetAttribute(L"bordersize", L"2,0,0,0");
+  control.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
+  EXPECT_TRUE(Near(kRed, Pixel(10, 30)));
+  EXPECT_TRUE(Near(kRed, Pixel(11, 30)));
+  EXPECT_EQ(0u, Pixel(12, 30));
+  EXPECT_EQ(0u, Pixel(30, 10)) << "only the left side";
+}
+
+TEST_F(ControlPaintTest, MissingImageIsLookedUpOnce) {
+  int lookups = 0;
+  ui::SetControlImageLoaderForTesting([&](const std::wstring&) {
+    ++lookups;
+    return std::shared_ptr<ui::ImageInfo>();
+  });
+  ui::Control control;
+  control.SetAttribute(L"normalimage", L"missing.png");
+  control.SetAttribute(L"bkimage", L"also_missing.png");
+  control.SetPos(ui::Rect(0, 0, 20, 20));
+  for (int i = 0; i < 3; ++i)
+    control.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
+  EXPECT_EQ(2, lookups);
+  // A new file name is tried again.
+  control.SetAttribute(L"bkimage", L"third.png");
+  control.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
+  EXPECT_EQ(3, lookups);
+}
+
+TEST_F(ControlPaintTest, ImagePathsResolveAgainstTheRootWithoutAWindow) {
+  std::wstring asked;
+  ui::SetControlImageLoaderForTesting([&](const std::wstring& path) {
+    asked = path;
+    return std::shared_ptr<ui::ImageInfo>();
+  });
+  ui::UiGlobals::SetResourcePath(L"C:\\skin\\");
+  ui::Control control;
+  control.SetAttribute(L"bkimage", L"file='../public//bk.png' corner='1,1,1,1'");
+  control.SetPos(ui::Rect(0, 0, 20, 20));
+  control.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
+  EXPECT_EQ(L"C:\\skin\\..\\public\\bk.png", asked);
+}
+
+TEST_F(ControlPaintTest, GifFrameDelays) {
+  struct Case {
+    uint32_t hundredths;
+    int ms;
+  } const cases[] = {{0, 100}, {2, 100}, {3, 50}, {4, 50}, {5, 50}, {10, 100}, {25, 250}};
+  for (const Case& c : cases)
+    EXPECT_EQ(c.ms, ui::GifFrameDelayMs(c.hundredths)) << c.hundredths;
+}
+
+TEST_F(ControlPaintTest, GifWithPlayCountOneStopsOnItsLastFrame) {
+  ui::Control control;
+  control.SetAttribute(L"bkimage", std::wstring(L"file='") + TVL_FIXTURE_IMAGE_DIR +
+                                       L"\\two_frames.gif' playcount='1'");
+  control.SetPos(ui::Rect(0, 0, 16, 16));
+  control.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
+  ASSERT_TRUE(control.GetBkImage().image);
+  ASSERT_EQ(2u, control.GetBkImage().image->frame_count());
+  EXPECT_TRUE(control.GetBkImage().playing);
+  ASSERT_TRUE(test::PumpUntil([&] { return !control.GetBkImage().playing; }, 5000));
+  EXPECT_EQ(1, control.GetBkImage().current_frame);
+  EXPECT_FALSE(control.IsGifPlayAllowed());
+  // Hiding and showing does not replay it.
+  control.SetVisible(false);
+  control.SetVisible(true);
+  control.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
+  EXPECT_FALSE(control.GetBkImage().playing);
+  EXPECT_TRUE(Near(0xFF00FF00, Pixel(8, 8))) << "the last (green) frame shows";
+}
+
+// --- Animations on the real 16 ms timer.
+
+TEST_F(ControlPaintTest, HideWithoutPlayersIsImmediate) {
+  ui::Control control;
+  control.SetVisibleAnimated(false);
+  EXPECT_FALSE(control.IsVisible());
+}
+
+TEST_F(ControlPaintTest, FadeOutHidesWhenAlphaReachesZero) {
+  ui::Control control;
+  control.SetAttribute(L"fadealpha", L"true");
+  EXPECT_EQ(0, control.GetAlpha()) << "transparent until it appears";
+  control.SetVisibleAnimated(true);
+  ASSERT_TRUE(test::PumpUntil([&] { return control.GetAlpha() == 255; }, 5000));
+  control.SetVisibleAnimated(false);
+  EXPECT_TRUE(control.IsVisible());
+  ASSERT_TRUE(test::PumpUntil([&] { return !control.IsVisible(); }, 5000));
+  EXPECT_EQ(0, control.GetAlpha());
+}
+
+TEST_F(ControlPaintTest, TurningRoundMidFadeStaysVisible) {
+  ui::Control control;
+  control.SetAttribute(L"fadealpha", L"true");
+  control.SetVisibleAnimated(true);
+  ASSERT_TRUE(test::PumpUntil([&] { return control.GetAlpha() == 255; }, 5000));
+  control.SetVisibleAnimated(false);
+  ASSERT_TRUE(test::PumpUntil([&] { return control.GetAlpha() < 200; }, 5000));
+  control.SetVisibleAnimated(true);
+  ASSERT_TRUE(test::PumpUntil([&] { return control.GetAlpha() == 255; }, 5000));
+  test::PumpFor(400);
+  EXPECT_TRUE(control.IsVisible());
+  EXPECT_EQ(255, control.GetAlpha());
+}
+
+TEST_F(ControlPaintTest, SlideFromRightStartsOneHundredAwayWhenMeasuredZero) {
+  ui::Control control;
+  control.SetFixedWidth(0, false, false);
+  control.SetAttribute(L"fadeinoutxfromright", L"true");
+  ui::AnimationPlayer* player = control.animator().GetPlayer(ui::kAnimationInoutXFromRight);
+  ASSERT_NE(nullptr, player);
+  EXPECT_EQ(-100, player->GetStartValue());
+  EXPECT_EQ(0, player->GetEndValue());
+}
+
+TEST_F(ControlPaintTest, NoAnimationCallbackReachesADestroyedControl) {
+  static int invalidations_after_death = 0;
+  static bool dead = false;
+  struct Watched : ui::Control {
+    void Invalidate() override {
+      if (dead)
+        ++invalidations_after_death;
+      ui::Control::Invalidate();
+    }
+  };
+  ManualTimers timers;
+  auto* control = new Watched();
+  control->animator().SetTimerManager(timers.manager());
+  control->SetAttribute(L"fadealpha", L"true");
+  control->SetAttribute(L"hotcolor", L"red");
+  control->SetVisibleAnimated(true);
+  control->animator().MouseEnter();
+  timers.Run(48);
+  ASSERT_GT(control->GetAlpha(), 0);
+  ASSERT_LT(control->GetAlpha(), 255) << "the fade is still running";
+  EXPECT_EQ(2u, timers.manager()->queued());
+  delete control;
+  dead = true;
+  timers.Run(400);
+  dead = false;
+  EXPECT_EQ(0, invalidations_after_death);
+  EXPECT_EQ(0u, timers.manager()->queued()) << "the ticks left with the control";
+}
+
+TEST_F(ControlPaintTest, ProcessTimerRunsExactlyAndStopsWhenIdle) {
+  ui::TimerManager& timers = ui::TimerManager::GetInstance();
+  pbase::WeakCallbackFlag owner;
+  int calls = 0;
+  timers.AddTimer(
+      owner.GetWeakFlag(), [&] { ++calls; }, 20, 3);
+  EXPECT_NE(0u, timers.timer_id()) << "the fast beat runs while something is due";
+  ASSERT_TRUE(test::PumpUntil([&] { return calls == 3; }, 5000));
+  test::PumpFor(150);
+  EXPECT_EQ(3, calls);
+  EXPECT_EQ(0u, timers.timer_id()) << "an idle UI keeps no system timer";
+}
+
+TEST_F(ControlPaintTest, HotFadeFollowsThePointer) {
+  struct Counting : ui::Control {
+    void Invalidate() override {
+      ++invalidations;
+      hot_alphas.push_back(GetHotAlpha());
+      ui::Control::Invalidate();
+    }
+    int invalidations = 0;
+    std::vector<int> hot_alphas;
+  };
+  // Without a hot appearance the state changes without a repaint.
+  Counting plain;
+  plain.SendEvent(ui::kEvMouseEnter);
+  EXPECT_EQ(ui::kControlStateHot, plain.GetState());
+  EXPECT_EQ(0, plain.invalidations);
+
+  ManualTimers timers;
+  Counting hot;
+  hot.animator().SetTimerManager(timers.manager());
+  hot.SetAttribute(L"hotcolor", L"red");
+  hot.SendEvent(ui::kEvMouseEnter);
+  EXPECT_EQ(ui::kControlStateHot, hot.GetState());
+  timers.Run(128);
+  hot.SendEvent(ui::kEvMouseLeave);
+  const int reached = hot.GetHotAlpha();
+  EXPECT_GT(reached, 0);
+  EXPECT_LT(reached, 255);
+  EXPECT_EQ(ui::kControlStateNormal, hot.GetState());
+  hot.hot_alphas.clear();
+  timers.Run(400);
+  EXPECT_EQ(0, hot.GetHotAlpha());
+  // The way back starts from where the fade had got to, not from 255.
+  for (int alpha : hot.hot_alphas)
+    EXPECT_LE(alpha, reached);
+  EXPECT_FALSE(hot.animator().GetPlayer(ui::kAnimationHot)->IsPlaying());
+
+  // A disabled control ignores the pointer.
+  Counting disabled;
+  disabled.SetEnabled(false);
+  disabled.SendEvent(ui::kEvMouseEnter);
+  EXPECT_EQ(ui::kControlStateDisabled, disabled.GetState());
+}
+
+TEST_F(ControlPaintTest, CompleteDestFixesTheControlsSize) {
+  ui::Control control;
+  control.SetAttribute(L"width", L"auto");
+  control.SetAttribute(L"height", L"7");
+  control.SetAttribute(L"bkimage", L"file='x.png' dest='2,3,26,13'");
+  const ui::Size size = control.MeasureSize(ui::Size{500, 500});
+  EXPECT_EQ(ui::Size({24, 10}), size);
+  EXPECT_EQ(24, control.GetFixedWidth());
+  EXPECT_EQ(10, control.GetFixedHeight()) << "even the side set before";
+}
+
+TEST_F(ControlPaintTest, HidingTheFocusedControlDropsTheFocus) {
+  test::CountingWindow window;
+  ASSERT_NE(nullptr, window.CreateAndBind(ui::Rect(0, 0, 100, 100)));
+  auto* root = new ui::Box();
+  auto* field = new ui::Control();
+  root->Add(field);
+  window.AttachRoot(root);
+  field->SetFocus();
+  ASSERT_EQ(field, window.GetFocusControl());
+  EXPECT_TRUE(field->IsFocused());
+  field->SetVisible(false);
+  EXPECT_EQ(nullptr, window.GetFocusControl());
+  field->SetVisible(true);
+  EXPECT_EQ(nullptr, window.GetFocusControl()) << "showing does not restore the focus";
+  field->SetNoFocus();
+  field->SetFocus();
+  EXPECT_EQ(nullptr, window.GetFocusControl());
+}
+
+}  // namespace

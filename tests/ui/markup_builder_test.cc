@@ -1,0 +1,236 @@
+// The markup builder on skin layouts in a throwaway resource folder: the
+// global registries, window settings, bounded includes, markup events,
+// building into a given box, unknown tags, and top-level controls that have
+// no parent to go to.
+#include "ui/core/markup_builder.h"
+
+#include <memory>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/window_fixture.h"
+#include "tests/ui/zip_builder.h"
+#include "ui/box/box.h"
+#include "ui/core/resource_path.h"
+#include "ui/core/ui_globals.h"
+#include "ui/core/window.h"
+#include "ui/core/zip_archive.h"
+
+namespace {
+
+using test::CountingWindow;
+using test::RecordingControl;
+
+class MarkupBuilderTest : public test::UiTest {
+ protected:
+  void SetUp() override {
+    test::UiTest::SetUp();
+    ui::UiGlobals::SetResourcePath(dir_.path());
+  }
+  void Write(const std::wstring& name, const std::string& xml) { dir_.WriteFile(name, xml); }
+  // Builds `xml` (text or a path) with no window into a fresh tree.
+  std::unique_ptr<ui::Control> Build(const std::wstring& xml,
+                                     ui::CreateControlCallback callback = nullptr) {
+    ui::MarkupBuilder builder;
+    return std::unique_ptr<ui::Control>(builder.Create(xml, std::move(callback), nullptr));
+  }
+
+  test::TempDir dir_;
+};
+
+TEST_F(MarkupBuilderTest, GlobalXmlFillsTheRegistriesAndYieldsNoControl) {
+  Write(L"global.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<Global defaultfontcolor=\"ink\" disabledfontcolor=\"grey_ink\">\n"
+        "  <Font id=\"title\" name=\"Tahoma\" size=\"16\" bold=\"true\"/>\n"
+        "  <TextColor name=\"ink\" value=\"#FF102030\"/>\n"
+        "  <Class name=\"caption\" _value=\"0\" height=\"3\"/>\n"
+        "</Global>\n");
+  ui::Window scratch;
+  ui::MarkupBuilder builder;
+  EXPECT_EQ(nullptr, builder.Create(L"global.xml", nullptr, &scratch));
+  EXPECT_EQ(0xFF102030u, ui::UiGlobals::GetTextColor(L"ink"));
+  std::wstring attributes;
+  ASSERT_TRUE(ui::UiGlobals::GetClassAttributes(L"caption", &attributes));
+  EXPECT_EQ(L"value=\"0\" height=\"3\"", attributes);
+  EXPECT_NE(nullptr, ui::UiGlobals::GetFont(L"title"));
+  EXPECT_EQ(L"ink", ui::UiGlobals::GetDefaultTextColor());
+  EXPECT_EQ(L"grey_ink", ui::UiGlobals::GetDefaultDisabledTextColor());
+
+  // Start-up and a reload build it through the installed loader.
+  ui::UiGlobals::RemoveAllNamedResources();
+  ui::UiGlobals::ReloadSkin(L"", nullptr);
+  EXPECT_TRUE(ui::UiGlobals::GetClassAttributes(L"caption", &attributes));
+}
+
+TEST_F(MarkupBuilderTest, WindowSizeTakesTheShadowPaddingWhenAttached) {
+  struct Case {
+    const wchar_t* attributes;
+    ui::Size expected;
+  } cases[] = {
+      {L"size=\"300,200\"", {328, 228}},
+      {L"shadowattached=\"false\" size=\"300,200\"", {300, 200}},
+      {L"shadowattached=\"True\" size=\"300,200\"", {300, 200}},  // only "true" is true
+      {L"shadowcorner=\"5,6,7,8\" size=\"300,200\"", {312, 214}},
+      {L"size=\"300\"", {328, 28}},                            // a missing number is 0
+      {L"size=\"300,200\" heightpercent=\"nan\"", {328, 28}},  // no height from no number
+  };
+  for (const Case& c : cases) {
+    CountingWindow window;
+    ASSERT_NE(nullptr, window.CreateAndBind(ui::Rect(0, 0, 10, 10)));
+    ui::MarkupBuilder builder;
+    std::unique_ptr<ui::Control> root(builder.Create(
+        std::wstring(L"<Window ") + c.attributes + L"><VBox/></Window>", nullptr, &window));
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ(c.expected, window.GetInitialSize()) << c.attributes;
+    RECT rect = {};
+    ::GetWindowRect(window.GetHWND(), &rect);
+    EXPECT_EQ(c.expected.width, rect.right - rect.left) << c.attributes;
+  }
+}
+
+TEST_F(MarkupBuilderTest, IncludesRepeatAreClampedAndNeverRecurse) {
+  Write(L"row.xml", "<Window><Control/></Window>");
+  Write(L"self.xml", "<Window><VBox><Control/><Include source=\"self.xml\"/></VBox></Window>");
+  Write(L"ping.xml", "<Window><Control/><Include source=\"pong.xml\"/></Window>");
+  Write(L"pong.xml", "<Window><Control/><Include source=\"ping.xml\"/></Window>");
+  struct Case {
+    const wchar_t* layout;
+    int children;
+  } cases[] = {
+      {L"<Window><VBox><Include source=\"row.xml\" count=\"3\"/></VBox></Window>", 3},
+      {L"<Window><VBox><Include source=\"row.xml\"/></VBox></Window>", 1},
+      {L"<Window><VBox><Include source=\"row.xml\" count=\"-4\"/></VBox></Window>", 0},
+      {L"<Window><VBox><Include source=\"row.xml\" count=\"5000\"/></VBox></Window>", 1000},
+      {L"<Window><VBox><Include count=\"3\"/></VBox></Window>", 0},
+      {L"self.xml", 1},
+      {L"<Window><VBox><Include source=\"ping.xml\"/></VBox></Window>", 2},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<ui::Control> built = Build(c.layout);
+    auto* box = dynamic_cast<ui::Box*>(built.get());
+    ASSERT_NE(nullptr, box) << c.layout;
+    EXPECT_EQ(c.children, box->GetCount()) << c.layout;
+  }
+}
+
+TEST_F(MarkupBuilderTest, EventsBindEveryTypeToEveryReceiver) {
+  CountingWindow window;
+  ASSERT_NE(nullptr, window.CreateAndBind(ui::Rect(0, 0, 100, 100)));
+  ui::MarkupBuilder builder;
+  ui::Control* root = builder.Create(
+      L"<Window><VBox>"
+      L"<Control name=\"x\"><Event type=\"buttondown mouseenter\" receiver=\"y z\" "
+      L"applyattribute=\"visible=&quot;false&quot;\"/></Control>"
+      L"<Control name=\"y\"/><Control name=\"z\"/>"
+      L"<BubbledEvent type=\"buttondown\" receiver=\"y\" "
+      L"applyattribute=\"enabled=&quot;false&quot;\"/>"
+      L"</VBox></Window>",
+      nullptr, &window);
+  ASSERT_NE(nullptr, root);
+  window.AttachRoot(root);
+  ui::Control* x = window.FindControlByName(L"x");
+  ASSERT_NE(nullptr, x);
+  size_t handlers = 0;
+  for (const auto& entry : x->xml_events())
+    handlers += entry.second.size();
+  EXPECT_EQ(4u, handlers);
+  x->SendEvent(ui::kEvMouseEnter);
+  EXPECT_FALSE(window.FindControlByName(L"y")->IsVisible());
+  EXPECT_FALSE(window.FindControlByName(L"z")->IsVisible());
+}
+
+TEST_F(MarkupBuilderTest, FillBoxLetsTheFirstElementDescribeTheBox) {
+  Write(L"fill.xml",
+        "<Window><Class name=\"ignored_here\" value=\"\"/>"
+        "<VBox name=\"described\" width=\"77\"><Control/><Control/></VBox>"
+        "<Control name=\"beside\"/></Window>");
+  for (bool cached : {false, true}) {
+    for (int round = 0; round < 2; ++round) {
+      ui::VBox box;
+      if (cached)
+        ui::UiGlobals::FillBoxWithCache(&box, L"fill.xml", nullptr);
+      else
+        ui::UiGlobals::FillBox(&box, L"fill.xml", nullptr);
+      EXPECT_EQ(L"described", box.GetName());
+      EXPECT_EQ(77, box.GetFixedWidth());
+      EXPECT_EQ(2, box.GetCount());
+    }
+  }
+  EXPECT_EQ(1u, ui::UiGlobals::LayoutCacheSize());
+}
+
+// With the skin archive open a layout comes from it before the disk, and so
+// do the layouts it includes; a member that is empty or not UTF-8 never
+// falls back to the disk; a byte-order mark loads as on disk.
+TEST_F(MarkupBuilderTest, LayoutsComeFromTheArchiveBeforeTheDisk) {
+  auto member = [&](const wchar_t* name, const std::string& data) {
+    test::ZipMember m;
+    const std::wstring entry = ui::ResourcePath::ToZipEntryName(dir_.Join(name));
+    m.name.assign(entry.begin(), entry.end());  // the temporary folder's path is ASCII
+    m.data = data;
+    return m;
+  };
+  const std::string archive = test::BuildZip({
+      member(L"main.xml",
+             "<Window><VBox name=\"zipped\"><Include source=\"row.xml\" count=\"2\"/>"
+             "<Include source=\"disk_only.xml\"/></VBox></Window>"),
+      member(L"row.xml", "<Window><Control name=\"zipped row\"/></Window>"),
+      member(L"bom.xml", "\xEF\xBB\xBF<Window><VBox name=\"bom\"/></Window>"),
+      member(L"not_utf8.xml", "<Window><VBox name=\"\xC3\x28\"/></Window>"),
+      member(L"empty.xml", ""),
+  });
+  auto handle = ui::OpenZipArchive(archive.data(), static_cast<uint32_t>(archive.size()),
+                                   ui::kZipSourceMemory, "");
+  ASSERT_NE(nullptr, handle);
+  ui::UiGlobals::SetResourceZip(std::move(handle));
+  for (const wchar_t* name : {L"main.xml", L"row.xml", L"not_utf8.xml", L"empty.xml"})
+    Write(name, "<Window><VBox name=\"disk\"/></Window>");
+  Write(L"disk_only.xml", "<Window><Control name=\"disk row\"/></Window>");
+
+  std::unique_ptr<ui::Control> built = Build(L"main.xml");
+  auto* box = dynamic_cast<ui::Box*>(built.get());
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ(L"zipped", box->GetName());
+  ASSERT_EQ(3, box->GetCount());
+  EXPECT_EQ(L"zipped row", box->GetItemAt(1)->GetName());
+  EXPECT_EQ(L"disk row", box->GetItemAt(2)->GetName());
+  built = Build(L"bom.xml");
+  ASSERT_NE(nullptr, built);
+  EXPECT_EQ(L"bom", built->GetName());
+  // Malformed UTF-8 reads as U+FFFD, still from the archive.
+  built = Build(L"not_utf8.xml");
+  ASSERT_NE(nullptr, built);
+  EXPECT_EQ(L"\uFFFD(", built->GetName());
+  EXPECT_EQ(nullptr, Build(L"empty.xml"));
+  ui::UiGlobals::CloseResourceZip();
+}
+
+TEST_F(MarkupBuilderTest, UnknownTagsAndStrayTopLevelControlsLeaveNothingBehind) {
+  std::unique_ptr<ui::Control> built = Build(
+      L"<Window><VBox><Mystery><Control name=\"inner\"/></Mystery>"
+      L"<Control name=\"after\"/></VBox></Window>");
+  auto* box = dynamic_cast<ui::Box*>(built.get());
+  ASSERT_NE(nullptr, box);
+  ASSERT_EQ(1, box->GetCount());
+  EXPECT_EQ(L"after", box->GetItemAt(0)->GetName());
+
+  // Controls beside the first top-level one have no owner: they are
+  // destroyed, not leaked.
+  std::vector<std::weak_ptr<pbase::WeakFlag>> probes;
+  auto make_probe = [&](const std::wstring& tag) -> ui::Control* {
+    if (tag != L"Probe")
+      return nullptr;
+    auto* probe = new RecordingControl();
+    probes.push_back(probe->GetWeakFlag());
+    return probe;
+  };
+  built = Build(L"<Window><Probe/><Probe/><VBox/><Probe/></Window>", make_probe);
+  ASSERT_EQ(3u, probes.size());
+  EXPECT_FALSE(probes[0].expired());
+  EXPECT_TRUE(probes[1].expired());
+  EXPECT_TRUE(probes[2].expired());
+}
+
+}  // namespace

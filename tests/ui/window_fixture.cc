@@ -1,0 +1,68 @@
+#include "tests/ui/window_fixture.h"
+
+#include "ui/core/markup_builder.h"
+
+namespace test {
+
+void PumpFor(DWORD ms) {
+  const DWORD start = ::GetTickCount();
+  MSG msg;
+  while (::GetTickCount() - start < ms) {
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
+  const DWORD start = ::GetTickCount();
+  MSG msg;
+  while (!done()) {
+    if (::GetTickCount() - start > timeout_ms)
+      return false;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+  return true;
+}
+
+HWND CountingWindow::CreateAndBind(const ui::Rect& rect, bool layered, DWORD style) {
+  HWND hwnd = Create(nullptr, L"test", style, 0, layered, rect);
+  if (hwnd)
+    InitWindow(hwnd);
+  return hwnd;
+}
+
+CountingWindow::~CountingWindow() {
+  if (GetHWND() && ::IsWindow(GetHWND()))
+    ::DestroyWindow(GetHWND());
+}
+
+RecordingControl* RecordingControl::Sized(int width, int height, const std::wstring& name) {
+  auto* control = new RecordingControl();
+  control->SetName(name);
+  if (width >= 0)
+    control->SetFixedWidth(width, true, false);
+  if (height >= 0)
+    control->SetFixedHeight(height, false);
+  return control;
+}
+
+void UiTest::SetUp() {
+  ui::UiGlobals::Startup(L"", nullptr, L"", L"en");
+  ui::MarkupBuilder::InstallGlobalResourceLoader();
+}
+
+void UiTest::TearDown() {
+  // Let queued deletions and fades finish before the globals go.
+  PumpFor(20);
+  ui::UiGlobals::SetErrorReporter(nullptr);
+  ui::UiGlobals::Shutdown();
+}
+
+}  // namespace test

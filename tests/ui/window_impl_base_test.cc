@@ -1,0 +1,258 @@
+// The skinned window base on the test skin: a missing skin reported and
+// refused, the built window with its shadow and caption buttons, every piece
+// of the skin painted, the hit-test table, maximise and restore, a DPI change
+// sent by hand, the caption close, and a root that sizes the window to its
+// content.
+#include "ui/core/window_impl_base.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/scoped_dpi_scale.h"
+#include "tests/ui/test_skin.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/box/box.h"
+#include "ui/core/ui_globals.h"
+#include "ui/core/window_shadow_box.h"
+#include "ui/render/render_context.h"
+
+namespace {
+
+using test::TestSkinWindow;
+
+class WindowImplBaseTest : public test::UiTest {
+ protected:
+  void SetUp() override {
+    test::UiTest::SetUp();
+    ASSERT_TRUE(test::InstallTestSkin(TVL_TEST_SKIN_DIR, TVL_FIXTURE_IMAGE_DIR, dir_.path()));
+    ui::UiGlobals::SetResourcePath(dir_.path());
+    ui::UiGlobals::LoadGlobalResource();
+    ui::UiGlobals::SetErrorReporter([this](const std::wstring& caption, const std::wstring& text) {
+      reports_.push_back(caption + L"|" + text);
+    });
+  }
+  void TearDown() override {
+    if (form_alive_.lock() && form_ && ::IsWindow(form_->GetHWND()))
+      ::DestroyWindow(form_->GetHWND());
+    test::UiTest::TearDown();
+  }
+
+  // Creates the test window (hidden unless `show`) at (100, 100).
+  HWND CreateForm(const std::wstring& skin = L"skin.xml", bool show = true) {
+    form_ = new TestSkinWindow(skin);
+    form_alive_ = form_->GetWeakFlag();
+    HWND hwnd = form_->Create(nullptr, L"Test", WS_POPUP | WS_CLIPCHILDREN, 0, true,
+                              ui::Rect(100, 100, 200, 200));
+    if (hwnd && show) {
+      form_->ShowWindow(true, false);
+      test::PumpUntil([&] { return form_->GetPresentCount() > 0; });
+    }
+    return hwnd;
+  }
+  LRESULT HitAt(int x, int y) {
+    POINT p{x, y};
+    ::ClientToScreen(form_->GetHWND(), &p);
+    return ::SendMessageW(form_->GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+  }
+  ui::Control* Named(const wchar_t* name) { return form_->FindControlByName(name); }
+
+  test::TempDir dir_;
+  TestSkinWindow* form_ = nullptr;
+  std::weak_ptr<pbase::WeakFlag> form_alive_;
+  std::vector<std::wstring> reports_;
+};
+
+TEST_F(WindowImplBaseTest, AMissingSkinIsReportedAndTheWindowIsNotMade) {
+  EXPECT_EQ(nullptr, CreateForm(L"missing.xml", false));
+  ASSERT_EQ(1u, reports_.size());
+  EXPECT_EQ(L"Tessel|Failed to load xml file test\\missing.xml", reports_[0]);
+  // The window object went with its native window.
+  EXPECT_TRUE(form_alive_.expired());
+  EXPECT_TRUE(ui::UiGlobals::GetWindows().empty());
+}
+
+TEST_F(WindowImplBaseTest, TheSkinIsBuiltInsideTheShadowWithItsButtonsWired) {
+  ASSERT_NE(nullptr, CreateForm());
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(1, form_->init_calls);
+  EXPECT_EQ(0, ::GetWindowLongW(form_->GetHWND(), GWL_STYLE) & WS_CAPTION);
+  ASSERT_NE(nullptr, form_->GetShadowBox());
+  EXPECT_EQ(static_cast<ui::Control*>(form_->GetShadowBox()), form_->GetRoot());
+  RECT rect = {};
+  ::GetWindowRect(form_->GetHWND(), &rect);
+  EXPECT_EQ(480 + 28, rect.right - rect.left);
+  EXPECT_EQ(320 + 28, rect.bottom - rect.top);
+  EXPECT_EQ(ui::Rect(14, 14, 494, 334), Named(L"root")->GetPos());
+  for (const wchar_t* name : {L"closebtn", L"minbtn", L"maxbtn", L"restorebtn"}) {
+    ASSERT_NE(nullptr, Named(name)) << name;
+    EXPECT_EQ(1u, Named(name)->code_events().count(ui::kEvClick)) << name;
+  }
+  EXPECT_EQ(0u, Named(L"title")->code_events().count(ui::kEvClick));
+}
+
+// Every piece of the test skin where its layout puts it, read from the
+// offscreen render once the fading control has appeared and the GIF (which
+// plays once) rests on its second frame. Coordinates include the 14-pixel
+// shadow margin.
+TEST_F(WindowImplBaseTest, TheTestSkinPaintsEveryPiece) {
+  ASSERT_NE(nullptr, CreateForm());
+  ui::IRenderContext* offscreen = form_->GetOffscreen();
+  struct Bgra {
+    int b, g, r, a;
+  };
+  auto at = [&](int x, int y) {
+    const uint8_t* p =
+        offscreen->GetBits() + (static_cast<size_t>(y) * offscreen->GetWidth() + x) * 4;
+    return Bgra{p[0], p[1], p[2], p[3]};
+  };
+  ASSERT_TRUE(test::PumpUntil([&] {
+    return Named(L"fader")->GetAlpha() == 255 && at(48, 154).g == 255 && at(130, 192).b > 200;
+  }));
+  ASSERT_EQ(508, offscreen->GetWidth());
+  struct Probe {
+    const char* where;
+    int x, y;
+    int r, g, b, a;
+  } probes[] = {
+      {"nine-grid, top-left corner", 43, 79, 200, 0, 0, 255},
+      {"nine-grid, right edge", 217, 106, 200, 0, 200, 255},
+      {"nine-grid, centre", 130, 106, 0, 200, 200, 255},
+      {"nine-grid, bottom-right corner", 217, 133, 0, 50, 100, 255},
+      {"GIF, its last frame", 48, 154, 0, 255, 0, 255},
+      {"tiled pattern, dark square", 66, 148, 40, 40, 40, 255},
+      {"tiled pattern, light square", 74, 148, 220, 220, 220, 255},
+      {"faded-in control", 130, 192, 42, 125, 225, 255},
+      {"left panel", 130, 280, 244, 244, 240, 255},
+      {"state control, border", 253, 77, 128, 144, 160, 255},
+      {"state control, normal colour", 360, 96, 42, 125, 225, 255},
+      {"alpha image, transparent corner", 255, 129, 244, 244, 240, 255},
+      {"alpha image, opaque half", 262, 150, 255, 0, 0, 255},
+      {"alpha image, half at 128 over the panel", 276, 150, 122, 122, 248, 255},
+      {"minimise button", 400, 32, 80, 96, 112, 255},
+      {"close button", 476, 32, 208, 64, 64, 255},
+      // The shadow runs along the sides too, not only round the corners.
+      {"shadow, outer edge", 2, 170, 0, 0, 0, 0},
+      {"shadow, left side", 10, 170, 0, 0, 0, 10},
+      {"shadow, bottom side", 250, 337, 0, 0, 0, 10},
+  };
+  for (const Probe& p : probes) {
+    const Bgra px = at(p.x, p.y);
+    EXPECT_NEAR(p.r, px.r, 2) << p.where;
+    EXPECT_NEAR(p.g, px.g, 2) << p.where;
+    EXPECT_NEAR(p.b, px.b, 2) << p.where;
+    EXPECT_NEAR(p.a, px.a, 2) << p.where;
+  }
+}
+
+TEST_F(WindowImplBaseTest, HitTestsFollowTheCaptionTheSizeBoxAndTheButtons) {
+  ASSERT_NE(nullptr, CreateForm());
+  struct Probe {
+    const char* where;
+    int x, y;
+    LRESULT expected;
+  } probes[] = {
+      {"shadow margin", 5, 5, HTCLIENT},
+      {"shadow margin below", 200, 345, HTCLIENT},
+      {"size box, top-left corner", 15, 15, HTTOPLEFT},
+      {"size box, top edge", 200, 15, HTTOP},
+      {"size box, right edge", 492, 200, HTRIGHT},
+      {"size box, bottom-right corner", 492, 332, HTBOTTOMRIGHT},
+      {"caption over the title", 100, 30, HTCAPTION},
+      {"caption over the close button", 14 + 462, 30, HTCLIENT},
+      {"caption over the minimise button", 14 + 390, 30, HTCLIENT},
+      {"below the caption", 200, 200, HTCLIENT},
+  };
+  for (const Probe& p : probes)
+    EXPECT_EQ(p.expected, HitAt(p.x, p.y)) << p.where;
+}
+
+TEST(WindowImplBaseHitTest, PlainArithmetic) {
+  const ui::Rect r(10, 10, 110, 110);
+  const ui::Rect box(4, 4, 4, 4);
+  const ui::Rect caption(0, 0, 0, 20);
+  auto passes = [] { return true; };
+  auto blocked = [] { return false; };
+  struct Case {
+    int x, y;
+    bool maximized;
+    bool control_passes;
+    LRESULT expected;
+  } cases[] = {
+      {5, 50, false, true, HTCLIENT},       {11, 50, false, true, HTLEFT},
+      {108, 50, false, true, HTRIGHT},      {115, 50, false, true, HTCLIENT},
+      {11, 11, false, true, HTTOPLEFT},     {109, 11, false, true, HTTOPRIGHT},
+      {11, 109, false, true, HTBOTTOMLEFT}, {50, 109, false, true, HTBOTTOM},
+      {50, 20, false, true, HTCAPTION},     {50, 20, false, false, HTCLIENT},
+      {50, 30, false, true, HTCLIENT},      {11, 11, true, true, HTCAPTION},
+      {108, 50, true, true, HTCLIENT},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.expected, ui::WindowImplBase::HitTest(ui::Point{c.x, c.y}, r, c.maximized, box,
+                                                      caption, c.control_passes ? passes : blocked))
+        << c.x << "," << c.y << (c.maximized ? " maximised" : "");
+  }
+}
+
+TEST_F(WindowImplBaseTest, MaximiseDropsTheShadowMarginAndRestoreBringsItBack) {
+  ASSERT_NE(nullptr, CreateForm());
+  ui::Control* root = Named(L"root");
+  EXPECT_EQ((ui::Size{3, 3}), root->GetBorderRound());
+  Named(L"maxbtn")->SendEvent(ui::kEvClick);
+  EXPECT_TRUE(::IsZoomed(form_->GetHWND()));
+  EXPECT_FALSE(Named(L"maxbtn")->IsVisible());
+  EXPECT_TRUE(Named(L"restorebtn")->IsVisible());
+  EXPECT_EQ(ui::Rect(), form_->GetShadowCorner());
+  EXPECT_EQ(ui::Rect(), form_->GetShadowBox()->GetLayout()->GetPadding());
+  EXPECT_EQ((ui::Size{0, 0}), root->GetBorderRound());
+
+  Named(L"restorebtn")->SendEvent(ui::kEvClick);
+  EXPECT_FALSE(::IsZoomed(form_->GetHWND()));
+  EXPECT_TRUE(Named(L"maxbtn")->IsVisible());
+  EXPECT_EQ(ui::Rect(14, 14, 14, 14), form_->GetShadowCorner());
+  EXPECT_EQ(ui::Rect(14, 14, 14, 14), form_->GetShadowBox()->GetLayout()->GetPadding());
+  EXPECT_EQ((ui::Size{3, 3}), root->GetBorderRound());
+}
+
+TEST_F(WindowImplBaseTest, ADpiChangeSentByHandRescalesTheShadow) {
+  ASSERT_NE(nullptr, CreateForm());
+  test::ScopedDpiScale at_100(96);
+  RECT suggested = {100, 100, 800, 600};
+  ::SendMessageW(form_->GetHWND(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(144, 144),
+                 reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(150, ui::DpiManager::GetInstance()->GetScale());
+  EXPECT_EQ(ui::Rect(21, 21, 21, 21), form_->GetShadowCorner());
+  EXPECT_EQ(ui::Rect(21, 21, 21, 21), form_->GetShadowBox()->GetLayout()->GetPadding());
+}
+
+TEST_F(WindowImplBaseTest, TheCloseButtonFadesAndClosesTheWindow) {
+  ASSERT_NE(nullptr, CreateForm());
+  HWND hwnd = form_->GetHWND();
+  bool notified = false;
+  form_->AttachWindowClose([&](ui::EventArgs*) {
+    notified = true;
+    return true;
+  });
+  Named(L"closebtn")->SendEvent(ui::kEvClick);
+  EXPECT_TRUE(::IsWindow(hwnd));
+  ASSERT_TRUE(test::PumpUntil([&] { return form_alive_.expired(); }));
+  EXPECT_FALSE(::IsWindow(hwnd));
+  EXPECT_TRUE(notified);
+  EXPECT_TRUE(ui::UiGlobals::GetWindows().empty());
+}
+
+TEST_F(WindowImplBaseTest, AnAutoSizedRootSizesTheWindow) {
+  dir_.WriteFile(L"test\\auto.xml",
+                 "<Window shadowattached=\"false\"><VBox width=\"auto\" height=\"auto\">"
+                 "<Control width=\"120\" height=\"80\"/><Control width=\"60\" height=\"10\"/>"
+                 "</VBox></Window>");
+  ASSERT_NE(nullptr, CreateForm(L"auto.xml", false));
+  RECT rect = {};
+  ::GetWindowRect(form_->GetHWND(), &rect);
+  EXPECT_EQ(120, rect.right - rect.left);
+  EXPECT_EQ(90, rect.bottom - rect.top);
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// Window message handling as tables of synthetic input: real messages sent
+// to a real window whose tree has two controls side by side, and the events
+// each control receives, in order. Touch and pointer input, which Wine never
+// produces, enter through the window's sample entry points.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/box/box.h"
+#include "ui/core/window.h"
+
+namespace {
+
+using test::CountingWindow;
+using test::MakePoint;
+using test::RecordingControl;
+
+// Events the window itself produces (control defaults may add others).
+bool FromWindow(int type) {
+  switch (type) {
+    case ui::kEvInnerDoubleClick:
+    case ui::kEvInnerMenu:
+    case ui::kEvInnerSetFocus:
+    case ui::kEvInnerKillFocus:
+    case ui::kEvSetFocus:
+    case ui::kEvKillFocus:
+    case ui::kEvMouseMove:
+    case ui::kEvMouseEnter:
+    case ui::kEvMouseLeave:
+    case ui::kEvMouseHover:
+    case ui::kEvButtonDown:
+    case ui::kEvButtonUp:
+    case ui::kEvRButtonDown:
+    case ui::kEvRButtonUp:
+    case ui::kEvScrollWheel:
+    case ui::kEvTouchDown:
+    case ui::kEvTouchMove:
+    case ui::kEvTouchUp:
+    case ui::kEvPointerDown:
+    case ui::kEvPointerMove:
+    case ui::kEvPointerUp:
+      return true;
+    default:
+      return false;
+  }
+}
+
+class WindowInputTest : public test::UiTest {
+ protected:
+  void SetUp() override {
+    test::UiTest::SetUp();
+    ParkCursor();
+    ASSERT_NE(nullptr, window_.CreateAndBind(ui::Rect(500, 300, 700, 400)));
+    root_ = new ui::HBox();
+    a_ = new RecordingControl(&log_, L"a");
+    a_->SetFixedWidth(100, true, false);
+    b_ = new RecordingControl(&log_, L"b");
+    b_->SetFixedWidth(100, true, false);
+    b_->SetToolTipText(L"tip of b");
+    root_->Add(a_);
+    root_->Add(b_);
+    window_.AttachRoot(root_);
+    window_.ShowWindow(true, false);
+    ASSERT_TRUE(test::PumpUntil([&] { return !window_.IsLayoutPending(); }));
+    ASSERT_EQ(ui::Rect(100, 0, 200, 100), b_->GetPos());
+    log_.clear();
+  }
+
+  void TearDown() override {
+    ParkCursor();
+    test::UiTest::TearDown();
+  }
+  // The real cursor stays off the test windows, so the system's own mouse
+  // messages never mix with the synthetic ones.
+  static void ParkCursor() {
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+  }
+
+  LRESULT Send(UINT message, WPARAM wparam, LPARAM lparam) {
+    return ::SendMessageW(window_.GetHWND(), message, wparam, lparam);
+  }
+  LPARAM Screen(int x, int y) {
+    POINT p{x, y};
+    ::ClientToScreen(window_.GetHWND(), &p);
+    return MakePoint(p.x, p.y);
+  }
+  ui::Point ScreenPoint(int x, int y) {
+    POINT p{x, y};
+    ::ClientToScreen(window_.GetHWND(), &p);
+    return ui::Point{p.x, p.y};
+  }
+  // The log without what the controls' own defaults add.
+  std::vector<std::wstring> WindowEvents() {
+    std::vector<std::wstring> kept;
+    for (const std::wstring& entry : log_) {
+      if (FromWindow(std::stoi(entry.substr(entry.find(L':') + 1))))
+        kept.push_back(entry);
+    }
+    return kept;
+  }
+
+  CountingWindow window_;
+  ui::HBox* root_ = nullptr;
+  RecordingControl* a_ = nullptr;
+  RecordingControl* b_ = nullptr;
+  std::vector<std::wstring> log_;
+};
+
+using Events = std::vector<std::wstring>;
+
+TEST_F(WindowInputTest, MouseMessagesReachTheControlsAsRouted) {
+  struct Step {
+    UINT message;
+    WPARAM wparam;
+    int x, y;
+    bool screen;  // the point is in screen coordinates
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    Events expected;
+  } cases[] = {
+      {"press, drag onto the neighbour, release: the pressed control keeps the mouse",
+       {{WM_LBUTTONDOWN, MK_LBUTTON, 10, 10, false},
+        {WM_MOUSEMOVE, MK_LBUTTON, 150, 10, false},
+        {WM_LBUTTONUP, 0, 150, 10, false}},
+       {L"a:2", L"a:36", L"a:18", L"b:15", L"a:14", L"a:19"}},
+      {"right button up, then the context menu for the same control",
+       {{WM_RBUTTONDOWN, MK_RBUTTON, 150, 10, false},
+        {WM_RBUTTONUP, 0, 150, 10, false},
+        {WM_CONTEXTMENU, 0, 150, 10, true}},
+       {L"b:2", L"b:36", L"b:20", L"b:21", L"b:1"}},
+      {"a leave while tracking ends the hover through a move to (-1, -1)",
+       {{WM_MOUSEMOVE, 0, 10, 10, false}, {WM_MOUSELEAVE, 0, 0, 0, false}},
+       {L"a:15", L"a:14", L"a:16"}},
+      {"hover moves from one control to the next",
+       {{WM_MOUSEMOVE, 0, 10, 10, false}, {WM_MOUSEMOVE, 0, 150, 10, false}},
+       {L"a:15", L"a:14", L"a:16", L"b:15", L"b:14"}},
+      {"a double click goes straight in, without taking the focus",
+       {{WM_LBUTTONDBLCLK, MK_LBUTTON, 150, 10, false}, {WM_LBUTTONUP, 0, 150, 10, false}},
+       {L"b:0", L"b:19"}},
+      {"the wheel reaches the control under the screen point",
+       {{WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 150, 10, true}},
+       {L"b:24"}},
+      {"a release with nothing pressed reaches nobody",
+       {{WM_LBUTTONUP, 0, 10, 10, false}, {WM_CONTEXTMENU, 0, 10, 10, true}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_.SetFocusControl(nullptr);
+    Send(WM_MOUSEMOVE, 0, MakePoint(-1, -1));  // nothing hovered
+    Send(WM_MOUSELEAVE, 0, 0);
+    log_.clear();
+    for (const Step& s : c.steps)
+      Send(s.message, s.wparam, s.screen ? Screen(s.x, s.y) : MakePoint(s.x, s.y));
+    EXPECT_EQ(c.expected, WindowEvents());
+    EXPECT_FALSE(window_.IsCaptured());
+    EXPECT_EQ(nullptr, window_.GetLastPressedControl());
+  }
+  // The wheel's delta arrives signed in wParam.
+  b_->wparams.clear();
+  Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), Screen(150, 10));
+  ASSERT_EQ(1u, b_->wparams.size());
+  EXPECT_EQ(-WHEEL_DELTA, static_cast<int>(static_cast<INT_PTR>(b_->wparams[0])));
+}
+
+TEST_F(WindowInputTest, ThePressHoldsTheCaptureUntilRelease) {
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, MakePoint(10, 10));
+  EXPECT_TRUE(window_.IsCaptured());
+  EXPECT_EQ(a_, window_.GetLastPressedControl());
+  EXPECT_EQ(a_, window_.GetFocusControl());
+  // A touch while the button is held is left to the system.
+  ui::Window::TouchSample touch{ScreenPoint(150, 10), 0x0002};
+  EXPECT_FALSE(window_.HandleTouchSample(touch, 0));
+  Send(WM_LBUTTONUP, 0, MakePoint(150, 10));
+  EXPECT_FALSE(window_.IsCaptured());
+  EXPECT_EQ((Events{L"a:2", L"a:36", L"a:18", L"a:19"}), WindowEvents());
+}
+
+TEST_F(WindowInputTest, TouchAndPointerSamplesFollowTheirOwnRoutes) {
+  using Touch = ui::Window::TouchSample;
+  EXPECT_TRUE(window_.HandleTouchSample(Touch{ScreenPoint(150, 10), 0x0002}, 5));
+  EXPECT_EQ(b_, window_.GetLastPressedControl());
+  // A move to the same point is no move.
+  EXPECT_FALSE(window_.HandleTouchSample(Touch{ScreenPoint(150, 10), 0x0001}, 0));
+  EXPECT_TRUE(window_.HandleTouchSample(Touch{ScreenPoint(160, 20), 0x0001}, 0));
+  EXPECT_TRUE(window_.HandleTouchSample(Touch{ScreenPoint(160, 20), 0x0004}, 6));
+  EXPECT_EQ(nullptr, window_.GetLastPressedControl());
+  EXPECT_EQ((Events{L"b:2", L"b:36", L"b:27", L"b:15", L"b:28", L"b:29"}), WindowEvents());
+  // Touch events carry the touch point in client coordinates.
+  EXPECT_EQ(160, b_->points.back().x);
+  EXPECT_EQ(20, b_->points.back().y);
+
+  log_.clear();
+  using Pointer = ui::Window::PointerSample;
+  bool handled = false;
+  // A second pointer is swallowed without any event.
+  window_.HandlePointerSample(Pointer{0x0246, false, ScreenPoint(10, 10), 0.5f}, 0, handled);
+  EXPECT_TRUE(handled);
+  EXPECT_TRUE(log_.empty());
+  const UINT messages[] = {0x0246, 0x0245, 0x0247};
+  for (UINT message : messages) {
+    handled = false;
+    window_.HandlePointerSample(Pointer{message, true, ScreenPoint(10, 10), 0.5f}, 0, handled);
+    if (message != 0x0247)
+      EXPECT_TRUE(handled) << "pointer control takes pointer input: " << message;
+  }
+  // b, focused and hovered by the touch, gives both up.
+  EXPECT_EQ((Events{L"b:3", L"b:37", L"a:2", L"a:36", L"a:32", L"b:16", L"a:15", L"a:33", L"a:34"}),
+            WindowEvents());
+  EXPECT_EQ(nullptr, window_.GetLastPressedControl());
+}
+
+TEST_F(WindowInputTest, AHandlerThatDestroysItsOwnTargetIsSafe) {
+  root_->SetDelayedDestroy(false);
+  std::weak_ptr<pbase::WeakFlag> a_alive = a_->GetWeakFlag();
+  a_->AttachEvent(ui::kEvButtonDown, [this](ui::EventArgs*) {
+    root_->Remove(a_);  // deletes it at once
+    return true;
+  });
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, MakePoint(10, 10));
+  EXPECT_TRUE(a_alive.expired());
+  EXPECT_EQ(nullptr, window_.GetLastPressedControl());
+  EXPECT_EQ(nullptr, window_.GetFocusControl());
+  Send(WM_MOUSEMOVE, MK_LBUTTON, MakePoint(10, 10));
+  Send(WM_LBUTTONUP, 0, MakePoint(10, 10));
+  Send(WM_CLOSE + 0, 0, 0);  // leave, releases and focus with nothing left
+  EXPECT_FALSE(window_.IsCaptured());
+}
+
+class CountingFilter : public ui::IUIMessageFilter {
+ public:
+  explicit CountingFilter(UINT claims) : claims_(claims) {}
+  LRESULT MessageHandler(UINT message, WPARAM, LPARAM, bool& handled) override {
+    if (message == claims_) {
+      ++seen;
+      handled = true;
+      return 42;
+    }
+    return 0;
+  }
+  int seen = 0;
+
+ private:
+  UINT claims_;
+};
+
+TEST_F(WindowInputTest, FiltersComeFirstButNeverStopTheMouseMove) {
+  CountingFilter moves(WM_MOUSEMOVE);
+  CountingFilter presses(WM_LBUTTONDOWN);
+  window_.AddMessageFilter(&moves);
+  window_.AddMessageFilter(&presses);
+  Send(WM_MOUSEMOVE, 0, MakePoint(10, 10));
+  EXPECT_EQ(42, Send(WM_LBUTTONDOWN, MK_LBUTTON, MakePoint(10, 10)));
+  EXPECT_EQ(1, moves.seen);
+  EXPECT_EQ(1, presses.seen);
+  EXPECT_EQ((Events{L"a:15", L"a:14"}), WindowEvents());
+  window_.RemoveMessageFilter(&presses);
+  window_.RemoveMessageFilter(&moves);
+  window_.RemoveMessageFilter(&moves);  // absent: nothing
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, MakePoint(10, 10));
+  Send(WM_LBUTTONUP, 0, MakePoint(10, 10));
+  EXPECT_EQ(1, presses.seen);
+}
+
+// The real hover: the cursor rests on a control, the system reports the
+// hover after the tooltip's delay and the tooltip shows the control's text.
+TEST_F(WindowInputTest, HoverRaisesTheEventAndShowsTheTooltip) {
+  POINT on_b{150, 50};
+  ::ClientToScreen(window_.GetHWND(), &on_b);
+  ::SetWindowPos(window_.GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ::SetCursorPos(on_b.x, on_b.y);
+  Send(WM_MOUSEMOVE, 0, MakePoint(150, 50));
+  TRACKMOUSEEVENT query = {sizeof(query), TME_QUERY};
+  ASSERT_TRUE(::TrackMouseEvent(&query));
+  EXPECT_EQ(static_cast<DWORD>(TME_HOVER | TME_LEAVE), query.dwFlags & (TME_HOVER | TME_LEAVE));
+  EXPECT_EQ(200u, query.dwHoverTime);
+  // Hang guard only: the hover is due 200 ms after the move.
+  ASSERT_TRUE(test::PumpUntil([&] {
+    for (int type : b_->types)
+      if (type == ui::kEvMouseHover)
+        return true;
+    return false;
+  }));
+  HWND tooltip = ::FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr);
+  ASSERT_NE(nullptr, tooltip);
+  TOOLINFOW info = {};
+  info.cbSize = sizeof(info);
+  wchar_t text[64] = {};
+  info.lpszText = text;
+  info.hwnd = window_.GetHWND();
+  info.uId = reinterpret_cast<UINT_PTR>(window_.GetHWND());
+  ASSERT_TRUE(::SendMessageW(tooltip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
+  EXPECT_STREQ(L"tip of b", text);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// Window painting on real layered and ordinary windows: presents per
+// invalidation, the alpha a layered window hands to the screen (read from its
+// offscreen render, not from the X screen), the whole bitmap repainted after
+// a resize, and the alpha-restore rectangle as plain arithmetic.
+#include <windows.h>
+
+#include <string>
+
+#include "gtest/gtest.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/box/box.h"
+#include "ui/core/window.h"
+#include "ui/render/render_context.h"
+
+namespace {
+
+using test::CountingWindow;
+
+// BGRA of the offscreen bitmap at (x, y).
+struct Pixel {
+  int b, g, r, a;
+};
+Pixel PixelAt(ui::IRenderContext* context, int x, int y) {
+  const uint8_t* p = context->GetBits() + (static_cast<size_t>(y) * context->GetWidth() + x) * 4;
+  return Pixel{p[0], p[1], p[2], p[3]};
+}
+
+class WindowPaintTest : public test::UiTest {
+ protected:
+  // A layered 128 x 128 window: a 14-pixel shadow of the fixture image with
+  // alpha round a root filled with a translucent colour.
+  void MakeShadowedWindow() {
+    ui::UiGlobals::AddTextColor(L"translucent_red", 0x40FF0000);
+    ASSERT_NE(nullptr, window_.CreateAndBind(ui::Rect(30, 30, 158, 158), true));
+    window_.SetShadowImage(std::wstring(L"file='") + TVL_FIXTURE_IMAGE_DIR + L"/alpha.png'");
+    root_ = new ui::VBox();
+    root_->SetBkColor(L"translucent_red");
+    window_.AttachRoot(window_.AttachShadow(root_));
+    window_.ShowWindow(true, false);
+    ASSERT_TRUE(test::PumpUntil([&] { return window_.GetPresentCount() > 0; }));
+    // The first paint fades the window in; let the fade end.
+    ASSERT_TRUE(test::PumpUntil([&] { return window_.GetWindowAlpha() == 255; }));
+    test::PumpFor(100);
+  }
+
+  CountingWindow window_;
+  ui::VBox* root_ = nullptr;
+};
+
+TEST_F(WindowPaintTest, ContentIsOpaqueAndTheShadowKeepsItsDrawnAlpha) {
+  MakeShadowedWindow();
+  ui::IRenderContext* offscreen = window_.GetOffscreen();
+  ASSERT_EQ(128, offscreen->GetWidth());
+  EXPECT_EQ(ui::Rect(14, 14, 114, 114), root_->GetPos());
+  struct Probe {
+    const char* where;
+    int x, y;
+    int alpha;
+  } probes[] = {
+      {"content, drawn at alpha 0x40", 40, 40, 255},
+      {"content corner inside the cross", 15, 60, 255},
+      {"shadow over the image's transparent square", 3, 3, 0},
+      {"shadow over the image's opaque half", 3, 60, 255},
+      {"shadow over the image's half at alpha 128", 120, 60, 128},
+  };
+  for (const Probe& p : probes)
+    EXPECT_NEAR(p.alpha, PixelAt(offscreen, p.x, p.y).a, 2) << p.where;
+  EXPECT_EQ(255, window_.GetWindowAlpha());
+}
+
+TEST_F(WindowPaintTest, ALayeredWindowPresentsOncePerInvalidation) {
+  MakeShadowedWindow();
+  for (int round = 0; round < 3; ++round) {
+    const int before = window_.GetPresentCount();
+    window_.Invalidate(ui::Rect(20, 20, 40, 40));
+    ASSERT_TRUE(test::PumpUntil([&] { return window_.GetPresentCount() > before; }));
+    test::PumpFor(60);
+    EXPECT_EQ(before + 1, window_.GetPresentCount()) << "round " << round;
+  }
+  // Nothing invalid, nothing presented.
+  const int settled = window_.GetPresentCount();
+  test::PumpFor(100);
+  EXPECT_EQ(settled, window_.GetPresentCount());
+}
+
+TEST_F(WindowPaintTest, AResizeRepaintsTheWholeBitmap) {
+  ui::UiGlobals::AddTextColor(L"green", 0xFF00FF00);
+  ASSERT_NE(nullptr, window_.CreateAndBind(ui::Rect(30, 30, 130, 130), false));
+  window_.SetShadowAttached(false);
+  root_ = new ui::VBox();
+  root_->SetBkColor(L"green");
+  window_.AttachRoot(root_);
+  window_.ShowWindow(true, false);
+  ASSERT_TRUE(test::PumpUntil([&] { return window_.GetPresentCount() > 0; }));
+  test::PumpFor(30);
+  // Spoil the old bitmap where the system will not ask for a repaint.
+  ui::IRenderContext* offscreen = window_.GetOffscreen();
+  std::fill(offscreen->GetBits(), offscreen->GetBits() + 100 * 100 * 4, uint8_t{0});
+  const int before = window_.GetPresentCount();
+  ::SetWindowPos(window_.GetHWND(), nullptr, 0, 0, 140, 120,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(test::PumpUntil([&] { return window_.GetPresentCount() > before; }));
+  ASSERT_EQ(140, offscreen->GetWidth());
+  for (ui::Point p : {ui::Point{5, 5}, ui::Point{95, 95}, ui::Point{135, 115}}) {
+    const Pixel px = PixelAt(offscreen, p.x, p.y);
+    EXPECT_NEAR(255, px.g, 2) << p.x << "," << p.y;
+    EXPECT_NEAR(0, px.r, 2) << p.x << "," << p.y;
+  }
+  EXPECT_EQ(ui::Rect(0, 0, 140, 120), root_->GetPos());
+}
+
+TEST(LayeredRestoreRect, FirstMatchingRuleDecides) {
+  const ui::Rect dirty(0, 0, 200, 200);
+  const ui::Rect content(10, 10, 190, 190);
+  struct Case {
+    const char* name;
+    bool shadow;
+    ui::Rect alpha_fix;
+    ui::Size previous;
+    bool restore;
+    ui::Rect expected;
+  } cases[] = {
+      {"shadow: the dirty part of the content", true, {}, {}, true, {10, 10, 190, 190}},
+      {"alpha-fix corner insets the content", false, {2, 3, 4, 5}, {}, true, {12, 13, 186, 185}},
+      {"centred previous size less the edging", false, {}, {100, 80}, true, {51, 62, 147, 133}},
+      {"nothing applies", false, {}, {}, false, {}},
+  };
+  for (const Case& c : cases) {
+    bool restore = !c.restore;
+    ui::Rect rect = ui::LayeredRestoreRect(dirty, content, c.alpha_fix, c.shadow, c.previous,
+                                           ui::Size{200, 200}, ui::Rect(1, 2, 3, 7), &restore);
+    EXPECT_EQ(c.restore, restore) << c.name;
+    if (c.restore)
+      EXPECT_EQ(c.expected, rect) << c.name;
+  }
+}
+
+}  // namespace

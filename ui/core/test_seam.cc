@@ -1,0 +1,240 @@
+#include "ui/core/test_seam.h"
+
+#include <cxxabi.h>
+#include <objidl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+#include "ui/box/box.h"
+#include "ui/control/control.h"
+#include "ui/core/string_util.h"
+#include "ui/core/window.h"
+#include "ui/render/gdiplus_api.h"
+#include "ui/render/render_context.h"
+
+namespace ui {
+
+namespace {
+
+int& EnabledState() {
+  // -1: not read yet.
+  static int state = -1;
+  return state;
+}
+
+std::vector<SeamDescriber>& Describers() {
+  static std::vector<SeamDescriber> describers;
+  return describers;
+}
+
+std::string ClassName(const Control* control) {
+  const char* mangled = typeid(*control).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  return status == 0 && demangled ? demangled.get() : mangled;
+}
+
+std::string RectJson(const Rect& r) {
+  return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+         std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
+}
+
+void Describe(Control* control, std::string* out) {
+  *out += "{";
+  SeamFields fields(out);
+  fields.Add("name", control->GetName());
+  std::wstring wide_class;
+  StringUtil::Utf8ToWide(ClassName(control).c_str(), &wide_class);
+  fields.Add("class", wide_class);
+  *out += ",\"rect\":" + RectJson(control->GetPos(true));
+  fields.AddBool("visible", control->IsVisible());
+  fields.AddBool("enabled", control->IsEnabled());
+  fields.Add("state", control->GetState());
+  const std::wstring tooltip = control->GetToolTipText();
+  if (!tooltip.empty())
+    fields.Add("tooltip", tooltip);
+  for (const SeamDescriber& describer : Describers())
+    describer(control, &fields);
+  if (Box* box = dynamic_cast<Box*>(control)) {
+    *out += ",\"children\":[";
+    for (int i = 0; i < box->GetCount(); ++i) {
+      if (i)
+        *out += ",";
+      Describe(box->GetItemAt(i), out);
+    }
+    *out += "]";
+  }
+  *out += "}";
+}
+
+// The PNG encoder's class id.
+const CLSID kPngEncoder = {0x557cf406,
+                           0x1a04,
+                           0x11d3,
+                           {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+
+// An IStream on movable memory, released on scope exit.
+struct StreamReleaser {
+  void operator()(IStream* stream) const { stream->Release(); }
+};
+
+}  // namespace
+
+void SeamFields::Key(const char* key) {
+  // The opening field of an object follows its brace directly.
+  if (!out_->empty() && out_->back() != '{')
+    *out_ += ",";
+  *out_ += "\"";
+  *out_ += key;
+  *out_ += "\":";
+}
+
+void SeamFields::Add(const char* key, const std::wstring& text) {
+  Key(key);
+  *out_ += JsonQuote(text);
+}
+
+void SeamFields::Add(const char* key, int value) {
+  Key(key);
+  *out_ += std::to_string(value);
+}
+
+void SeamFields::AddBool(const char* key, bool value) {
+  Key(key);
+  *out_ += value ? "true" : "false";
+}
+
+std::string JsonQuote(const std::wstring& text) {
+  std::string utf8;
+  StringUtil::WideToUtf8(text.c_str(), &utf8);
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof(escape), "\\u%04x", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+bool TestSeam::Enabled() {
+  int& state = EnabledState();
+  if (state < 0) {
+    wchar_t value[8] = {};
+    const DWORD length = ::GetEnvironmentVariableW(kTestSeamEnvironment, value, 8);
+    state = length == 1 && value[0] == L'1' ? 1 : 0;
+  }
+  return state == 1;
+}
+
+void TestSeam::SetEnabledForTesting(bool enabled) {
+  EnabledState() = enabled ? 1 : 0;
+}
+
+UINT TestSeam::Message() {
+  static const UINT message = ::RegisterWindowMessageW(kTestSeamMessageName);
+  return message;
+}
+
+void TestSeam::AddDescriber(SeamDescriber describer) {
+  if (describer)
+    Describers().push_back(std::move(describer));
+}
+
+bool TestSeam::Answer(Window* window, WPARAM kind, LPARAM requester) {
+  if (!Enabled() || !window)
+    return false;
+  HWND to = reinterpret_cast<HWND>(requester);
+  // The window itself is no requester: the answer would land in its own
+  // message handling.
+  if (!to || to == window->GetHWND() || !::IsWindow(to))
+    return false;
+  std::string bytes;
+  if (kind == kTestSeamTree)
+    bytes = DescribeTree(window);
+  else if (kind == kTestSeamPng)
+    bytes = RenderPng(window);
+  else if (kind != kTestSeamSync)
+    return false;
+  if (bytes.size() > kTestSeamMaxAnswer)
+    return false;
+  COPYDATASTRUCT data = {};
+  data.dwData = kind;
+  data.cbData = static_cast<DWORD>(bytes.size());
+  data.lpData = bytes.empty() ? nullptr : &bytes[0];
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutW(to, WM_COPYDATA, reinterpret_cast<WPARAM>(window->GetHWND()),
+                        reinterpret_cast<LPARAM>(&data), SMTO_BLOCK | SMTO_ABORTIFHUNG,
+                        kTestSeamReplyTimeoutMs, &ignored);
+  return true;
+}
+
+std::string TestSeam::DescribeTree(Window* window) {
+  std::string out = "{\"window\":{";
+  wchar_t class_name[256] = {};
+  ::GetClassNameW(window->GetHWND(), class_name, 256);
+  RECT rect = {};
+  ::GetWindowRect(window->GetHWND(), &rect);
+  SeamFields fields(&out);
+  fields.Add("class", class_name);
+  out += ",\"rect\":" + RectJson(Rect(rect));
+  out += ",\"shadow\":" + RectJson(window->GetShadowCorner());
+  out += "},\"root\":";
+  out += window->GetRoot() ? DescribeControl(window->GetRoot()) : "null";
+  return out + "}";
+}
+
+std::string TestSeam::DescribeControl(Control* control) {
+  std::string out;
+  if (control)
+    Describe(control, &out);
+  return out;
+}
+
+std::string TestSeam::RenderPng(Window* window) {
+  IRenderContext* context = window->GetOffscreen();
+  if (!context || !context->GetBits())
+    return std::string();
+  return EncodePremultipliedPng(context->GetBits(), context->GetWidth(), context->GetHeight(),
+                                context->GetWidth() * 4);
+}
+
+std::string EncodePremultipliedPng(const void* bits, int width, int height, int stride) {
+  if (!bits || width <= 0 || height <= 0 || stride < width * 4)
+    return std::string();
+  // GDI+ reads the buffer in place; the PNG encoder makes the alpha straight.
+  Gdiplus::Bitmap bitmap(width, height, stride, PixelFormat32bppPARGB,
+                         static_cast<BYTE*>(const_cast<void*>(bits)));
+  if (bitmap.GetLastStatus() != Gdiplus::Ok)
+    return std::string();
+  IStream* raw = nullptr;
+  if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, &raw)) || !raw)
+    return std::string();
+  std::unique_ptr<IStream, StreamReleaser> stream(raw);
+  if (bitmap.Save(stream.get(), &kPngEncoder, nullptr) != Gdiplus::Ok)
+    return std::string();
+  HGLOBAL memory = nullptr;
+  STATSTG stat = {};
+  if (FAILED(::GetHGlobalFromStream(stream.get(), &memory)) ||
+      FAILED(stream->Stat(&stat, STATFLAG_NONAME)))
+    return std::string();
+  std::string bytes;
+  if (const char* data = static_cast<const char*>(::GlobalLock(memory))) {
+    bytes.assign(data, static_cast<size_t>(stat.cbSize.QuadPart));
+    ::GlobalUnlock(memory);
+  }
+  return bytes;
+}
+
+}  // namespace ui

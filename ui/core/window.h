@@ -1,0 +1,345 @@
+// The framework's native window: one Win32 window, the control tree that
+// lives in it and the offscreen render context that tree paints into, with
+// the per-window input state (focus, hover, pressed, key, touch and pointer
+// controls, mouse capture and tracking, tooltip) and the window's shadow
+// record.
+//
+// Ownership: the window owns its root control (and through it the tree), the
+// controls queued for delayed deletion, the render context, the default font
+// and the tooltip window. It holds every other control pointer without owning
+// it; a dying control clears them through ForgetControl. Message filters are
+// not owned.
+//
+// Concerns are split over several files: window.cc (creation, class
+// procedures, binding, focus, tab order, option groups, lifecycle),
+// window_input.cc (DoHandleMessage: mouse, keyboard, touch, pointer,
+// tooltip), window_paint.cc (Paint and the deferred layout), window_shadow.cc
+// (the shadow record and the shadow box it wraps around a skin's root).
+//
+// Thread 0 only: every member is unsynchronised.
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/weak_callback.h"
+#include "ui/core/event_handler_list.h"
+#include "ui/core/event_type.h"
+#include "ui/core/window_messages.h"
+#include "ui/render/geometry.h"
+
+namespace ui {
+
+class Box;
+class Control;
+class IRenderContext;
+class ShadowBox;
+struct EventArgs;
+
+// Posted by a box after it queued a removed child: the window deletes the
+// queued controls when it handles the message, never inside the call that
+// removed them.
+constexpr UINT kMsgDeleteQueuedControls = WM_APP + 1;
+
+// The rectangle whose alpha a layered window's paint makes opaque again
+// after drawing `dirty`: the dirty part of the root's content with a shadow,
+// of the content inset by the alpha-fix corner without one, or the centred
+// previous initial size less the edging; `restore` false when none applies.
+Rect LayeredRestoreRect(const Rect& dirty,
+                        const Rect& content,
+                        const Rect& alpha_fix_corner,
+                        bool shadow_attached,
+                        const Size& previous_initial_size,
+                        const Size& window_size,
+                        const Rect& edging,
+                        bool* restore);
+
+// A window's message filter: asked first, for every message, in registration
+// order. Setting `handled` ends the walk (except for WM_MOUSEMOVE, which the
+// window always goes on to handle).
+class IUIMessageFilter {
+ public:
+  virtual ~IUIMessageFilter() = default;
+  virtual LRESULT MessageHandler(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) = 0;
+};
+
+// The shadow fields of a window: the box drawn round the skin's root, its
+// image and the margins it takes.
+struct Shadow {
+  bool attached = true;
+  bool uses_default_image = true;
+  std::wstring image = L"file='../public/bk_shadow.png' corner='30,30,30,30'";
+  // Current margin round the root (zero while maximised), the configured
+  // margin ("shadowcorner", unscaled) and its DPI-scaled copy.
+  Rect padding;
+  Rect corner;
+  Rect scaled_corner;
+  // Owned by the control tree (it becomes the root), never by the record.
+  ShadowBox* box = nullptr;
+};
+
+class Window : public virtual pbase::SupportWeakCallback {
+ public:
+  Window();
+  ~Window() override;
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // --- Overridable operations, in slot order.
+  virtual std::wstring GetWindowClassName() const { return std::wstring(); }
+  // A system class to superclass; empty registers an own class.
+  virtual std::wstring GetSuperClassName() const { return std::wstring(); }
+  virtual UINT GetClassStyle() const { return 0; }
+  // Registers the class, creates the native window (WS_EX_LAYERED added when
+  // `layered`), then clears any WS_CAPTION bits of the created window.
+  virtual HWND Create(HWND parent,
+                      const std::wstring& name,
+                      DWORD style,
+                      DWORD ex_style,
+                      bool layered,
+                      const Rect& rect);
+  // Fades the root out and posts WM_CLOSE 300 ms later (at once without a
+  // root); the delayed post lapses when the window is gone first.
+  virtual void Close(UINT result = IDOK);
+  // SW_HIDE, SW_SHOWNORMAL (taking focus) or SW_SHOWNOACTIVATE.
+  virtual void ShowWindow(bool show = true, bool take_focus = true);
+  // After WM_NCDESTROY: touch unregistration and the window-close listeners.
+  virtual void OnFinalMessage(HWND hwnd);
+  // DoHandleMessage, then the previous window procedure for what it left.
+  virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  // The root's fade-in that the window alpha follows on the first paint.
+  virtual void FadeInRoot();
+
+  // --- Binding and the tree.
+  // Binds a freshly created handle: paint DC, render context, touch
+  // registration, the framework's window list, then message 3025.
+  void InitWindow(HWND hwnd);
+  // Makes `root` the root; an old root is queued for deletion (message
+  // 32769) and every pointer into the old tree is cleared at once.
+  bool AttachRoot(Control* root);
+  Control* GetRoot() const { return root_; }
+  HWND GetHWND() const { return hwnd_; }
+  HDC GetPaintDC() const { return paint_dc_; }
+  IRenderContext* GetRenderContext() const { return render_context_.get(); }
+  bool IsLayeredWindow() const { return layered_; }
+  void CenterWindow();
+  // Sets the window's size (shadow padding added when attached), DPI-scaled
+  // when `dpi_scale`.
+  void SetInitialSize(int32_t cx, int32_t cy, bool dpi_scale = true);
+
+  // --- Controls the window keeps.
+  Control* FindControlByName(const std::wstring& name) const;
+  // The top-most visible control whose rectangle holds `point`.
+  Control* FindControlAt(const Point& point) const;
+  // Called by a dying control: every pointer to it is cleared.
+  void ForgetControl(Control* control);
+  // Queues `control` for deletion at message 32769 and posts it.
+  void QueueControlDeletion(Control* control);
+
+  Control* GetFocusControl() const { return focus_; }
+  Control* GetHoverControl() const { return hover_; }
+  Control* GetControlUnderMouse() const { return under_mouse_; }
+  Control* GetKeyControl() const { return key_down_; }
+  void SetKeyControl(Control* control) { key_down_ = control; }
+  // The control that received the last press: pointer, touch or mouse.
+  Control* GetLastPressedControl() const;
+  Point GetLastMousePos() const { return last_mouse_point_; }
+
+  void SetFocusControl(Control* control);
+  bool SetNextTabControl(bool forward = true);
+
+  bool IsCaptured() const { return captured_; }
+  void SetCapture();
+  void ReleaseCapture();
+
+  // --- Skin settings of the window.
+  void SetResourcePath(const std::wstring& path);
+  const std::wstring& GetResourcePath() const { return resource_path_; }
+  void AddClass(const std::wstring& name, const std::wstring& attributes);
+  // False when the window has no class of that name.
+  bool GetClassAttributes(const std::wstring& name, std::wstring* attributes) const;
+
+  Size GetMinInfo() const { return min_info_; }
+  Size GetMaxInfo() const { return max_info_; }
+  // Minimum and maximum track sizes, stored as given (pixels, scaled and
+  // with the shadow padding already in).
+  void SetMinInfo(int32_t cx, int32_t cy) { min_info_ = Size{cx, cy}; }
+  void SetMaxInfo(int32_t cx, int32_t cy) { max_info_ = Size{cx, cy}; }
+  Size GetInitialSize() const { return initial_size_; }
+  Rect GetSizeBox() const { return size_box_; }
+  void SetSizeBox(const Rect& rect) { size_box_ = rect; }
+  Rect GetCaptionRect() const { return caption_; }
+  void SetCaptionRect(const Rect& rect) { caption_ = rect; }
+  Size GetRoundCorner() const { return round_corner_; }
+  void SetRoundCorner(int32_t cx, int32_t cy);
+  Rect GetMaximizeInfo() const { return maximize_info_; }
+  void SetMaximizeInfo(const Rect& rect) { maximize_info_ = rect; }
+  Rect GetAlphaFixCorner() const { return alpha_fix_corner_; }
+  void SetAlphaFixCorner(const Rect& rect) { alpha_fix_corner_ = rect; }
+  Rect GetEdging() const { return edging_; }
+  void SetEdging(const Rect& rect);
+  double GetHeightPercent() const { return height_percent_; }
+  void SetHeightPercent(double percent) { height_percent_ = percent; }
+  HFONT GetDefaultFont() const { return default_font_; }
+
+  // --- Shadow.
+  bool IsShadowAttached() const { return shadow_.attached; }
+  void SetShadowAttached(bool attached) { shadow_.attached = attached; }
+  // The margins currently applied round the root (zero without a shadow or
+  // while maximised); GetPos(false) of a control subtracts left and top.
+  Rect GetShadowCorner() const;
+  void SetShadowImage(const std::wstring& image);
+  const std::wstring& GetShadowImage() const { return shadow_.image; }
+  // "shadowcorner": the configured (unscaled) margin.
+  void SetShadowCorner(const Rect& corner);
+  // Wraps `root` in the shadow box when the shadow is attached; the control
+  // to install as the root.
+  Control* AttachShadow(Control* root);
+  ShadowBox* GetShadowBox() const { return shadow_.box; }
+  Shadow& shadow() { return shadow_; }
+
+  // --- Layout and painting.
+  // Set by a control's RelayoutSelf: the next paint lays the tree out.
+  void SetLayoutPending() { layout_pending_ = true; }
+  bool IsLayoutPending() const { return layout_pending_; }
+  // Invalidates `rect` (client coordinates) without erasing; a layered window
+  // also gets a posted WM_PAINT.
+  void Invalidate(const Rect& rect);
+  void Paint();
+  int32_t GetWindowAlpha() const { return window_alpha_; }
+  void ApplyFadeAlpha(int32_t alpha);
+  // The bitmap of the last paint (BGRA, top-down) for checks and screenshots.
+  IRenderContext* GetOffscreen() const { return render_context_.get(); }
+  // How many times the window has presented its bitmap.
+  int GetPresentCount() const { return present_count_; }
+
+  // --- Option groups, filters, listeners.
+  bool AddOptionGroup(const std::wstring& group, Control* control);
+  std::vector<Control*>* GetOptionGroup(const std::wstring& group);
+  void RemoveOptionGroup(const std::wstring& group, Control* control);
+  void AddMessageFilter(IUIMessageFilter* filter);
+  void RemoveMessageFilter(IUIMessageFilter* filter);
+  // Listeners for kEvWindowClose (39) and kEvAll (6) of the window itself.
+  void AttachWindowClose(EventCallback callback);
+  bool NotifyWindowClose();
+
+  // --- Messages.
+  LRESULT DoHandleMessage(UINT message, WPARAM wparam, LPARAM lparam, bool& handled);
+  LRESULT CallPreviousWndProc(UINT message, WPARAM wparam, LPARAM lparam);
+  // Hover bookkeeping for `point`; false when the control under it belongs
+  // to another window.
+  bool UpdateHover(const Point& point, WPARAM wparam, LPARAM lparam);
+
+  // --- Callbacks for Control::FindControl (control, data) -> a hit or null.
+  static Control* RegisterNameCallback(Control* control, void* window);
+  static Control* HitTestCallback(Control* control, void* point);
+  // Case-sensitive name match; `name` is a const std::wstring*.
+  static Control* NameMatchCallback(Control* control, void* name);
+  // Case-insensitive name match, for FindControl by name.
+  static Control* MatchControlName(Control* control, void* name);
+  static Control* NeedsLayoutCallback(Control* control, void* unused);
+  static Control* TabOrderCallback(Control* control, void* state);
+
+  // The framework window owning `hwnd`, or null.
+  static Window* FromHandle(HWND hwnd);
+
+  // Test entry points for input Wine never produces: the decoded first
+  // touch record or pointer sample as the handlers would read it.
+  struct TouchSample {
+    Point screen_point;  // pixels
+    DWORD flags = 0;     // TOUCHEVENTF_*
+  };
+  // False when the sample was left to the previous window procedure (the
+  // touch input handle is then not closed).
+  bool HandleTouchSample(const TouchSample& sample, LPARAM lparam);
+  struct PointerSample {
+    UINT message = 0;
+    bool primary = true;
+    Point screen_point;
+    float pressure = 0.0f;  // already scaled to 0..1
+  };
+  LRESULT HandlePointerSample(const PointerSample& sample, LPARAM lparam, bool& handled);
+
+ protected:
+  static LRESULT CALLBACK OwnClassProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK SuperClassProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+  // Delivers an event of `type` to `target` with the window's defaults.
+  void SendEvent(Control* target,
+                 EventType type,
+                 const Point& point,
+                 wchar_t key = 0,
+                 WPARAM wparam = 0,
+                 LPARAM lparam = 0,
+                 float pressure = 0.0f);
+  void ShowTooltip(Control* control);
+  void DeleteQueuedControls();
+  Point ScreenToClientPoint(const Point& screen) const;
+  LRESULT HandleTouchMessage(WPARAM wparam, LPARAM lparam);
+  LRESULT HandlePointerMessage(UINT message, WPARAM wparam, LPARAM lparam, bool& handled);
+  // WM_SIZE of a shadowed window: no margin while maximised, the scaled
+  // corner again when restored.
+  void ApplyShadowForSize(bool maximized);
+
+  HWND hwnd_ = nullptr;
+  WNDPROC previous_proc_ = ::DefWindowProcW;
+  Control* root_ = nullptr;  // owned
+  std::map<EventType, EventHandlerList> window_listeners_;
+
+  Size min_info_;
+  Size max_info_;
+  Size initial_size_;
+  Size previous_initial_size_;
+  Rect maximize_info_;
+  Rect edging_;
+  Rect size_box_;
+  Rect alpha_fix_corner_;
+  Size round_corner_;
+  Rect caption_;
+  double height_percent_ = 0.0;
+
+  HDC paint_dc_ = nullptr;
+  std::unique_ptr<IRenderContext> render_context_;
+  bool layered_ = true;
+  int32_t window_alpha_ = 255;
+  bool first_paint_ = true;
+  int present_count_ = 0;
+
+  HWND tooltip_ = nullptr;
+  TOOLINFOW tool_info_{};
+  std::wstring tooltip_text_;
+
+  Control* focus_ = nullptr;
+  Control* under_mouse_ = nullptr;
+  Control* hover_ = nullptr;
+  Control* pressed_ = nullptr;
+  Control* key_down_ = nullptr;
+  Point last_mouse_point_{-1, -1};
+  Control* touch_ = nullptr;
+  Point last_touch_point_{-1, -1};
+  Control* pointer_ = nullptr;
+
+  bool layout_pending_ = false;
+  bool mouse_tracking_ = false;
+  bool captured_ = false;
+
+  std::wstring resource_path_;
+  HFONT default_font_ = nullptr;
+  std::map<std::wstring, std::wstring> classes_;
+  std::map<std::wstring, std::vector<Control*>> option_groups_;
+  std::vector<IUIMessageFilter*> filters_;
+  std::vector<std::unique_ptr<Control>> delayed_delete_;
+  std::map<std::wstring, Control*> names_;
+  pbase::WeakCallbackFlag close_token_;
+  Shadow shadow_;
+};
+
+}  // namespace ui

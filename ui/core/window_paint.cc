@@ -1,0 +1,174 @@
+// ui::Window::Paint: the deferred layout of the tree, then the dirty
+// rectangle painted into the window's offscreen render context and presented
+// (UpdateLayeredWindow with per-pixel alpha for a layered window, BitBlt
+// otherwise).
+//
+// Alpha of a layered window: the dirty rectangle's alpha is cleared before
+// painting, then restored to opaque inside the root's content (the padding
+// cross of the shadow box), so the shadow keeps the alpha its drawing made.
+
+#include <algorithm>
+
+#include "ui/box/box.h"
+#include "ui/control/control.h"
+#include "ui/core/window.h"
+#include "ui/core/window_shadow_box.h"
+#include "ui/render/render_context.h"
+
+namespace ui {
+
+namespace {
+
+// Fits a measured extent between the root's minimum and maximum (a negative
+// maximum is no limit).
+int32_t ClampExtent(int32_t measured, int32_t minimum, int32_t maximum) {
+  int32_t value = std::max(measured, minimum);
+  if (maximum >= 0)
+    value = std::min(value, maximum);
+  return value;
+}
+
+}  // namespace
+
+Rect LayeredRestoreRect(const Rect& dirty,
+                        const Rect& content,
+                        const Rect& alpha_fix_corner,
+                        bool shadow_attached,
+                        const Size& previous_initial_size,
+                        const Size& window_size,
+                        const Rect& edging,
+                        bool* restore) {
+  *restore = true;
+  if (shadow_attached)
+    return dirty.Intersect(content);
+  if (alpha_fix_corner.left > 0 || alpha_fix_corner.top > 0 || alpha_fix_corner.right > 0 ||
+      alpha_fix_corner.bottom > 0) {
+    Rect fixed(content.left + alpha_fix_corner.left, content.top + alpha_fix_corner.top,
+               content.right - alpha_fix_corner.right, content.bottom - alpha_fix_corner.bottom);
+    return dirty.Intersect(fixed);
+  }
+  if (previous_initial_size.width > 0 && previous_initial_size.height > 0) {
+    const int32_t w = previous_initial_size.width;
+    const int32_t h = previous_initial_size.height;
+    const int32_t W = window_size.width;
+    const int32_t H = window_size.height;
+    return Rect(edging.left - w / 2 + W / 2, edging.top - h / 2 + H / 2,
+                w / 2 - edging.right + W / 2, h / 2 - edging.bottom + H / 2);
+  }
+  *restore = false;
+  return Rect();
+}
+
+void Window::Paint() {
+  PAINTSTRUCT ps = {};
+  if (::IsIconic(hwnd_) || !root_) {
+    ::BeginPaint(hwnd_, &ps);
+    ::EndPaint(hwnd_, &ps);
+    return;
+  }
+
+  if (layout_pending_ && root_->IsArranged() &&
+      (root_->GetFixedWidth() == kSizeAuto || root_->GetFixedHeight() == kSizeAuto)) {
+    const Size measured = root_->MeasureSize(Size{99999, 99999});
+    const int32_t width = ClampExtent(measured.width, root_->GetMinWidth(), root_->GetMaxWidth());
+    const int32_t height =
+        ClampExtent(measured.height, root_->GetMinHeight(), root_->GetMaxHeight());
+    RECT window_rect = {};
+    ::GetWindowRect(hwnd_, &window_rect);
+    ::MoveWindow(hwnd_, window_rect.left, window_rect.top, width, height, TRUE);
+  }
+
+  RECT update = {};
+  ::GetUpdateRect(hwnd_, &update, FALSE);
+  Rect dirty(update);
+  if (dirty.IsEmpty() && !first_paint_)
+    return;
+
+  RECT client_rect = {};
+  ::GetClientRect(hwnd_, &client_rect);
+  RECT window_rect = {};
+  ::GetWindowRect(hwnd_, &window_rect);
+  const Rect client(client_rect);
+
+  if (layered_) {
+    const int x = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int y = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int w = ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int h = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    if (window_rect.left < x && dirty.left + window_rect.left == x)
+      dirty.left = client.left;
+    if (window_rect.top < y && dirty.top + window_rect.top == y)
+      dirty.top = client.top;
+    if (window_rect.right > x + w && dirty.right + window_rect.left == x + w)
+      dirty.right = client.right;
+    if (window_rect.bottom > y + h && dirty.bottom + window_rect.top == y + h)
+      dirty.bottom = client.bottom;
+  }
+
+  ::BeginPaint(hwnd_, &ps);
+
+  if (layout_pending_) {
+    layout_pending_ = false;
+    if (!client.IsEmpty()) {
+      if (root_->IsArranged()) {
+        root_->SetPos(client);
+      } else {
+        while (Control* pending = root_->FindControl(&Window::NeedsLayoutCallback, nullptr,
+                                                     kFindVisible | kFindMeFirst)) {
+          pending->SetPos(pending->GetPos(true));
+        }
+      }
+      if (first_paint_) {
+        first_paint_ = false;
+        FadeInRoot();
+      }
+    }
+  }
+
+  if (render_context_->Resize(client.Width(), client.Height())) {
+    render_context_->SetRenderTransparent(!shadow_.attached);
+    dirty = Rect(0, 0, client.Width(), client.Height());
+  }
+  if (layered_)
+    render_context_->ClearAlpha(dirty, 0);
+
+  render_context_->SetClip(dirty);
+  root_->Paint(render_context_.get(), dirty);
+  root_->PaintChildren(render_context_.get(), dirty);
+
+  if (layered_) {
+    Rect content = root_->GetPos(true);
+    Rect padding;
+    if (Box* box = dynamic_cast<Box*>(root_)) {
+      content = box->GetContentRect();
+      if (box->GetLayout())
+        padding = box->GetLayout()->GetPadding();
+    }
+    bool restore = false;
+    Rect rect = LayeredRestoreRect(
+        dirty, content, alpha_fix_corner_, shadow_.attached, previous_initial_size_,
+        Size{window_rect.right - window_rect.left, window_rect.bottom - window_rect.top}, edging_,
+        &restore);
+    if (restore) {
+      Rect cross = shadow_.attached ? Rect(padding.left + 1, padding.top + 1, padding.right + 1,
+                                           padding.bottom + 1)
+                                    : Rect();
+      render_context_->RestoreAlpha(rect, cross, 0);
+    }
+    POINT destination{window_rect.left, window_rect.top};
+    SIZE size{client.Width(), client.Height()};
+    POINT source{0, 0};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(window_alpha_), AC_SRC_ALPHA};
+    ::UpdateLayeredWindow(hwnd_, nullptr, &destination, &size, render_context_->GetDC(), &source, 0,
+                          &blend, ULW_ALPHA);
+    ++present_count_;
+  } else {
+    ::BitBlt(ps.hdc, dirty.left, dirty.top, dirty.Width(), dirty.Height(), render_context_->GetDC(),
+             dirty.left, dirty.top, SRCCOPY);
+    ++present_count_;
+  }
+  ::EndPaint(hwnd_, &ps);
+  render_context_->ClearClip();
+}
+
+}  // namespace ui
