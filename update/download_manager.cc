@@ -128,7 +128,7 @@ size_t DownloadManager::runningTaskCount() {
 }
 
 bool DownloadManager::idle() {
-  return pendingTasks_.empty() && runningTaskCount() == 0;
+  return pendingTasks_.empty() && verifyingTasks_.empty() && runningTaskCount() == 0;
 }
 
 bool DownloadManager::HasWork() {

@@ -225,7 +225,16 @@ class DownloadManager {
   bool DetachTransfer(CURL* easy, CURLcode result, EndedTransfer* ended);
   // Verifies, finishes, retries or restarts the ended transfer's segment.
   void SettleTransfer(EndedTransfer ended);
+  // -1 incomplete, 0 other segments due, 1 verified, -2 digest mismatch,
+  // 2 complete but its digest is still being computed.
   int CheckSegmentDone(DownloadTask* task);
+  // The whole file is on disk: 1 when its MD5 matches, else -2.
+  int VerifyFile(DownloadTask* task);
+  // Finishes or restarts the files whose digests became ready.
+  void SettleVerifiedFiles();
+  // Once nothing is queued, running or being verified, waits until the
+  // resume files of the finished files are deleted.
+  void DrainWhenDone();
   void RestartFile(std::unique_ptr<DownloadTask> task);
   // Counts a failed attempt unless it made progress or was paused; moves to
   // the next base URL after attemptsPerUrl_. True while a URL remains.
@@ -304,6 +313,9 @@ class DownloadManager {
   std::vector<std::string> activeUrls_;
   std::deque<std::unique_ptr<DownloadTask>> pendingTasks_;
   std::vector<std::unique_ptr<DownloadTask>> runningTasks_;  // under lock_
+  // Files whose bytes are all on disk, waiting for the hashing thread to
+  // finish their digests; the pump goes on receiving meanwhile.
+  std::vector<std::unique_ptr<DownloadTask>> verifyingTasks_;
   std::vector<CURL*> requestHandles_;
   std::vector<CURL*> handlePool_;
   pbase::CriticalSection lock_;

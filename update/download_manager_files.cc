@@ -230,6 +230,7 @@ void DownloadManager::Poll() {
   tick_ = Tick();
   ApplyPendingLimit();
   ReleaseThrottledTasks();
+  SettleVerifiedFiles();
   StartQueuedTasks();
   int still_running = 0;
   curl_multi_perform(multi_.get(), &still_running);
@@ -246,14 +247,18 @@ void DownloadManager::Poll() {
         curl_multi_perform(multi_.get(), &still_running);
       for (EndedTransfer& transfer : ended)
         SettleTransfer(std::move(transfer));
+      // The digests of the batch before had this batch's time to complete.
+      SettleVerifiedFiles();
       // Retries and files queued by the callbacks join the batch while it
       // has room.
       if (StartQueuedTasks()) {
         started = true;
         curl_multi_perform(multi_.get(), &still_running);
       }
-      if (!running_ || !started)
+      if (!running_ || !started) {
+        DrainWhenDone();
         return;
+      }
     }
     if (::GetTickCount() - pump_start >= kMaxPumpMs)
       return;
@@ -436,12 +441,14 @@ void DownloadManager::FinishTask(std::unique_ptr<DownloadTask> task,
     // The file is complete: its bookkeeping goes with it.
     resumeMap_.erase(task->localFile);
     fileFlushTicks_.erase(task->localFile);
-    flusher_.Cancel(task->localFile);
-    FileUtil::RemoveFileA(task->localFile + ".cfg");
-    // A resume write that a killed launcher left unfinished: a resumed
-    // download that ends before its next write would never take it over.
-    if (!task->freshFile)
-      FileUtil::RemoveFileA(task->localFile + ".cfg.tvl-tmp");
+    // The resume file goes on the flusher's thread: the deletion costs about
+    // as much as receiving a small file under Wine. Nothing is lost when it
+    // does not happen: the file's MD5 matches, and a record left behind only
+    // makes a later download fetch again what it claims is missing. The
+    // leftover of a resume write that a killed launcher left unfinished goes
+    // too, since a resumed download that ends before its next write would
+    // never take it over.
+    flusher_.Remove(task->localFile, !task->freshFile);
   }
 }
 
@@ -538,6 +545,9 @@ void DownloadManager::SettleTransfer(EndedTransfer ended) {
     case 1:
       FinishTask(std::move(task), 0, "", running_);
       return;
+    case 2:
+      verifyingTasks_.push_back(std::move(task));
+      return;
     default:
       if (CountFailedAttempt(task.get(), forgivable)) {
         pendingTasks_.push_back(std::move(task));
@@ -556,6 +566,15 @@ int DownloadManager::CheckSegmentDone(DownloadTask* task) {
   }
   if (RemoveResumeSegment(*task) > 0)
     return 0;
+  // Waiting here for the digest's last blocks would hold up the transfers
+  // that run meanwhile: a later pump step settles the file.
+  auto hasher = hashers_.find(task->localFile);
+  if (hasher != hashers_.end() && !hasher->second->Ready(task->fileSize))
+    return 2;
+  return VerifyFile(task);
+}
+
+int DownloadManager::VerifyFile(DownloadTask* task) {
   std::string actual;
   auto hasher = hashers_.find(task->localFile);
   if (hasher != hashers_.end()) {
@@ -571,6 +590,35 @@ int DownloadManager::CheckSegmentDone(DownloadTask* task) {
     return 1;
   AppendTrace(task->path + ":" + task->md5 + "!=" + actual);
   return -2;
+}
+
+void DownloadManager::SettleVerifiedFiles() {
+  std::vector<std::unique_ptr<DownloadTask>> ready;
+  for (auto it = verifyingTasks_.begin(); it != verifyingTasks_.end();) {
+    auto hasher = hashers_.find((*it)->localFile);
+    if (hasher == hashers_.end() || hasher->second->Ready((*it)->fileSize)) {
+      ready.push_back(std::move(*it));
+      it = verifyingTasks_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // The callbacks may queue files, but none becomes a verified one here.
+  for (std::unique_ptr<DownloadTask>& task : ready) {
+    if (!running_)
+      return;  // the rest is dropped as a cancel drops it
+    if (VerifyFile(task.get()) == 1)
+      FinishTask(std::move(task), 0, "", running_);
+    else
+      RestartFile(std::move(task));
+  }
+}
+
+void DownloadManager::DrainWhenDone() {
+  // Whoever looks at the folder once the last file is reported done finds
+  // only the downloads.
+  if (running_ && idle())
+    flusher_.DrainAll();
 }
 
 void DownloadManager::RestartFile(std::unique_ptr<DownloadTask> task) {
@@ -855,6 +903,9 @@ void DownloadManager::CancelAll(int32_t limit_mode) {
     FinishTask(std::move(task), 0, "cancel", false);
   }
   pendingTasks_.clear();
+  for (auto& task : verifyingTasks_)
+    FinishTask(std::move(task), 0, "cancel", false);
+  verifyingTasks_.clear();
   resumeMap_.clear();
   fileFlushTicks_.clear();
   hashers_.clear();

@@ -38,6 +38,15 @@ void PrefixHasher::Advance(int64_t written) {
   worker_->Wake();
 }
 
+bool PrefixHasher::Ready(int64_t size) {
+  SrwHold hold(&worker_->lock_);
+  if (target_ < 0) {
+    target_ = size;
+    ::WakeAllConditionVariable(&worker_->work_);
+  }
+  return done_;
+}
+
 std::string PrefixHasher::Finish(int64_t size) {
   {
     SrwHold hold(&worker_->lock_);
@@ -51,10 +60,7 @@ std::string PrefixHasher::Finish(int64_t size) {
   }
   if (failed_ || hashed_ != size)
     return std::string();
-  int64_t length = 0;
-  if (!FileUtil::GetFileSizeA(path_, &length))
-    return std::string();
-  return length == size ? digest_.HexDigest() : std::string();
+  return length_ == size ? digest_.HexDigest() : std::string();
 }
 
 HashWorker::~HashWorker() {
@@ -171,30 +177,19 @@ void HashWorker::Run() {
       return;  // stopping; every hasher is gone by then
     int64_t limit = hasher->target_ >= 0 ? hasher->target_ : hasher->written_.load();
     bool finishing = hasher->target_ >= 0;
-    if (hasher->hashed_ < limit) {
+    if (hasher->hashed_ < limit || finishing) {
       hasher->busy_ = true;
       ::ReleaseSRWLockExclusive(&lock_);
-      if (hasher->file_ == INVALID_HANDLE_VALUE && !hasher->failed_) {
-        hasher->file_ = FileUtil::OpenFileA(hasher->path_, GENERIC_READ,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-        if (hasher->file_ == INVALID_HANDLE_VALUE)
-          hasher->failed_ = true;
-      }
-      if (!piece_)
-        hasher->failed_ = true;
-      if (!hasher->failed_) {
-        DWORD want = static_cast<DWORD>(std::min<int64_t>(kReadPiece, limit - hasher->hashed_));
-        OVERLAPPED where = {};
-        where.Offset = static_cast<DWORD>(hasher->hashed_ & 0xFFFFFFFF);
-        where.OffsetHigh = static_cast<DWORD>(hasher->hashed_ >> 32);
-        DWORD got = 0;
-        if (!::ReadFile(hasher->file_, piece_.get(), want, &got, &where) || got == 0) {
-          hasher->failed_ = true;
-        } else {
-          hasher->digest_.Update(piece_.get(), got);
-          hasher->hashed_ += got;
-        }
+      ReadPiece(hasher, limit);
+      // The last byte is hashed: the file's length is taken and the file
+      // closed here rather than by the thread that waits for the digest.
+      if (finishing && (hasher->failed_ || hasher->hashed_ >= limit) &&
+          hasher->file_ != INVALID_HANDLE_VALUE) {
+        LARGE_INTEGER length;
+        if (::GetFileSizeEx(hasher->file_, &length))
+          hasher->length_ = length.QuadPart;
+        ::CloseHandle(hasher->file_);
+        hasher->file_ = INVALID_HANDLE_VALUE;
       }
       ::AcquireSRWLockExclusive(&lock_);
       hasher->busy_ = false;
@@ -202,5 +197,32 @@ void HashWorker::Run() {
     if (hasher->failed_ || (finishing && hasher->hashed_ >= hasher->target_))
       hasher->done_ = true;
     ::WakeAllConditionVariable(&changed_);
+  }
+}
+
+void HashWorker::ReadPiece(PrefixHasher* hasher, int64_t limit) {
+  if (hasher->hashed_ >= limit)
+    return;
+  if (hasher->file_ == INVALID_HANDLE_VALUE && !hasher->failed_) {
+    hasher->file_ = FileUtil::OpenFileA(hasher->path_, GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (hasher->file_ == INVALID_HANDLE_VALUE)
+      hasher->failed_ = true;
+  }
+  if (!piece_)
+    hasher->failed_ = true;
+  if (!hasher->failed_) {
+    DWORD want = static_cast<DWORD>(std::min<int64_t>(kReadPiece, limit - hasher->hashed_));
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(hasher->hashed_ & 0xFFFFFFFF);
+    where.OffsetHigh = static_cast<DWORD>(hasher->hashed_ >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(hasher->file_, piece_.get(), want, &got, &where) || got == 0) {
+      hasher->failed_ = true;
+    } else {
+      hasher->digest_.Update(piece_.get(), got);
+      hasher->hashed_ += got;
+    }
   }
 }

@@ -36,8 +36,13 @@ class PrefixHasher {
   // Every byte before `written` is on disk and will not change any more.
   void Advance(int64_t written);
 
+  // Every byte of the file, `size` of them, is on disk: the rest is hashed
+  // first. True once the digest is ready, so that Finish returns at once.
+  bool Ready(int64_t size);
   // The digest of the whole file, which must be exactly `size` bytes long
-  // now; empty when the file could not be read or has another length.
+  // now; empty when the file could not be read or has another length. The
+  // worker has closed the file by then, so that the caller, who receives,
+  // makes no system call for it.
   std::string Finish(int64_t size);
 
  private:
@@ -54,6 +59,8 @@ class PrefixHasher {
   HANDLE file_ = INVALID_HANDLE_VALUE;
   MD5 digest_;
   int64_t hashed_ = 0;
+  // The file's length when the worker closed it after its last byte, or -1.
+  int64_t length_ = -1;
 };
 
 class HashWorker {
@@ -78,6 +85,8 @@ class HashWorker {
   void Run();
   // The next file with bytes to hash, those waited for first; null if none.
   PrefixHasher* NextJob();
+  // Hashes the next piece of the file below `limit`, outside the lock.
+  void ReadPiece(PrefixHasher* hasher, int64_t limit);
 
   SRWLOCK lock_ = SRWLOCK_INIT;
   CONDITION_VARIABLE work_ = CONDITION_VARIABLE_INIT;     // new bytes, a target or the stop

@@ -56,15 +56,24 @@ void ResumeFlusher::StopThread() {
   stopping_ = false;
 }
 
+bool ResumeFlusher::Busy(const std::string& local_file) const {
+  return queued_.count(local_file) != 0 || running_ == local_file;
+}
+
 bool ResumeFlusher::Submit(const std::string& local_file,
                            const std::string& md5,
                            const std::vector<DownloadSegment>& segments,
                            bool claims_bytes) {
   {
     std::lock_guard<std::mutex> hold(mutex_);
-    if (!busy_.insert(local_file).second)
+    if (Busy(local_file))
       return false;
-    jobs_.push_back({local_file, md5, segments, claims_bytes});
+    Job job;
+    job.localFile = local_file;
+    job.md5 = md5;
+    job.segments = segments;
+    job.claimsBytes = claims_bytes;
+    jobs_.push_back(std::move(job));
     queued_[local_file] = std::prev(jobs_.end());
     if (!thread_.joinable())
       thread_ = std::thread(&ResumeFlusher::Run, this);
@@ -73,9 +82,33 @@ bool ResumeFlusher::Submit(const std::string& local_file,
   return true;
 }
 
+void ResumeFlusher::Remove(const std::string& local_file, bool with_leftover) {
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto queued = queued_.find(local_file);
+    if (queued != queued_.end()) {
+      // The waiting record would only be deleted again.
+      Job& job = *queued->second;
+      job.remove = true;
+      job.withLeftover = job.withLeftover || with_leftover;
+      job.segments.clear();
+    } else {
+      Job job;
+      job.localFile = local_file;
+      job.remove = true;
+      job.withLeftover = with_leftover;
+      jobs_.push_back(std::move(job));
+      queued_[local_file] = std::prev(jobs_.end());
+    }
+    if (!thread_.joinable())
+      thread_ = std::thread(&ResumeFlusher::Run, this);
+  }
+  changed_.notify_all();
+}
+
 void ResumeFlusher::Drain(const std::string& local_file) {
   std::unique_lock<std::mutex> hold(mutex_);
-  changed_.wait(hold, [&] { return busy_.count(local_file) == 0; });
+  changed_.wait(hold, [&] { return !Busy(local_file); });
 }
 
 void ResumeFlusher::Cancel(const std::string& local_file) {
@@ -84,16 +117,14 @@ void ResumeFlusher::Cancel(const std::string& local_file) {
   if (queued != queued_.end()) {
     jobs_.erase(queued->second);
     queued_.erase(queued);
-    busy_.erase(local_file);
     changed_.notify_all();
-    return;
   }
-  changed_.wait(hold, [&] { return busy_.count(local_file) == 0; });
+  changed_.wait(hold, [&] { return running_ != local_file; });
 }
 
 void ResumeFlusher::DrainAll() {
   std::unique_lock<std::mutex> hold(mutex_);
-  changed_.wait(hold, [&] { return busy_.empty(); });
+  changed_.wait(hold, [&] { return jobs_.empty() && running_.empty(); });
 }
 
 void ResumeFlusher::Run() {
@@ -105,26 +136,28 @@ void ResumeFlusher::Run() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     queued_.erase(job.localFile);
+    running_ = job.localFile;
     hold.unlock();
-    if (!job.claimsBytes) {
+    if (job.remove) {
+      FileUtil::RemoveFileA(job.localFile + ".cfg");
+      if (job.withLeftover)
+        FileUtil::RemoveFileA(job.localFile + ".cfg.tvl-tmp");
+    } else if (!job.claimsBytes) {
       WriteResumeFileOf(job.localFile, job.md5, job.segments, false);
-      hold.lock();
-      busy_.erase(job.localFile);
-      changed_.notify_all();
-      continue;
-    }
-    // Any handle of the file flushes all of its written data.
-    HANDLE file = FileUtil::OpenFileA(job.localFile, GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-    if (file != INVALID_HANDLE_VALUE) {
-      bool flushed = ::FlushFileBuffers(file) != FALSE;
-      ::CloseHandle(file);
-      if (flushed)
-        WriteResumeFileOf(job.localFile, job.md5, job.segments);
+    } else {
+      // Any handle of the file flushes all of its written data.
+      HANDLE file = FileUtil::OpenFileA(job.localFile, GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+      if (file != INVALID_HANDLE_VALUE) {
+        bool flushed = ::FlushFileBuffers(file) != FALSE;
+        ::CloseHandle(file);
+        if (flushed)
+          WriteResumeFileOf(job.localFile, job.md5, job.segments);
+      }
     }
     hold.lock();
-    busy_.erase(job.localFile);
+    running_.clear();
     changed_.notify_all();
   }
 }

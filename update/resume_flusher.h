@@ -1,12 +1,15 @@
 // Makes a download's written bytes durable and then records them in its
 // resume file, on a thread of its own, so that transfers never wait for the
 // disk. Since the record is taken before the flush, a resume file never
-// claims bytes that are not on disk.
+// claims bytes that are not on disk. It also deletes the resume files of
+// finished downloads, which under Wine costs milliseconds per file that the
+// receiving thread would otherwise spend.
 //
 // Owned by the download manager; its thread starts with the first job and is
-// joined by the destructor. At most one job per file runs or waits at a time.
-// The manager drains a file's job before it deletes or rewrites that file's
-// resume file itself.
+// joined by the destructor. At most one record job per file runs or waits at
+// a time; a deletion may wait behind a running one. The manager drains a
+// file's jobs before it reads, deletes or rewrites that file's resume file
+// itself.
 #pragma once
 
 #include <condition_variable>
@@ -15,7 +18,6 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "update/download_segment.h"
@@ -36,6 +38,10 @@ class ResumeFlusher {
               const std::string& md5,
               const std::vector<DownloadSegment>& segments,
               bool claims_bytes = true);
+  // Queues the deletion of the resume file of a finished download (and of an
+  // unfinished rewrite's leftover with `with_leftover`); it replaces a record
+  // still waiting and follows one under way, so it is always accepted.
+  void Remove(const std::string& local_file, bool with_leftover);
   // Waits until no job for `local_file` is left.
   void Drain(const std::string& local_file);
   // Drops the file's job when it has not started yet, else waits for it:
@@ -52,8 +58,12 @@ class ResumeFlusher {
     std::string md5;
     std::vector<DownloadSegment> segments;
     bool claimsBytes = true;
+    bool remove = false;  // delete the resume file instead
+    bool withLeftover = false;
   };
   void Run();
+  // Whether a job for the file waits or runs (under mutex_).
+  bool Busy(const std::string& local_file) const;
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -61,7 +71,7 @@ class ResumeFlusher {
   // queuing, draining and dropping cost the same with thousands of files.
   std::list<Job> jobs_;
   std::unordered_map<std::string, std::list<Job>::iterator> queued_;
-  std::unordered_set<std::string> busy_;  // files with a job queued or running
+  std::string running_;  // the file whose job runs, or empty
   bool stopping_ = false;
   std::thread thread_;
 };

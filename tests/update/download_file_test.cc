@@ -1,10 +1,12 @@
 // File downloads through the development server: segment ranges, MD5 checks,
 // resume files, stale bytes, base-URL lists and batches.
+#include <map>
 #include <regex>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "app/util/file_util.h"
 #include "tests/update/download_test_util.h"
 #include "update/resume_file.h"
 
@@ -356,6 +358,64 @@ TEST_F(DownloadFileTest, TransfersRunInBatchesOfFive) {
     EXPECT_GE(LogTimeMs(log[i]) + 1, first_batch_end) << log[i]["path"].asString();
     EXPECT_NE("/cdn/f0.bin", log[i]["path"].asString());
   }
+}
+
+// What each file held on disk when it was reported done, by user data.
+std::map<int32_t, std::string> g_done_contents;
+std::vector<std::string> g_done_locals;
+
+void RecordFileDoneWithContent(int32_t user_data,
+                               int32_t code,
+                               std::string path,
+                               std::string message) {
+  std::string bytes;
+  FileUtil::ReadTextFileA(g_done_locals[user_data], &bytes);
+  g_done_contents[user_data] = bytes;
+  RecordFileDone(user_data, code, path, message);
+}
+
+// The check of a batch's files overlaps the next batch's transfers, yet no
+// file is reported before its digest is complete and matches: over three
+// batches, each file is whole when reported; a file served corrupt once is
+// fetched again, and one served corrupt every time fails its check.
+TEST_F(DownloadFileTest, EveryFileIsCheckedBeforeItIsReportedDone) {
+  StartServer();
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  constexpr int kFiles = 12;
+  std::vector<std::string> contents;
+  for (int i = 0; i < kFiles; ++i) {
+    contents.push_back(RandomBytes(40 + i, 300000));
+    AddContent("f" + std::to_string(i) + ".bin", contents.back());
+  }
+  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/f3.bin", "wrong_bytes": 16, "times": 1},
+                                     {"path": "/cdn/f8.bin", "wrong_bytes": 16}])"));
+  g_done_contents.clear();
+  g_done_locals.clear();
+  for (int i = 0; i < kFiles; ++i)
+    g_done_locals.push_back(Local("f" + std::to_string(i) + ".bin"));
+  for (int i = 0; i < kFiles; ++i) {
+    manager_->DownloadFile("f" + std::to_string(i) + ".bin", g_done_locals[i], Md5Of(contents[i]),
+                           300000, &RecordFileDoneWithContent, nullptr, i);
+  }
+  ASSERT_TRUE(PumpUntilFileResults(kFiles));
+  ASSERT_EQ(static_cast<size_t>(kFiles), FileResults().size());
+  for (const FileResult& result : FileResults()) {
+    const int i = result.userData;
+    if (i == 8) {
+      EXPECT_EQ(-4, result.code);
+      EXPECT_EQ("check md5 error", result.message);
+      continue;
+    }
+    EXPECT_EQ(0, result.code) << result.path << ": " << result.message;
+    EXPECT_TRUE(g_done_contents[i] == contents[i]) << result.path;
+    EXPECT_FALSE(LocalExists(g_done_locals[i] + ".cfg")) << result.path;
+  }
+  int f3_requests = 0;
+  for (const Json::Value& record : ContentLog())
+    f3_requests += record["path"].asString() == "/cdn/f3.bin";
+  EXPECT_EQ(2, f3_requests);
+  EXPECT_TRUE(manager_->idle());
 }
 
 // What an existing resume file does to a new download of the same file. Each

@@ -14,6 +14,7 @@
 #include "update/prefix_hasher.h"
 #include "update/reply_buffer.h"
 #include "update/resume_file.h"
+#include "update/resume_flusher.h"
 
 namespace test {
 namespace {
@@ -123,7 +124,8 @@ TEST(ReplyBufferTest, GrowsToTheCapAndRefusesMore) {
 
 // One hashing thread follows several files written piece by piece at once:
 // each digest covers exactly its file, a file dropped half way holds up no
-// other, and a file of another length than the one asked for gives none.
+// other, a digest asked for without waiting becomes ready by itself, and a
+// file of another length than the one asked for gives none.
 TEST(PrefixHasherTest, OneWorkerHashesFilesWrittenSideBySide) {
   TempDir dir;
   const size_t size = 1000001;
@@ -165,7 +167,16 @@ TEST(PrefixHasherTest, OneWorkerHashesFilesWrittenSideBySide) {
 
   EXPECT_EQ(Md5Of(contents[0]), hashers[0]->Finish(size));
   EXPECT_EQ("", hashers[2]->Finish(size + 1));
+  // Asked without waiting, the digest becomes ready by itself.
+  for (int waited = 0; !hashers[3]->Ready(size) && waited < 10000; ++waited)
+    ::Sleep(1);
+  EXPECT_TRUE(hashers[3]->Ready(size));
   EXPECT_EQ(Md5Of(contents[3]), hashers[3]->Finish(size));
+  // A file longer than asked gives none either, though every asked byte was
+  // hashed.
+  PrefixHasher longer(&worker, Narrow(dir.Join(L"f0")));
+  longer.Advance(size - 1);
+  EXPECT_EQ("", longer.Finish(size - 1));
 }
 
 TEST(ResumeFileTest, ReadsWhatItWritesAndSkipsCompleteSegments) {
@@ -286,6 +297,78 @@ TEST(ResumeFileTest, ManagerSurvivesMutatedResumeFiles) {
     manager.CancelAll(0);
   }
   manager.Shutdown();
+}
+
+// A finished download's resume file is deleted on the flusher's thread, in
+// the order of the file's jobs: a record still waiting or being written
+// never outlives the deletion that follows it, and a record asked for after
+// the deletion is never deleted by it. Each sequence runs many times, so
+// that the deletion meets the record both waiting and under way (a record
+// that claims bytes first flushes the file, which takes a while).
+TEST(ResumeFlusherTest, DeletionKeepsTheOrderOfTheFilesJobs) {
+  const std::string md5 = "0123456789abcdef0123456789abcdef";
+  const std::vector<DownloadSegment> record = SplitIntoSegments(kSegmentBytes + 5);
+  enum Step { kRecord, kFirstRecord, kRemove, kRemoveWithLeftover, kRecordAgain };
+  // The leftover of an unfinished rewrite: a record written for good takes
+  // its name over as well, so after one it may be either way.
+  enum Leftover { kKept, kGone, kEither };
+  struct Case {
+    std::vector<Step> steps;
+    bool record_left;
+    Leftover leftover;
+  } cases[] = {
+      {{kRemove}, false, kKept},
+      {{kRemoveWithLeftover}, false, kGone},
+      {{kRemove, kRemove}, false, kKept},
+      {{kRecord, kRemove}, false, kEither},
+      {{kFirstRecord, kRemove}, false, kKept},
+      {{kRecord, kRemoveWithLeftover}, false, kGone},
+      {{kRecord, kRemove, kRecordAgain}, true, kEither},
+      {{kRemove, kRecordAgain}, true, kEither},
+  };
+  TempDir dir;
+  dir.WriteFile(L"f.bin", std::string(64 * 1024, 'x'));
+  const std::string local = Narrow(dir.Join(L"f.bin"));
+  ResumeFlusher flusher;
+  for (const Case& c : cases) {
+    for (int run = 0; run < 20; ++run) {
+      dir.WriteFile(L"f.bin.cfg", "old record");
+      dir.WriteFile(L"f.bin.cfg.tvl-tmp", "unfinished");
+      for (Step step : c.steps) {
+        // Every other run gives the thread time to take the job up.
+        if (run % 2)
+          ::Sleep(1);
+        switch (step) {
+          case kRecord:
+          case kFirstRecord:
+            ASSERT_TRUE(flusher.Submit(local, md5, record, step == kRecord));
+            break;
+          case kRemove:
+          case kRemoveWithLeftover:
+            flusher.Remove(local, step == kRemoveWithLeftover);
+            break;
+          case kRecordAgain:
+            // The manager writes the record itself when the flusher is busy
+            // with the file, once the file's jobs are done.
+            if (!flusher.Submit(local, md5, record, false)) {
+              flusher.Drain(local);
+              WriteResumeFileOf(local, md5, record);
+            }
+            break;
+        }
+      }
+      flusher.DrainAll();
+      ASSERT_EQ(c.record_left, dir.Exists(L"f.bin.cfg")) << "case " << (&c - cases);
+      if (c.record_left) {
+        std::vector<DownloadSegment> read;
+        ASSERT_EQ(ResumeParse::kUsable,
+                  ParseResumeText(dir.ReadFile(L"f.bin.cfg"), md5, kSegmentBytes + 5, &read));
+      }
+      if (c.leftover != kEither) {
+        ASSERT_EQ(c.leftover == kKept, dir.Exists(L"f.bin.cfg.tvl-tmp")) << "case " << (&c - cases);
+      }
+    }
+  }
 }
 
 }  // namespace
