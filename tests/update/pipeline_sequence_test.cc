@@ -234,12 +234,25 @@ class SequenceTest : public test::PipelineTest {
     return store()->launcherVersion;
   }
 
-  // The game's instance mutex, as a running game holds it.
+  // The game's instance mutex, as a running game holds it. A test that ran
+  // just before may have ended a game or held the mutex itself: Wine frees a
+  // named object a moment after the process that held it has ended, so an
+  // existing mutex is waited out for a while before it counts as a game from
+  // elsewhere.
   void HoldGameInstance() {
-    ::SetLastError(ERROR_SUCCESS);
-    game_mutex_ = ::CreateMutexW(nullptr, TRUE, GameLaunch::kInstanceMutexName);
-    ASSERT_NE(nullptr, game_mutex_);
-    ASSERT_NE(ERROR_ALREADY_EXISTS, ::GetLastError()) << "a game from elsewhere is running";
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      ::SetLastError(ERROR_SUCCESS);
+      game_mutex_ = ::CreateMutexW(nullptr, TRUE, GameLaunch::kInstanceMutexName);
+      ASSERT_NE(nullptr, game_mutex_);
+      error = ::GetLastError();
+      if (error != ERROR_ALREADY_EXISTS)
+        return;
+      ::CloseHandle(game_mutex_);
+      game_mutex_ = nullptr;
+      ::Sleep(50);
+    }
+    FAIL() << "a game from elsewhere is running";
   }
 
   std::vector<std::string> trace_;
