@@ -118,6 +118,27 @@ std::vector<std::pair<Rect, Rect>> Pairs(const std::vector<ui::NineGridPiece>& p
          << source.bottom;
 }
 
+TEST(StringFormatMapping, EndEllipsisKeepsTheLongestPrefixThatFits) {
+  // Ten pixels a character, the ellipsis included.
+  const auto measure = [](const std::wstring& text) { return 10.0 * text.size(); };
+  struct Case {
+    const wchar_t* text;
+    double width;
+    const wchar_t* shown;
+  } cases[] = {
+      {L"", 0, L""},
+      {L"Tarnvale", 80, L"Tarnvale"},          // exactly fits
+      {L"Tarnvale", 79, L"Tarnva\u2026"},     // six letters and the ellipsis
+      {L"Tarnvale", 10, L"\u2026"},           // only the ellipsis fits
+      {L"Tarnvale", 0, L"\u2026"},            // nothing fits: still the ellipsis
+      {L"ab\xD83D\xDE00" L"cd", 40, L"ab\u2026"},  // a surrogate pair is never cut
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::wstring(c.shown), ui::FitWithEndEllipsis(c.text, c.width, measure))
+        << "width " << c.width;
+  }
+}
+
 TEST(NineGrid, StretchedGridHasNinePiecesWithEdgesStretched) {
   const std::vector<ui::NineGridPiece> pieces = ui::LayoutNineGrid(Grid(false, false));
   ASSERT_EQ(9u, pieces.size());

@@ -405,7 +405,17 @@ void RenderContext_GdiPlus::DrawText(const Rect& rect,
   if (!brush)
     return;
   const Gdiplus::RectF layout = ToRectF(rect);
-  G::GdipDrawString(graphics.get(), text.c_str(), static_cast<INT>(text.size()), font, &layout,
+  std::wstring shown = text;
+  if ((dt_flags & DT_END_ELLIPSIS) && (dt_flags & DT_SINGLELINE) && format) {
+    const Gdiplus::RectF unbounded(0, 0, 0, 0);
+    shown = FitWithEndEllipsis(text, layout.Width, [&](const std::wstring& candidate) {
+      Gdiplus::RectF bounds(0, 0, 0, 0);
+      G::GdipMeasureString(graphics.get(), candidate.c_str(), static_cast<INT>(candidate.size()),
+                           font, &unbounded, format.get(), &bounds, nullptr, nullptr);
+      return static_cast<double>(bounds.Width);
+    });
+  }
+  G::GdipDrawString(graphics.get(), shown.c_str(), static_cast<INT>(shown.size()), font, &layout,
                     format.get(), brush.get());
 }
 

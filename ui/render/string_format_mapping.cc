@@ -30,4 +30,27 @@ int32_t MeasureFormatFlags(uint32_t dt_flags) {
   return (dt_flags & DT_SINGLELINE) ? kFormatFlagsNoWrap : 0;
 }
 
+std::wstring FitWithEndEllipsis(const std::wstring& text,
+                                double width,
+                                const std::function<double(const std::wstring&)>& measure) {
+  if (text.empty() || measure(text) <= width)
+    return text;
+  static const wchar_t kEllipsis[] = L"\u2026";
+  // Binary search for the longest prefix that fits with the ellipsis.
+  size_t low = 0;
+  size_t high = text.size() - 1;
+  while (low < high) {
+    const size_t mid = (low + high + 1) / 2;
+    if (measure(text.substr(0, mid) + kEllipsis) <= width)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  size_t keep = low;
+  // Never cut a surrogate pair in half.
+  if (keep > 0 && text[keep - 1] >= 0xD800 && text[keep - 1] <= 0xDBFF)
+    --keep;
+  return text.substr(0, keep) + kEllipsis;
+}
+
 }  // namespace ui
