@@ -45,12 +45,6 @@ bool CopyOver(const std::string& from, const std::wstring& to, const CopyFunctio
   return ::CopyFileW(wide_from.c_str(), to.c_str(), FALSE) != FALSE;
 }
 
-void DeleteNarrow(const std::string& path) {
-  std::wstring wide;
-  if (FileUtil::Utf8ToWidePath(path, &wide))
-    ::DeleteFileW(wide.c_str());
-}
-
 }  // namespace
 
 void ApplyCefUpdateList(const CopyFunction& copy) {
@@ -73,12 +67,12 @@ void ApplyCefUpdateList(const CopyFunction& copy) {
     if (LauncherPath::SplitPathA(destination, &folder, &file_name))
       FileUtil::CreateDirectoriesA(folder);
     if (CopyOver(source, wide_destination, copy))
-      DeleteNarrow(source);
+      FileUtil::RemoveFileA(source);
     else
       all_placed = false;
   }
   if (all_placed)
-    DeleteNarrow(ListPath(kCefUpdateListName));
+    FileUtil::RemoveFileA(ListPath(kCefUpdateListName));
 }
 
 void ApplyFontUpdateList(const CopyFunction& copy) {
@@ -105,13 +99,13 @@ void ApplyFontUpdateList(const CopyFunction& copy) {
     // The copy beside the launcher is a spare; the source stays until it is
     // there too, but the list does not wait for it.
     if (CopyOver(source, L".\\" + name, copy))
-      DeleteNarrow(source);
+      FileUtil::RemoveFileA(source);
   }
   // The new files replace fonts that were removed from the session before
   // the update; they are usable at once, not only after the next boot.
   FontUtil::MakeFontsAvailable(placed);
   if (all_installed)
-    DeleteNarrow(ListPath(kFontUpdateListName));
+    FileUtil::RemoveFileA(ListPath(kFontUpdateListName));
 }
 
 bool WriteCefUpdateList(const std::vector<std::string>& entries) {

@@ -36,16 +36,6 @@ void WriteText(std::string LauncherStore::*member, const std::string& value) {
 
 std::atomic<int64_t> g_digestReads{0};
 
-bool SizeOf(const std::wstring& path, int64_t* size) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
-      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return false;
-  }
-  *size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  return true;
-}
-
 }  // namespace
 
 std::string LocalGameVersion() {
@@ -173,7 +163,7 @@ bool CopyReplacing(const std::wstring& from, const std::wstring& to) {
 
 bool SizeIs(const std::wstring& path, int64_t size) {
   int64_t actual = 0;
-  return SizeOf(path, &actual) && actual == size;
+  return FileUtil::GetFileSize(path, &actual) && actual == size;
 }
 
 void CountDigestRead() {
@@ -186,7 +176,7 @@ int64_t DigestReadsForTesting() {
 
 bool HasDigest(const std::wstring& path, const VersionFileInfo& expected) {
   int64_t size = 0;
-  if (!SizeOf(path, &size) || size != expected.size)
+  if (!FileUtil::GetFileSize(path, &size) || size != expected.size)
     return false;
   CountDigestRead();
   std::ifstream stream(path.c_str(), std::ios::in | std::ios::binary);

@@ -6,6 +6,7 @@
 
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
+#include "base/scoped_win_handle.h"
 #include "update/resume_file.h"
 
 namespace {
@@ -14,12 +15,12 @@ namespace {
 // reads a resume file only after its jobs are done, and a record lost or cut
 // short by a crash is refused by the reader like any damaged one.
 void WriteUnflushed(const std::string& path, const std::string& text) {
-  HANDLE file = FileUtil::OpenFileA(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
-  if (file == INVALID_HANDLE_VALUE)
+  pbase::ScopedWinHandle file(
+      FileUtil::OpenFileA(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+  if (!file.IsValid())
     return;
   DWORD done = 0;
-  ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
-  ::CloseHandle(file);
+  ::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
 }
 
 }  // namespace
@@ -146,15 +147,15 @@ void ResumeFlusher::Run() {
       WriteResumeFileOf(job.localFile, job.md5, job.segments, false);
     } else {
       // Any handle of the file flushes all of its written data.
-      HANDLE file = FileUtil::OpenFileA(job.localFile, GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-      if (file != INVALID_HANDLE_VALUE) {
-        bool flushed = ::FlushFileBuffers(file) != FALSE;
-        ::CloseHandle(file);
-        if (flushed)
-          WriteResumeFileOf(job.localFile, job.md5, job.segments);
+      bool flushed = false;
+      {
+        pbase::ScopedWinHandle file(FileUtil::OpenFileA(
+            job.localFile, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+        flushed = file.IsValid() && ::FlushFileBuffers(file.Get()) != FALSE;
       }
+      if (flushed)
+        WriteResumeFileOf(job.localFile, job.md5, job.segments);
     }
     hold.lock();
     running_.clear();

@@ -38,13 +38,7 @@ int TargetCheck::percent() const {
 
 bool TargetCheck::OpenFirst() {
   const Item& item = items_.front();
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExW(item.file.c_str(), GetFileExInfoStandard, &data) ||
-      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return false;
-  }
-  const int64_t size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  if (size != item.expected.size)
+  if (!Pipeline::SizeIs(item.file, item.expected.size))
     return false;
   file_.Reset(::CreateFileW(item.file.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -54,7 +48,6 @@ bool TargetCheck::OpenFirst() {
   Pipeline::CountDigestRead();
   digest_ = MD5();
   hashed_ = 0;
-  checkedBefore_ = checkedBytes_;
   return true;
 }
 
@@ -73,7 +66,6 @@ void TargetCheck::Step(uint32_t slice_ms, std::vector<Verdict>* verdicts) {
     if (read_once && TickNow() - start >= slice_ms)
       return;
     if (!file_.IsValid()) {
-      checkedBefore_ = checkedBytes_;
       if (!OpenFirst()) {
         Decide(false, verdicts);
         continue;

@@ -214,9 +214,12 @@ DWORD GetAttributesA(const std::string& path) {
 
 bool GetFileSizeA(const std::string& path, int64_t* size) {
   std::wstring wide;
+  return Utf8ToWidePath(path, &wide) && GetFileSize(wide, size);
+}
+
+bool GetFileSize(const std::wstring& path, int64_t* size) {
   WIN32_FILE_ATTRIBUTE_DATA attributes;
-  if (!Utf8ToWidePath(path, &wide) || wide.empty() ||
-      !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &attributes) ||
+  if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes) ||
       (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return false;
   }

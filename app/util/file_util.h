@@ -47,6 +47,7 @@ DWORD GetAttributesA(const std::string& path);
 
 // The size of the file at `path`; false when it cannot be asked or is a folder.
 bool GetFileSizeA(const std::string& path, int64_t* size);
+bool GetFileSize(const std::wstring& path, int64_t* size);
 
 // Reads exactly `count` bytes from the current position of `file` into a new
 // buffer of `count` + 1 bytes (the extra byte is left unwritten). Null when the

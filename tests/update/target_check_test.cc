@@ -31,6 +31,7 @@ struct TargetCase {
   const char* onDisk;    // null: no file
   const char* expected;  // the bytes the map describes
   bool inPlace;
+  bool folder = false;  // a folder of that name instead of a file
 };
 
 class TargetVerdict : public testing::TestWithParam<TargetCase> {};
@@ -40,6 +41,8 @@ TEST_P(TargetVerdict, MatchesOnlyTheExpectedBytes) {
   test::TempDir dir;
   if (c.onDisk)
     dir.WriteFile(L"target.bin", c.onDisk);
+  if (c.folder)
+    dir.WriteFile(L"target.bin\\inside.bin", "x");
   TargetCheck check;
   check.Add("target.bin", dir.Join(L"target.bin"), InfoOf(c.expected));
   std::vector<TargetCheck::Verdict> verdicts;
@@ -57,6 +60,7 @@ const TargetCase kTargetCases[] = {
     {"OtherSize", "new bytes and more", "new bytes", false},
     {"Missing", nullptr, "new bytes", false},
     {"EmptyExpectedEmpty", "", "", true},
+    {"FolderInstead", nullptr, "", false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(TargetCheck,
