@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/temp_dir.h"
 #include "tests/ui/test_skin.h"
 #include "ui/box/box.h"
 #include "ui/core/event_args.h"
@@ -98,26 +99,6 @@ bool SaveScreen(HWND hwnd, const std::wstring& path) {
   ::DeleteDC(memory);
   ::ReleaseDC(nullptr, screen);
   return ok;
-}
-
-// Deletes a folder and everything in it.
-void RemoveTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..")
-        continue;
-      const std::wstring path = folder + L"\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(path);
-      else
-        ::DeleteFileW(path.c_str());
-    } while (::FindNextFileW(find, &found));
-    ::FindClose(find);
-  }
-  ::RemoveDirectoryW(folder.c_str());
 }
 
 // Prints "button-up NAME" for every named control of the tree under `control`.
@@ -264,7 +245,7 @@ int wmain(int argc, wchar_t** argv) {
       }
       Pump(50);
       ui::UiGlobals::Shutdown();
-      RemoveTree(root);
+      test::RemoveTree(root);
       return 0;
     } else {
       Pump(800);  // the fade-in ends, the GIF shows a frame
@@ -278,7 +259,7 @@ int wmain(int argc, wchar_t** argv) {
     ::DestroyWindow(window->GetHWND());
     Pump(50);
     ui::UiGlobals::Shutdown();
-    RemoveTree(root);
+    test::RemoveTree(root);
     return status;
   }
   fwprintf(stderr,

@@ -64,10 +64,7 @@ void Box::SetPos(Rect rect) {
   Control::SetPos(rect);
   if (alive.expired() || items_.empty())
     return;
-  const Rect padding = layout_->GetPadding();
-  Rect content(pos_.left + padding.left, pos_.top + padding.top, pos_.right - padding.right,
-               pos_.bottom - padding.bottom);
-  layout_->ArrangeChildren(items_, content);
+  layout_->ArrangeChildren(items_, Box::GetContentRect());
 }
 
 void Box::SetInheritedVisible(bool visible) {

@@ -248,7 +248,8 @@ void Control::SetAttribute(const std::wstring& name, const std::wstring& value) 
     else if (value == L"ibeam")
       cursor_type_ = kCursorHandIbeam;
   } else if (name == L"renderoffset") {
-    POINT offset{ReadPair(value).width, ReadPair(value).height};
+    const Size pair = ReadPair(value);
+    POINT offset{pair.width, pair.height};
     DpiManager::GetInstance()->ScaleSize(&offset);
     SetRenderOffset(Point{offset.x, offset.y});
   } else if (name == L"normalcolor") {

@@ -43,6 +43,11 @@ class ScopedClips {
   int count_ = 0;
 };
 
+// An alpha or fade value as the byte a render context takes.
+uint8_t ToByte(int value) {
+  return static_cast<uint8_t>(std::min(255, std::max(0, value)));
+}
+
 }  // namespace
 
 int GifFrameDelayMs(uint32_t hundredths) {
@@ -68,7 +73,7 @@ void Control::PaintBlended(IRenderContext* context, const Rect& rect) {
   if (clip.IsEmpty())
     return;
   const bool round_clip = border_round_.width > 0 || border_round_.height > 0;
-  const uint8_t alpha = static_cast<uint8_t>(std::min(255, std::max(0, alpha_)));
+  const uint8_t alpha = ToByte(alpha_);
   const int32_t width = pos_.Width();
   const int32_t height = pos_.Height();
 
@@ -165,15 +170,14 @@ void Control::PaintBackgroundImage(IRenderContext* context) {
 }
 
 void Control::PaintStateColor(IRenderContext* context) {
-  state_colors_.PaintStatusColor(
-      state_, GetHotFade(), [this, context](const std::wstring& name, int alpha) {
-        if (name.empty())
-          return;
-        const uint32_t color = UiGlobals::GetTextColor(name);
-        if (color != 0)
-          context->DrawColor(paint_rect_, color,
-                             static_cast<uint8_t>(std::min(255, std::max(0, alpha))));
-      });
+  state_colors_.PaintStatusColor(state_, GetHotFade(),
+                                 [this, context](const std::wstring& name, int alpha) {
+                                   if (name.empty())
+                                     return;
+                                   const uint32_t color = UiGlobals::GetTextColor(name);
+                                   if (color != 0)
+                                     context->DrawColor(paint_rect_, color, ToByte(alpha));
+                                 });
 }
 
 void Control::PaintStateImage(IRenderContext* context) {
@@ -270,6 +274,12 @@ bool Control::DrawImage(IRenderContext* context,
     image.descriptor.Reset();
     return false;
   }
+  // A GIF background that may play starts on its first paint; the timer
+  // repaints it frame by frame.
+  if (bk_image_.image && bk_image_.image->IsAnimated() && gif_play_allowed_ && !bk_image_.playing) {
+    GifPlay();
+    return true;
+  }
   ImageDescriptor copy = image.descriptor;
   if (!modifier.empty())
     copy.Parse(modifier);
@@ -284,16 +294,11 @@ bool Control::DrawImage(IRenderContext* context,
       copy.source.bottom == -1) {
     source = Rect(0, 0, image.image->width(), image.image->height());
   }
-  if (bk_image_.image && bk_image_.image->IsAnimated() && gif_play_allowed_ && !bk_image_.playing) {
-    GifPlay();
-    return true;
-  }
   const size_t frame = static_cast<size_t>(std::max(0, image.current_frame));
   HBITMAP bitmap = image.image->GetFrame(frame);
   if (bitmap == nullptr)
     return true;
-  const uint8_t draw_fade =
-      fade == -1 ? copy.fade : static_cast<uint8_t>(std::min(255, std::max(0, fade)));
+  const uint8_t draw_fade = fade == -1 ? copy.fade : ToByte(fade);
   context->DrawImage(paint_rect_, bitmap, image.image->has_alpha(), dest, source, Rect(copy.corner),
                      draw_fade, copy.xtiled, copy.ytiled);
   return true;
