@@ -4,12 +4,11 @@
 // entry), and a skin reload under live windows.
 #include "ui/core/ui_globals.h"
 
-#include <stdio.h>
-
 #include <memory>
 #include <string>
 
 #include "gtest/gtest.h"
+#include "tests/support/file_content.h"
 #include "tests/ui/window_fixture.h"
 #include "tests/ui/zip_builder.h"
 #include "ui/box/box.h"
@@ -20,19 +19,6 @@ namespace {
 
 std::wstring Fixture(const wchar_t* name) {
   return std::wstring(TVL_FIXTURE_IMAGE_DIR) + L"\\" + name;
-}
-
-std::string ReadBytes(const std::wstring& path) {
-  std::string bytes;
-  FILE* file = _wfopen(path.c_str(), L"rb");
-  if (!file)
-    return bytes;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-    bytes.append(buffer, got);
-  fclose(file);
-  return bytes;
 }
 
 class UiGlobalsFrameworkTest : public test::UiTest {
@@ -74,7 +60,7 @@ TEST_F(UiGlobalsFrameworkTest, AnImageIsSharedWhileItLivesAndDecodedAgainAfter) 
 }
 
 TEST_F(UiGlobalsFrameworkTest, TheArchiveComesFirstThenTheDisk) {
-  const std::string png = ReadBytes(Fixture(L"alpha.png"));
+  const std::string png = test::ReadFileContent(Fixture(L"alpha.png"));
   ASSERT_FALSE(png.empty());
   test::ZipMember member;
   member.name = "skin/a.png";

@@ -11,6 +11,7 @@
 #include "ui/control/control.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/ui_globals.h"
+#include "ui/core/user32_entries.h"
 #include "ui/core/window.h"
 #include "ui/render/gdiplus_session.h"
 #include "ui/render/render_factory.h"
@@ -38,13 +39,6 @@ Lifecycle& L() {
   return lifecycle;
 }
 
-template <typename F>
-F LookUpUser32(const char* name) {
-  HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-  return user32 ? reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(user32, name)))
-                : nullptr;
-}
-
 // Per-monitor awareness where the system has it, the system-wide kind
 // otherwise; the DPI manager learns whether either took.
 void BecomeDpiAware() {
@@ -55,21 +49,16 @@ void BecomeDpiAware() {
     dpi->SetDpiAware(true);
     return;
   }
-  using AwarenessFn = LONG(WINAPI*)(int);
-  using AwareFn = BOOL(WINAPI*)();
-  static const AwarenessFn awareness = LookUpUser32<AwarenessFn>("SetProcessDpiAwarenessInternal");
-  static const AwareFn aware = LookUpUser32<AwareFn>("SetProcessDPIAware");
-  bool done = awareness && awareness(2) == 0;
+  const User32Entries& user32 = User32Entries::Get();
+  bool done = user32.set_process_dpi_awareness && user32.set_process_dpi_awareness(2) == 0;
   if (!done)
-    done = aware && aware() != FALSE;
+    done = user32.set_process_dpi_aware && user32.set_process_dpi_aware() != FALSE;
   dpi->SetDpiAware(done);
 }
 
 int32_t ReadSystemDpi() {
   if (IsWindows6OrGreater(2)) {
-    using DpiForMonitorFn = BOOL(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-    static const DpiForMonitorFn for_monitor =
-        LookUpUser32<DpiForMonitorFn>("GetDpiForMonitorInternal");
+    const User32Entries::GetDpiForMonitorFn for_monitor = User32Entries::Get().get_dpi_for_monitor;
     HMONITOR monitor = ::MonitorFromPoint(POINT{1, 1}, MONITOR_DEFAULTTONEAREST);
     UINT x = 96, y = 96;
     if (for_monitor && for_monitor(monitor, 0, &x, &y))

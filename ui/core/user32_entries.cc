@@ -25,6 +25,12 @@ User32Entries Load() {
   entries.get_pointer_touch_info =
       Find<User32Entries::GetPointerInfoFn>(user32, "GetPointerTouchInfo");
   entries.get_pointer_pen_info = Find<User32Entries::GetPointerInfoFn>(user32, "GetPointerPenInfo");
+  entries.set_process_dpi_awareness =
+      Find<User32Entries::SetProcessDpiAwarenessFn>(user32, "SetProcessDpiAwarenessInternal");
+  entries.set_process_dpi_aware =
+      Find<User32Entries::SetProcessDpiAwareFn>(user32, "SetProcessDPIAware");
+  entries.get_dpi_for_monitor =
+      Find<User32Entries::GetDpiForMonitorFn>(user32, "GetDpiForMonitorInternal");
   return entries;
 }
 

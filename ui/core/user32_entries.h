@@ -1,5 +1,6 @@
 // The user32 functions that older systems (and Wine) may lack: touch
-// registration and input, and the pointer queries. Each is looked up by name
+// registration and input, the pointer queries, and the DPI awareness and
+// monitor DPI entries. Each is looked up by name
 // once per process; a missing one is null and its step is skipped.
 //
 // A plain record of function pointers, built on first use (thread-safe static)
@@ -18,6 +19,11 @@ struct User32Entries {
   using CloseTouchInputHandleFn = BOOL(WINAPI*)(HANDLE);
   using GetPointerTypeFn = BOOL(WINAPI*)(UINT32, DWORD*);
   using GetPointerInfoFn = BOOL(WINAPI*)(UINT32, void*);
+  // (awareness level); 0 on success.
+  using SetProcessDpiAwarenessFn = LONG(WINAPI*)(int);
+  using SetProcessDpiAwareFn = BOOL(WINAPI*)();
+  // (monitor, kind, x, y)
+  using GetDpiForMonitorFn = BOOL(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 
   RegisterTouchWindowFn register_touch_window = nullptr;
   UnregisterTouchWindowFn unregister_touch_window = nullptr;
@@ -26,6 +32,9 @@ struct User32Entries {
   GetPointerTypeFn get_pointer_type = nullptr;
   GetPointerInfoFn get_pointer_touch_info = nullptr;
   GetPointerInfoFn get_pointer_pen_info = nullptr;
+  SetProcessDpiAwarenessFn set_process_dpi_awareness = nullptr;
+  SetProcessDpiAwareFn set_process_dpi_aware = nullptr;
+  GetDpiForMonitorFn get_dpi_for_monitor = nullptr;
 
   static const User32Entries& Get();
 };

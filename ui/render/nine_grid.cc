@@ -76,10 +76,6 @@ void AddCentre(const NineGridInput& in,
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Skin files give these numbers; no screen or image is anywhere near 2^29
 // pixels, and refusing larger ones keeps every sum below inside 32 bits.
 constexpr int32_t kCoordinateLimit = 1 << 29;

@@ -36,6 +36,17 @@ ScopedGraphics AntiAliasedGraphicsOn(HDC dc) {
   return graphics;
 }
 
+// Text graphics: anti-aliased shapes and glyphs when the framework asks for
+// smooth text.
+ScopedGraphics TextGraphicsOn(HDC dc) {
+  ScopedGraphics graphics = GraphicsOn(dc);
+  if (graphics && g_textAntiAlias) {
+    G::GdipSetSmoothingMode(graphics.get(), kAntiAlias);
+    G::GdipSetTextRenderingHint(graphics.get(), Gdiplus::TextRenderingHintAntiAlias);
+  }
+  return graphics;
+}
+
 ScopedPen NewPen(uint32_t color, int32_t width) {
   Gdiplus::GpPen* pen = nullptr;
   G::GdipCreatePen1(color, static_cast<Gdiplus::REAL>(width), Gdiplus::UnitWorld, &pen);
@@ -170,17 +181,15 @@ void RenderContext_GdiPlus::Restore() {
 }
 
 Point RenderContext_GdiPlus::OffsetWindowOrg(const Point& offset) {
-  POINT previous = {};
-  GetWindowOrgEx(dc_, &previous);
+  const Point previous = GetWindowOrg();
   SetWindowOrgEx(dc_, previous.x + offset.x, previous.y + offset.y, nullptr);
-  return Point{previous.x, previous.y};
+  return previous;
 }
 
 Point RenderContext_GdiPlus::SetWindowOrg(const Point& origin) {
-  POINT previous = {};
-  GetWindowOrgEx(dc_, &previous);
+  const Point previous = GetWindowOrg();
   SetWindowOrgEx(dc_, origin.x, origin.y, nullptr);
-  return Point{previous.x, previous.y};
+  return previous;
 }
 
 Point RenderContext_GdiPlus::GetWindowOrg() const {
@@ -390,15 +399,9 @@ void RenderContext_GdiPlus::DrawText(const Rect& rect,
                                      bool line_limit) {
   if (text.empty())
     return;
-  ScopedGraphics graphics = GraphicsOn(dc_);
-  if (!graphics)
-    return;
-  if (g_textAntiAlias) {
-    G::GdipSetSmoothingMode(graphics.get(), kAntiAlias);
-    G::GdipSetTextRenderingHint(graphics.get(), Gdiplus::TextRenderingHintAntiAlias);
-  }
   Gdiplus::GpFont* font = FindFont(font_id);
-  if (!font)
+  ScopedGraphics graphics = font ? TextGraphicsOn(dc_) : ScopedGraphics();
+  if (!graphics)
     return;
   ScopedStringFormat format = MappedFormat(dt_flags, line_limit);
   ScopedBrush brush = NewSolidBrush(TextBrushColor(color, fade));
@@ -428,17 +431,14 @@ void RenderContext_GdiPlus::DrawTextWithEffect(const Rect& rect,
                                                bool line_limit) {
   if (text.empty() || !effect)
     return;
-  ScopedGraphics graphics = GraphicsOn(dc_);
+  Gdiplus::GpFont* font = FindFont(font_id);
+  ScopedGraphics graphics = font ? TextGraphicsOn(dc_) : ScopedGraphics();
   if (!graphics)
     return;
-  if (g_textAntiAlias) {
-    G::GdipSetSmoothingMode(graphics.get(), kAntiAlias);
-    G::GdipSetTextRenderingHint(graphics.get(), Gdiplus::TextRenderingHintAntiAlias);
+  // Effects draw outlined and gradient-filled paths; smooth text asks for
+  // the best interpolation of their brushes too.
+  if (g_textAntiAlias)
     G::GdipSetInterpolationMode(graphics.get(), Gdiplus::InterpolationModeHighQualityBicubic);
-  }
-  Gdiplus::GpFont* font = FindFont(font_id);
-  if (!font)
-    return;
   ScopedStringFormat format = MappedFormat(dt_flags, line_limit);
   effect->DrawText(rect, text, color, graphics.get(), font, format.get());
 }
