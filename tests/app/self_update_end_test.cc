@@ -155,8 +155,9 @@ TEST_F(SelfUpdateEnd, AStartDuringTheRunIsHandedToTheRun) {
       WaitUntil([&] { return (window = test::FindLauncherWindowOf(0)) != nullptr; }, kWindowDueMs));
   EXPECT_EQ(0, run.WaitForExit());
   EXPECT_TRUE(test::ReadFileContent(dir_.Join(L"launcher.exe")) == new_);
-  if (window)
+  if (window) {
     EXPECT_TRUE(ExitLauncher(window));
+  }
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class WindowImplBase : public Window, public IUIMessageFilter {
   virtual void InitWindow() {}
   virtual LONG GetStyle();
   virtual std::wstring GetResourceId() const { return std::wstring(); }
-  virtual Control* CreateControl(const std::wstring& tag) { return nullptr; }
+  virtual Control* CreateControl(const std::wstring& /*tag*/) { return nullptr; }
   virtual LRESULT OnClose(UINT message, WPARAM wparam, LPARAM lparam, bool& handled);
   virtual LRESULT OnDestroy(UINT message, WPARAM wparam, LPARAM lparam, bool& handled);
   virtual LRESULT OnNcActivate(UINT message, WPARAM wparam, LPARAM lparam, bool& handled);
