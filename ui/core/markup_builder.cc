@@ -11,6 +11,7 @@
 #include "ui/box/box.h"
 #include "ui/box/layout.h"
 #include "ui/control/control.h"
+#include "ui/control/label.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/event_type.h"
 #include "ui/core/language_table.h"
@@ -474,6 +475,12 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
     return new VBox();
   if (tag == L"Control")
     return new Control();
+  // --- the label family
+  if (tag == L"Label")
+    return new Label();
+  if (tag == L"LabelBox")
+    return new LabelBox();
+  // --- end of the label family
   return nullptr;
 }
 
