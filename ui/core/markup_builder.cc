@@ -13,6 +13,7 @@
 #include "ui/box/layout.h"
 #include "ui/box/tab_box.h"
 #include "ui/control/control.h"
+#include "ui/control/label.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/event_type.h"
 #include "ui/core/language_table.h"
@@ -486,6 +487,12 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
   if (tag == L"ChildBox")
     return new ChildBox();
   // --- end of tab box, child box, progress bar
+  // --- the label family
+  if (tag == L"Label")
+    return new Label();
+  if (tag == L"LabelBox")
+    return new LabelBox();
+  // --- end of the label family
   return nullptr;
 }
 
