@@ -14,6 +14,7 @@
 #include "ui/box/tab_box.h"
 #include "ui/control/control.h"
 #include "ui/control/label.h"
+#include "ui/control/progress.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/event_type.h"
 #include "ui/core/language_table.h"
@@ -486,6 +487,8 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
     return new TabBox(new VLayout());
   if (tag == L"ChildBox")
     return new ChildBox();
+  if (tag == L"Progress")
+    return new Progress();
   // --- end of tab box, child box, progress bar
   // --- the label family
   if (tag == L"Label")
