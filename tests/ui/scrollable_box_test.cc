@@ -16,6 +16,7 @@
 #include "ui/core/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/window.h"
+#include "ui/render/render_context.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ class ScrollableBoxWindowTest : public test::UiTest {
   ui::VScrollableBox* box_ = nullptr;
 };
 
-TEST_F(ScrollableBoxWindowTest, HitTestsAndInvalidationUseContentCoordinates) {
+TEST_F(ScrollableBoxWindowTest, HitTestsUseContentCoordinates) {
   struct Case {
     int scroll;
     int y;
@@ -230,6 +231,65 @@ TEST_F(ScrollableBoxWindowTest, SeamDescribesScrollPositionAndRange) {
   EXPECT_NE(std::string::npos, json.find("\"scrolly\":70")) << json;
   EXPECT_NE(std::string::npos, json.find("\"scrollrangey\":220")) << json;
   EXPECT_NE(std::string::npos, json.find("\"scrollrangex\":0")) << json;
+}
+
+// BGRA of the offscreen bitmap at (x, y).
+struct Pixel {
+  int b, g, r;
+};
+Pixel PixelAt(ui::IRenderContext* context, int x, int y) {
+  const uint8_t* p = context->GetBits() + (static_cast<size_t>(y) * context->GetWidth() + x) * 4;
+  return Pixel{p[0], p[1], p[2]};
+}
+
+TEST_F(ScrollableBoxTest, ContentIsPaintedAndHitAtTheScrollPositionButFloatsStay) {
+  ui::UiGlobals::AddTextColor(L"scroll_red", 0xFFFF0000);
+  ui::UiGlobals::AddTextColor(L"scroll_green", 0xFF00FF00);
+  ui::UiGlobals::AddTextColor(L"scroll_blue", 0xFF0000FF);
+  ui::UiGlobals::AddTextColor(L"scroll_white", 0xFFFFFFFF);
+  test::CountingWindow window;
+  ASSERT_NE(nullptr, window.CreateAndBind(Rect(300, 300, 400, 400)));
+  window.SetShadowAttached(false);
+  auto* box = new ui::VScrollableBox();
+  box->SetAttribute(L"vscrollbar", L"true");
+  for (const wchar_t* color : {L"scroll_red", L"scroll_green", L"scroll_blue"}) {
+    RecordingControl* child = RecordingControl::Sized(-1, 100, color);
+    child->SetBkColor(color);
+    box->Add(child);
+  }
+  RecordingControl* badge = RecordingControl::Sized(20, 20, L"badge");
+  badge->SetFloat(true);
+  badge->SetBkColor(L"scroll_white");
+  box->Add(badge);
+  window.AttachRoot(box);
+  window.ShowWindow(true, false);
+  ASSERT_TRUE(test::PumpUntil([&] { return window.GetPresentCount() > 0; }));
+  ASSERT_EQ(200, box->GetScrollRange().height);
+  ASSERT_EQ(Rect(0, 0, 20, 20), badge->GetPos());
+
+  const int before = window.GetPresentCount();
+  box->SetScrollPos(ui::Size{0, 150});
+  ASSERT_TRUE(test::PumpUntil([&] { return window.GetPresentCount() > before; }));
+  test::PumpFor(30);
+  struct Probe {
+    const char* where;
+    int x, y;
+    Pixel color;
+    const wchar_t* hit;
+  } const probes[] = {
+      {"green at content 160", 50, 10, {0, 255, 0}, L"scroll_green"},
+      {"blue at content 210", 50, 60, {255, 0, 0}, L"scroll_blue"},
+      {"the floating badge, unshifted", 5, 5, {255, 255, 255}, L"badge"},
+  };
+  for (const Probe& p : probes) {
+    const Pixel px = PixelAt(window.GetOffscreen(), p.x, p.y);
+    EXPECT_NEAR(p.color.r, px.r, 2) << p.where;
+    EXPECT_NEAR(p.color.g, px.g, 2) << p.where;
+    EXPECT_NEAR(p.color.b, px.b, 2) << p.where;
+    ui::Control* found = window.FindControlAt(ui::Point{p.x, p.y});
+    ASSERT_NE(nullptr, found) << p.where;
+    EXPECT_EQ(p.hit, found->GetName()) << p.where;
+  }
 }
 
 }  // namespace
