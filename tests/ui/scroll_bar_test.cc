@@ -16,6 +16,7 @@
 #include "ui/core/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/window.h"
+#include "ui/render/render_context.h"
 
 namespace {
 
@@ -254,6 +255,37 @@ TEST_F(ScrollBarWindowTest, DisabledBarIgnoresPressesAndDyingBarCancelsItsTimer)
   test::PumpFor(30);  // the queued deletion runs
   timers_.Advance(1000, 50);
   EXPECT_EQ(0u, timers_.manager()->queued());
+}
+
+TEST_F(ScrollBarWindowTest, PartsArePaintedWhereTheyLie) {
+  // Cut-outs of the fixture: bluish background, white thumb, red button.
+  const std::wstring dir = TVL_FIXTURE_IMAGE_DIR;
+  bar_->SetAttribute(L"bknormalimage", L"file='" + dir + L"/opaque.png' source='0,0,4,4'");
+  bar_->SetAttribute(L"thumbnormalimage", L"file='" + dir + L"/opaque.png' source='10,10,20,20'");
+  bar_->SetAttribute(L"button1normalimage", L"file='" + dir + L"/alpha.png' source='8,8,14,14'");
+  bar_->SetAttribute(L"range", L"100");
+  bar_->SetScrollPos(50);
+  ASSERT_EQ(Rect(0, 43, 14, 157), bar_->GetThumbRect());
+  const int before = window_.GetPresentCount();
+  window_.Invalidate(Rect(0, 0, 200, 200));
+  ASSERT_TRUE(test::PumpUntil([&] { return window_.GetPresentCount() > before; }));
+  struct Probe {
+    const char* where;
+    int y;
+    int r, g, b;
+  } const probes[] = {
+      {"button 1", 7, 255, 0, 0},         {"track above the thumb", 30, 10, 120, 240},
+      {"thumb", 45, 250, 250, 250},       {"thumb", 155, 250, 250, 250},
+      {"track below", 170, 10, 120, 240}, {"button 2 without image", 193, 10, 120, 240},
+  };
+  ui::IRenderContext* offscreen = window_.GetOffscreen();
+  for (const Probe& p : probes) {
+    const uint8_t* px =
+        offscreen->GetBits() + (static_cast<size_t>(p.y) * offscreen->GetWidth() + 7) * 4;
+    EXPECT_NEAR(p.b, px[0], 2) << p.where << " " << p.y;
+    EXPECT_NEAR(p.g, px[1], 2) << p.where << " " << p.y;
+    EXPECT_NEAR(p.r, px[2], 2) << p.where << " " << p.y;
+  }
 }
 
 TEST_F(ScrollBarWindowTest, SeamDescribesPositionAndRange) {

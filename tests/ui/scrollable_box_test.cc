@@ -225,12 +225,78 @@ TEST_F(ScrollableBoxWindowTest, AutoHidingBarFollowsThePointer) {
   EXPECT_FALSE(bar->IsVisible()) << "the pointer left the box";
 }
 
+TEST_F(ScrollableBoxWindowTest, ReleaseOutsideTheBoxHidesAnAutoHidingBar) {
+  ui::ScrollBar* bar = box_->GetVerticalScrollBar();
+  Send(WM_MOUSEMOVE, 0, 20, 20);
+  ASSERT_TRUE(bar->IsVisible());
+  const Rect thumb = bar->GetThumbRect();
+  const int x = thumb.left + 3;
+  const int y = (thumb.top + thumb.bottom) / 2;
+  Send(WM_MOUSEMOVE, 0, x, y);
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+  EXPECT_EQ(ui::kControlStatePushed, bar->GetThumbState());
+  Send(WM_MOUSEMOVE, 0, 20, 50);
+  EXPECT_TRUE(bar->IsVisible()) << "a pushed thumb keeps its bar";
+  Send(WM_LBUTTONUP, 0, 150, 50);
+  EXPECT_EQ(ui::kControlStateNormal, bar->GetThumbState());
+  EXPECT_FALSE(bar->IsVisible());
+}
+
 TEST_F(ScrollableBoxWindowTest, SeamDescribesScrollPositionAndRange) {
   box_->SetScrollPos(ui::Size{0, 70});
   const std::string json = ui::TestSeam::DescribeControl(box_);
   EXPECT_NE(std::string::npos, json.find("\"scrolly\":70")) << json;
   EXPECT_NE(std::string::npos, json.find("\"scrollrangey\":220")) << json;
   EXPECT_NE(std::string::npos, json.find("\"scrollrangex\":0")) << json;
+}
+
+// Counts how often the image pass loads and releases its background.
+class ImageCountingControl : public ui::Control {
+ public:
+  void LoadBackgroundImage() override { ++loads; }
+  void ReleaseRenderCache() override { ++releases; }
+  int loads = 0;
+  int releases = 0;
+};
+
+TEST_F(ScrollableBoxTest, OnlyChildrenNearTheVisibleBandKeepTheirImages) {
+  ui::ScrollableBox::ResetFirstPaintPassForTesting();
+  std::vector<ImageCountingControl*> children;
+  auto make = [&children](test::CountingWindow* window, int top) {
+    auto* box = new ui::VScrollableBox();
+    box->SetAttribute(L"vscrollbar", L"true");
+    for (int i = 0; i < 30; ++i) {
+      auto* child = new ImageCountingControl();
+      child->SetFixedHeight(100, false);
+      box->Add(child);
+      children.push_back(child);
+    }
+    EXPECT_NE(nullptr, window->CreateAndBind(Rect(300, top, 400, top + 100)));
+    window->SetShadowAttached(false);
+    window->AttachRoot(box);
+    window->ShowWindow(true, false);
+    EXPECT_TRUE(test::PumpUntil([&] { return window->GetPresentCount() > 0; }));
+    return box;
+  };
+  // Children 0 to 8 meet the band of 730 pixels round the box (0..100).
+  test::CountingWindow first_window;
+  ui::VScrollableBox* first = make(&first_window, 300);
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_EQ(i <= 8 ? 1 : 0, children[i]->loads) << i;
+    EXPECT_EQ(i <= 8 ? 0 : 1, children[i]->releases) << i;
+  }
+  // A second box painting first does not run the pass.
+  test::CountingWindow second_window;
+  make(&second_window, 420);
+  for (int i = 30; i < 60; ++i)
+    EXPECT_EQ(0, children[i]->loads + children[i]->releases) << i;
+  // A scroll runs it again round the new band (270..1830: children 2 to 18).
+  first->SetScrollPos(ui::Size{0, 1000});
+  for (int i = 0; i < 30; ++i) {
+    const bool in_band = i >= 2 && i <= 18;
+    EXPECT_EQ((i <= 8 ? 1 : 0) + (in_band ? 1 : 0), children[i]->loads) << i;
+    EXPECT_EQ((i <= 8 ? 0 : 1) + (in_band ? 0 : 1), children[i]->releases) << i;
+  }
 }
 
 // BGRA of the offscreen bitmap at (x, y).
