@@ -52,6 +52,9 @@ TEST(ScrollBarGeometry, PartsFollowLengthRangeAndPosition) {
        Rect(0, 28, 14, 42), Rect()},
       {"shorter than two thicknesses", Rect(0, 0, 14, 20), false, true, true, 100, 0, 30,
        Rect(0, 0, 14, 10), Rect(0, 10, 14, 20), Rect()},
+      // A minimum longer than the track: pushed back to end at button 2.
+      {"huge minimum", Rect(0, 0, 14, 200), false, true, true, 100, 0, INT32_MAX,
+       Rect(0, 0, 14, 14), Rect(0, 186, 14, 200), Rect(0, 186 - INT32_MAX, 14, 186)},
   };
   for (const PartsCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -100,6 +100,29 @@ TEST_F(ScrollableBoxTest, NonFloatingBarNarrowsTheContent) {
   EXPECT_EQ(100, box->GetItemAt(0)->GetPos().Width());
 }
 
+// 110 high while it gets 100 pixels of width or more, 80 when narrower.
+class WrappingControl : public ui::Control {
+ public:
+  ui::Size MeasureSize(ui::Size available) override {
+    return ui::Size{ui::kSizeStretch, available.width >= 100 ? 110 : 80};
+  }
+};
+
+TEST_F(ScrollableBoxTest, ContentThatFitsBesideTheBarLeavesNoRange) {
+  // The bar becomes active (overflow 10), narrows the content, which then
+  // falls short by 20: no range, not a range of 20.
+  auto box = std::make_unique<ui::VScrollableBox>();
+  box->SetAttribute(L"vscrollbar", L"true");
+  box->SetAttribute(L"scrollbarfloat", L"false");
+  box->Add(new WrappingControl());
+  box->SetPos(Rect(0, 0, 100, 100));
+  ui::ScrollBar* bar = box->GetVerticalScrollBar();
+  EXPECT_EQ(0, bar->GetScrollRange());
+  EXPECT_EQ(0, bar->GetScrollPos());
+  EXPECT_FALSE(bar->IsVisible());
+  EXPECT_EQ(0, box->GetScrollRange().height);
+}
+
 TEST_F(ScrollableBoxTest, HoldEndKeepsTheBottomWhenTheHeightChanges) {
   struct Case {
     const char* what;

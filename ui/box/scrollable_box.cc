@@ -4,7 +4,7 @@
 #include "ui/box/scrollable_box.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cwchar>
 
 #include "ui/control/scroll_bar.h"
 #include "ui/core/dpi_manager.h"
@@ -243,7 +243,9 @@ void ScrollableBox::UpdateVerticalScrollBar(Rect rect, int32_t required_height) 
     if (bar->GetScrollRange() == overflow)
       return;
     const int64_t old_position = bar->GetScrollPos();
-    bar->SetScrollRange(std::llabs(overflow));
+    // Content that fits once the bar took its room has nothing to scroll:
+    // the range never goes negative (nor turns a shortfall into a range).
+    bar->SetScrollRange(std::max<int64_t>(overflow, 0));
     if (bar->GetScrollRange() == 0 && bar->GetScrollPos() != 0)
       bar->SetScrollPos(0);
     if (bar->GetScrollPos() >= old_position)
@@ -291,7 +293,9 @@ void ScrollableBox::UpdateHorizontalScrollBar(Rect rect, int32_t required_width)
     if (bar->GetScrollRange() == overflow)
       return;
     const int64_t old_position = bar->GetScrollPos();
-    bar->SetScrollRange(std::llabs(overflow));
+    // Content that fits once the bar took its room has nothing to scroll:
+    // the range never goes negative (nor turns a shortfall into a range).
+    bar->SetScrollRange(std::max<int64_t>(overflow, 0));
     if (bar->GetScrollRange() == 0 && bar->GetScrollPos() != 0)
       bar->SetScrollPos(0);
     if (bar->GetScrollPos() >= old_position)
