@@ -265,6 +265,37 @@ TEST_F(ScrollableBoxWindowTest, ReleaseOutsideTheBoxHidesAnAutoHidingBar) {
   EXPECT_FALSE(bar->IsVisible());
 }
 
+TEST_F(ScrollableBoxTest, ASkinBuildsTheBoxAndStylesItsBarByClass) {
+  ui::UiGlobals::AddClass(L"vscrollbar",
+                          L"width=\"10\" autohidescroll=\"false\" showbutton1=\"false\"");
+  test::CountingWindow window;
+  ASSERT_NE(nullptr, window.CreateAndBind(Rect(300, 300, 400, 400)));
+  ui::MarkupBuilder builder;
+  ui::Control* root = builder.Create(
+      L"<Window><VScrollableBox name=\"list\" vscrollbar=\"true\" vscrollunit=\"20\" "
+      L"holdend=\"true\" scrollbarpadding=\"0,5,0,5\">"
+      L"<Control height=\"80\"/><Control height=\"80\"/><ScrollBar name=\"loose\"/>"
+      L"</VScrollableBox></Window>",
+      nullptr, &window);
+  ASSERT_NE(nullptr, root);
+  window.AttachRoot(root);
+  window.ShowWindow(true, false);
+  ASSERT_TRUE(test::PumpUntil([&] { return !window.IsLayoutPending(); }));
+  auto* box = dynamic_cast<ui::ScrollableBox*>(window.FindControlByName(L"list"));
+  ASSERT_NE(nullptr, box);
+  EXPECT_TRUE(box->IsHoldEnd());
+  EXPECT_EQ(60, box->GetScrollRange().height);
+  ui::ScrollBar* bar = box->GetVerticalScrollBar();
+  EXPECT_EQ(Rect(90, 5, 100, 95), bar->GetPos());
+  EXPECT_TRUE(bar->IsVisible()) << "a bar that does not hide shows with its range";
+  box->LineDown(-1, false);
+  EXPECT_EQ(20, box->GetScrollPos().height);
+  // A "ScrollBar" inside the box is an ordinary floating child.
+  auto* loose = dynamic_cast<ui::ScrollBar*>(window.FindControlByName(L"loose"));
+  ASSERT_NE(nullptr, loose);
+  EXPECT_EQ(nullptr, loose->GetOwner());
+}
+
 TEST_F(ScrollableBoxWindowTest, SeamDescribesScrollPositionAndRange) {
   box_->SetScrollPos(ui::Size{0, 70});
   const std::string json = ui::TestSeam::DescribeControl(box_);
