@@ -9,6 +9,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/ui/manual_timers.h"
+#include "tests/ui/scoped_dpi_scale.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/box/box.h"
 #include "ui/box/scrollable_box.h"
@@ -118,6 +119,22 @@ TEST_F(ScrollBarTest, AttributesClampAndReshape) {
     EXPECT_GE(bar->GetScrollPos(), 0);
     EXPECT_LE(bar->GetScrollPos(), bar->GetScrollRange());
   }
+}
+
+TEST_F(ScrollBarTest, LengthsAreScaledForDpiNegativeOnesToo) {
+  test::ScopedDpiScale scale(144);  // 150 %
+  ui::ScrollBar bar;
+  bar.SetAttribute(L"linesize", L"-8");
+  EXPECT_EQ(-12, bar.GetLineSize());
+  bar.SetAttribute(L"linesize", L"8");
+  EXPECT_EQ(12, bar.GetLineSize());
+  ui::VScrollableBox box;
+  box.SetAttribute(L"vscrollunit", L"20");
+  box.SetAttribute(L"hscrollunit", L"2");
+  box.SetAttribute(L"scrollbarpadding", L"2,4,6,8");
+  EXPECT_EQ(30, box.GetVerticalScrollUnit());
+  EXPECT_EQ(3, box.GetHorizontalScrollUnit());
+  EXPECT_EQ(Rect(3, 6, 9, 12), box.GetScrollBarPadding());
 }
 
 TEST_F(ScrollBarTest, AutoHideDecidesWhetherARangeShowsTheBar) {
