@@ -12,6 +12,7 @@
 #include "ui/box/layout.h"
 #include "ui/box/scrollable_box.h"
 #include "ui/control/control.h"
+#include "ui/control/option.h"
 #include "ui/control/scroll_bar.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/event_type.h"
@@ -486,6 +487,24 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
   if (tag == L"HScrollableBox")
     return new HScrollableBox();
   // --- end of scroll bar and scrollable boxes
+  // --- the label family
+  if (tag == L"Label")
+    return new Label();
+  if (tag == L"LabelBox")
+    return new LabelBox();
+  if (tag == L"Button")
+    return new Button();
+  if (tag == L"ButtonBox")
+    return new ButtonBox();
+  if (tag == L"CheckBox")
+    return new CheckBox();
+  if (tag == L"CheckBoxBox")
+    return new CheckBoxBox();
+  if (tag == L"Option")
+    return new Option();
+  if (tag == L"OptionBox")
+    return new OptionBox();
+  // --- end of the label family
   return nullptr;
 }
 
