@@ -23,6 +23,10 @@ bool SelectionSearchForKey(wchar_t key, int32_t selection, int32_t count, Select
   }
 }
 
+bool SearchRunsPastEnd(const SelectionSearch& search, int32_t count) {
+  return search.forward && search.start >= count;
+}
+
 SelectionSearch SelectionSearchForWheel(int32_t delta, int32_t selection) {
   if (delta > 0)
     return SelectionSearch{selection - 1, false};

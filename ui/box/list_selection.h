@@ -26,6 +26,12 @@ struct SelectionSearch {
 // key, which the list leaves to its scrolling.
 bool SelectionSearchForKey(wchar_t key, int32_t selection, int32_t count, SelectionSearch* search);
 
+// Whether `search` can find nothing in a list of `count` children: a
+// forward search from past the last child. Box's search would clamp such a
+// start back onto the last child, which would select it again; walking down
+// from the last element clears the selection instead.
+bool SearchRunsPastEnd(const SelectionSearch& search, int32_t count);
+
 // A wheel notch away from the user (delta above 0) selects the previous
 // element, toward the user (0 or below) the next.
 SelectionSearch SelectionSearchForWheel(int32_t delta, int32_t selection);
