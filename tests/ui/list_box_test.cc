@@ -302,6 +302,25 @@ TEST_F(ListBoxTest, SelectingScrollsExactlyFarEnoughToShowTheElement) {
   }
 }
 
+TEST_F(ListBoxTest, AListInsideAnElementMakesTheOuterListShowItsSelection) {
+  ListWindow w("eeeeee");
+  // Element 4 (y 160 .. 200, below the view) holds a list of two 20-pixel
+  // elements, which shows both without scrolling.
+  auto* inner = new ui::ListBox(new ui::VLayout());
+  for (int i = 0; i < 2; ++i) {
+    ui::ListContainerElement* element = w.MakeElement(10 + i);
+    element->SetFixedHeight(20, false);
+    ASSERT_TRUE(inner->Add(element));
+  }
+  ASSERT_TRUE(w.Element(4)->Add(inner));
+  w.list->SetPos(ui::Rect(0, 0, 200, 120));
+  ASSERT_EQ(ui::Rect(0, 180, 200, 200), inner->GetItemAt(1)->GetPos());
+  ASSERT_TRUE(inner->SelectItem(1, false, true));
+  EXPECT_EQ(0, inner->GetScrollPos().height);
+  EXPECT_EQ(80, w.list->GetScrollPos().height) << "the outer list scrolled to its bottom";
+  EXPECT_EQ(-1, w.list->GetCurSel()) << "the outer selection is not touched";
+}
+
 TEST_F(ListBoxTest, ScrollItemToTopAndTheTopItem) {
   ListWindow w("eeeeee");
   EXPECT_TRUE(w.list->ScrollItemToTop(w.Element(2)));
