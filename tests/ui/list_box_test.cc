@@ -413,6 +413,19 @@ TEST_F(ListBoxTest, RemoveByControlAndRemoveAll) {
   EXPECT_EQ(0, w.list->GetCount());
 }
 
+TEST_F(ListBoxTest, AnElementBelongsToOneList) {
+  ListWindow w("eee");
+  ui::ListBox other;
+  EXPECT_FALSE(other.Add(w.Element(1))) << "already a child of another list";
+  EXPECT_FALSE(other.InsertElementAt(w.Element(1), 0));
+  EXPECT_EQ(0, other.GetCount());
+  w.ExpectNumberedAndOneSelected();
+  // Selecting it still reaches its own list.
+  w.Element(1)->SetSelected(true, true);
+  EXPECT_EQ(1, w.list->GetCurSel());
+  EXPECT_EQ(-1, other.GetCurSel());
+}
+
 TEST_F(ListBoxTest, InsertingMovesTheSelectionAndRenumbers) {
   ListWindow w("eeeeee");
   ASSERT_TRUE(w.list->SelectItem(2, false, false));
