@@ -9,6 +9,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/ui/manual_timers.h"
+#include "tests/ui/scoped_dpi_scale.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/box/box.h"
 #include "ui/box/scrollable_box.h"
@@ -16,6 +17,7 @@
 #include "ui/core/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/window.h"
+#include "ui/render/render_context.h"
 
 namespace {
 
@@ -51,6 +53,9 @@ TEST(ScrollBarGeometry, PartsFollowLengthRangeAndPosition) {
        Rect(0, 28, 14, 42), Rect()},
       {"shorter than two thicknesses", Rect(0, 0, 14, 20), false, true, true, 100, 0, 30,
        Rect(0, 0, 14, 10), Rect(0, 10, 14, 20), Rect()},
+      // A minimum longer than the track: pushed back to end at button 2.
+      {"huge minimum", Rect(0, 0, 14, 200), false, true, true, 100, 0, INT32_MAX,
+       Rect(0, 0, 14, 14), Rect(0, 186, 14, 200), Rect(0, 186 - INT32_MAX, 14, 186)},
   };
   for (const PartsCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,6 +119,22 @@ TEST_F(ScrollBarTest, AttributesClampAndReshape) {
     EXPECT_GE(bar->GetScrollPos(), 0);
     EXPECT_LE(bar->GetScrollPos(), bar->GetScrollRange());
   }
+}
+
+TEST_F(ScrollBarTest, LengthsAreScaledForDpiNegativeOnesToo) {
+  test::ScopedDpiScale scale(144);  // 150 %
+  ui::ScrollBar bar;
+  bar.SetAttribute(L"linesize", L"-8");
+  EXPECT_EQ(-12, bar.GetLineSize());
+  bar.SetAttribute(L"linesize", L"8");
+  EXPECT_EQ(12, bar.GetLineSize());
+  ui::VScrollableBox box;
+  box.SetAttribute(L"vscrollunit", L"20");
+  box.SetAttribute(L"hscrollunit", L"2");
+  box.SetAttribute(L"scrollbarpadding", L"2,4,6,8");
+  EXPECT_EQ(30, box.GetVerticalScrollUnit());
+  EXPECT_EQ(3, box.GetHorizontalScrollUnit());
+  EXPECT_EQ(Rect(3, 6, 9, 12), box.GetScrollBarPadding());
 }
 
 TEST_F(ScrollBarTest, AutoHideDecidesWhetherARangeShowsTheBar) {
@@ -254,6 +275,37 @@ TEST_F(ScrollBarWindowTest, DisabledBarIgnoresPressesAndDyingBarCancelsItsTimer)
   test::PumpFor(30);  // the queued deletion runs
   timers_.Advance(1000, 50);
   EXPECT_EQ(0u, timers_.manager()->queued());
+}
+
+TEST_F(ScrollBarWindowTest, PartsArePaintedWhereTheyLie) {
+  // Cut-outs of the fixture: bluish background, white thumb, red button.
+  const std::wstring dir = TVL_FIXTURE_IMAGE_DIR;
+  bar_->SetAttribute(L"bknormalimage", L"file='" + dir + L"/opaque.png' source='0,0,4,4'");
+  bar_->SetAttribute(L"thumbnormalimage", L"file='" + dir + L"/opaque.png' source='10,10,20,20'");
+  bar_->SetAttribute(L"button1normalimage", L"file='" + dir + L"/alpha.png' source='8,8,14,14'");
+  bar_->SetAttribute(L"range", L"100");
+  bar_->SetScrollPos(50);
+  ASSERT_EQ(Rect(0, 43, 14, 157), bar_->GetThumbRect());
+  const int before = window_.GetPresentCount();
+  window_.Invalidate(Rect(0, 0, 200, 200));
+  ASSERT_TRUE(test::PumpUntil([&] { return window_.GetPresentCount() > before; }));
+  struct Probe {
+    const char* where;
+    int y;
+    int r, g, b;
+  } const probes[] = {
+      {"button 1", 7, 255, 0, 0},         {"track above the thumb", 30, 10, 120, 240},
+      {"thumb", 45, 250, 250, 250},       {"thumb", 155, 250, 250, 250},
+      {"track below", 170, 10, 120, 240}, {"button 2 without image", 193, 10, 120, 240},
+  };
+  ui::IRenderContext* offscreen = window_.GetOffscreen();
+  for (const Probe& p : probes) {
+    const uint8_t* px =
+        offscreen->GetBits() + (static_cast<size_t>(p.y) * offscreen->GetWidth() + 7) * 4;
+    EXPECT_NEAR(p.b, px[0], 2) << p.where << " " << p.y;
+    EXPECT_NEAR(p.g, px[1], 2) << p.where << " " << p.y;
+    EXPECT_NEAR(p.r, px[2], 2) << p.where << " " << p.y;
+  }
 }
 
 TEST_F(ScrollBarWindowTest, SeamDescribesPositionAndRange) {

@@ -4,7 +4,7 @@
 #include "ui/box/scrollable_box.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cwchar>
 
 #include "ui/control/scroll_bar.h"
 #include "ui/core/dpi_manager.h"
@@ -243,7 +243,9 @@ void ScrollableBox::UpdateVerticalScrollBar(Rect rect, int32_t required_height) 
     if (bar->GetScrollRange() == overflow)
       return;
     const int64_t old_position = bar->GetScrollPos();
-    bar->SetScrollRange(std::llabs(overflow));
+    // Content that fits once the bar took its room has nothing to scroll:
+    // the range never goes negative (nor turns a shortfall into a range).
+    bar->SetScrollRange(std::max<int64_t>(overflow, 0));
     if (bar->GetScrollRange() == 0 && bar->GetScrollPos() != 0)
       bar->SetScrollPos(0);
     if (bar->GetScrollPos() >= old_position)
@@ -291,7 +293,9 @@ void ScrollableBox::UpdateHorizontalScrollBar(Rect rect, int32_t required_width)
     if (bar->GetScrollRange() == overflow)
       return;
     const int64_t old_position = bar->GetScrollPos();
-    bar->SetScrollRange(std::llabs(overflow));
+    // Content that fits once the bar took its room has nothing to scroll:
+    // the range never goes negative (nor turns a shortfall into a range).
+    bar->SetScrollRange(std::max<int64_t>(overflow, 0));
     if (bar->GetScrollRange() == 0 && bar->GetScrollPos() != 0)
       bar->SetScrollPos(0);
     if (bar->GetScrollPos() >= old_position)
@@ -436,7 +440,36 @@ Control* ScrollableBox::FindControl(const FindControlCallback& match,
   if (Control* found = find_in_bars())
     return found;
   const Size scroll = GetScrollPos();
-  return Box::FindControl(match, data, flags, Point{scroll.width, scroll.height});
+  const Point offset{scroll.width, scroll.height};
+  if (!hit_test || !IsVerticalActive())
+    return Box::FindControl(match, data, flags, offset);
+
+  // Floating children do not scroll: they are hit at the window point, and
+  // never at the point shifted into content coordinates.
+  const std::vector<Control*> children = items();
+  auto visit_float = [&](Control* child) -> Control* {
+    return child->IsFloat() ? child->FindControl(match, data, flags) : nullptr;
+  };
+  if ((flags & kFindTopFirst) != 0) {
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      if (Control* found = visit_float(*it))
+        return found;
+    }
+  } else {
+    for (Control* child : children) {
+      if (Control* found = visit_float(child))
+        return found;
+    }
+  }
+  const FindControlCallback skip_floats = [this, &match](Control* control, void* match_data) {
+    Control* walk = control;
+    while (walk != nullptr && walk->GetParent() != this)
+      walk = walk->GetParent();
+    if (walk != nullptr && walk->IsFloat())
+      return static_cast<Control*>(nullptr);
+    return match(control, match_data);
+  };
+  return Box::FindControl(skip_floats, data, flags, offset);
 }
 
 bool ScrollableBox::OnMouseEnter(EventArgs* args) {

@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "ui/box/scrollable_box.h"
 #include "ui/control/scroll_bar.h"

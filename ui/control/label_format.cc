@@ -135,7 +135,9 @@ Size MeasureLabelSize(const LabelMeasure& label,
   if (label.fixed_width == kSizeAuto)
     result.width = pad_x + text.width;
   if (label.fixed_height == kSizeAuto) {
-    if (!label.single_line && label.fixed_width == kSizeAuto && label.max_width == kSizeStretch) {
+    // Any negative maximum means no limit ("stretch"; a DPI-scaled
+    // "stretch" can read as -2).
+    if (!label.single_line && label.fixed_width == kSizeAuto && label.max_width < 0) {
       *measure_again = true;
       // A room of 0 would read as "no limit": wrap at one pixel at least.
       const int32_t room = std::max(0, available.width - pad_x);

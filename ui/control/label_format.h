@@ -92,7 +92,7 @@ using TextMeasurer = std::function<Size(int32_t width_limit)>;
 
 // The label's text size for an auto width or height: (0, 0) for an empty
 // text (the padding counts only round a text); a multi-line label of auto
-// width and unlimited maximum width wraps at the available width minus its
+// width and no maximum width (a negative one, "stretch") wraps at the available width minus its
 // padding and sets `measure_again`, since its height depends on the width
 // the layout gives it.
 Size MeasureLabelSize(const LabelMeasure& label,

@@ -90,16 +90,17 @@ ScrollBarParts LayoutScrollBarParts(const Rect& rect,
     // been measured.
     const int32_t product =
         static_cast<int32_t>(static_cast<uint32_t>(length) * static_cast<uint32_t>(avail));
-    int32_t thumb = static_cast<int32_t>(static_cast<int64_t>(product) / (length + range));
-    thumb = std::max(thumb, thumb_min_length);
-    int32_t thumb_start =
-        static_cast<int32_t>(static_cast<int64_t>(avail - thumb) * position / range) + track_start;
-    int32_t thumb_end = thumb_start + thumb;
+    int64_t thumb = static_cast<int64_t>(product) / (length + range);
+    thumb = std::max<int64_t>(thumb, thumb_min_length);
+    // 64 bits from here: a skin's huge minimum length must not overflow.
+    int64_t thumb_start = (avail - thumb) * position / range + track_start;
+    int64_t thumb_end = thumb_start + thumb;
     if (thumb_end > track_end) {
       thumb_start -= thumb_end - track_end;
       thumb_end = track_end;
     }
-    parts.thumb = make(thumb_start, thumb_end);
+    parts.thumb = make(static_cast<int32_t>(Clamp64(thumb_start, INT32_MIN, INT32_MAX)),
+                       static_cast<int32_t>(thumb_end));
     return parts;
   }
   const int32_t button = std::min(length / 2, thickness);
