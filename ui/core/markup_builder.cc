@@ -13,6 +13,7 @@
 #include "ui/box/scrollable_box.h"
 #include "ui/control/control.h"
 #include "ui/control/option.h"
+#include "ui/control/rich_edit.h"
 #include "ui/control/scroll_bar.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/event_type.h"
@@ -505,6 +506,10 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
   if (tag == L"OptionBox")
     return new OptionBox();
   // --- end of the label family
+  // --- rich edit
+  if (tag == L"RichEdit")
+    return new RichEdit();
+  // --- end of rich edit
   return nullptr;
 }
 
