@@ -24,6 +24,7 @@
 #include "ui/core/dpi_manager.h"
 #include "ui/core/markup_builder.h"
 #include "ui/core/test_seam.h"
+#include "ui/render/render_context.h"
 
 namespace {
 
@@ -70,6 +71,21 @@ TEST(RichEditMath, AlignWordsApplyInOrder) {
     EXPECT_EQ(c.style, style & (ES_CENTER | ES_RIGHT)) << c.value;
     EXPECT_EQ(c.valign, valign) << c.value;
   }
+}
+
+TEST(RichEditMath, GdiTouchedPixelsBecomeOpaque) {
+  // BGRA: untouched opaque, GDI-drawn over opaque, untouched transparent,
+  // GDI-drawn over transparent, a translucent one left alone.
+  const uint8_t before[] = {9, 9, 9, 255, 255, 255, 255, 255, 0,  0,
+                            0, 0, 0, 0,   0,   0,   10,  10,  10, 128};
+  uint8_t after[] = {9, 9, 9, 255, 0, 0, 200, 0, 0, 0, 0, 0, 0, 0, 200, 0, 10, 10, 10, 128};
+  ui::RepairGdiAlpha(before, after, 5);
+  EXPECT_EQ(255, after[3]);
+  EXPECT_EQ(255, after[7]);
+  EXPECT_EQ(0, after[11]) << "nothing drawn: still transparent";
+  EXPECT_EQ(255, after[15]);
+  EXPECT_EQ(128, after[19]);
+  EXPECT_EQ(200, after[6]) << "colours stay";
 }
 
 TEST(RichEditMath, DigitsOnlyRules) {
@@ -305,6 +321,15 @@ TEST_F(RichEditTest, EnterAndTabRules) {
   Char(L'\t');
   EXPECT_EQ(0, raised_[ui::kEvTab]);
   EXPECT_EQ(L"\t", tab->GetText());
+
+  // The Tab key itself: a field that wants it keeps the focus, one that does
+  // not hands the focus on.
+  KeyDown(VK_TAB);
+  EXPECT_EQ(tab, window_.GetFocusControl());
+  window_.SetFocusControl(no_tab);
+  KeyDown(VK_TAB);
+  EXPECT_NE(no_tab, window_.GetFocusControl());
+  EXPECT_NE(nullptr, window_.GetFocusControl());
 }
 
 TEST_F(RichEditTest, FocusBlinksTheCaretAndLosingItStopsAndHidesTheKeyboard) {
@@ -323,6 +348,13 @@ TEST_F(RichEditTest, FocusBlinksTheCaretAndLosingItStopsAndHidesTheKeyboard) {
   timers_.Advance(16);
   EXPECT_FALSE(edit->IsCaretVisible()) << "flips every 500 ms";
   timers_.Advance(500);
+  EXPECT_TRUE(edit->IsCaretVisible());
+  // A selection hides the caret; an empty one brings it back.
+  edit->SetSel(0, 2);
+  EXPECT_FALSE(edit->IsCaretVisible());
+  timers_.Advance(1000);
+  EXPECT_FALSE(edit->IsCaretVisible()) << "no blink over a selection";
+  edit->SetSel(1, 1);
   EXPECT_TRUE(edit->IsCaretVisible());
 
   // A touch press asks for the keyboard; losing the focus lets it go.
@@ -416,6 +448,17 @@ TEST_F(RichEditTest, DrawsTextPromptAndCaret) {
   Show();
   const Rect text_area = text->GetPos();
   EXPECT_GT(CountColor(text_area, test::kRed), 40) << "the text, in the default red";
+  // Opaque too: the render feeds layered windows, where alpha 0 is a hole.
+  int opaque_red = 0;
+  ui::IRenderContext* offscreen = window_.GetOffscreen();
+  for (int y = text_area.top; y < text_area.bottom; ++y) {
+    for (int x = text_area.left; x < text_area.right; ++x) {
+      const uint8_t* p =
+          offscreen->GetBits() + (static_cast<size_t>(y) * offscreen->GetWidth() + x) * 4;
+      opaque_red += p[2] > 200 && p[1] < 60 && p[0] < 60 && p[3] == 255;
+    }
+  }
+  EXPECT_GT(opaque_red, 40);
   EXPECT_GT(CountColor(prompt->GetPos(), test::kBlue), 40) << "an empty field shows its prompt";
   EXPECT_EQ(0, CountColor(silent->GetPos(), test::kBlue)) << "no prompt colour, no prompt";
   EXPECT_EQ(0, CountColor(read_only->GetPos(), test::kBlue)) << "read-only shows no prompt";

@@ -73,6 +73,15 @@ std::wstring KeepDigits(const std::wstring& text) {
   return digits;
 }
 
+void RepairGdiAlpha(const uint8_t* before, uint8_t* after, size_t count) {
+  for (size_t i = 0; i < count; ++i, before += 4, after += 4) {
+    if (after[3] != 0)
+      continue;
+    if (before[3] != 0 || before[0] != after[0] || before[1] != after[1] || before[2] != after[2])
+      after[3] = 255;
+  }
+}
+
 RichEdit::RichEdit() : ScrollableBox(new Layout()) {
   current_text_color_ = UiGlobals::GetDefaultTextColor();
   normal_text_color_ = current_text_color_;
@@ -539,8 +548,33 @@ void RichEdit::Paint(IRenderContext* context, const Rect& rect) {
   const Rect bounds_rect = host_->GetControlRect();
   RECTL bounds = {bounds_rect.left, bounds_rect.top, bounds_rect.right, bounds_rect.bottom};
   RECT update = rect.ToRECT();
+  // The text services draw with GDI, which leaves the alpha of what it drew
+  // at 0: a layered window would show holes where the text is. The pixels
+  // of the area are kept to tell which ones GDI touched.
+  const Point origin = context->GetWindowOrg();
+  Rect area = rect.Intersect(pos_);
+  area.Offset(-origin.x, -origin.y);
+  area = area.Intersect(Rect(0, 0, context->GetWidth(), context->GetHeight()));
+  uint8_t* bits = context->GetBits();
+  std::vector<uint8_t> before;
+  if (bits && !area.IsEmpty()) {
+    before.resize(static_cast<size_t>(area.Width()) * area.Height() * 4);
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+      memcpy(&before[static_cast<size_t>(y - area.top) * area.Width() * 4],
+             bits + (static_cast<size_t>(y) * context->GetWidth() + area.left) * 4,
+             static_cast<size_t>(area.Width()) * 4);
+    }
+  }
   host_->GetTextServices()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, context->GetDC(), nullptr,
                                    &bounds, nullptr, &update, nullptr, 0, TXTVIEW_ACTIVE);
+  if (!before.empty()) {
+    ::GdiFlush();
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+      RepairGdiAlpha(&before[static_cast<size_t>(y - area.top) * area.Width() * 4],
+                     bits + (static_cast<size_t>(y) * context->GetWidth() + area.left) * 4,
+                     static_cast<size_t>(area.Width()));
+    }
+  }
   if (fixing_vertical_bar_) {
     ScrollBar* vertical = GetVerticalScrollBar();
     const int32_t bar_width = vertical ? vertical->GetFixedWidth() : 0;

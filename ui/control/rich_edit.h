@@ -67,6 +67,13 @@ inline bool NumberFieldDropsChar(wchar_t ch) {
   return ch >= 0x20 && !(ch >= L'0' && ch <= L'9');
 }
 
+// GDI writes alpha 0 into every pixel it touches of a 32-bit bitmap. After
+// the text services drew, a pixel of `after` whose alpha is 0 and that GDI
+// changed (it had alpha, or its colour differs from `before`) becomes
+// opaque; untouched pixels keep their alpha. Both are BGRA rows of `count`
+// pixels.
+void RepairGdiAlpha(const uint8_t* before, uint8_t* after, size_t count);
+
 // Puts `text` on the clipboard as CF_UNICODETEXT; false when the clipboard
 // cannot be had. Closes it in every case.
 bool SetClipboardText(const std::wstring& text);

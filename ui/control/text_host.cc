@@ -337,7 +337,11 @@ BOOL CTxtWinHost::TxCreateCaret(HBITMAP, INT width, INT height) {
   return TRUE;
 }
 
-BOOL CTxtWinHost::TxShowCaret(BOOL) {
+BOOL CTxtWinHost::TxShowCaret(BOOL show) {
+  // The control draws its own caret, shown from TxSetCaretPos. Wine moves no
+  // caret once a selection appears and only hides it: the hiding counts.
+  if (!show && control_ && text_services_)
+    control_->ShowCaret(false);
   return TRUE;
 }
 
