@@ -465,7 +465,9 @@ TEST_F(RichEditTest, DrawsTextPromptAndCaret) {
 
   // Disabled: the text services take the disabled colour.
   text->SetAttribute(L"disabledtextcolor", L"green");
+  raised_.clear();
   text->SetEnabled(false);
+  EXPECT_EQ(0, raised_[ui::kEvTextChange]) << "a colour is no text change";
   EXPECT_EQ(ui::kControlStateDisabled, text->GetState());
   Repaint();
   EXPECT_GT(CountColor(text_area, test::kGreen), 40);
@@ -533,6 +535,89 @@ TEST_F(RichEditTest, SkinBuildsARichEditAndTheSeamReadsIt) {
   EXPECT_NE(std::string::npos, json.find("\"text\":\"seam\"")) << json;
   EXPECT_NE(std::string::npos, json.find("\"selstart\":1")) << json;
   EXPECT_NE(std::string::npos, json.find("\"selend\":3")) << json;
+}
+
+TEST_F(RichEditTest, ReadOnlySelectsAllOnDoubleClickAndDropsTheSelectionWithTheFocus) {
+  RecordingEdit* edit = AddEdit({{L"text", L"locked"}, {L"readonly", L"true"}});
+  RecordingEdit* other = AddEdit();
+  Show();
+  window_.SetFocusControl(edit);
+  Char(L'x');
+  EXPECT_EQ(L"locked", edit->GetText()) << "the text services refuse typing";
+  edit->SendEvent(ui::kEvInnerDoubleClick, 0, 0, 0, ui::Point{5, 5});
+  EXPECT_EQ(L"locked", edit->GetSelText());
+  window_.SetFocusControl(other);
+  EXPECT_EQ(L"", edit->GetSelText());
+}
+
+TEST_F(RichEditTest, MouseGoesToTheTextServicesAndCtrlWheelDoesNothing) {
+  RecordingEdit* edit = AddEdit({{L"text", L"1\n2\n3\n4\n5\n6"}, {L"vscrollbar", L"true"}});
+  Show();
+  ui::OnScreenKeyboardManager* keyboard = ui::OnScreenKeyboardManager::GetInstance();
+  ui::SetVersionCheckForTesting([](uint16_t, uint16_t, uint16_t) { return true; });
+  keyboard->ResetForTesting();
+  const Rect pos = edit->GetPos();
+  ::SendMessageW(window_.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON,
+                 test::MakePoint(pos.left + 3, pos.top + 5));
+  ::SendMessageW(window_.GetHWND(), WM_LBUTTONUP, 0, test::MakePoint(pos.left + 3, pos.top + 5));
+  EXPECT_EQ(1, edit->Count(WM_LBUTTONDOWN, MK_LBUTTON));
+  EXPECT_EQ(edit, window_.GetFocusControl());
+  EXPECT_EQ(0, edit->GetSel().cpMin) << "the click put the caret before the first line";
+  EXPECT_FALSE(keyboard->IsRequestedVisible()) << "a mouse press asks for no keyboard";
+  ui::SetVersionCheckForTesting(nullptr);
+
+  edit->sent.clear();
+  keys_down_ = {VK_CONTROL};
+  edit->SendEvent(ui::kEvScrollWheel, static_cast<WPARAM>(-120));
+  timers_.Advance(500);
+  EXPECT_TRUE(edit->sent.empty()) << "Ctrl with the wheel neither scrolls nor zooms";
+}
+
+TEST_F(RichEditTest, MeasuresItsContentAndSurvivesHostileAttributes) {
+  auto* edit = new RecordingEdit();
+  edit->SetTimerManager(timers_.manager());
+  edit->SetAttribute(L"width", L"auto");
+  edit->SetAttribute(L"height", L"auto");
+  edit->SetAttribute(L"text", L"WWWW");
+  edit->SetAttribute(L"padding", L"3,1,4,1");
+  root_->Add(edit);
+  RecordingEdit* fixed_width = AddEdit({{L"height", L"auto"}, {L"text", L"one"}});
+  for (const wchar_t* value : {L"", L"x", L"1,2", L"-5,-5,-5,-5", L"99999999999,1,1,1"}) {
+    RecordingEdit* hostile = AddEdit(
+        {{L"textpadding", value}, {L"linespace", value}, {L"align", value}, {L"multiline", value}});
+    EXPECT_NE(0u, hostile->GetStyle() & ES_MULTILINE) << "only \"false\" clears it";
+  }
+  RecordingEdit* spaced = AddEdit({{L"linespace", L"600"}, {L"text", L"a\nb"}});
+  EXPECT_EQ(600, spaced->GetHost()->GetParaFormat().dyLineSpacing);
+  Show();
+
+  // The text services measure with the window's device context.
+  // Wine's text services give back the width they were asked for (0), not
+  // the content's: an auto-width field measures to its layout padding.
+  const ui::Size size = edit->MeasureSize(ui::Size{300, 200});
+  EXPECT_EQ(0 + 3 + 4, size.width);
+  EXPECT_EQ(ui::kSizeAuto, size.height) << "both auto: only the width is measured";
+  const int one_line = fixed_width->MeasureSize(ui::Size{300, 200}).height;
+  EXPECT_GT(one_line, 10);
+  fixed_width->SetText(L"one\ntwo\nthree");
+  EXPECT_GT(fixed_width->MeasureSize(ui::Size{300, 200}).height, 2 * one_line);
+  Repaint();
+}
+
+TEST_F(RichEditTest, WithoutTextServicesEveryOperationIsEmpty) {
+  // Never initialised: no host.
+  RecordingEdit edit;
+  EXPECT_EQ(S_FALSE, edit.SendTextServicesMessage(EM_GETLIMITTEXT, 0, 0, nullptr));
+  EXPECT_EQ(L"", edit.GetSelText());
+  EXPECT_EQ(L"", edit.GetText());
+  EXPECT_EQ("", edit.GetUTF8Text());
+  edit.SetText(L"kept");
+  edit.SetAttribute(L"disabledtextcolor", L"grey");
+  edit.SetTextColor(L"blue");
+  EXPECT_EQ(L"blue", edit.GetCurrentTextColor());
+  edit.SetEnabled(false);
+  EXPECT_EQ(L"grey", edit.GetCurrentTextColor());
+  EXPECT_EQ(ui::kControlStateDisabled, edit.GetState());
 }
 
 }  // namespace
