@@ -94,6 +94,7 @@ RichEdit::~RichEdit() {
   if (host_) {
     CTxtWinHost* host = host_;
     host_ = nullptr;
+    host->DetachControl();
     host->Release();
   }
 }

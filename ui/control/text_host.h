@@ -74,6 +74,9 @@ class CTxtWinHost : public ITextHost {
   // the caller then releases the host.
   bool Init(RichEdit* control, const CREATESTRUCTW* create);
   ITextServices* GetTextServices() const { return text_services_; }
+  // The control is going: callbacks the text services make while they are
+  // deactivated and released reach nothing.
+  void DetachControl() { control_ = nullptr; }
 
   void SetClientRect(const Rect& rect);
   const Rect& GetClientRect() const { return client_rect_; }
