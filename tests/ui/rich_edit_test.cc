@@ -8,6 +8,8 @@
 
 #include <imm.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -97,6 +99,23 @@ TEST(RichEditMath, DigitsOnlyRules) {
   EXPECT_FALSE(ui::NumberFieldDropsChar(L'7'));
   EXPECT_FALSE(ui::NumberFieldDropsChar(L'\b')) << "Backspace must still work";
   EXPECT_FALSE(ui::NumberFieldDropsChar(0x16)) << "Ctrl+V's character";
+}
+
+// Pixels of `rect` in `window`'s render within 2 per channel of `argb`,
+// opaque ones only.
+int CountColorIn(const ui::Window& window, const Rect& rect, uint32_t argb) {
+  ui::IRenderContext* offscreen = window.GetOffscreen();
+  int count = 0;
+  for (int y = std::max(0, rect.top); y < std::min(rect.bottom, offscreen->GetHeight()); ++y) {
+    for (int x = std::max(0, rect.left); x < std::min(rect.right, offscreen->GetWidth()); ++x) {
+      const uint8_t* p =
+          offscreen->GetBits() + (static_cast<size_t>(y) * offscreen->GetWidth() + x) * 4;
+      count += std::abs(p[0] - static_cast<int>(argb & 0xFF)) <= 2 &&
+               std::abs(p[1] - static_cast<int>((argb >> 8) & 0xFF)) <= 2 &&
+               std::abs(p[2] - static_cast<int>((argb >> 16) & 0xFF)) <= 2 && p[3] == 255;
+    }
+  }
+  return count;
 }
 
 // --- the clipboard, saved and put back around each test that uses it ------
@@ -618,6 +637,55 @@ TEST_F(RichEditTest, WithoutTextServicesEveryOperationIsEmpty) {
   edit.SetEnabled(false);
   EXPECT_EQ(L"grey", edit.GetCurrentTextColor());
   EXPECT_EQ(ui::kControlStateDisabled, edit.GetState());
+}
+
+// Counts the notifications the window receives, by code.
+class NotifyCounter : public ui::IUIMessageFilter {
+ public:
+  LRESULT MessageHandler(UINT message, WPARAM, LPARAM lparam, bool&) override {
+    if (message == WM_NOTIFY && lparam)
+      codes.push_back(reinterpret_cast<NMHDR*>(lparam)->code);
+    return 0;
+  }
+  std::vector<UINT> codes;
+};
+
+TEST_F(RichEditTest, OnlyTextChangesUntilACallerWidensTheEventMask) {
+  RecordingEdit* edit = AddEdit({{L"text", L"abcdef"}});
+  Show();
+  NotifyCounter notes;
+  window_.AddMessageFilter(&notes);
+  edit->SetSel(1, 3);
+  EXPECT_TRUE(notes.codes.empty()) << "the control asks for EN_CHANGE only";
+
+  LRESULT result = 0;
+  edit->SendTextServicesMessage(EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE, &result);
+  edit->SetSel(2, 4);
+  ASSERT_FALSE(notes.codes.empty());
+  EXPECT_EQ(static_cast<UINT>(EN_SELCHANGE), notes.codes.back());
+  window_.RemoveMessageFilter(&notes);
+}
+
+TEST_F(RichEditTest, LayeredWindowRepaintsTypedText) {
+  test::CountingWindow layered;
+  ASSERT_NE(nullptr, layered.CreateAndBind(Rect(60, 60, 300, 140), true));
+  auto* root = new ui::VBox();
+  root->SetBkColor(L"white");
+  auto* edit = new RecordingEdit();
+  edit->SetTimerManager(timers_.manager());
+  root->Add(edit);
+  layered.AttachRoot(root);
+  layered.ShowWindow(true, false);
+  ASSERT_TRUE(test::PumpUntil([&] { return layered.GetPresentCount() > 0; }));
+  layered.SetFocusControl(edit);
+  ASSERT_TRUE(test::PumpUntil([&] { return !layered.IsLayoutPending(); }));
+  const int before = layered.GetPresentCount();
+  ::SendMessageW(layered.GetHWND(), WM_CHAR, L'W', 1);
+  EXPECT_EQ(L"W", edit->GetText());
+  // The system sends no WM_PAINT to a layered window; the host's
+  // invalidation posts one.
+  EXPECT_TRUE(test::PumpUntil([&] { return layered.GetPresentCount() > before; }));
+  EXPECT_GT(CountColorIn(layered, edit->GetPos(), test::kRed), 10);
 }
 
 }  // namespace
