@@ -94,6 +94,11 @@ class Canvas:
             [self.s(cx - r), self.s(cy - r), self.s(cx + r) - 1, self.s(cy + r) - 1], fill=255)
         self.paint(m, fill)
 
+    def ellipse(self, x0, y0, x1, y1, fill):
+        m = self.mask()
+        ImageDraw.Draw(m).ellipse(self.box(x0, y0, x1, y1), fill=255)
+        self.paint(m, fill)
+
     def polygon(self, points, fill):
         m = self.mask()
         ImageDraw.Draw(m).polygon([(self.s(x), self.s(y)) for x, y in points], fill=255)
@@ -344,24 +349,26 @@ def dot(filled):
 
 
 def emblem(size, flat=False):
-    """The game's emblem: a vale between two peaks under a sun, on a rounded
-    square in the skin's blue. Drawn anew for every size, with the detail
-    reduced for the smallest ones."""
+    """The game's emblem: two peaks over a mountain lake (the tarn of the
+    vale), on a rounded square in the skin's blue. Drawn anew for every size,
+    with the detail reduced for the smallest ones."""
     c = Canvas(size, size)
     radius = size * 0.22
     margin = 0 if flat else max(size / 32, 0.5)
     c.rounded(margin, margin, size - margin, size - margin, radius,
-              c.dgradient(mix(BLUE, PALETTE2, 0.35), mix(BLUE, LIGHT_GREEN, 0.25)))
+              c.dgradient(mix(BLUE, PALETTE2, 0.45), mix(BLUE, LIGHT_GREEN, 0.15)))
     u = size / 16.0
     # Two peaks meeting in the vale.
-    c.polygon([(2.2 * u, 12.6 * u), (6.0 * u, 6.2 * u), (8.0 * u, 9.4 * u), (10.0 * u, 5.0 * u),
-               (13.8 * u, 12.6 * u)], rgba(WHITE))
-    # The sun over the left peak.
-    c.disc(11.6 * u, 4.2 * u, max(1.5 * u, 0.9), rgba(YELLOW))
+    c.polygon([(2.4 * u, 10.6 * u), (6.2 * u, 4.4 * u), (8.2 * u, 7.4 * u), (10.2 * u, 3.2 * u),
+               (13.6 * u, 10.6 * u)], rgba(WHITE))
     if size >= 32:
-        # Snow line of the higher peak.
-        c.polygon([(8.9 * u, 7.4 * u), (10.0 * u, 5.0 * u), (11.2 * u, 7.4 * u), (10.4 * u, 7.0 * u),
-                   (9.7 * u, 7.6 * u)], rgba(LIGHT_GRAY))
+        # Shadowed flank of the higher peak.
+        c.polygon([(10.2 * u, 3.2 * u), (13.6 * u, 10.6 * u), (11.4 * u, 10.6 * u)],
+                  rgba(LIGHT_GRAY))
+    # The tarn below them, and its shore line.
+    c.ellipse(1.6 * u, 10.9 * u, 14.4 * u, 13.7 * u, rgba(LIGHT_GREEN))
+    if size >= 24:
+        c.rounded(4.2 * u, 12.05 * u, 9.0 * u, 12.45 * u, 0.2 * u, rgba(WHITE, 0xB3))
     return c.result()
 
 

@@ -173,6 +173,8 @@ def make_cjk(noto_folder, collection, output, weight, chars):
     to_truetype_outlines(font)
     rename(font, weight)
     path = os.path.join(HERE, output)
+    # Keep the original's date, so a run over unchanged inputs gives the same bytes.
+    font.recalcTimestamp = False
     font.save(path)
     print(f"{output}: {len(font.getGlyphOrder())} glyphs, {os.path.getsize(path)} bytes")
 

@@ -12,49 +12,16 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/ui/manual_timers.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/box/layout.h"
 #include "ui/box/tab_box.h"
 #include "ui/core/markup_builder.h"
 #include "ui/core/test_seam.h"
-#include "ui/core/timer_manager.h"
 #include "ui/render/render_context.h"
 #include "ui/render/render_factory.h"
 
 namespace {
-
-// A timer manager on a counter moved by hand: the test decides how far a
-// slide has got, whatever the machine's load.
-class ManualTimers {
- public:
-  ManualTimers() {
-    auto counter = std::make_unique<Counter>();
-    counter_ = counter.get();
-    manager_ = std::make_unique<ui::TimerManager>(std::move(counter), std::make_unique<Source>());
-  }
-  ui::TimerManager* manager() { return manager_.get(); }
-  // Moves time on in 16 ms beats.
-  void Run(int ms) {
-    for (int t = 0; t < ms; t += 16) {
-      counter_->now += 16000;
-      manager_->Poll();
-    }
-  }
-
- private:
-  struct Counter : ui::TimerCounter {
-    int64_t Frequency() override { return 1000000; }
-    int64_t Now() override { return now; }
-    int64_t now = 1000000;
-  };
-  struct Source : ui::TimerSource {
-    uint32_t Start(uint32_t) override { return 1; }
-    void Stop(uint32_t) override {}
-    uint32_t MaxPeriod() override { return 1000000; }
-  };
-  Counter* counter_;
-  std::unique_ptr<ui::TimerManager> manager_;
-};
 
 // What a page looks like to the player: shown or not, opaque or not, and
 // whether it takes the mouse.
@@ -288,7 +255,7 @@ class TabBoxSlideTest : public TabBoxTest {
   static constexpr int kWidth = 200;
   static constexpr uint32_t kRed = 0xFFFF0000;
   static constexpr uint32_t kGreen = 0xFF00FF00;
-  ManualTimers timers_;
+  test::ManualTimers timers_;
   std::unique_ptr<ui::TabBox> tab_;
   std::unique_ptr<ui::IRenderContext> context_;
 };
@@ -301,7 +268,7 @@ TEST_F(TabBoxSlideTest, PagesStayVisibleWhileTheySlide) {
   ExpectOtherPage(tab_->GetItemAt(1), true, "page 1, made transparent at once");
   EXPECT_TRUE(Near(kRed, PaintAndProbe(kWidth / 2))) << "nothing has moved yet";
 
-  timers_.Run(96);
+  timers_.Advance(96);
   EXPECT_GT(OffsetX(0), 0);
   EXPECT_LT(OffsetX(0), kWidth);
   EXPECT_GT(OffsetX(2), -kWidth);
@@ -312,7 +279,7 @@ TEST_F(TabBoxSlideTest, PagesStayVisibleWhileTheySlide) {
   EXPECT_TRUE(Near(kRed, PaintAndProbe(1))) << std::hex << PaintAndProbe(1);
   EXPECT_TRUE(Near(kGreen, PaintAndProbe(kWidth - 2))) << std::hex << PaintAndProbe(kWidth - 2);
 
-  timers_.Run(1000);
+  timers_.Advance(1000);
   EXPECT_EQ(0, OffsetX(2));
   EXPECT_EQ(kWidth, OffsetX(0));
   ExpectSelectedPage(tab_->GetItemAt(2), "page 2 after the slide");
@@ -322,10 +289,10 @@ TEST_F(TabBoxSlideTest, PagesStayVisibleWhileTheySlide) {
   // Backward, 2 to 0: page 0 enters from the left, page 2 leaves to the right.
   ASSERT_TRUE(tab_->SelectItem(0));
   EXPECT_EQ(kWidth, OffsetX(0));
-  timers_.Run(96);
+  timers_.Advance(96);
   EXPECT_TRUE(Near(kGreen, PaintAndProbe(kWidth - 2))) << std::hex << PaintAndProbe(kWidth - 2);
   EXPECT_TRUE(Near(kRed, PaintAndProbe(1))) << std::hex << PaintAndProbe(1);
-  timers_.Run(1000);
+  timers_.Advance(1000);
   EXPECT_EQ(0, OffsetX(0));
   EXPECT_EQ(-kWidth, OffsetX(2));
   ExpectSelectedPage(tab_->GetItemAt(0), "page 0 back");
@@ -334,23 +301,23 @@ TEST_F(TabBoxSlideTest, PagesStayVisibleWhileTheySlide) {
 
 TEST_F(TabBoxSlideTest, ARemovalDuringASlideNeverBlanksTheSelectedPage) {
   ASSERT_TRUE(tab_->SelectItem(1));
-  timers_.Run(1000);
+  timers_.Advance(1000);
   ASSERT_TRUE(tab_->SelectItem(2));  // page 1 slides out
   ui::Control* selected = tab_->GetItemAt(2);
-  timers_.Run(48);
+  timers_.Advance(48);
   // Page 0 goes: the selected page moves onto index 1, where the leaving
   // page's slide will end.
   ASSERT_TRUE(tab_->RemoveAt(0));
   ASSERT_EQ(1, tab_->GetCurSel());
-  timers_.Run(1000);
+  timers_.Advance(1000);
   ExpectSelectedPage(selected, "the selected page after the slide");
 
   // A tab box destroyed mid-slide takes its pages' ticks along.
   ASSERT_TRUE(tab_->SelectItem(0));
-  timers_.Run(48);
+  timers_.Advance(48);
   ASSERT_NE(0u, timers_.manager()->queued());
   tab_.reset();
-  timers_.Run(1000);
+  timers_.Advance(1000);
   EXPECT_EQ(0u, timers_.manager()->queued());
 }
 

@@ -8,15 +8,12 @@
 #include "ui/box/list_container_element.h"
 #include "ui/box/list_selection.h"
 #include "ui/control/scroll_bar.h"
+#include "ui/core/event_type.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/window.h"
 
 namespace ui {
 namespace {
-
-bool IsMouseEvent(EventType type) {
-  return type >= kEvMouseMove && type <= kEvScrollWheel;
-}
 
 ListContainerElement* AsElement(Control* control) {
   return dynamic_cast<ListContainerElement*>(control);
@@ -64,7 +61,7 @@ void ListBox::DispatchEvent(EventArgs* args) {
 
 void ListBox::HandleEvent(EventArgs* args) {
   const EventType type = args->type;
-  if (!IsMouseEnabled() && IsMouseEvent(type)) {
+  if (!IsMouseEnabled() && IsMouseEventType(type)) {
     if (parent_ != nullptr)
       parent_->DispatchEvent(args);
     else

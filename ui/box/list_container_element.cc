@@ -5,16 +5,10 @@
 #include <memory>
 
 #include "ui/box/list_box.h"
+#include "ui/core/event_type.h"
 #include "ui/core/window.h"
 
 namespace ui {
-namespace {
-
-bool IsMouseEvent(EventType type) {
-  return type >= kEvMouseMove && type <= kEvScrollWheel;
-}
-
-}  // namespace
 
 ListContainerElement::ListContainerElement() {
   SetTextStyle(DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | DT_END_ELLIPSIS);
@@ -51,7 +45,7 @@ void ListContainerElement::InvokeDoubleClick() {
 
 void ListContainerElement::HandleEvent(EventArgs* args) {
   const EventType type = args->type;
-  if (!IsMouseEnabled() && IsMouseEvent(type)) {
+  if (!IsMouseEnabled() && IsMouseEventType(type)) {
     if (owner_ != nullptr)
       owner_->DispatchEvent(args);
     else

@@ -14,7 +14,7 @@
 //   "fadeswitch"  "true": slide instead of hiding and showing
 // Events raised: "select" (42) on the tab box itself from SelectItem, with
 // wParam the new index and lParam the old one (-1 when none); never when a
-// removal moves the selection.
+// removal moves the selection. The test seam adds "selected" (the index).
 //
 // The slides are the pages' own horizontal slide players (ControlAnimator);
 // the completion that makes a page transparent after it slid out is bound to

@@ -13,7 +13,8 @@
 //   "isstretchfore"  "true" (default): the image is squeezed into the
 //                    filled part; else it is cut to it
 //   "progresscolor"  colour name of the filled part
-// Raises no events of its own (the label's click from Activate).
+// Raises no events of its own (the label's click from Activate). The test
+// seam adds "value" (whole units), "min" and "max".
 //
 // A range with min not below max is mended at paint time (max = min + 1)
 // and a value outside the range is clamped; both corrections are stored.

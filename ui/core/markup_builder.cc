@@ -483,16 +483,6 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
     return new VBox();
   if (tag == L"Control")
     return new Control();
-  // --- scroll bar and scrollable boxes
-  if (tag == L"ScrollBar")
-    return new ScrollBar();
-  if (tag == L"ScrollableBox")
-    return new ScrollableBox(new Layout());
-  if (tag == L"VScrollableBox")
-    return new VScrollableBox();
-  if (tag == L"HScrollableBox")
-    return new HScrollableBox();
-  // --- end of scroll bar and scrollable boxes
   // --- tab box, child box, progress bar
   if (tag == L"TabBox")
     return new TabBox(new Layout());
@@ -505,6 +495,16 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
   if (tag == L"Progress")
     return new Progress();
   // --- end of tab box, child box, progress bar
+  // --- scroll bar and scrollable boxes
+  if (tag == L"ScrollBar")
+    return new ScrollBar();
+  if (tag == L"ScrollableBox")
+    return new ScrollableBox(new Layout());
+  if (tag == L"VScrollableBox")
+    return new VScrollableBox();
+  if (tag == L"HScrollableBox")
+    return new HScrollableBox();
+  // --- end of scroll bar and scrollable boxes
   // --- the label family
   if (tag == L"Label")
     return new Label();
