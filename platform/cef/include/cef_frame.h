@@ -6,6 +6,10 @@
 // counted; the methods may be called on any thread of the side that owns it.
 #pragma once
 
+// First, so that the system's A/W names (LoadString) apply to every
+// declaration and use of the frame alike.
+#include <windows.h>
+
 #include <cstdint>
 
 #include "include/cef_base.h"
