@@ -10,6 +10,9 @@
 
 #include "include/cef_base.h"
 #include "include/cef_string.h"
+// windows.h maps LoadString to LoadStringW; the frame's LoadString must be
+// renamed the same way in every file, whichever header came first.
+#include "include/cef_types.h"
 
 class CefBrowser;
 class CefV8Context;
