@@ -1,0 +1,125 @@
+#include "test_runtime/task_thread.h"
+
+#include <condition_variable>
+#include <memory>
+#include <vector>
+
+namespace cef_test {
+namespace {
+
+constexpr DWORD kFlushGuardMs = 20000;
+
+}  // namespace
+
+TaskThread::TaskThread(const char* name)
+    : name_(name), wake_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+  HANDLE started = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  thread_ = std::thread([this, started] {
+    thread_id_ = ::GetCurrentThreadId();
+    // Make the message queue before anyone can post to it.
+    MSG msg;
+    ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    ::SetEvent(started);
+    Run();
+  });
+  ::WaitForSingleObject(started, INFINITE);
+  ::CloseHandle(started);
+}
+
+TaskThread::~TaskThread() {
+  Stop();
+  ::CloseHandle(wake_);
+}
+
+bool TaskThread::Post(std::function<void()> task, int64_t delay_ms) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!stopping_) {
+      const uint64_t due = ::GetTickCount64() + static_cast<uint64_t>(delay_ms < 0 ? 0 : delay_ms);
+      tasks_.emplace(std::make_pair(due, sequence_++), std::move(task));
+      ::SetEvent(wake_);
+      return true;
+    }
+  }
+  // Destroyed outside the lock: a closure may hold references whose release
+  // posts again.
+  task = nullptr;
+  return false;
+}
+
+bool TaskThread::IsCurrent() const {
+  return ::GetCurrentThreadId() == thread_id_;
+}
+
+bool TaskThread::Flush() {
+  if (IsCurrent())
+    return false;
+  struct Marker {
+    std::mutex lock;
+    std::condition_variable done;
+    bool ran = false;
+  };
+  auto marker = std::make_shared<Marker>();
+  if (!Post([marker] {
+        std::lock_guard<std::mutex> hold(marker->lock);
+        marker->ran = true;
+        marker->done.notify_all();
+      })) {
+    return false;
+  }
+  std::unique_lock<std::mutex> hold(marker->lock);
+  return marker->done.wait_for(hold, std::chrono::milliseconds(kFlushGuardMs),
+                               [&] { return marker->ran; });
+}
+
+void TaskThread::Stop() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (stopping_)
+      return;
+    stopping_ = true;
+    ::SetEvent(wake_);
+  }
+  if (thread_.joinable() && !IsCurrent())
+    thread_.join();
+  decltype(tasks_) dropped;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    dropped.swap(tasks_);
+  }
+}
+
+void TaskThread::Run() {
+  for (;;) {
+    std::function<void()> task;
+    DWORD wait_ms = INFINITE;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (stopping_)
+        return;
+      if (!tasks_.empty()) {
+        const uint64_t now = ::GetTickCount64();
+        auto first = tasks_.begin();
+        if (first->first.first <= now) {
+          task = std::move(first->second);
+          tasks_.erase(first);
+        } else {
+          wait_ms = static_cast<DWORD>(first->first.first - now);
+        }
+      }
+    }
+    if (task) {
+      task();
+      task = nullptr;
+      continue;
+    }
+    ::MsgWaitForMultipleObjects(1, &wake_, FALSE, wait_ms, QS_ALLINPUT);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+}
+
+}  // namespace cef_test
