@@ -38,6 +38,13 @@ class CefManager {
   bool initialized() const { return initialized_; }
   void set_initialized(bool initialized) { initialized_ = initialized; }
   bool offscreen_rendering() const { return offscreen_rendering_; }
+  bool IsOffscreenRendering() const { return offscreen_rendering_; }
+
+  // Browsers created and not yet closed, over every browser control. The
+  // browser handlers count them from tasks on thread 0.
+  void IncreaseBrowserCount() { ++browser_count_; }
+  void DecreaseBrowserCount() { --browser_count_; }
+  int browser_count() const { return browser_count_; }
 
  private:
   CefManager() = default;
@@ -45,6 +52,7 @@ class CefManager {
 
   bool offscreen_rendering_ = true;
   bool initialized_ = false;
+  int browser_count_ = 0;
 };
 
 }  // namespace pux_comp
