@@ -89,6 +89,8 @@ struct MessageCase {
   bool handled;
   // What the control hears ("" for nothing).
   const char* heard;
+  // The page callback answered "function does not exist" (-1: none).
+  int not_found = -1;
 };
 
 CefRefPtr<CefProcessMessage> Make(const MessageCase& c) {
@@ -121,7 +123,7 @@ const MessageCase kMessages[] = {
        a->SetString(1, "{}");
        a->SetInt(2, 8);
      },
-     true, "call 1 [] [] 8"},
+     true, "", 8},
     {"call with an extra argument", "CallCppFunction",
      [](CefRefPtr<CefListValue> a) {
        a->SetString(0, "getVersion");
@@ -129,7 +131,14 @@ const MessageCase kMessages[] = {
        a->SetInt(2, 9);
        a->SetString(3, "more");
      },
-     true, "call 1 [] [] 9"},
+     true, "", 9},
+    {"call with a negative id", "CallCppFunction",
+     [](CefRefPtr<CefListValue> a) {
+       a->SetString(0, "getVersion");
+       a->SetString(1, "{}");
+       a->SetInt(2, -4);
+     },
+     true, ""},
     {"call with a fractional id", "CallCppFunction",
      [](CefRefPtr<CefListValue> a) {
        a->SetString(0, "getVersion");
@@ -155,15 +164,25 @@ const MessageCase kMessages[] = {
     {"empty name", "", nullptr, false, ""},
 };
 
+const MessageCase& Case(const std::string& label) {
+  for (const MessageCase& c : kMessages) {
+    if (label == c.label)
+      return c;
+  }
+  ADD_FAILURE() << "no message case " << label;
+  return kMessages[0];
+}
+
 TEST_F(BrowserHandlerTest, ProcessMessagesAreMatchedExactlyAndCheckedBeforeUse) {
   const int id = CreateBrowser();
   CefRefPtr<CefBrowser> browser = runtime_.browser(id);
   for (const MessageCase& c : kMessages) {
     const size_t before = log_->With("call").size() + log_->With("cpp-callback").size();
+    const size_t messages_before = runtime_.message_log().size();
     bool handled = false;
     ASSERT_TRUE(runtime_.PostToUi(
         [&] { handled = handler_->OnProcessMessageReceived(browser, PID_RENDERER, Make(c)); }));
-    ASSERT_TRUE(runtime_.FlushUi());
+    ASSERT_TRUE(runtime_.Flush());
     EXPECT_EQ(c.handled, handled) << c.label;
     Entries heard = log_->With("call");
     for (const std::string& entry : log_->With("cpp-callback"))
@@ -173,6 +192,16 @@ TEST_F(BrowserHandlerTest, ProcessMessagesAreMatchedExactlyAndCheckedBeforeUse) 
       EXPECT_TRUE(std::find(heard.begin(), heard.end(), c.heard) != heard.end()) << c.label;
     } else {
       EXPECT_EQ(before, heard.size()) << c.label;
+    }
+    const Entries log = runtime_.message_log();
+    const Entries sent(log.begin() + messages_before, log.end());
+    if (c.not_found >= 0) {
+      EXPECT_EQ((Entries{"browser->render 1 ExecuteJsCallback(" + std::to_string(c.not_found) +
+                         ", true, \"{\"message\":\"Function does not exist.\"}\")"}),
+                sent)
+          << c.label;
+    } else {
+      EXPECT_TRUE(sent.empty()) << c.label << ": " << testing::PrintToString(sent);
     }
   }
   EXPECT_TRUE(handler_->IsFocusedNodeEditable());
@@ -189,11 +218,16 @@ TEST_F(BrowserHandlerTest, MessagesWithoutAControlAreReadButNotForwarded) {
   ASSERT_TRUE(client != nullptr);
   bool call_handled = false, callback_handled = true;
   ASSERT_TRUE(runtime_.PostToUi([&] {
-    call_handled = client->OnProcessMessageReceived(browser, PID_RENDERER, Make(kMessages[0]));
-    callback_handled = client->OnProcessMessageReceived(browser, PID_RENDERER, Make(kMessages[7]));
-    client->OnProcessMessageReceived(browser, PID_RENDERER, Make(kMessages[9]));
+    call_handled = client->OnProcessMessageReceived(browser, PID_RENDERER, Make(Case("call")));
+    callback_handled =
+        client->OnProcessMessageReceived(browser, PID_RENDERER, Make(Case("callback")));
+    client->OnProcessMessageReceived(browser, PID_RENDERER, Make(Case("focus")));
+    client->OnProcessMessageReceived(browser, PID_RENDERER,
+                                     Make(Case("call with a number for a name")));
   }));
-  ASSERT_TRUE(runtime_.FlushUi());
+  ASSERT_TRUE(runtime_.Flush());
+  for (const std::string& sent : runtime_.message_log())
+    EXPECT_EQ(std::string::npos, sent.find("ExecuteJsCallback")) << sent;
   EXPECT_TRUE(call_handled);
   EXPECT_FALSE(callback_handled);
   EXPECT_TRUE(log_->With("call").empty());
