@@ -1,6 +1,5 @@
 #include "test_runtime/task_thread.h"
 
-#include <condition_variable>
 #include <memory>
 #include <vector>
 
@@ -54,22 +53,29 @@ bool TaskThread::IsCurrent() const {
 bool TaskThread::Flush() {
   if (IsCurrent())
     return false;
-  struct Marker {
-    std::mutex lock;
-    std::condition_variable done;
-    bool ran = false;
-  };
-  auto marker = std::make_shared<Marker>();
-  if (!Post([marker] {
-        std::lock_guard<std::mutex> hold(marker->lock);
-        marker->ran = true;
-        marker->done.notify_all();
-      })) {
+  // A manual-reset event shared with the marker task, closed by whoever is last.
+  std::shared_ptr<void> ran(::CreateEventW(nullptr, TRUE, FALSE, nullptr), ::CloseHandle);
+  if (!ran || !Post([ran] { ::SetEvent(ran.get()); }))
     return false;
+  // While waiting, take the messages other threads send to this one: a window
+  // this thread owns (the parent of a browser's window) may be sent one by the
+  // runtime's thread, which would otherwise wait for us as we wait for it.
+  // Posted messages stay queued for the thread's own loop.
+  HANDLE handle = ran.get();
+  const ULONGLONG deadline = ::GetTickCount64() + kFlushGuardMs;
+  for (;;) {
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= deadline)
+      return false;
+    const DWORD result = ::MsgWaitForMultipleObjects(
+        1, &handle, FALSE, static_cast<DWORD>(deadline - now), QS_SENDMESSAGE);
+    if (result == WAIT_OBJECT_0)
+      return true;
+    if (result != WAIT_OBJECT_0 + 1)
+      return false;
+    MSG msg;
+    ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
-  std::unique_lock<std::mutex> hold(marker->lock);
-  return marker->done.wait_for(hold, std::chrono::milliseconds(kFlushGuardMs),
-                               [&] { return marker->ran; });
 }
 
 void TaskThread::Stop() {
