@@ -42,6 +42,8 @@ class TaskThread {
 
   const char* name_;
   HANDLE wake_ = nullptr;
+  // Signalled when Run has returned.
+  HANDLE finished_ = nullptr;
   std::mutex lock_;
   // Keyed by (due tick, sequence) so equal due times keep posting order.
   std::map<std::pair<uint64_t, uint64_t>, std::function<void()>> tasks_;
