@@ -13,7 +13,7 @@ void ClientApp::OnBeforeCommandLineProcessing(const CefString& process_type,
                                               CefRefPtr<CefCommandLine> command_line) {
   if (!command_line)
     return;
-  const bool offscreen = CefManager::GetInstance()->offscreen_rendering();
+  const bool offscreen = CefManager::GetInstance()->IsOffscreenRendering();
   for (const CommandLineSwitch& s : BrowserProcessSwitches(process_type.ToString(), offscreen)) {
     if (s.has_value)
       command_line->AppendSwitchWithValue(s.name, s.value);

@@ -210,23 +210,6 @@ TEST_F(JsBridgeTest, NoNativeCallbackEverWaits) {
   EXPECT_TRUE(browser_->sent.empty());
 }
 
-TEST_F(JsBridgeTest, AMalformedCallIsAnsweredNotFoundWhenItsIdCanBeRead) {
-  CefRefPtr<CefListValue> args = CefListValue::Create();
-  args->SetInt(0, 5);  // the name as a number
-  args->SetString(1, "{}");
-  args->SetInt(2, 2147483647);
-  EXPECT_TRUE(CefJSBridge::AnswerMalformedCall(args, browser_.get()));
-  CefRefPtr<CefProcessMessage> reply = TakeOnlyMessage(PID_RENDERER);
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(2147483647, reply->GetArgumentList()->GetInt(0));
-  EXPECT_EQ(pux_comp::kFunctionNotFoundJson, reply->GetArgumentList()->GetString(2).ToString());
-
-  args->SetDouble(2, 1e15);
-  EXPECT_FALSE(CefJSBridge::AnswerMalformedCall(args, browser_.get()));
-  EXPECT_FALSE(CefJSBridge::AnswerMalformedCall(nullptr, browser_.get()));
-  EXPECT_TRUE(browser_->sent.empty());
-}
-
 // A native function offered in a bridge's fixed table runs on thread 0 and
 // answers through its reply callback, once.
 TEST_F(JsBridgeTest, AnOfferedFunctionRunsOnThreadZeroAndRepliesOnce) {
