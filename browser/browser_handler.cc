@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "base/thread_registry.h"
-#include "browser/cef_js_bridge.h"
 #include "browser/js_bridge_messages.h"
 #include "include/cef_process_message.h"
 #include "include/cef_values.h"
@@ -76,11 +75,14 @@ bool BrowserHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
         return delegate->OnCallCppFunction(call.function_name, call.params, call.js_callback_id,
                                            browser);
       });
-    } else {
-      // The page still hears back, as from a call of a function that does
-      // not exist, when a control is there to answer it at all.
-      AskDelegate(
-          false, [&](HandlerDelegate*) { return CefJSBridge::AnswerMalformedCall(args, browser); });
+    } else if (args && args->GetType(2) == VTYPE_INT && args->GetInt(2) >= 0) {
+      // Broken, but its page callback can still be answered: the control's
+      // bridge answers a call of a function that does not exist (no program
+      // function has an empty name).
+      const int js_callback_id = args->GetInt(2);
+      AskDelegate(false, [&](HandlerDelegate* delegate) {
+        return delegate->OnCallCppFunction(CefString(), CefString(), js_callback_id, browser);
+      });
     }
     return true;
   }

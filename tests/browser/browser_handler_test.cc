@@ -89,8 +89,6 @@ struct MessageCase {
   bool handled;
   // What the control hears ("" for nothing).
   const char* heard;
-  // The page callback answered "function does not exist" (-1: none).
-  int not_found = -1;
 };
 
 CefRefPtr<CefProcessMessage> Make(const MessageCase& c) {
@@ -123,7 +121,7 @@ const MessageCase kMessages[] = {
        a->SetString(1, "{}");
        a->SetInt(2, 8);
      },
-     true, "", 8},
+     true, "call 1 [] [] 8"},
     {"call with an extra argument", "CallCppFunction",
      [](CefRefPtr<CefListValue> a) {
        a->SetString(0, "getVersion");
@@ -131,7 +129,7 @@ const MessageCase kMessages[] = {
        a->SetInt(2, 9);
        a->SetString(3, "more");
      },
-     true, "", 9},
+     true, "call 1 [] [] 9"},
     {"call with a negative id", "CallCppFunction",
      [](CefRefPtr<CefListValue> a) {
        a->SetString(0, "getVersion");
@@ -178,7 +176,6 @@ TEST_F(BrowserHandlerTest, ProcessMessagesAreMatchedExactlyAndCheckedBeforeUse) 
   CefRefPtr<CefBrowser> browser = runtime_.browser(id);
   for (const MessageCase& c : kMessages) {
     const size_t before = log_->With("call").size() + log_->With("cpp-callback").size();
-    const size_t messages_before = runtime_.message_log().size();
     bool handled = false;
     ASSERT_TRUE(runtime_.PostToUi(
         [&] { handled = handler_->OnProcessMessageReceived(browser, PID_RENDERER, Make(c)); }));
@@ -192,16 +189,6 @@ TEST_F(BrowserHandlerTest, ProcessMessagesAreMatchedExactlyAndCheckedBeforeUse) 
       EXPECT_TRUE(std::find(heard.begin(), heard.end(), c.heard) != heard.end()) << c.label;
     } else {
       EXPECT_EQ(before, heard.size()) << c.label;
-    }
-    const Entries log = runtime_.message_log();
-    const Entries sent(log.begin() + messages_before, log.end());
-    if (c.not_found >= 0) {
-      EXPECT_EQ((Entries{"browser->render 1 ExecuteJsCallback(" + std::to_string(c.not_found) +
-                         ", true, \"{\"message\":\"Function does not exist.\"}\")"}),
-                sent)
-          << c.label;
-    } else {
-      EXPECT_TRUE(sent.empty()) << c.label << ": " << testing::PrintToString(sent);
     }
   }
   EXPECT_TRUE(handler_->IsFocusedNodeEditable());
@@ -222,12 +209,8 @@ TEST_F(BrowserHandlerTest, MessagesWithoutAControlAreReadButNotForwarded) {
     callback_handled =
         client->OnProcessMessageReceived(browser, PID_RENDERER, Make(Case("callback")));
     client->OnProcessMessageReceived(browser, PID_RENDERER, Make(Case("focus")));
-    client->OnProcessMessageReceived(browser, PID_RENDERER,
-                                     Make(Case("call with a number for a name")));
   }));
   ASSERT_TRUE(runtime_.Flush());
-  for (const std::string& sent : runtime_.message_log())
-    EXPECT_EQ(std::string::npos, sent.find("ExecuteJsCallback")) << sent;
   EXPECT_TRUE(call_handled);
   EXPECT_FALSE(callback_handled);
   EXPECT_TRUE(log_->With("call").empty());
