@@ -61,6 +61,11 @@ TEST(CefListValue, ReadsOfAnotherTypeOrOutOfRangeGiveZeroValues) {
   EXPECT_EQ(nullptr, list->GetList(0).get());
   EXPECT_EQ(7, list->GetInt(2));
   EXPECT_EQ(7.0, list->GetDouble(2));
+
+  // A stray index far out does not grow the list.
+  EXPECT_FALSE(list->SetInt(static_cast<size_t>(1) << 40, 1));
+  EXPECT_FALSE(list->SetSize(static_cast<size_t>(-1)));
+  EXPECT_EQ(4u, list->GetSize());
 }
 
 TEST(CefProcessMessage, ACrossingCopyIsDeepAndReadOnly) {

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -131,6 +133,39 @@ CefWindowInfo Windowless() {
   CefWindowInfo info;
   info.SetAsWindowless(nullptr, true);
   return info;
+}
+
+class ClosureTask : public CefTask {
+ public:
+  explicit ClosureTask(std::function<void()> body) : body_(std::move(body)) {}
+  void Execute() override { body_(); }
+
+ private:
+  std::function<void()> body_;
+  IMPLEMENT_REFCOUNTING(ClosureTask);
+};
+
+TEST(TestRuntime, RunsTasksOnItsOwnThreadsInDueOrder) {
+  cef_test::TestRuntime runtime;
+  const DWORD test_thread = ::GetCurrentThreadId();
+  std::vector<std::string> ran;  // written on the UI thread only
+  bool on_ui = false;
+  DWORD ui_thread = 0;
+  ASSERT_TRUE(CefPostDelayedTask(TID_UI, new ClosureTask([&] { ran.push_back("later"); }), 50));
+  ASSERT_TRUE(CefPostTask(TID_UI, new ClosureTask([&] {
+                            ran.push_back("now");
+                            on_ui = CefCurrentlyOn(TID_UI) && !CefCurrentlyOn(TID_RENDERER);
+                            ui_thread = ::GetCurrentThreadId();
+                          })));
+  ASSERT_TRUE(CefPostDelayedTask(TID_UI, new ClosureTask([&] { ran.push_back("last"); }), 100));
+  EXPECT_FALSE(CefCurrentlyOn(TID_UI));
+  // Wait for the last one through a task posted after it is due.
+  std::shared_ptr<void> done(::CreateEventW(nullptr, TRUE, FALSE, nullptr), ::CloseHandle);
+  ASSERT_TRUE(CefPostDelayedTask(TID_UI, new ClosureTask([done] { ::SetEvent(done.get()); }), 150));
+  ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(done.get(), 20000));
+  EXPECT_EQ((std::vector<std::string>{"now", "later", "last"}), ran);
+  EXPECT_TRUE(on_ui);
+  EXPECT_NE(test_thread, ui_thread);
 }
 
 TEST(TestRuntime, CreatesAsynchronouslyAndPlaysALoadInTheRuntimesOrder) {

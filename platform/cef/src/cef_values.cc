@@ -10,6 +10,10 @@ namespace {
 
 class ListValueImpl : public CefListValue {
  public:
+  // A list grows item by item only this far: a stray index must not ask for
+  // gigabytes (and throw out of a callback).
+  static constexpr size_t kMaxSize = 1 << 20;
+
   struct Item {
     CefValueType type = VTYPE_NULL;
     bool b = false;
@@ -43,7 +47,7 @@ class ListValueImpl : public CefListValue {
   }
 
   bool SetSize(size_t size) override {
-    if (read_only_)
+    if (read_only_ || size > kMaxSize)
       return false;
     items_.resize(size);
     return true;
@@ -130,7 +134,7 @@ class ListValueImpl : public CefListValue {
     return &items_[index];
   }
   bool Set(size_t index, const Item& item) {
-    if (read_only_)
+    if (read_only_ || index >= kMaxSize)
       return false;
     if (index >= items_.size())
       items_.resize(index + 1);

@@ -375,7 +375,10 @@ void RuntimeCore::DoLoad(int id, const std::string& url, bool push_history) {
       Event("navigation cancelled: " + url);
       return;
     }
-    if (requests->OnBeforeResourceLoad(browser, main, MakeRequest(url), nullptr) == RV_CANCEL) {
+    // An answer through the callback comes too late to matter here: the
+    // test runtime loads or fails at once.
+    CefRefPtr<CefRequestCallback> callback = new RecordingCallback(std::make_shared<Outcome>());
+    if (requests->OnBeforeResourceLoad(browser, main, MakeRequest(url), callback) == RV_CANCEL) {
       error = ERR_ABORTED;
       error_text = "net::ERR_ABORTED";
     }
@@ -923,10 +926,11 @@ CefRefPtr<CefRenderProcessHandler> RuntimeCore::RenderHandler() const {
 void RuntimeCore::EnsureRenderProcess() {
   if (render_started_)
     return;
-  render_started_ = true;
+  // Without an application (not initialised yet) there is nothing to start.
   CefRefPtr<CefApp> app = application();
   if (!app)
     return;
+  render_started_ = true;
   // A render process starts as the browser process did: schemes, then its
   // handler hears that the script engine is ready.
   app->OnRegisterCustomSchemes(registrar_.get());

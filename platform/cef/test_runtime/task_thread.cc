@@ -1,6 +1,5 @@
 #include "test_runtime/task_thread.h"
 
-#include <condition_variable>
 #include <memory>
 #include <vector>
 
@@ -9,10 +8,33 @@ namespace {
 
 constexpr DWORD kFlushGuardMs = 20000;
 
+// Waits for `handle` until `timeout_ms` has passed, taking the messages other
+// threads send to this one meanwhile (posted ones stay queued). True when the
+// handle was signalled.
+bool WaitTakingSentMessages(HANDLE handle, DWORD timeout_ms) {
+  const ULONGLONG deadline =
+      timeout_ms == INFINITE ? ~0ull : ::GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+  for (;;) {
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= deadline)
+      return false;
+    const DWORD wait_ms = timeout_ms == INFINITE ? INFINITE : static_cast<DWORD>(deadline - now);
+    const DWORD result = ::MsgWaitForMultipleObjects(1, &handle, FALSE, wait_ms, QS_SENDMESSAGE);
+    if (result == WAIT_OBJECT_0)
+      return true;
+    if (result != WAIT_OBJECT_0 + 1)
+      return false;
+    MSG msg;
+    ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
 }  // namespace
 
 TaskThread::TaskThread(const char* name)
-    : name_(name), wake_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    : name_(name),
+      wake_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      finished_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
   HANDLE started = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   thread_ = std::thread([this, started] {
     thread_id_ = ::GetCurrentThreadId();
@@ -21,6 +43,7 @@ TaskThread::TaskThread(const char* name)
     ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
     ::SetEvent(started);
     Run();
+    ::SetEvent(finished_);
   });
   ::WaitForSingleObject(started, INFINITE);
   ::CloseHandle(started);
@@ -29,6 +52,7 @@ TaskThread::TaskThread(const char* name)
 TaskThread::~TaskThread() {
   Stop();
   ::CloseHandle(wake_);
+  ::CloseHandle(finished_);
 }
 
 bool TaskThread::Post(std::function<void()> task, int64_t delay_ms) {
@@ -54,22 +78,14 @@ bool TaskThread::IsCurrent() const {
 bool TaskThread::Flush() {
   if (IsCurrent())
     return false;
-  struct Marker {
-    std::mutex lock;
-    std::condition_variable done;
-    bool ran = false;
-  };
-  auto marker = std::make_shared<Marker>();
-  if (!Post([marker] {
-        std::lock_guard<std::mutex> hold(marker->lock);
-        marker->ran = true;
-        marker->done.notify_all();
-      })) {
+  // A manual-reset event shared with the marker task, closed by whoever is last.
+  std::shared_ptr<void> ran(::CreateEventW(nullptr, TRUE, FALSE, nullptr), ::CloseHandle);
+  if (!ran || !Post([ran] { ::SetEvent(ran.get()); }))
     return false;
-  }
-  std::unique_lock<std::mutex> hold(marker->lock);
-  return marker->done.wait_for(hold, std::chrono::milliseconds(kFlushGuardMs),
-                               [&] { return marker->ran; });
+  // While waiting, take the messages other threads send to this one: a window
+  // this thread owns (the parent of a browser's window) may be sent one by the
+  // runtime's thread, which would otherwise wait for us as we wait for it.
+  return WaitTakingSentMessages(ran.get(), kFlushGuardMs);
 }
 
 void TaskThread::Stop() {
@@ -80,8 +96,11 @@ void TaskThread::Stop() {
     stopping_ = true;
     ::SetEvent(wake_);
   }
-  if (thread_.joinable() && !IsCurrent())
+  if (thread_.joinable() && !IsCurrent()) {
+    // The thread may be inside a message it sent to this one; take it.
+    WaitTakingSentMessages(finished_, INFINITE);
     thread_.join();
+  }
   decltype(tasks_) dropped;
   {
     std::lock_guard<std::mutex> hold(lock_);

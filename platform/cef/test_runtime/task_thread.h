@@ -28,7 +28,8 @@ class TaskThread {
   // False, with the closure destroyed unrun, once the thread has stopped.
   bool Post(std::function<void()> task, int64_t delay_ms = 0);
   bool IsCurrent() const;
-  // Waits until every immediate task posted before the call has run. False
+  // Waits until every immediate task posted before the call has run, taking
+  // the messages other threads send to the calling thread meanwhile. False
   // when the thread is stopped or the hang guard ran out; on the thread itself
   // it returns false at once.
   bool Flush();
@@ -41,6 +42,8 @@ class TaskThread {
 
   const char* name_;
   HANDLE wake_ = nullptr;
+  // Signalled when Run has returned.
+  HANDLE finished_ = nullptr;
   std::mutex lock_;
   // Keyed by (due tick, sequence) so equal due times keep posting order.
   std::map<std::pair<uint64_t, uint64_t>, std::function<void()>> tasks_;
