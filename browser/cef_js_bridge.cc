@@ -218,14 +218,4 @@ bool CefJSBridge::ExecuteCppCallback(int /*cpp_callback_id*/, const CefString& /
   return false;
 }
 
-// static
-bool CefJSBridge::AnswerMalformedCall(CefRefPtr<CefListValue> args,
-                                      CefRefPtr<CefBrowser> browser) {
-  int js_callback_id = 0;
-  if (!browser || !ReadCallCppFunctionReplyId(args, &js_callback_id))
-    return false;
-  SendNotFound(browser, js_callback_id);
-  return true;
-}
-
 }  // namespace pux_comp

@@ -96,10 +96,6 @@ class CefJSBridge {
   // result is an unknown id and is dropped (false).
   bool ExecuteCppCallback(int cpp_callback_id, const CefString& result);
 
-  // Answers a "CallCppFunction" whose list failed its checks with the
-  // not-found error, when its callback id can be read at all.
-  static bool AnswerMalformedCall(CefRefPtr<CefListValue> args, CefRefPtr<CefBrowser> browser);
-
   // --- inspection ----------------------------------------------------------
   size_t pending_callback_count() const { return js_callbacks_.size(); }
   size_t registered_function_count() const { return js_functions_.size(); }

@@ -32,13 +32,6 @@ bool ReadCallCppFunction(CefRefPtr<CefListValue> args, CallCppFunctionArgs* out)
   return true;
 }
 
-bool ReadCallCppFunctionReplyId(CefRefPtr<CefListValue> args, int* js_callback_id) {
-  if (!args || args->GetSize() < 3 || args->GetType(2) != VTYPE_INT || args->GetInt(2) < 0)
-    return false;
-  *js_callback_id = args->GetInt(2);
-  return true;
-}
-
 bool ReadExecuteJsCallback(CefRefPtr<CefListValue> args, ExecuteJsCallbackArgs* out) {
   if (!HasShape(args, {VTYPE_INT, VTYPE_BOOL, VTYPE_STRING}) || args->GetInt(0) < 0)
     return false;

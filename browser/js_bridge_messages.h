@@ -61,11 +61,6 @@ bool ReadCallJsFunction(CefRefPtr<CefListValue> args, CallJsFunctionArgs* out);
 bool ReadExecuteCppCallback(CefRefPtr<CefListValue> args, ExecuteCppCallbackArgs* out);
 bool ReadFocusedNodeChanged(CefRefPtr<CefListValue> args, bool* editable);
 
-// The script callback id of a "CallCppFunction" list whose other arguments
-// may be broken, so that a malformed call can still be answered; false when
-// even the id is missing, of another type or negative.
-bool ReadCallCppFunctionReplyId(CefRefPtr<CefListValue> args, int* js_callback_id);
-
 CefRefPtr<CefProcessMessage> MakeCallCppFunction(const CallCppFunctionArgs& args);
 CefRefPtr<CefProcessMessage> MakeExecuteJsCallback(const ExecuteJsCallbackArgs& args);
 CefRefPtr<CefProcessMessage> MakeCallJsFunction(const CallJsFunctionArgs& args);

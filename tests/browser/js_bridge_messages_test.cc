@@ -58,73 +58,62 @@ TEST(JsBridgeMessages, BuiltMessagesReadBack) {
 struct MalformedCall {
   const char* what;
   Fill fill;
-  bool reply_id_readable;
 };
 
 TEST(JsBridgeMessages, MalformedCallsAreRefused) {
   const MalformedCall cases[] = {
-      {"empty", [](CefRefPtr<CefListValue>) {}, false},
+      {"empty", [](CefRefPtr<CefListValue>) {}},
       {"two arguments",
        [](CefRefPtr<CefListValue> l) {
          l->SetString(0, "f");
          l->SetString(1, "{}");
-       },
-       false},
+       }},
       {"four arguments",
        [](CefRefPtr<CefListValue> l) {
          l->SetString(0, "f");
          l->SetString(1, "{}");
          l->SetInt(2, 1);
          l->SetInt(3, 1);
-       },
-       true},
+       }},
       {"name not a string",
        [](CefRefPtr<CefListValue> l) {
          l->SetInt(0, 1);
          l->SetString(1, "{}");
          l->SetInt(2, 1);
-       },
-       true},
+       }},
       {"parameters null",
        [](CefRefPtr<CefListValue> l) {
          l->SetString(0, "f");
          l->SetInt(2, 1);
-       },
-       true},
+       }},
       {"id a string",
        [](CefRefPtr<CefListValue> l) {
          l->SetString(0, "f");
          l->SetString(1, "{}");
          l->SetString(2, "1");
-       },
-       false},
+       }},
       {"huge id as a double",
        [](CefRefPtr<CefListValue> l) {
          l->SetString(0, "f");
          l->SetString(1, "{}");
          l->SetDouble(2, 1e18);
-       },
-       false},
+       }},
       {"negative id",
        [](CefRefPtr<CefListValue> l) {
          l->SetString(0, "f");
          l->SetString(1, "{}");
          l->SetInt(2, -2147483647 - 1);
-       },
-       false},
+       }},
       {"id a bool",
        [](CefRefPtr<CefListValue> l) {
          l->SetString(0, "f");
          l->SetString(1, "{}");
          l->SetBool(2, true);
-       },
-       false},
+       }},
   };
   for (const MalformedCall& c : cases) {
     CallCppFunctionArgs args;
     EXPECT_FALSE(ReadCallCppFunction(List(c.fill), &args)) << c.what;
-    int id = -1;
-    EXPECT_EQ(c.reply_id_readable, ReadCallCppFunctionReplyId(List(c.fill), &id)) << c.what;
   }
   CallCppFunctionArgs args;
   EXPECT_FALSE(ReadCallCppFunction(nullptr, &args));
