@@ -56,6 +56,17 @@ void BrowserHandler::PostToDelegate(std::function<void(HandlerDelegate*)> call) 
 bool BrowserHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
                                               CefProcessId /*source_process*/,
                                               CefRefPtr<CefProcessMessage> message) {
+  // Nothing may escape into the runtime: a message that cannot even be read
+  // (out of memory) is not handled.
+  try {
+    return DispatchProcessMessage(browser, message);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool BrowserHandler::DispatchProcessMessage(CefRefPtr<CefBrowser> browser,
+                                            CefRefPtr<CefProcessMessage> message) {
   if (!message)
     return false;
   // Names are matched exactly; a render process is not trusted, so every
