@@ -209,7 +209,12 @@ bool CefJSBridge::ExecuteCppFunction(const CefString& function_name,
       browser->SendProcessMessage(
           PID_RENDERER, MakeExecuteJsCallback({js_callback_id, has_error, CefString(result)}));
     };
-    function(utf8_params, reply);
+    // A native function that fails leaves thread 0 running; its page
+    // callback is then never answered.
+    try {
+      function(utf8_params, reply);
+    } catch (...) {
+    }
   });
   return true;
 }

@@ -32,7 +32,13 @@ bool CefJSHandler::Execute(const CefString& name,
     exception = kInvalidArguments;
     return false;
   }
-  return is_call ? ExecuteCall(arguments, exception) : ExecuteRegister(arguments, exception);
+  // Called by the script engine: nothing may escape into it. A call that
+  // fails (out of memory) is simply not handled.
+  try {
+    return is_call ? ExecuteCall(arguments, exception) : ExecuteRegister(arguments, exception);
+  } catch (...) {
+    return false;
+  }
 }
 
 bool CefJSHandler::ExecuteCall(const CefV8ValueList& arguments, CefString& exception) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,9 @@ TEST_F(JsBridge, AnOfferedFunctionRunsOnThreadZeroAndRepliesOnce) {
   table[{CefString("which"), id_}] = [](const std::string&, CefJSBridge::ReplyCallback reply) {
     reply(false, "{\"for\":\"this\"}");
   };
+  table[{CefString("fails"), -1}] = [](const std::string&, CefJSBridge::ReplyCallback) {
+    throw std::runtime_error("native function failed");
+  };
   CefJSBridge browser_bridge(table);
 
   EXPECT_TRUE(
@@ -206,6 +210,12 @@ TEST_F(JsBridge, AnOfferedFunctionRunsOnThreadZeroAndRepliesOnce) {
   ASSERT_TRUE(pbase::test::RunOnThread(0, [] {}));
   ASSERT_TRUE(runtime_.Flush());
   EXPECT_EQ("browser->render ExecuteJsCallback(5, false, \"{\"for\":\"this\"}\")", LastMessage());
+
+  // A function that throws leaves thread 0 running and its page unanswered.
+  EXPECT_TRUE(browser_bridge.ExecuteCppFunction("fails", "{}", 6, runtime_.browser(id_)));
+  ASSERT_TRUE(pbase::test::RunOnThread(0, [] {}));
+  ASSERT_TRUE(runtime_.Flush());
+  EXPECT_EQ(2u, runtime_.message_log().size());
   ui.Stop();
 }
 
