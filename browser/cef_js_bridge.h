@@ -5,8 +5,8 @@
 // application and shared with the JavaScript handler): the callbacks of page
 // calls waiting for their answer, under script callback ids counting up from
 // 0, and the functions pages registered, per frame. Browser side (one bridge
-// per browser control): the native functions offered to pages and the native
-// callbacks waiting for a page function's result.
+// per browser control): the native functions offered to pages. The program
+// never calls a page function, so no native callback ever waits for a result.
 //
 // The launcher offers pages no native function, so every page call is
 // answered with the not-found error. The native-function table is fixed when
