@@ -10,7 +10,10 @@
 
 #include "ui/box/box.h"
 #include "ui/box/layout.h"
+#include "ui/box/scrollable_box.h"
 #include "ui/control/control.h"
+#include "ui/control/option.h"
+#include "ui/control/scroll_bar.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/event_type.h"
 #include "ui/core/language_table.h"
@@ -474,6 +477,34 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
     return new VBox();
   if (tag == L"Control")
     return new Control();
+  // --- scroll bar and scrollable boxes
+  if (tag == L"ScrollBar")
+    return new ScrollBar();
+  if (tag == L"ScrollableBox")
+    return new ScrollableBox(new Layout());
+  if (tag == L"VScrollableBox")
+    return new VScrollableBox();
+  if (tag == L"HScrollableBox")
+    return new HScrollableBox();
+  // --- end of scroll bar and scrollable boxes
+  // --- the label family
+  if (tag == L"Label")
+    return new Label();
+  if (tag == L"LabelBox")
+    return new LabelBox();
+  if (tag == L"Button")
+    return new Button();
+  if (tag == L"ButtonBox")
+    return new ButtonBox();
+  if (tag == L"CheckBox")
+    return new CheckBox();
+  if (tag == L"CheckBoxBox")
+    return new CheckBoxBox();
+  if (tag == L"Option")
+    return new Option();
+  if (tag == L"OptionBox")
+    return new OptionBox();
+  // --- end of the label family
   return nullptr;
 }
 

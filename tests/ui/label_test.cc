@@ -1,0 +1,465 @@
+// The label template: its arithmetic as plain functions (alignment flags,
+// attribute values, colour fallbacks, measuring), then real labels in a shown
+// window: defaults by base, measuring through the render context, the
+// language switch that repaints with no rebuild, state colours, padding and
+// the text effect, probed in the offscreen render.
+#include "ui/control/label.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/ui/label_window.h"
+#include "ui/control/label_format.h"
+#include "ui/core/markup_builder.h"
+#include "ui/core/test_seam.h"
+#include "ui/core/ui_globals.h"
+#include "ui/render/render_context.h"
+#include "ui/render/text_effect.h"
+
+namespace {
+
+using test::kBlue;
+using test::kGrey;
+using test::kRed;
+
+// --- plain functions --------------------------------------------------------
+
+TEST(LabelFormat, AlignKeywordsGiveTheTextFlags) {
+  struct Case {
+    const wchar_t* value;
+    uint32_t from;
+    uint32_t expected;
+  } cases[] = {
+      {L"left", ui::kLabelTextStyle, 0x8100},
+      {L"left", ui::kButtonTextStyle, 0x8100},
+      {L"center", ui::kLabelTextStyle, 0x8121},
+      {L"right", ui::kButtonTextStyle, 0x8102},
+      {L"right top", ui::kLabelTextStyle, 0x8122},
+      {L"top", ui::kButtonTextStyle, 0x8121},
+      {L"vcenter", ui::kLabelTextStyle, 0x8125},
+      {L"hcenter,vcenter", ui::kLabelTextStyle, 0x8125},
+      {L"bottom", ui::kLabelTextStyle, 0x8128},
+      {L"bottom", ui::kButtonTextStyle, 0x8129},
+      {L"", ui::kButtonTextStyle, 0x8125},
+      {L"middle", ui::kLabelTextStyle, 0x8120},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.expected, ui::ApplyTextAlign(c.from, c.value))
+        << std::string(c.value, c.value + wcslen(c.value)) << " from " << std::hex << c.from;
+  }
+  EXPECT_EQ(0x8120u, ui::kLabelTextStyle);
+  EXPECT_EQ(0x8125u, ui::kButtonTextStyle);
+  EXPECT_EQ(0x8100u, ui::WithSingleLine(0x8120, false));
+  EXPECT_EQ(0x8125u, ui::WithSingleLine(0x8105, true));
+}
+
+TEST(LabelFormat, TextPaddingFillsLeftTopRightBottomAndMissingNumbersAreZero) {
+  struct Case {
+    const wchar_t* value;
+    ui::Rect expected;
+  } cases[] = {
+      {L"1,2,3,4", ui::Rect(1, 2, 3, 4)},
+      {L"0,-2,0,0", ui::Rect(0, -2, 0, 0)},
+      {L"8", ui::Rect(8, 0, 0, 0)},
+      {L"12,2", ui::Rect(12, 2, 0, 0)},
+      {L"20,4", ui::Rect(20, 4, 0, 0)},
+      {L"", ui::Rect()},
+      // A stray letter reads as 0 and the separator after it as another 0.
+      {L"x,5", ui::Rect(0, 0, 5, 0)},
+      {L"1;2 3,4,99", ui::Rect(1, 2, 3, 4)},
+      {L"3,", ui::Rect(3, 0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.expected, ui::ParseTextPadding(c.value))
+        << std::string(c.value, c.value + wcslen(c.value));
+  }
+}
+
+TEST(LabelFormat, GradientAndOutlineValues) {
+  ui::TextGradientSpec gradient;
+  ASSERT_TRUE(ui::ParseTextGradient(L"red,,blue,0.5,1.25", &gradient));
+  EXPECT_EQ(L"red", gradient.color1);
+  EXPECT_EQ(L"blue", gradient.color2);
+  EXPECT_FLOAT_EQ(0.5f, gradient.width_factor);
+  EXPECT_FLOAT_EQ(1.25f, gradient.height_factor);
+  EXPECT_FALSE(gradient.has_spacing);
+  ASSERT_TRUE(ui::ParseTextGradient(L"red,blue,1,1,3", &gradient));
+  EXPECT_TRUE(gradient.has_spacing);
+  EXPECT_EQ(3, gradient.spacing);
+  // Six items: no spacing, as the fifth is read only when it is the last.
+  ASSERT_TRUE(ui::ParseTextGradient(L"red,blue,1,1,3,9", &gradient));
+  EXPECT_FALSE(gradient.has_spacing);
+  EXPECT_FALSE(ui::ParseTextGradient(L"red,blue,1", &gradient));
+  EXPECT_FALSE(ui::ParseTextGradient(L"", &gradient));
+
+  struct Case {
+    const wchar_t* value;
+    bool accepted;
+    int width;
+    bool gradient;
+  } cases[] = {
+      {L"red,blue,3", true, 3, true},    {L"red,blue,3,false", true, 3, false},
+      {L"red,blue,3,0", true, 3, false}, {L"red,blue,3,true", true, 3, true},
+      {L"red,blue,3,no", true, 3, true}, {L"red,blue,0", false, 0, true},
+      {L"red,blue,-4", false, 0, true},  {L"red,blue", false, 0, true},
+      {L"red,blue,x", false, 0, true},
+  };
+  for (const Case& c : cases) {
+    ui::TextOutlineSpec outline;
+    const std::string name(c.value, c.value + wcslen(c.value));
+    ASSERT_EQ(c.accepted, ui::ParseTextOutline(c.value, &outline)) << name;
+    if (!c.accepted)
+      continue;
+    EXPECT_EQ(L"red", outline.color1) << name;
+    EXPECT_EQ(L"blue", outline.color2) << name;
+    EXPECT_EQ(c.width, outline.width) << name;
+    EXPECT_EQ(c.gradient, outline.gradient) << name;
+  }
+}
+
+TEST(LabelFormat, TextColourFallsBackByState) {
+  using M = std::map<ui::ControlState, std::wstring>;
+  const M all{{ui::kControlStateNormal, L"n"},
+              {ui::kControlStateHot, L"h"},
+              {ui::kControlStatePushed, L"p"},
+              {ui::kControlStateDisabled, L"d"}};
+  const M normal_and_hot{{ui::kControlStateNormal, L"n"}, {ui::kControlStateHot, L"h"}};
+  const M normal_only{{ui::kControlStateNormal, L"n"}, {ui::kControlStateHot, L""}};
+  struct Case {
+    const M* colors;
+    ui::ControlState state;
+    const wchar_t* expected;
+  } cases[] = {
+      {&all, ui::kControlStateNormal, L"n"},
+      {&all, ui::kControlStateHot, L"h"},
+      {&all, ui::kControlStatePushed, L"p"},
+      {&all, ui::kControlStateDisabled, L"d"},
+      {&normal_and_hot, ui::kControlStatePushed, L"h"},
+      {&normal_only, ui::kControlStatePushed, L"n"},
+      {&normal_only, ui::kControlStateHot, L"n"},
+      {&normal_only, ui::kControlStateDisabled, L"n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, ui::ChooseTextColor(*c.colors, c.state)) << c.state;
+}
+
+TEST(LabelFormat, MeasuringFromTheTextItsPaddingAndSpacing) {
+  // A text that is 10 pixels a character on one line of 20, and wraps into
+  // lines of 20 within a limit.
+  std::vector<int32_t> limits;
+  auto measurer = [&](const std::wstring& text) {
+    return [&limits, text](int32_t limit) {
+      limits.push_back(limit);
+      const int32_t natural = 10 * static_cast<int32_t>(text.size());
+      if (limit <= 0 || natural <= limit)
+        return ui::Size{natural, 20};
+      const int32_t per_line = std::max(1, limit / 10);
+      const int32_t lines = (static_cast<int32_t>(text.size()) + per_line - 1) / per_line;
+      return ui::Size{per_line * 10, lines * 20};
+    };
+  };
+  struct Case {
+    const char* name;
+    ui::LabelMeasure label;
+    ui::Size available;
+    ui::Size expected;
+    bool again;
+    std::vector<int32_t> limits;
+  } cases[] = {
+      {"empty text with padding",
+       {L"", true, -2, -2, 9999999, ui::Rect(5, 5, 5, 5)},
+       {300, 300},
+       {0, 0},
+       false,
+       {}},
+      {"auto both",
+       {L"abcd", true, -2, -2, 9999999, ui::Rect(1, 2, 3, 4)},
+       {300, 300},
+       {44, 26},
+       false,
+       {0}},
+      {"auto width only: height stays 0",
+       {L"abcd", true, -2, 30, 9999999, ui::Rect(1, 2, 3, 4)},
+       {300, 300},
+       {44, 0},
+       false,
+       {0}},
+      {"fixed width limits the measure",
+       {L"abcd", true, 25, -2, 9999999, ui::Rect()},
+       {300, 300},
+       {20, 40},
+       false,
+       {25}},
+      {"multi-line, auto width, stretch max: wraps at the room",
+       {L"abcdefghij", false, -2, -2, -1, ui::Rect(10, 0, 10, 0)},
+       {80, 300},
+       {80, 40},
+       true,
+       {0, 60}},
+      {"a maximum of -2, a scaled stretch, is no limit either",
+       {L"abcdefghij", false, -2, -2, -2, ui::Rect()},
+       {60, 300},
+       {60, 40},
+       true,
+       {0, 60}},
+      {"multi-line that fits its room: measured again, no wrap",
+       {L"abc", false, -2, -2, -1, ui::Rect(10, 0, 10, 0)},
+       {80, 300},
+       {50, 20},
+       true,
+       {0}},
+      {"multi-line with a maximum width does not ask again",
+       {L"abcdefghij", false, -2, -2, 200, ui::Rect()},
+       {80, 300},
+       {100, 20},
+       false,
+       {0}},
+      {"single line never wraps",
+       {L"abcdefghij", true, -2, -2, -1, ui::Rect()},
+       {80, 300},
+       {100, 20},
+       false,
+       {0}},
+      {"spacing after each character",
+       {L"abcd", true, -2, -2, 9999999, ui::Rect(), 3},
+       {300, 300},
+       {52, 20},
+       false,
+       {0}},
+      {"spacing of a multi-line label counts its longest line",
+       {L"ab\nabcde\nc", false, -2, -2, 9999999, ui::Rect(), 2},
+       {300, 300},
+       {110, 20},
+       false,
+       {0}},
+  };
+  for (const Case& c : cases) {
+    limits.clear();
+    bool again = false;
+    const ui::Size size =
+        ui::MeasureLabelSize(c.label, c.available, measurer(c.label.text), &again);
+    EXPECT_EQ(c.expected.width, size.width) << c.name;
+    EXPECT_EQ(c.expected.height, size.height) << c.name;
+    EXPECT_EQ(c.again, again) << c.name;
+    EXPECT_EQ(c.limits, limits) << c.name;
+  }
+}
+
+// --- labels in a window -----------------------------------------------------
+
+class LabelTest : public test::LabelWindowTest {
+ protected:
+  // A label of `height` pixels across the window, text in red.
+  ui::Label* AddLabel(const std::wstring& text, int height = 40) {
+    auto* label = new ui::Label();
+    label->SetFixedWidth(ui::kSizeStretch, true, false);
+    label->SetFixedHeight(height, false);
+    label->SetText(text);
+    root_->Add(label);
+    return label;
+  }
+};
+
+TEST_F(LabelTest, DefaultsDependOnTheBase) {
+  ui::Label label;
+  EXPECT_EQ(ui::kSizeAuto, label.GetFixedWidth());
+  EXPECT_EQ(ui::kSizeAuto, label.GetFixedHeight());
+  EXPECT_EQ(0x8120u, label.GetTextStyle());
+  EXPECT_TRUE(label.IsSingleLine());
+  EXPECT_FALSE(label.IsLineLimit());
+  EXPECT_EQ(ui::Rect(), label.GetTextPadding());
+  EXPECT_EQ(L"red", label.GetStateTextColor(ui::kControlStateNormal));
+  EXPECT_EQ(L"grey", label.GetStateTextColor(ui::kControlStateDisabled));
+  EXPECT_EQ(L"", label.GetStateTextColor(ui::kControlStateHot));
+  EXPECT_TRUE(label.CanTakeFocus());
+  EXPECT_EQ(nullptr, label.GetTextEffect());
+
+  ui::LabelBox box;
+  EXPECT_EQ(ui::kSizeStretch, box.GetFixedWidth());
+  EXPECT_EQ(ui::kSizeStretch, box.GetFixedHeight());
+  EXPECT_FALSE(box.CanTakeFocus());
+  ASSERT_NE(nullptr, box.GetLayout());
+
+  std::unique_ptr<ui::Control> built(ui::MarkupBuilder::CreateControlByTag(L"Label"));
+  EXPECT_NE(nullptr, dynamic_cast<ui::Label*>(built.get()));
+  built.reset(ui::MarkupBuilder::CreateControlByTag(L"LabelBox"));
+  EXPECT_NE(nullptr, dynamic_cast<ui::LabelBox*>(built.get()));
+}
+
+TEST_F(LabelTest, TextsAndIdsAndTheSeamDescription) {
+  ui::Label label;
+  label.SetTextId(L"STRING_BYE");
+  EXPECT_EQ(L"Bye", label.GetText());
+  EXPECT_EQ("Bye", label.GetUTF8Text());
+  label.SetText(L"literal");
+  EXPECT_EQ(L"literal", label.GetText());
+  label.SetTextId(L"STRING_BYE", false);
+  EXPECT_EQ(L"literal", label.GetText()) << "the same id without clearing changes nothing";
+  label.SetUTF8TextId("STRING_BYE", true);
+  EXPECT_EQ(L"Bye", label.GetText());
+  const std::string described = ui::TestSeam::DescribeControl(&label);
+  EXPECT_NE(std::string::npos, described.find("\"text\":\"Bye\"")) << described;
+  EXPECT_NE(std::string::npos, described.find("\"textid\":\"STRING_BYE\"")) << described;
+  // A plain control carries no text fields.
+  ui::Control plain;
+  EXPECT_EQ(std::string::npos, ui::TestSeam::DescribeControl(&plain).find("\"text\""));
+}
+
+TEST_F(LabelTest, SwitchingTheLanguageRepaintsTheSameLabel) {
+  ui::Label* label = AddLabel(L"");
+  label->SetAttribute(L"textid", L"STRING_HELLO");
+  Show();
+  const ui::Rect rect = label->GetPos();
+  EXPECT_EQ(L"", label->GetText());
+  EXPECT_EQ(0, CountColor(rect, kRed)) << "English has no text for the id";
+
+  // What the launcher does on a language change: the skin's texts reload,
+  // and nothing is built again.
+  const int before = window_.GetPresentCount();
+  ui::UiGlobals::SetLanguage(L"th");
+  ui::UiGlobals::ReloadSkin(L"", nullptr);
+  ASSERT_TRUE(test::PumpUntil([&] { return window_.GetPresentCount() > before; }));
+  EXPECT_EQ(label, root_->GetItemAt(0));
+  EXPECT_EQ(L"WWWW", label->GetText());
+  EXPECT_GT(CountColor(rect, kRed), 20);
+}
+
+TEST_F(LabelTest, MeasuresItsTextAndOnlyPadsAText) {
+  auto* empty = new ui::Label();
+  empty->SetAttribute(L"textpadding", L"5,6,7,8");
+  root_->Add(empty);
+  auto* one_line = new ui::Label();
+  one_line->SetAttribute(L"text", L"WW");
+  one_line->SetAttribute(L"textpadding", L"5,6,7,8");
+  root_->Add(one_line);
+  // Wraps inside the root's 300 pixels less its padding.
+  auto* paragraph = new ui::Label();
+  paragraph->SetAttribute(L"singleline", L"false");
+  paragraph->SetAttribute(L"maxwidth", L"stretch");
+  paragraph->SetAttribute(L"textpadding", L"20,0,20,0");
+  paragraph->SetAttribute(L"text", std::wstring(40, L'W').insert(20, L" "));
+  root_->Add(paragraph);
+  Show();
+
+  EXPECT_EQ(0, empty->GetPos().Width());
+  EXPECT_EQ(0, empty->GetPos().Height());
+  const ui::Rect text = window_.GetRenderContext()->MeasureText(L"WW", L"", 0x8120, 0);
+  EXPECT_EQ(12 + text.Width(), one_line->GetPos().Width());
+  EXPECT_EQ(14 + text.Height(), one_line->GetPos().Height());
+
+  const ui::Rect line = window_.GetRenderContext()->MeasureText(L"W", L"", 0x8120, 0);
+  EXPECT_LE(paragraph->GetPos().Width(), 300);
+  EXPECT_GE(paragraph->GetPos().Height(), 2 * line.Height()) << "wrapped onto two lines at least";
+  EXPECT_TRUE(paragraph->NeedsMeasure()) << "its height depends on the width it gets";
+}
+
+TEST_F(LabelTest, PaintsInTheColourOfItsState) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes;
+    int hot_alpha;
+    uint32_t shown;
+    std::vector<uint32_t> absent;
+  } cases[] = {
+      {"normal", {}, 0, kRed, {kBlue, kGrey}},
+      {"pushed without pushed and hot colours", {{L"state", L"pushed"}}, 0, kRed, {kBlue}},
+      {"pushed falls back to hot",
+       {{L"hottextcolor", L"blue"}, {L"fadehot", L"false"}, {L"state", L"pushed"}},
+       0,
+       kBlue,
+       {kRed}},
+      {"disabled", {{L"enabled", L"false"}}, 0, kGrey, {kRed}},
+      {"hot fade half way: the hot colour at half over the normal",
+       {{L"hottextcolor", L"blue"}, {L"state", L"hot"}},
+       128,
+       0xFF7F0080,
+       {kBlue}},
+  };
+  std::vector<ui::Label*> labels;
+  for (const Case& c : cases) {
+    ui::Label* label = AddLabel(L"MMMM");
+    for (const auto& attribute : c.attributes)
+      label->SetAttribute(attribute.first, attribute.second);
+    labels.push_back(label);
+  }
+  Show();
+  for (size_t i = 0; i < labels.size(); ++i) {
+    if (cases[i].hot_alpha)
+      labels[i]->SetHotAlpha(cases[i].hot_alpha);
+  }
+  Repaint();
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const ui::Rect rect = labels[i]->GetPos();
+    EXPECT_GT(CountColor(rect, cases[i].shown), 20) << cases[i].name;
+    for (uint32_t other : cases[i].absent)
+      EXPECT_EQ(0, CountColor(rect, other)) << cases[i].name << " " << std::hex << other;
+  }
+}
+
+TEST_F(LabelTest, PaddingMovesTheText) {
+  ui::Label* plain = AddLabel(L"MMMM");
+  ui::Label* raised = AddLabel(L"MMMM");
+  raised->SetAttribute(L"textpadding", L"0,-2,0,0");
+  ui::Label* indented = AddLabel(L"MMMM");
+  indented->SetAttribute(L"textpadding", L"0,5,0,0");
+  Show();
+  const int top = FirstRowWith(plain->GetPos(), kRed) - plain->GetPos().top;
+  ASSERT_GE(top, 2);
+  EXPECT_EQ(top - 2, FirstRowWith(raised->GetPos(), kRed) - raised->GetPos().top);
+  EXPECT_EQ(top + 5, FirstRowWith(indented->GetPos(), kRed) - indented->GetPos().top);
+}
+
+TEST_F(LabelTest, TextEffectFromTheSkinValues) {
+  ui::Label label;
+  label.SetAttribute(L"gradient_outline", L"red,blue,0");
+  label.SetAttribute(L"gradient_outline", L"red,blue");
+  label.SetAttribute(L"gradient_text", L"red,blue,1");
+  EXPECT_EQ(nullptr, label.GetTextEffect()) << "values that ask for nothing make no effect";
+
+  label.SetAttribute(L"gradient_outline", L"red,blue,3,false");
+  auto* effect = dynamic_cast<ui::TextEffect_GdiPlus*>(label.GetTextEffect());
+  ASSERT_NE(nullptr, effect);
+  // The narrowest stroke in the first colour, the two wider in the second.
+  EXPECT_EQ((std::vector<uint32_t>{kRed, kBlue, kBlue}), effect->outline_colors());
+  label.SetAttribute(L"gradient_outline", L"red,blue,3");
+  ASSERT_EQ(3u, effect->outline_colors().size());
+  for (uint32_t color : effect->outline_colors())
+    EXPECT_EQ(0xFFu, color >> 24);
+  EXPECT_NE(effect->outline_colors().front(), effect->outline_colors().back()) << "blended";
+  EXPECT_EQ(effect, label.GetTextEffect()) << "one effect for the label's life";
+
+  EXPECT_EQ(0, effect->GetCharacterSpacing());
+  label.SetAttribute(L"gradient_text", L"red,blue,0.5,0.5,4");
+  EXPECT_EQ(4, effect->GetCharacterSpacing());
+}
+
+TEST_F(LabelTest, ActivateClicksOnlyAVisibleEnabledLabelInAWindow) {
+  int clicks = 0;
+  auto count = [&clicks](ui::EventArgs* args) {
+    EXPECT_EQ(ui::kEvClick, args->type);
+    ++clicks;
+    return true;
+  };
+  ui::Label orphan;
+  orphan.AttachEvent(ui::kEvClick, count);
+  orphan.Activate();
+  EXPECT_EQ(0, clicks);
+
+  ui::Label* label = AddLabel(L"x");
+  label->AttachEvent(ui::kEvClick, count);
+  Show();
+  label->Activate();
+  EXPECT_EQ(1, clicks);
+  label->SetEnabled(false);
+  label->Activate();
+  label->SetEnabled(true);
+  label->SetVisible(false);
+  label->Activate();
+  EXPECT_EQ(1, clicks);
+}
+
+}  // namespace
