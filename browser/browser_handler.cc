@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/thread_registry.h"
+#include "browser/js_bridge_messages.h"
 #include "include/cef_process_message.h"
 #include "include/cef_values.h"
 
@@ -55,32 +56,40 @@ void BrowserHandler::PostToDelegate(std::function<void(HandlerDelegate*)> call) 
 bool BrowserHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
                                               CefProcessId /*source_process*/,
                                               CefRefPtr<CefProcessMessage> message) {
+  // Nothing may escape into the runtime: a message that cannot even be read
+  // (out of memory) is not handled.
+  try {
+    return DispatchProcessMessage(browser, message);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool BrowserHandler::DispatchProcessMessage(CefRefPtr<CefBrowser> browser,
+                                            CefRefPtr<CefProcessMessage> message) {
   if (!message)
     return false;
+  // Names are matched exactly; a render process is not trusted, so every
+  // argument list is checked (count, types, ids) before anything is read.
   const std::string name = message->GetName().ToString();
   CefRefPtr<CefListValue> args = message->GetArgumentList();
-  // A render process is not trusted: every argument is checked for its type
-  // before it is read.
-  auto is = [&args](size_t index, CefValueType type) {
-    return args && args->GetType(index) == type;
-  };
-  if (name == "FocusedNodeChanged") {
-    if (is(0, VTYPE_BOOL))
-      focused_node_editable_.store(args->GetBool(0));
+  if (name == kFocusedNodeChangedMessage) {
+    bool editable = false;
+    if (ReadFocusedNodeChanged(args, &editable))
+      focused_node_editable_.store(editable);
     return true;
   }
-  if (name == "CallCppFunction") {
-    if (args && args->GetSize() == 3 && is(0, VTYPE_STRING) && is(1, VTYPE_STRING) &&
-        is(2, VTYPE_INT)) {
-      const CefString function_name = args->GetString(0);
-      const CefString params = args->GetString(1);
-      const int js_callback_id = args->GetInt(2);
+  if (name == kCallCppFunctionMessage) {
+    CallCppFunctionArgs call;
+    if (ReadCallCppFunction(args, &call)) {
       AskDelegate(false, [&](HandlerDelegate* delegate) {
-        return delegate->OnCallCppFunction(function_name, params, js_callback_id, browser);
+        return delegate->OnCallCppFunction(call.function_name, call.params, call.js_callback_id,
+                                           browser);
       });
-    } else if (args && is(2, VTYPE_INT)) {
-      // Malformed, but the page can still be told: a call of a function that
-      // does not exist (no program function has an empty name).
+    } else if (args && args->GetType(2) == VTYPE_INT && args->GetInt(2) >= 0) {
+      // Broken, but its page callback can still be answered: the control's
+      // bridge answers a call of a function that does not exist (no program
+      // function has an empty name).
       const int js_callback_id = args->GetInt(2);
       AskDelegate(false, [&](HandlerDelegate* delegate) {
         return delegate->OnCallCppFunction(CefString(), CefString(), js_callback_id, browser);
@@ -88,12 +97,11 @@ bool BrowserHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
     }
     return true;
   }
-  if (name == "ExecuteCppCallback") {
-    if (args && args->GetSize() == 2 && is(0, VTYPE_STRING) && is(1, VTYPE_INT)) {
-      const CefString json_result = args->GetString(0);
-      const int cpp_callback_id = args->GetInt(1);
+  if (name == kExecuteCppCallbackMessage) {
+    ExecuteCppCallbackArgs answer;
+    if (ReadExecuteCppCallback(args, &answer)) {
       AskDelegate(false, [&](HandlerDelegate* delegate) {
-        return delegate->OnExecuteCppCallback(cpp_callback_id, json_result);
+        return delegate->OnExecuteCppCallback(answer.cpp_callback_id, answer.result);
       });
     }
     return false;

@@ -243,6 +243,10 @@ class BrowserHandler : public virtual pbase::SupportWeakCallback,
   template <typename Result, typename Question>
   Result AskDelegate(Result fallback, Question&& question);
 
+  bool DispatchProcessMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefProcessMessage> message);
+  // Posts a life-span task to thread 0; the task holds the handler.
+  void PostLifeSpanTask(void (BrowserHandler::*task)(CefRefPtr<CefBrowser>),
+                        CefRefPtr<CefBrowser> browser);
   void SetActiveBrowser(CefRefPtr<CefBrowser> browser);
   // The life-span tasks on thread 0.
   void AfterCreatedOnUi(CefRefPtr<CefBrowser> browser);

@@ -72,13 +72,22 @@ bool BrowserHandler::OnBeforePopup(CefRefPtr<CefBrowser> browser,
 }
 
 void BrowserHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
-  CefRefPtr<BrowserHandler> self(this);
-  pbase::ThreadRegistry::PostTask(kUiThread, [self, browser] { self->AfterCreatedOnUi(browser); });
+  PostLifeSpanTask(&BrowserHandler::AfterCreatedOnUi, browser);
 }
 
 void BrowserHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
-  CefRefPtr<BrowserHandler> self(this);
-  pbase::ThreadRegistry::PostTask(kUiThread, [self, browser] { self->BeforeCloseOnUi(browser); });
+  PostLifeSpanTask(&BrowserHandler::BeforeCloseOnUi, browser);
+}
+
+void BrowserHandler::PostLifeSpanTask(void (BrowserHandler::*task)(CefRefPtr<CefBrowser>),
+                                      CefRefPtr<CefBrowser> browser) {
+  try {
+    CefRefPtr<BrowserHandler> self(this);
+    pbase::ThreadRegistry::PostTask(kUiThread,
+                                    [self, task, browser] { (self.get()->*task)(browser); });
+  } catch (...) {
+    // Out of memory on the runtime's thread; nothing may escape into it.
+  }
 }
 
 void BrowserHandler::AfterCreatedOnUi(CefRefPtr<CefBrowser> browser) {

@@ -3,7 +3,6 @@
 // control that hands page calls to a browser-side bridge (as the browser
 // control does), and the process messages crossing between the two.
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "browser/client_app.h"
 #include "include/cef_app.h"
 #include "tests/browser/handler_fixture.h"
+#include "tests/browser/page_log.h"
 
 namespace test {
 namespace {
@@ -41,44 +41,6 @@ class BridgeDelegate : public RecordingDelegate {
 
  private:
   std::shared_ptr<pux_comp::CefJSBridge> bridge_;
-};
-
-// What page functions and callbacks received, as JSON texts, in order.
-class PageLog {
- public:
-  CefRefPtr<CefV8Value> Function(const std::string& label, CefRefPtr<CefV8Value> result = nullptr) {
-    return cef_test::TestRuntime::PageFunction([this, label, result](const CefV8ValueList& args) {
-      std::string entry = label + "(";
-      for (size_t i = 0; i < args.size(); ++i) {
-        entry += (i ? ", " : "") + Text(args[i]);
-      }
-      Add(entry + ")");
-      return result ? result : CefV8Value::CreateUndefined();
-    });
-  }
-  std::vector<std::string> entries() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return entries_;
-  }
-
- private:
-  static std::string Text(CefRefPtr<CefV8Value> value) {
-    if (value->IsBool())
-      return value->GetBoolValue() ? "true" : "false";
-    if (value->IsUndefined())
-      return "undefined";
-    CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
-    CefRefPtr<CefV8Value> json = context->GetGlobal()->GetValue("JSON");
-    CefRefPtr<CefV8Value> text = json->GetValue("stringify")->ExecuteFunction(json, {value});
-    return text && text->IsString() ? text->GetStringValue().ToString() : "?";
-  }
-  void Add(const std::string& entry) {
-    std::lock_guard<std::mutex> hold(lock_);
-    entries_.push_back(entry);
-  }
-
-  std::mutex lock_;
-  std::vector<std::string> entries_;
 };
 
 class BridgeOnRuntime : public HandlerFixture {
@@ -281,13 +243,102 @@ TEST_F(BridgeOnRuntime, TheBrowserProcessGetsTheSwitchesAndCookieSchemes) {
   EXPECT_TRUE(runtime_.custom_schemes().empty());
 }
 
-TEST_F(BridgeOnRuntime, FocusChangesReachTheHandler) {
-  runtime_.FocusNode(id_, -1, cef_test::FocusedNode::kEditable);
+TEST_F(BridgeOnRuntime, OnlyChangesOfTheFocusedNodesEditabilityAreReported) {
+  const cef_test::FocusedNode steps[] = {
+      cef_test::FocusedNode::kButton,    // still not editable: nothing
+      cef_test::FocusedNode::kEditable,  // true
+      cef_test::FocusedNode::kEditable,  // field to field: nothing
+      cef_test::FocusedNode::kButton,    // false
+      cef_test::FocusedNode::kNone,      // no node is not editable either
+  };
+  std::vector<bool> seen;
+  for (cef_test::FocusedNode step : steps) {
+    runtime_.FocusNode(id_, -1, step);
+    Settle();
+    seen.push_back(handler_->IsFocusedNodeEditable());
+  }
+  EXPECT_EQ((std::vector<bool>{false, true, true, false, false}), seen);
+  const std::string b = std::to_string(id_);
+  EXPECT_EQ((std::vector<std::string>{"render->browser " + b + " FocusedNodeChanged(true)",
+                                      "render->browser " + b + " FocusedNodeChanged(false)"}),
+            Messages());
+}
+
+TEST_F(BridgeOnRuntime, ThePageObjectIsTheExtensionsScript) {
+  const std::string code = runtime_.extension_code("v8/extern");
+  for (const char* part :
+       {"var PuxCefWebInstance = {};", "if (typeof arg1 === 'function') {",
+        "const jsonString = JSON.stringify(arg1);", "native function call(functionName, arg1);",
+        "native function call(functionName, jsonString, arg2);",
+        "native function register(functionName, callback);"}) {
+    EXPECT_NE(std::string::npos, code.find(part)) << part;
+  }
+}
+
+// Released page contexts take their waiting callbacks and their registered
+// functions with them.
+TEST_F(BridgeOnRuntime, ANewPageForgetsWhatTheOldOneLeftInTheBridge) {
+  const int64_t sub = runtime_.frame_ids(id_)[1];
+  Call(-1, "register", {"a"}, page_.Function("a"));
+  Call(sub, "register", {"b"}, page_.Function("b"));
+  // Without a control the handler answers no page call: this one waits.
+  OnUi([this] { handler_->SetHandlerDelegate(nullptr); });
+  Call(sub, "call", {"x"}, page_.Function("pending"));
+  size_t functions = 0;
+  size_t callbacks = 0;
+  auto count = [&] {
+    runtime_.PostToRender([&] {
+      functions = app_->render_js_bridge()->registered_function_count();
+      callbacks = app_->render_js_bridge()->pending_callback_count();
+    });
+    ASSERT_TRUE(runtime_.Flush());
+  };
+  count();
+  EXPECT_EQ(2u, functions);
+  EXPECT_EQ(1u, callbacks);
+
+  runtime_.Navigate(id_, "http://other.test/");
   Settle();
-  EXPECT_TRUE(handler_->IsFocusedNodeEditable());
-  runtime_.FocusNode(id_, -1, cef_test::FocusedNode::kButton);
+  count();
+  EXPECT_EQ(0u, functions);
+  EXPECT_EQ(0u, callbacks);
+  // The page of the new main frame registers afresh.
+  EXPECT_TRUE(Call(-1, "register", {"a"}, page_.Function("a"))->handled);
+}
+
+// Messages to a render process with other names, other spellings or broken
+// lists do nothing.
+TEST_F(BridgeOnRuntime, OtherOrBrokenMessagesToAPageAreIgnored) {
+  Call(-1, "register", {"f"}, page_.Function("f"));
+  auto make = [](const char* name, int arguments) {
+    CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(name);
+    CefRefPtr<CefListValue> args = message->GetArgumentList();
+    if (arguments > 0)
+      args->SetString(0, "f");
+    if (arguments > 1)
+      args->SetString(1, "{}");
+    if (arguments > 2)
+      args->SetInt(2, 1);
+    if (arguments > 3)
+      args->SetInt(3, -1);
+    return message;
+  };
+  CefRefPtr<CefProcessMessage> double_frame = make("CallJsFunction", 3);
+  double_frame->GetArgumentList()->SetDouble(3, -1);
+  CefRefPtr<CefProcessMessage> unknown_frame = make("CallJsFunction", 3);
+  unknown_frame->GetArgumentList()->SetInt(3, 987654);
+  CefRefPtr<CefProcessMessage> answer_without_id = make("ExecuteJsCallback", 2);
+  for (CefRefPtr<CefProcessMessage> message :
+       {make("calljsfunction", 4), make("CallJsFunction ", 4), make("CallJsFunction", 3),
+        double_frame, unknown_frame, answer_without_id, make("ExecuteJsCallback", 0)}) {
+    ASSERT_TRUE(runtime_.SendFromBrowser(id_, message));
+  }
   Settle();
-  EXPECT_FALSE(handler_->IsFocusedNodeEditable());
+  EXPECT_TRUE(page_.entries().empty());
+  // The well-formed one still works.
+  ASSERT_TRUE(runtime_.SendFromBrowser(id_, make("CallJsFunction", 4)));
+  Settle();
+  EXPECT_EQ((std::vector<std::string>{"f({})"}), page_.entries());
 }
 
 }  // namespace

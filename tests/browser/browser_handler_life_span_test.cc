@@ -101,6 +101,30 @@ TEST_F(BrowserLifeSpanTest, ABrowserCreatedAfterItsControlIsGoneIsClosedAtOnce) 
   EXPECT_EQ(browser_count_at_start_, BrowserCount());
 }
 
+TEST_F(BrowserLifeSpanTest, AHandlerThatNeverHadAControlKeepsItsBrowser) {
+  // Like the developer tools' own handler of a windowed control: no host
+  // window, no delegate, ever.
+  CefRefPtr<pux_comp::BrowserHandler> tools;
+  OnUi([&] {
+    tools = new pux_comp::BrowserHandler();
+    CefWindowInfo info;
+    info.SetAsPopup(nullptr, "cef_devtools");
+    CefBrowserHost::CreateBrowser(info, tools.get(), "http://tools.test/", CefBrowserSettings(),
+                                  nullptr);
+  });
+  Settle();
+  ASSERT_EQ(1u, runtime_.browser_ids().size());
+  EXPECT_FALSE(runtime_.is_closed(1));
+  OnUi([&] {
+    ASSERT_TRUE(tools->GetBrowser() != nullptr);
+    EXPECT_EQ(1, tools->GetBrowser()->GetIdentifier());
+    tools->CloseAllBrowsers();
+    tools = nullptr;
+  });
+  Settle();
+  EXPECT_TRUE(runtime_.is_closed(1));
+}
+
 TEST_F(BrowserLifeSpanTest, WaitingTasksRunOnceInTheOrderAddedAfterTheControlHeard) {
   std::vector<std::string> order;
   OnUi([&] {

@@ -130,6 +130,13 @@ const MessageCase kMessages[] = {
        a->SetString(3, "more");
      },
      true, "call 1 [] [] 9"},
+    {"call with a negative id", "CallCppFunction",
+     [](CefRefPtr<CefListValue> a) {
+       a->SetString(0, "getVersion");
+       a->SetString(1, "{}");
+       a->SetInt(2, -4);
+     },
+     true, ""},
     {"call with a fractional id", "CallCppFunction",
      [](CefRefPtr<CefListValue> a) {
        a->SetString(0, "getVersion");
@@ -155,6 +162,15 @@ const MessageCase kMessages[] = {
     {"empty name", "", nullptr, false, ""},
 };
 
+const MessageCase& Case(const std::string& label) {
+  for (const MessageCase& c : kMessages) {
+    if (label == c.label)
+      return c;
+  }
+  ADD_FAILURE() << "no message case " << label;
+  return kMessages[0];
+}
+
 TEST_F(BrowserHandlerTest, ProcessMessagesAreMatchedExactlyAndCheckedBeforeUse) {
   const int id = CreateBrowser();
   CefRefPtr<CefBrowser> browser = runtime_.browser(id);
@@ -163,7 +179,7 @@ TEST_F(BrowserHandlerTest, ProcessMessagesAreMatchedExactlyAndCheckedBeforeUse) 
     bool handled = false;
     ASSERT_TRUE(runtime_.PostToUi(
         [&] { handled = handler_->OnProcessMessageReceived(browser, PID_RENDERER, Make(c)); }));
-    ASSERT_TRUE(runtime_.FlushUi());
+    ASSERT_TRUE(runtime_.Flush());
     EXPECT_EQ(c.handled, handled) << c.label;
     Entries heard = log_->With("call");
     for (const std::string& entry : log_->With("cpp-callback"))
@@ -189,11 +205,12 @@ TEST_F(BrowserHandlerTest, MessagesWithoutAControlAreReadButNotForwarded) {
   ASSERT_TRUE(client != nullptr);
   bool call_handled = false, callback_handled = true;
   ASSERT_TRUE(runtime_.PostToUi([&] {
-    call_handled = client->OnProcessMessageReceived(browser, PID_RENDERER, Make(kMessages[0]));
-    callback_handled = client->OnProcessMessageReceived(browser, PID_RENDERER, Make(kMessages[7]));
-    client->OnProcessMessageReceived(browser, PID_RENDERER, Make(kMessages[9]));
+    call_handled = client->OnProcessMessageReceived(browser, PID_RENDERER, Make(Case("call")));
+    callback_handled =
+        client->OnProcessMessageReceived(browser, PID_RENDERER, Make(Case("callback")));
+    client->OnProcessMessageReceived(browser, PID_RENDERER, Make(Case("focus")));
   }));
-  ASSERT_TRUE(runtime_.FlushUi());
+  ASSERT_TRUE(runtime_.Flush());
   EXPECT_TRUE(call_handled);
   EXPECT_FALSE(callback_handled);
   EXPECT_TRUE(log_->With("call").empty());
