@@ -13,6 +13,10 @@ function(tvl_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   set(props TIMEOUT ${T_TIMEOUT})
+  # --- a case passes only when GoogleTest says so: under Wine a stack
+  # overflow ends the process with exit code 0 in the middle of a case.
+  list(APPEND props PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test")
+  # --- end of the pass criterion
   if(T_SERIAL)
     # Discovered tests take their properties through a generated script that
     # cannot carry a list value: one lock name per executable.

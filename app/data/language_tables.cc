@@ -18,15 +18,15 @@ const char* const kLanguageNameIds[kLanguageCount] = {
 const wchar_t* const kFontFaceNames[kFontCount] = {
     L"Loma",
     L"Loma Bold",
-    L"思源黑体 CN Regular",
-    L"思源黑体 CN Bold",
+    L"Tarnvale Sans CN Regular",
+    L"Tarnvale Sans CN Bold",
 };
 
 const wchar_t* const kFontRegistryNames[kFontCount] = {
     L"Loma (TrueType)",
     L"Loma Bold (TrueType)",
-    L"思源黑体 CN Regular (TrueType)",
-    L"思源黑体 CN Bold (TrueType)",
+    L"Tarnvale Sans CN Regular (TrueType)",
+    L"Tarnvale Sans CN Bold (TrueType)",
 };
 
 const wchar_t* const kFontFileNames[kFontCount] = {

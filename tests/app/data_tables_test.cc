@@ -29,8 +29,8 @@ TEST(FontTables, SameIndexInAllThree) {
   EXPECT_STREQ(L"Loma Bold", kFontFaceNames[1]);
   EXPECT_STREQ(L"Loma Bold (TrueType)", kFontRegistryNames[1]);
   EXPECT_STREQ(L"LomaB.ttf", kFontFileNames[1]);
-  EXPECT_STREQ(L"\u601d\u6e90\u9ed1\u4f53 CN Regular", kFontFaceNames[2]);
-  EXPECT_STREQ(L"\u601d\u6e90\u9ed1\u4f53 CN Bold (TrueType)", kFontRegistryNames[3]);
+  EXPECT_STREQ(L"Tarnvale Sans CN Regular", kFontFaceNames[2]);
+  EXPECT_STREQ(L"Tarnvale Sans CN Bold (TrueType)", kFontRegistryNames[3]);
   EXPECT_STREQ(L"SourceHanSansCNBold.ttf", kFontFileNames[3]);
   for (int i = 0; i < kFontCount; ++i)
     EXPECT_EQ(std::wstring(kFontFaceNames[i]) + L" (TrueType)", kFontRegistryNames[i]);

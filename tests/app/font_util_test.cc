@@ -90,9 +90,9 @@ TEST_F(FontInstall, MissingFontsAreWrittenRegisteredAndMadeAvailable) {
     EXPECT_EQ(1u, faces.count(kFontFaceNames[i])) << i;
   }
   EXPECT_TRUE(ui::g_textAntiAlias);
-  EXPECT_EQ(L"思源黑体 CN Regular", ui::UiGlobals::GetConfiguredFontFace(0));
-  EXPECT_EQ(L"思源黑体 CN Bold", ui::UiGlobals::GetConfiguredFontFace(1));
-  EXPECT_EQ(L"思源黑体 CN Regular", ui::UiGlobals::GetConfiguredFontFace(5));
+  EXPECT_EQ(L"Tarnvale Sans CN Regular", ui::UiGlobals::GetConfiguredFontFace(0));
+  EXPECT_EQ(L"Tarnvale Sans CN Bold", ui::UiGlobals::GetConfiguredFontFace(1));
+  EXPECT_EQ(L"Tarnvale Sans CN Regular", ui::UiGlobals::GetConfiguredFontFace(5));
 }
 
 TEST_F(FontInstall, WithAllFontsPresentNothingIsWrittenAndTheUpdateListIsApplied) {

@@ -228,7 +228,7 @@ TEST(LanguageSwitch, TheCurrentCodeReloadsNothingAndAnotherReloadsItsTexts) {
   EXPECT_TRUE(store.ApplyLanguage(L"de"));
   EXPECT_EQ(L"de", ui::UiGlobals::GetLanguage());
   EXPECT_EQ(L"BESTÄTIGEN", Text(L"STRING_CONFIRM"));
-  EXPECT_EQ(L"思源黑体 CN Bold", ui::UiGlobals::GetConfiguredFontFace(4));
+  EXPECT_EQ(L"Tarnvale Sans CN Bold", ui::UiGlobals::GetConfiguredFontFace(4));
   ui::UiGlobals::CloseResourceZip();
 }
 

@@ -17,8 +17,8 @@ set(stand_in_fonts)
 foreach(font
     "LomaN.ttf|Loma|0"
     "LomaB.ttf|Loma Bold|1"
-    "SourceHanSansCNRegular.ttf|思源黑体 CN Regular|0"
-    "SourceHanSansCNBold.ttf|思源黑体 CN Bold|1")
+    "SourceHanSansCNRegular.ttf|Tarnvale Sans CN Regular|0"
+    "SourceHanSansCNBold.ttf|Tarnvale Sans CN Bold|1")
   string(REPLACE "|" ";" parts "${font}")
   list(GET parts 0 file)
   list(GET parts 1 face)

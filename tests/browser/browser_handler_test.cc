@@ -2,6 +2,7 @@
 // order raised and lapse once their control is gone, the getters, and the
 // process messages from the render side (names exact, arguments checked).
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,6 +58,61 @@ TEST_F(BrowserHandlerTest, NotificationsForAControlThatIsGoneLapse) {
   for (const std::string& entry : after)
     EXPECT_TRUE(entry.rfind("browse", 0) == 0 || entry.rfind("resource", 0) == 0) << entry;
   EXPECT_FALSE(runtime_.paints(id).empty());
+}
+
+// A control whose navigation question is still running on the runtime's
+// thread when thread 0 destroys it.
+class SlowToAnswer : public RecordingDelegate {
+ public:
+  using RecordingDelegate::RecordingDelegate;
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser,
+                      CefRefPtr<CefFrame> frame,
+                      CefRefPtr<CefRequest> request,
+                      bool is_redirect) override {
+    if (block) {
+      block = false;
+      entered.Signal();
+      release.Wait();
+      log->Add("answered");
+    }
+    return RecordingDelegate::OnBeforeBrowse(browser, frame, request, is_redirect);
+  }
+  std::atomic<bool> block{false};
+  pbase::test::Event entered, release;
+  std::shared_ptr<DelegateLog> log;
+};
+
+TEST_F(BrowserHandlerTest, AControlIsNotDestroyedWhileTheRuntimeIsStillAskingIt) {
+  const int id = CreateBrowser();
+  SlowToAnswer* slow = nullptr;
+  OnUi([&] {
+    auto control = std::make_unique<SlowToAnswer>(log_, ui_thread_id_);
+    slow = control.get();
+    slow->log = log_;
+    handler_->SetHandlerDelegate(control.get());
+    delegate_ = std::move(control);
+  });
+  slow->block = true;
+  runtime_.Navigate(id, "http://panel.test/slow");
+  ASSERT_TRUE(slow->entered.Wait());
+
+  pbase::test::OneShotThread releaser([&] {
+    ::Sleep(50);  // Lets thread 0 reach the wait first, most of the time.
+    slow->release.Signal();
+  });
+  ASSERT_TRUE(releaser.Start());
+  OnUi([&] {
+    handler_->SetHandlerDelegate(nullptr);
+    log_->Add("detached");
+    delegate_.reset();
+  });
+  Settle();
+  const Entries entries = log_->entries();
+  const auto answered = std::find(entries.begin(), entries.end(), "answered");
+  const auto detached = std::find(entries.begin(), entries.end(), "detached");
+  ASSERT_NE(entries.end(), answered);
+  ASSERT_NE(entries.end(), detached);
+  EXPECT_LT(answered, detached);
 }
 
 TEST_F(BrowserHandlerTest, HandsItselfOutForTwelveHandlersAndNullForFindAndFocus) {

@@ -315,4 +315,58 @@ TEST(TestRuntime, APageContextHasThePagesJson) {
   EXPECT_TRUE(threw);
 }
 
+TEST(TestRuntime, AWindowedBrowserIsAChildWindowOverItsRectangleUntilItCloses) {
+  cef_test::TestRuntime runtime;
+  // The parent belongs to this thread; the browser's window to the runtime's
+  // UI thread, which sends this thread messages while it makes it.
+  HWND parent = ::CreateWindowExW(0, L"Static", L"host", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(nullptr, parent);
+  CefWindowInfo info;
+  info.SetAsChild(parent, RECT{10, 20, 110, 70});
+  CefRefPtr<RecordingClient> client = new RecordingClient();
+  ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client.get(), "http://a.test/",
+                                            CefBrowserSettings(), nullptr));
+  ASSERT_TRUE(runtime.Flush());
+  HWND window = runtime.browser(1)->GetHost()->GetWindowHandle();
+  ASSERT_NE(nullptr, window);
+  EXPECT_EQ(parent, ::GetParent(window));
+  RECT rect = {};
+  ::GetWindowRect(window, &rect);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  EXPECT_EQ(10, rect.left);
+  EXPECT_EQ(20, rect.top);
+  EXPECT_EQ(100, rect.right - rect.left);
+  EXPECT_EQ(50, rect.bottom - rect.top);
+  EXPECT_TRUE(runtime.paints(1).empty());  // a windowed browser paints itself
+
+  runtime.browser(1)->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(runtime.Flush());
+  EXPECT_FALSE(::IsWindow(window));
+  EXPECT_EQ(nullptr, runtime.browser(1)->GetHost()->GetWindowHandle());
+  ::DestroyWindow(parent);
+}
+
+TEST(TestRuntime, DeveloperToolsAreABrowserOfTheClientGivenUntilClosed) {
+  cef_test::TestRuntime runtime;
+  CefRefPtr<RecordingClient> page = new RecordingClient();
+  CefRefPtr<RecordingClient> tools = new RecordingClient();
+  ASSERT_TRUE(CefBrowserHost::CreateBrowser(Windowless(), page.get(), "http://a.test/",
+                                            CefBrowserSettings(), nullptr));
+  ASSERT_TRUE(runtime.Flush());
+  CefRefPtr<CefBrowserHost> host = runtime.browser(1)->GetHost();
+  host->ShowDevTools(Windowless(), tools.get(), CefBrowserSettings(), CefPoint());
+  host->ShowDevTools(Windowless(), tools.get(), CefBrowserSettings(), CefPoint());
+  ASSERT_TRUE(runtime.Flush());
+  ASSERT_EQ(2u, runtime.browser_ids().size());
+  EXPECT_EQ("created 2", tools->log().front());
+  EXPECT_EQ(tools.get(), runtime.client(2).get());
+
+  host->CloseDevTools();
+  ASSERT_TRUE(runtime.Flush());
+  EXPECT_TRUE(runtime.is_closed(2));
+  EXPECT_FALSE(runtime.is_closed(1));
+  EXPECT_EQ("close 2", tools->log().back());
+}
+
 }  // namespace

@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "ui/box/box.h"
+#include "ui/box/child_box.h"
 #include "ui/box/layout.h"
 #include "ui/box/scrollable_box.h"
+#include "ui/box/tab_box.h"
 #include "ui/control/control.h"
+#include "ui/control/label.h"
 #include "ui/control/option.h"
+#include "ui/control/progress.h"
 #include "ui/control/scroll_bar.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/event_type.h"
@@ -477,6 +481,18 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
     return new VBox();
   if (tag == L"Control")
     return new Control();
+  // --- tab box, child box, progress bar
+  if (tag == L"TabBox")
+    return new TabBox(new Layout());
+  if (tag == L"HTabBox")
+    return new TabBox(new HLayout());
+  if (tag == L"VTabBox")
+    return new TabBox(new VLayout());
+  if (tag == L"ChildBox")
+    return new ChildBox();
+  if (tag == L"Progress")
+    return new Progress();
+  // --- end of tab box, child box, progress bar
   // --- scroll bar and scrollable boxes
   if (tag == L"ScrollBar")
     return new ScrollBar();

@@ -1,0 +1,193 @@
+#!/usr/bin/python3
+"""Makes the four font files the launcher carries in its resources and
+installs at start: two Thai faces (Loma, regular and bold) and two Chinese
+faces (a subset of Noto Sans CJK SC, regular and bold).
+
+Run by hand after a language file gained new characters; its output is
+committed beside this script:
+    resources/fonts/make_fonts.py [NOTO_FOLDER]
+NOTO_FOLDER holds NotoSansCJK-Regular.ttc and NotoSansCJK-Bold.ttc
+(default /usr/share/fonts/opentype/noto). Needs Debian's python3-fonttools,
+fonts-tlwg-loma-ttf and fonts-noto-cjk (the last only while running this:
+`apt-get download fonts-noto-cjk` and `dpkg-deb -x` into a scratch folder
+serves as well, without installing the fonts for the whole machine).
+
+Loma is copied unchanged. The Chinese faces are cut down to the characters
+of the 18 language files plus the Latin, punctuation, kana and full-width
+blocks that paths and numbers need, and their outlines are converted from
+CFF to TrueType quadratics, since GDI+ draws only TrueType outlines. A
+subset is a Modified Version under the SIL Open Font License, and Adobe
+reserves the font name "Source" for the original design, so the subset
+carries its own family name, "Tarnvale Sans CN" (see LICENSES.md).
+"""
+import glob
+import os
+import shutil
+import sys
+
+from fontTools import subset
+from fontTools.pens.cu2quPen import Cu2QuPen
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import TTCollection, newTable
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LANG_FOLDER = os.path.join(os.path.dirname(HERE), "lang")
+LOMA_FOLDER = "/usr/share/fonts/truetype/tlwg"
+
+THAI = (("Loma.ttf", "LomaN.ttf"), ("Loma-Bold.ttf", "LomaB.ttf"))
+
+# (collection, output file, weight name)
+CJK = (("NotoSansCJK-Regular.ttc", "SourceHanSansCNRegular.ttf", "Regular"),
+       ("NotoSansCJK-Bold.ttc", "SourceHanSansCNBold.ttf", "Bold"))
+SOURCE_FAMILY = "Noto Sans CJK SC"
+FAMILY = "Tarnvale Sans CN"
+POSTSCRIPT = "TarnvaleSansCN"
+
+# Blocks kept whole besides the language files' own characters: printable
+# ASCII, Latin-1 and Latin Extended-A (install paths, names), general
+# punctuation, CJK symbols and punctuation, kana, and full-width forms.
+EXTRA_RANGES = ((0x20, 0x7E), (0xA0, 0x17F), (0x2010, 0x203A), (0x3000, 0x303F),
+                (0x3041, 0x30FF), (0xFF01, 0xFF5E), (0xFFE0, 0xFFE6))
+
+# Largest distance, in font units (1000 per em), between a cubic outline and
+# the quadratic curves that replace it: invisible at any size the skin uses.
+MAX_CURVE_ERROR = 1.0
+
+
+def language_characters():
+    chars = set()
+    for path in sorted(glob.glob(os.path.join(LANG_FOLDER, "*.ini"))):
+        with open(path, encoding="utf-8-sig") as f:
+            chars.update(ord(c) for c in f.read() if ord(c) >= 0x20)
+    for low, high in EXTRA_RANGES:
+        chars.update(range(low, high + 1))
+    return chars
+
+
+def family_font(collection_path):
+    collection = TTCollection(collection_path)
+    for font in collection.fonts:
+        if font["name"].getDebugName(1) == SOURCE_FAMILY:
+            return font
+    sys.exit(f"{collection_path} has no face {SOURCE_FAMILY}")
+
+
+def to_truetype_outlines(font):
+    """Replaces the CFF outlines with TrueType quadratic ones."""
+    order = font.getGlyphOrder()
+    glyph_set = font.getGlyphSet()
+    glyf = newTable("glyf")
+    glyf.glyphOrder = order
+    glyf.glyphs = {}
+    for name in order:
+        pen = TTGlyphPen(glyph_set)
+        glyph_set[name].draw(Cu2QuPen(pen, MAX_CURVE_ERROR, reverse_direction=True))
+        glyf.glyphs[name] = pen.glyph()
+    font["loca"] = newTable("loca")
+    font["glyf"] = glyf
+    for tag in ("CFF ", "VORG"):
+        if tag in font:
+            del font[tag]
+    glyf.compile(font)
+    # TrueType wants each glyph's left side bearing to equal its xMin.
+    hmtx = font["hmtx"]
+    for name, glyph in glyf.glyphs.items():
+        advance, _ = hmtx[name]
+        hmtx[name] = (advance, getattr(glyph, "xMin", 0))
+
+    maxp = newTable("maxp")
+    maxp.tableVersion = 0x00010000
+    maxp.maxZones = 1
+    maxp.maxTwilightPoints = 0
+    maxp.maxStorage = 0
+    maxp.maxFunctionDefs = 0
+    maxp.maxInstructionDefs = 0
+    maxp.maxStackElements = 0
+    maxp.maxSizeOfInstructions = 0
+    maxp.maxComponentElements = 0
+    maxp.maxComponentDepth = 0
+    font["maxp"] = maxp
+    # Glyph names are not needed by anything that draws text.
+    post = font["post"]
+    post.formatType = 3.0
+    post.extraNames = []
+    post.mapping = {}
+    # The outlines carry no hints: let the rasteriser smooth every size.
+    gasp = newTable("gasp")
+    gasp.version = 1
+    gasp.gaspRange = {0xFFFF: 0x000A}
+    font["gasp"] = gasp
+    font.sfntVersion = "\x00\x01\x00\x00"
+
+
+def rename(font, weight):
+    """Gives the subset its own names. Each weight is a family of its own (as
+    "<family> Regular" and "<family> Bold"), the face names the launcher's
+    font table and the UI's preferred faces use; the typographic names group
+    the two."""
+    name = font["name"]
+    copyright_text = name.getDebugName(0)
+    licence = name.getDebugName(13)
+    licence_url = name.getDebugName(14)
+    version = name.getDebugName(5).split(";")[0]
+    designer = name.getDebugName(9)
+    face = f"{FAMILY} {weight}"
+    records = {
+        0: copyright_text,
+        1: face,
+        2: "Regular",
+        3: f"{version.replace('Version ', '')};TVL;{POSTSCRIPT}-{weight}",
+        4: face,
+        5: f"{version}; subset of {SOURCE_FAMILY} for the Tarnvale Launcher",
+        6: f"{POSTSCRIPT}-{weight}",
+        9: designer,
+        10: (f"A subset of {SOURCE_FAMILY} {weight} (Adobe and Google), cut down to the "
+             "launcher's interface characters and converted to TrueType outlines."),
+        13: licence,
+        14: licence_url,
+        16: FAMILY,
+        17: weight,
+    }
+    name.names = []
+    for name_id, text in records.items():
+        if text:
+            name.setName(text, name_id, 3, 1, 0x409)
+    os2 = font["OS/2"]
+    os2.fsSelection = (os2.fsSelection & ~0b1100001) | 0b1000000  # REGULAR only
+    font["head"].macStyle &= ~0b11
+    if "CFF " in font:
+        raise RuntimeError("outlines were not converted")
+
+
+def make_cjk(noto_folder, collection, output, weight, chars):
+    font = family_font(os.path.join(noto_folder, collection))
+    options = subset.Options()
+    options.name_IDs = ["*"]
+    options.name_languages = ["*"]
+    options.notdef_outline = True
+    options.layout_features = ["*"]
+    options.drop_tables += ["VORG", "vhea", "vmtx", "BASE"]
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=sorted(chars))
+    subsetter.subset(font)
+    to_truetype_outlines(font)
+    rename(font, weight)
+    path = os.path.join(HERE, output)
+    # Keep the original's date, so a run over unchanged inputs gives the same bytes.
+    font.recalcTimestamp = False
+    font.save(path)
+    print(f"{output}: {len(font.getGlyphOrder())} glyphs, {os.path.getsize(path)} bytes")
+
+
+def main():
+    noto_folder = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/fonts/opentype/noto"
+    for source, output in THAI:
+        shutil.copyfile(os.path.join(LOMA_FOLDER, source), os.path.join(HERE, output))
+        print(f"{output}: copied from {source}")
+    chars = language_characters()
+    for collection, output, weight in CJK:
+        make_cjk(noto_folder, collection, output, weight, chars)
+
+
+if __name__ == "__main__":
+    main()

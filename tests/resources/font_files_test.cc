@@ -1,0 +1,170 @@
+// The four font files the launcher installs, loaded as Windows loads them:
+// each registers under its face name with GDI and with GDI+ (which draws
+// only TrueType outlines, so the converted Chinese faces must be TrueType),
+// and each holds a glyph for every character of the language files it
+// serves.
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/data/language_tables.h"
+#include "gtest/gtest.h"
+#include "tests/support/file_content.h"
+#include "ui/core/string_util.h"
+#include "ui/render/gdiplus_api.h"
+
+namespace {
+
+std::wstring Resources() {
+  return std::wstring(TVL_RESOURCES_DIR) + L"\\";
+}
+
+// A block of characters, first and last.
+using Block = std::pair<wchar_t, wchar_t>;
+
+struct FontFile {
+  const wchar_t* file;
+  const wchar_t* face;
+  int weight;
+  // The blocks the face serves: every character of the language files that
+  // falls in one of them must have a glyph. The rest (Thai in the Chinese
+  // faces, the Latin letters of Polish and Turkish that Noto Sans CJK does
+  // not draw, Arabic everywhere) is left to the system's font fallback.
+  std::vector<Block> blocks;
+};
+
+const std::vector<Block> kThai = {{0x20, 0x7E}, {0x0E00, 0x0E7F}};
+const std::vector<Block> kCjk = {
+    {0x20, 0x7E},     {0xA0, 0xFF},     {0x0400, 0x04FF}, {0x1EA0, 0x1EFF}, {0x2000, 0x206F},
+    {0x3000, 0x30FF}, {0x3130, 0x318F}, {0x3400, 0x9FFF}, {0xAC00, 0xD7AF}, {0xFF00, 0xFFEF}};
+
+const FontFile kFonts[] = {
+    {L"LomaN.ttf", L"Loma", FW_NORMAL, kThai},
+    {L"LomaB.ttf", L"Loma", FW_BOLD, kThai},
+    {L"SourceHanSansCNRegular.ttf", L"Tarnvale Sans CN Regular", FW_NORMAL, kCjk},
+    {L"SourceHanSansCNBold.ttf", L"Tarnvale Sans CN Bold", FW_BOLD, kCjk},
+};
+
+bool Serves(const FontFile& font, wchar_t c) {
+  for (const Block& block : font.blocks)
+    if (c >= block.first && c <= block.second)
+      return true;
+  return false;
+}
+
+// The characters of a language file's texts (after the "=" of each line),
+// blanks and line ends left out.
+std::wstring TextsOf(const char* code) {
+  const std::string bytes = test::ReadFileContent(
+      Resources() + L"lang\\" + std::wstring(code, code + std::strlen(code)) + L".ini");
+  std::wstring wide;
+  EXPECT_TRUE(ui::StringUtil::Utf8ToWide(bytes.c_str(), &wide)) << code;
+  std::set<wchar_t> seen;
+  std::wstring chars;
+  size_t pos = 0;
+  while (pos < wide.size()) {
+    size_t end = wide.find(L'\n', pos);
+    if (end == std::wstring::npos)
+      end = wide.size();
+    const size_t equals = wide.find(L'=', pos);
+    if (wide.compare(pos, 7, L"STRING_") == 0 && equals < end) {
+      for (size_t i = equals + 1; i < end; ++i) {
+        const wchar_t c = wide[i];
+        if (c > L' ' && c != 0xFEFF && seen.insert(c).second)
+          chars.push_back(c);
+      }
+    }
+    pos = end + 1;
+  }
+  return chars;
+}
+
+class FontFiles : public testing::TestWithParam<FontFile> {
+ protected:
+  void SetUp() override {
+    path_ = Resources() + L"fonts\\" + GetParam().file;
+    ASSERT_GT(::AddFontResourceExW(path_.c_str(), FR_PRIVATE, nullptr), 0)
+        << "the file loads as a font";
+  }
+  void TearDown() override { ::RemoveFontResourceExW(path_.c_str(), FR_PRIVATE, nullptr); }
+  std::wstring path_;
+};
+
+TEST_P(FontFiles, GdiFindsTheFaceByItsNameWithEveryCharacterOfItsLanguages) {
+  const FontFile& font = GetParam();
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  ASSERT_NE(nullptr, dc);
+  HFONT handle = ::CreateFontW(-20, 0, 0, 0, font.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                               DEFAULT_PITCH, font.face);
+  ASSERT_NE(nullptr, handle);
+  HGDIOBJ old = ::SelectObject(dc, handle);
+  wchar_t face[LF_FACESIZE] = {};
+  ::GetTextFaceW(dc, LF_FACESIZE, face);
+  EXPECT_STREQ(font.face, face);
+  TEXTMETRICW metrics = {};
+  ASSERT_TRUE(::GetTextMetricsW(dc, &metrics));
+  EXPECT_EQ(font.weight, metrics.tmWeight);
+  // Outlines a TrueType rasteriser draws.
+  EXPECT_TRUE(metrics.tmPitchAndFamily & TMPF_TRUETYPE);
+
+  for (const char* language : kLanguageCodes) {
+    std::wstring chars;
+    for (wchar_t c : TextsOf(language))
+      if (Serves(font, c))
+        chars.push_back(c);
+    ASSERT_FALSE(chars.empty()) << language;
+    std::vector<WORD> glyphs(chars.size());
+    ASSERT_NE(GDI_ERROR, ::GetGlyphIndicesW(dc, chars.c_str(), static_cast<int>(chars.size()),
+                                            glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS));
+    std::wstring missing;
+    for (size_t i = 0; i < chars.size(); ++i)
+      if (glyphs[i] == 0xFFFF)
+        missing.push_back(chars[i]);
+    std::string shown;
+    ui::StringUtil::WideToUtf8(missing.c_str(), &shown);
+    EXPECT_TRUE(missing.empty()) << language << " lacks: " << shown;
+  }
+  ::SelectObject(dc, old);
+  ::DeleteObject(handle);
+  ::DeleteDC(dc);
+}
+
+TEST_P(FontFiles, GdiplusTakesTheFileAsOneFamilyOfThatName) {
+  ULONG_PTR token = 0;
+  Gdiplus::GdiplusStartupInput input;
+  ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&token, &input, nullptr));
+  {
+    Gdiplus::PrivateFontCollection collection;
+    ASSERT_EQ(Gdiplus::Ok, collection.AddFontFile(path_.c_str()));
+    ASSERT_EQ(1, collection.GetFamilyCount());
+    Gdiplus::FontFamily family;
+    int found = 0;
+    ASSERT_EQ(Gdiplus::Ok, collection.GetFamilies(1, &family, &found));
+    wchar_t name[LF_FACESIZE] = {};
+    family.GetFamilyName(name);
+    EXPECT_STREQ(GetParam().face, name);
+    const int style = GetParam().weight >= FW_BOLD && std::wstring(GetParam().face) == L"Loma"
+                          ? Gdiplus::FontStyleBold
+                          : Gdiplus::FontStyleRegular;
+    EXPECT_TRUE(family.IsStyleAvailable(style));
+    Gdiplus::Font font(&family, 20, style, Gdiplus::UnitPixel);
+    EXPECT_TRUE(font.IsAvailable());
+  }
+  Gdiplus::GdiplusShutdown(token);
+}
+
+std::string FontName(const testing::TestParamInfo<FontFile>& info) {
+  std::string name;
+  for (const wchar_t* c = info.param.file; *c && *c != L'.'; ++c)
+    name.push_back(static_cast<char>(*c));
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, FontFiles, testing::ValuesIn(kFonts), FontName);
+
+}  // namespace

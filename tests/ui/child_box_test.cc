@@ -1,0 +1,183 @@
+// The child box on real files in a throwaway resource folder: a file that
+// cannot be built leaves it empty, several child boxes of one file parse it
+// once and get their own controls, the built controls join the window's
+// name map, and files that load themselves, each other or a long chain of
+// others stay bounded.
+#include <windows.h>
+
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/box/child_box.h"
+#include "ui/core/markup_builder.h"
+#include "ui/core/ui_globals.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+class ChildBoxTest : public test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ui::UiGlobals::SetErrorReporter(
+        [this](const std::wstring&, const std::wstring& text) { errors_.push_back(text); });
+    ui::UiGlobals::SetResourcePath(dir_.path() + L"\\");
+  }
+  // Builds `xml` (layout text) with no window; the caller owns the result.
+  static ui::Control* Build(const std::wstring& xml) {
+    ui::MarkupBuilder builder;
+    return builder.Create(xml, nullptr, nullptr);
+  }
+  // The first child box of `root`'s subtree, in list order.
+  static ui::ChildBox* FirstChildBox(ui::Control* root) {
+    return dynamic_cast<ui::ChildBox*>(root->FindControl(
+        [](ui::Control* control, void*) -> ui::Control* {
+          return dynamic_cast<ui::ChildBox*>(control) ? control : nullptr;
+        },
+        nullptr, 0));
+  }
+  // How many child boxes of `root`'s subtree hold something.
+  static int FilledChildBoxes(ui::Control* root) {
+    int filled = 0;
+    root->FindControl(
+        [&filled](ui::Control* control, void*) -> ui::Control* {
+          if (auto* child = dynamic_cast<ui::ChildBox*>(control))
+            filled += child->GetCount() > 0 ? 1 : 0;
+          return nullptr;
+        },
+        nullptr, 0);
+    return filled;
+  }
+
+  test::TempDir dir_;
+  std::vector<std::wstring> errors_;
+};
+
+TEST_F(ChildBoxTest, AFileThatCannotBeBuiltLeavesItEmpty) {
+  struct Case {
+    const char* name;
+    const wchar_t* attribute;  // the child box's "xmlfile", or none
+    bool write;                // whether the file exists
+    std::string content;
+  } const cases[] = {
+      {"no xmlfile", nullptr, false, ""},
+      {"missing file", L"missing.xml", false, ""},
+      {"empty file", L"empty.xml", true, ""},
+      {"cut short", L"short.xml", true, "<Window><VBox><Control name=\"x\"/>"},
+      {"not a box at the top", L"control.xml", true, "<Window><Control name=\"x\"/></Window>"},
+      {"binary", L"binary.xml", true, "\xff\xfe\x00<\x01\x02<Window"s},
+      {"no control", L"none.xml", true, "<Window></Window>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring element = L"<ChildBox name=\"child\"";
+    if (c.attribute) {
+      element += std::wstring(L" xmlfile=\"") + c.attribute + L"\"";
+      if (c.write)
+        dir_.WriteFile(c.attribute, c.content);
+    }
+    element += L"/>";
+    std::unique_ptr<ui::Control> root(Build(L"<Window><VBox>" + element + L"</VBox></Window>"));
+    ASSERT_NE(nullptr, root);
+    ui::ChildBox* child = FirstChildBox(root.get());
+    ASSERT_NE(nullptr, child);
+    EXPECT_EQ(0, child->GetCount());
+  }
+}
+
+TEST_F(ChildBoxTest, OneFileIsParsedOnceForSeveralBoxes) {
+  dir_.WriteFile(L"piece.xml",
+                 "<Window><VBox name=\"piece\"><Control name=\"leaf\"/></VBox></Window>");
+  const size_t cached_before = ui::UiGlobals::LayoutCacheSize();
+  std::unique_ptr<ui::Control> root(
+      Build(L"<Window><VBox><ChildBox xmlfile=\"piece.xml\"/><ChildBox xmlfile=\"piece.xml\"/>"
+            L"</VBox></Window>"));
+  ASSERT_NE(nullptr, root);
+  auto* column = dynamic_cast<ui::Box*>(root.get());
+  ASSERT_NE(nullptr, column);
+  std::vector<ui::Box*> pieces;
+  for (int i = 0; i < 2; ++i) {
+    auto* child = dynamic_cast<ui::ChildBox*>(column->GetItemAt(static_cast<size_t>(i)));
+    ASSERT_NE(nullptr, child);
+    ASSERT_EQ(1, child->GetCount());
+    auto* piece = dynamic_cast<ui::Box*>(child->GetItemAt(0));
+    ASSERT_NE(nullptr, piece);
+    EXPECT_EQ(L"piece", piece->GetName());
+    ASSERT_EQ(1, piece->GetCount());
+    EXPECT_EQ(L"leaf", piece->GetItemAt(0)->GetName());
+    pieces.push_back(piece);
+  }
+  EXPECT_NE(pieces[0], pieces[1]) << "each child box has its own controls";
+  EXPECT_EQ(cached_before + 1, ui::UiGlobals::LayoutCacheSize());
+
+  // A later child box of the same file is built from the parsed layout, not
+  // from the file as it is now.
+  dir_.WriteFile(L"piece.xml", "<Window><HBox name=\"changed\"/></Window>");
+  std::unique_ptr<ui::Control> again(
+      Build(L"<Window><VBox><ChildBox xmlfile=\"piece.xml\"/></VBox></Window>"));
+  ui::ChildBox* child = FirstChildBox(again.get());
+  ASSERT_NE(nullptr, child);
+  ASSERT_EQ(1, child->GetCount());
+  EXPECT_EQ(L"piece", child->GetItemAt(0)->GetName());
+}
+
+TEST_F(ChildBoxTest, InAWindowTheContentIsBuiltOnceAndItsNamesAreFound) {
+  dir_.WriteFile(L"named.xml",
+                 "<Window><VBox name=\"piece\"><Control name=\"leaf\"/></VBox></Window>");
+  test::CountingWindow window;
+  ASSERT_NE(nullptr, window.CreateAndBind(ui::Rect(0, 0, 200, 100)));
+  ui::MarkupBuilder builder;
+  ui::Control* root = builder.Create(
+      L"<Window><VBox><ChildBox name=\"child\" xmlfile=\"named.xml\"/></VBox></Window>", nullptr,
+      &window);
+  ASSERT_NE(nullptr, root);
+  // Attaching binds the whole tree again, with init.
+  window.AttachRoot(root);
+  auto* child = dynamic_cast<ui::ChildBox*>(window.FindControlByName(L"child"));
+  ASSERT_NE(nullptr, child);
+  EXPECT_EQ(1, child->GetCount()) << "one copy of the file's controls";
+  ui::Control* leaf = window.FindControlByName(L"leaf");
+  ASSERT_NE(nullptr, leaf);
+  EXPECT_EQ(&window, leaf->GetWindow());
+}
+
+TEST_F(ChildBoxTest, FilesThatLoadThemselvesStayBounded) {
+  dir_.WriteFile(L"self.xml", "<Window><VBox><ChildBox xmlfile=\"self.xml\"/></VBox></Window>");
+  dir_.WriteFile(L"a.xml", "<Window><VBox><ChildBox xmlfile=\"b.xml\"/></VBox></Window>");
+  dir_.WriteFile(L"b.xml", "<Window><VBox><ChildBox xmlfile=\"A.XML\"/></VBox></Window>");
+  // A chain of distinct files, each loading the next.
+  const int kChain = ui::kMaxChildBoxDepth + 8;
+  for (int i = 0; i < kChain; ++i) {
+    const std::string next = "chain" + std::to_string(i + 1) + ".xml";
+    dir_.WriteFile(L"chain" + std::to_wstring(i) + L".xml",
+                   "<Window><VBox><ChildBox xmlfile=\"" + next + "\"/></VBox></Window>");
+  }
+  struct Case {
+    const wchar_t* file;
+    int filled;
+  } const cases[] = {
+      {L"self.xml", 1},
+      {L"a.xml", 2},
+      {L"chain0.xml", ui::kMaxChildBoxDepth},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file, c.file + wcslen(c.file)));
+    test::CountingWindow window;
+    ASSERT_NE(nullptr, window.CreateAndBind(ui::Rect(0, 0, 200, 100)));
+    ui::MarkupBuilder builder;
+    ui::Control* root = builder.Create(
+        std::wstring(L"<Window><VBox><ChildBox xmlfile=\"") + c.file + L"\"/></VBox></Window>",
+        nullptr, &window);
+    ASSERT_NE(nullptr, root);
+    window.AttachRoot(root);
+    EXPECT_EQ(c.filled, FilledChildBoxes(root));
+  }
+}
+
+}  // namespace
