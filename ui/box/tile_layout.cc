@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <limits>
 
 #include "ui/control/control.h"
 #include "ui/core/dpi_manager.h"
@@ -144,9 +145,12 @@ Size TileLayout::MeasureChildren(const std::vector<Control*>& children, Size ava
       ++count;
   }
   if (count > 0) {
-    const int32_t rows = (count + columns_ - 1) / columns_;
-    size.height = rows * children.front()->GetFixedHeight() + (rows - 1) * child_margin_ +
-                  padding_.top + padding_.bottom;
+    // In 64 bits: a skin may ask for 2147483647 columns or a row that high.
+    const int64_t rows = (static_cast<int64_t>(count) + columns_ - 1) / columns_;
+    const int64_t height = rows * children.front()->GetFixedHeight() + (rows - 1) * child_margin_ +
+                           padding_.top + padding_.bottom;
+    size.height = static_cast<int32_t>(
+        std::max<int64_t>(0, std::min<int64_t>(height, std::numeric_limits<int32_t>::max())));
   }
   return size;
 }

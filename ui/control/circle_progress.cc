@@ -35,7 +35,8 @@ CircleGeometry ComputeCircleGeometry(const Rect& pos, int32_t inset) {
   g.y0 = g.cy - g.d / 2;
   g.arc_x = g.x0 + inset / 2.0f + 1;
   g.arc_y = g.y0 + inset / 2.0f + 1;
-  g.arc_size = static_cast<float>(g.d - inset - 2);
+  // In floats: a skin's circle width may be any integer.
+  g.arc_size = static_cast<float>(g.d) - static_cast<float>(inset) - 2.0f;
   return g;
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "ui/box/box.h"
@@ -17,6 +18,14 @@ namespace {
 
 int32_t ReadInt(const std::wstring& value) {
   return static_cast<int32_t>(std::wcstol(value.c_str(), nullptr, 10));
+}
+
+// Thumb sizes and paddings beyond any screen are a skin's mistake; kept to
+// this bound, the geometry's sums cannot overflow.
+constexpr int32_t kMaxExtent = 65535;
+
+int32_t Bound(int32_t value, int32_t low) {
+  return std::max(low, std::min(value, kMaxExtent));
 }
 
 double Span(const ProgressRange& range) {
@@ -111,7 +120,7 @@ void Slider::SetAttribute(const std::wstring& name, const std::wstring& value) {
     const RECT four = ParseFourInts(value);
     POINT size{four.left, four.top};
     DpiManager::GetInstance()->ScaleSize(&size);
-    thumb_size_ = Size{size.x, size.y};
+    SetThumbSize(Size{size.x, size.y});
   } else if (name == L"progressbarpadding") {
     RECT padding = ParseFourInts(value);
     DpiManager::GetInstance()->ScaleRect(&padding);
@@ -121,8 +130,13 @@ void Slider::SetAttribute(const std::wstring& name, const std::wstring& value) {
   }
 }
 
+void Slider::SetThumbSize(Size size) {
+  thumb_size_ = Size{Bound(size.width, 0), Bound(size.height, 0)};
+}
+
 void Slider::SetProgressBarPadding(Rect padding) {
-  bar_padding_ = padding;
+  bar_padding_ = Rect(Bound(padding.left, -kMaxExtent), Bound(padding.top, -kMaxExtent),
+                      Bound(padding.right, -kMaxExtent), Bound(padding.bottom, -kMaxExtent));
   if (GetFixedWidth() == kSizeAuto || GetFixedHeight() == kSizeAuto)
     RelayoutAncestor();
   else

@@ -71,8 +71,10 @@ class Slider : public Progress {
   int32_t GetChangeStep() const { return step_; }
   void SetChangeStep(int32_t step) { step_ = step; }
   Size GetThumbSize() const { return thumb_size_; }
-  void SetThumbSize(Size size) { thumb_size_ = size; }
+  // Each side within 0..65535.
+  void SetThumbSize(Size size);
   Rect GetProgressBarPadding() const { return bar_padding_; }
+  // Each side within -65535..65535.
   void SetProgressBarPadding(Rect padding);
   bool IsThumbPressed() const { return thumb_pressed_; }
 
