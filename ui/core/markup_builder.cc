@@ -26,6 +26,7 @@
 #include "ui/control/label.h"
 #include "ui/control/option.h"
 #include "ui/control/progress.h"
+#include "ui/control/rich_edit.h"
 #include "ui/control/scroll_bar.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/event_type.h"
@@ -540,6 +541,10 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
   if (tag == L"ListContainerElement")
     return new ListContainerElement();
   // --- end of list box and list elements
+  // --- rich edit
+  if (tag == L"RichEdit")
+    return new RichEdit();
+  // --- end of rich edit
   // --- slider, circular progress, tile layout, virtual list, tree view
   if (tag == L"Slider")
     return new Slider();
