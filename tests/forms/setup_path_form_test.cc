@@ -28,9 +28,39 @@ class SetupPathFormTest : public FormWindowTest {
     });
   }
 
+  // Every message box on the desktop but `mine`.
+  static std::vector<HWND> OtherMsgBoxes(HWND mine) {
+    std::vector<HWND> others;
+    HWND candidate = nullptr;
+    while ((candidate = ::FindWindowExW(nullptr, candidate, L"MsgBox", nullptr)) != nullptr) {
+      if (candidate != mine)
+        others.push_back(candidate);
+    }
+    return others;
+  }
+
   std::wstring StoredPath() { return store_.GetEnvConfig().gamePath; }
 
   std::string SavedSettings() { return test::ReadFileContent(dir_.Join(L"save\\EnvConfig.json")); }
+
+  // The shown message box owned by `owner` (other processes may show theirs
+  // meanwhile); null when none came.
+  HWND OwnedMsgBox(HWND owner, DWORD guard_ms = test::kGuardMs) {
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+          HWND candidate = nullptr;
+          while ((candidate = ::FindWindowExW(nullptr, candidate, L"MsgBox", nullptr)) != nullptr) {
+            if (::GetWindow(candidate, GW_OWNER) == owner && ::IsWindowVisible(candidate)) {
+              found = candidate;
+              return true;
+            }
+          }
+          return false;
+        },
+        guard_ms);
+    return found;
+  }
 
   // Ends the window with Escape and waits until it is gone.
   void Dismiss(HWND form) {
@@ -115,9 +145,9 @@ TEST_P(SetupPathFormRefused, ShowTheNoticeAndKeepTheOldFolder) {
   ASSERT_NE(nullptr, form);
   ASSERT_EQ(form, WaitForBox(L"SetupPathForm"));
   ASSERT_TRUE(ClickNamed(form, "btn_change"));
-  HWND notice = WaitForBox(L"MsgBox");
+  HWND notice = OwnedMsgBox(form);
   ASSERT_NE(nullptr, notice);
-  EXPECT_EQ(form, ::GetWindow(notice, GW_OWNER));
+  ASSERT_EQ(notice, WaitForBox(L"MsgBox", OtherMsgBoxes(notice)));
   ASSERT_TRUE(OnBox(notice, [](ui::Window* box) {
     auto* content = dynamic_cast<ui::Label*>(box->FindControlByName(L"content"));
     ASSERT_NE(nullptr, content);
@@ -151,7 +181,7 @@ TEST_F(SetupPathFormTest, ACancelledBrowserChangesNothing) {
   ASSERT_TRUE(WaitBrowsersDone());
   EXPECT_EQ(L"C:\\Launcher\\Tarnvale Game", StoredPath());
   EXPECT_EQ(0, test::g_owner_refreshes.load());
-  EXPECT_EQ(nullptr, ::FindWindowW(L"MsgBox", nullptr));
+  EXPECT_EQ(nullptr, OwnedMsgBox(form, 0));
   Dismiss(form);
 }
 
