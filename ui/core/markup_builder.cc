@@ -19,6 +19,7 @@
 #include "ui/control/label.h"
 #include "ui/control/option.h"
 #include "ui/control/progress.h"
+#include "ui/control/rich_edit.h"
 #include "ui/control/scroll_bar.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/event_type.h"
@@ -533,6 +534,10 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
   if (tag == L"ListContainerElement")
     return new ListContainerElement();
   // --- end of list box and list elements
+  // --- rich edit
+  if (tag == L"RichEdit")
+    return new RichEdit();
+  // --- end of rich edit
   return nullptr;
 }
 
