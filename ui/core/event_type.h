@@ -64,4 +64,10 @@ enum EventType : int32_t {
 // kEvNone, under which no event ever arrives.
 EventType EventTypeFromName(const std::wstring& name);
 
+// The mouse events ("mousemove" through "scrollwheel"), which a control whose
+// mouse is disabled hands to its parent or list.
+inline bool IsMouseEventType(EventType type) {
+  return type >= kEvMouseMove && type <= kEvScrollWheel;
+}
+
 }  // namespace ui

@@ -11,6 +11,8 @@
 #include "ui/box/box.h"
 #include "ui/box/child_box.h"
 #include "ui/box/layout.h"
+#include "ui/box/list_box.h"
+#include "ui/box/list_container_element.h"
 #include "ui/box/scrollable_box.h"
 #include "ui/box/tab_box.h"
 #include "ui/control/control.h"
@@ -521,6 +523,16 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
   if (tag == L"OptionBox")
     return new OptionBox();
   // --- end of the label family
+  // --- list box and list elements (no "TileListBox" until a tile layout exists)
+  if (tag == L"ListBox")
+    return new ListBox(new Layout());
+  if (tag == L"VListBox")
+    return new ListBox(new VLayout());
+  if (tag == L"HListBox")
+    return new ListBox(new HLayout());
+  if (tag == L"ListContainerElement")
+    return new ListContainerElement();
+  // --- end of list box and list elements
   return nullptr;
 }
 
