@@ -17,6 +17,7 @@
 #include "ui/control/combo.h"
 #include "ui/control/combo_wnd.h"
 #include "ui/core/markup_builder.h"
+#include "ui/core/test_seam.h"
 
 namespace ui {
 static void PrintTo(const Rect& r, std::ostream* os) {
@@ -188,6 +189,8 @@ TEST_F(ComboTest, OpensBelowWithAGapOrAboveNearTheScreenBottom) {
     expected.Offset(c.origin.x, c.origin.y);
     EXPECT_EQ(expected, WindowRectOf(popup)) << c.what;
     EXPECT_EQ(std::vector<std::string>{"click"}, w.log) << c.what;
+    EXPECT_NE(std::string::npos, ui::TestSeam::DescribeControl(w.combo).find("\"open\":true"))
+        << c.what;
     // The list moved into the popup and scrolls only when it overflows.
     ui::ListBox* list = w.combo->GetListBox();
     EXPECT_EQ(w.combo->GetPopup(), list->GetWindow()) << c.what;
@@ -233,6 +236,9 @@ TEST_F(ComboTest, AChoiceRaisesSelectAndNoChoiceNothing) {
   test::PumpFor(50);
   EXPECT_EQ((std::vector<std::string>{"click", "select 3/-1"}), w.log);
   EXPECT_EQ(3, w.combo->GetCurSel());
+  const std::string seam = ui::TestSeam::DescribeControl(w.combo);
+  EXPECT_NE(std::string::npos, seam.find("\"cursel\":3")) << seam;
+  EXPECT_NE(std::string::npos, seam.find("\"open\":false")) << seam;
   EXPECT_FALSE(::IsWindow(popup));
   auto* chosen = dynamic_cast<ui::Control*>(w.combo->GetListBox()->GetItemAt(3));
   EXPECT_EQ(ui::kControlStateNormal, chosen->GetState()) << "the choice does not stay lit";
