@@ -298,6 +298,10 @@ TEST_F(ComboTest, AddRefusesNothingAndControlsAlreadyOwned) {
   EXPECT_FALSE(w.combo->Add(element)) << "already in the list";
   EXPECT_FALSE(w.root->Add(element)) << "owned by the list";
   EXPECT_EQ(2, w.combo->GetCount());
+  // The box's own operations see the combo's own, empty, child list.
+  EXPECT_EQ(nullptr, w.combo->GetItemAt(0));
+  EXPECT_EQ(-1, w.combo->FindSelectableIndex(1, true));
+  EXPECT_EQ(-1, w.combo->FindSelectableIndex(1, false));
 }
 
 TEST_F(ComboTest, DestroyingTheComboOrItsWindowWithTheListOpenIsSafe) {
