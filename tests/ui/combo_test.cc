@@ -73,6 +73,12 @@ TEST(ComboMath, DropRectSitsBelowWithAGapOrOnTheTopEdge) {
 
 // --- Real combos
 
+ui::Rect WindowRectOf(HWND hwnd) {
+  RECT r{};
+  ::GetWindowRect(hwnd, &r);
+  return ui::Rect(r);
+}
+
 // An element 30 pixels high that counts how many of its kind are alive.
 class CountedElement : public ui::ListContainerElement {
  public:
@@ -115,15 +121,30 @@ class ComboWindow {
     ::ShowWindow(window.GetHWND(), SW_SHOWNORMAL);
   }
 
-  // Opens the popup and waits until it has laid the list out.
+  // Opens the popup and waits until it has laid the list out; the popup's
+  // rectangle right after opening is kept in `opened_at`. Tests share one
+  // display: a window of another test taking the focus closes the popup, as
+  // it should, so such an attempt is undone and made again.
   HWND Open() {
-    combo->Activate();
-    ui::CComboWnd* popup = combo->GetPopup();
-    if (popup == nullptr)
-      return nullptr;
-    EXPECT_TRUE(test::PumpUntil([popup] { return popup->GetRoot()->GetPos().Height() > 0; }))
-        << "the popup never laid the list out";
-    return popup->GetHWND();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const size_t logged = log.size();
+      combo->Activate();
+      ui::CComboWnd* popup = combo->GetPopup();
+      if (popup == nullptr)
+        return nullptr;
+      HWND hwnd = popup->GetHWND();
+      opened_at = WindowRectOf(hwnd);
+      const bool laid_out = test::PumpUntil([this] {
+        ui::CComboWnd* open = combo->GetPopup();
+        return open == nullptr || open->GetRoot()->GetPos().Height() > 0;
+      });
+      if (laid_out && combo->GetPopup() != nullptr)
+        return hwnd;
+      EXPECT_TRUE(WaitClosed());
+      log.resize(logged);
+    }
+    ADD_FAILURE() << "the popup never stayed open";
+    return nullptr;
   }
   bool WaitClosed() {
     return test::PumpUntil([this] { return combo->GetPopup() == nullptr; });
@@ -141,13 +162,8 @@ class ComboWindow {
   ui::Box* root = nullptr;
   ui::Combo* combo = nullptr;
   std::vector<std::string> log;
+  ui::Rect opened_at;
 };
-
-ui::Rect WindowRectOf(HWND hwnd) {
-  RECT r{};
-  ::GetWindowRect(hwnd, &r);
-  return ui::Rect(r);
-}
 
 RECT WorkArea() {
   MONITORINFO info{};
@@ -187,7 +203,7 @@ TEST_F(ComboTest, OpensBelowWithAGapOrAboveNearTheScreenBottom) {
     ASSERT_NE(nullptr, popup) << c.what;
     ui::Rect expected = c.expected;
     expected.Offset(c.origin.x, c.origin.y);
-    EXPECT_EQ(expected, WindowRectOf(popup)) << c.what;
+    EXPECT_EQ(expected, w.opened_at) << c.what;
     EXPECT_EQ(std::vector<std::string>{"click"}, w.log) << c.what;
     EXPECT_NE(std::string::npos, ui::TestSeam::DescribeControl(w.combo).find("\"open\":true"))
         << c.what;
@@ -206,7 +222,7 @@ TEST_F(ComboTest, OwnDropBoxSizeFromTheSkin) {
   w.combo->SetAttribute(L"dropboxsize", L"240,200");
   HWND popup = w.Open();
   ASSERT_NE(nullptr, popup);
-  EXPECT_EQ(ui::Rect(100, 131, 340, 331), WindowRectOf(popup));
+  EXPECT_EQ(ui::Rect(100, 131, 340, 331), w.opened_at);
   w.combo->Deactivate();
   EXPECT_TRUE(w.WaitClosed());
 }
@@ -254,8 +270,7 @@ TEST_F(ComboTest, FocusLostToTheOwnerCloses) {
   ComboWindow w(POINT{100, 100}, 3);
   HWND popup = w.Open();
   ASSERT_NE(nullptr, popup);
-  if (::GetFocus() != popup)
-    GTEST_SKIP() << "the popup did not take the focus on this display";
+  ::SetFocus(popup);
   ::SetFocus(w.window.GetHWND());
   EXPECT_TRUE(w.WaitClosed());
   EXPECT_EQ(std::vector<std::string>{"click"}, w.log);
