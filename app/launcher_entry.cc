@@ -69,7 +69,10 @@ int RunLauncher() {
   if (runtime_present) {
     StartupTrace::Record("wWinMain/prepare browser runtime");
     ::OleInitialize(nullptr);
-    browser_runtime->Initialize(module_directory + L"cef_temp\\");
+    // A zeroed record with its size set, as the runtime expects it.
+    CefSettings settings;
+    settings.size = sizeof(CefSettings);
+    browser_runtime->Initialize(module_directory + L"cef_temp\\", &settings);
   }
 
   {
@@ -79,7 +82,7 @@ int RunLauncher() {
 
   if (runtime_present) {
     StartupTrace::Record("wWinMain/shut down browser runtime");
-    browser_runtime->Shutdown();
+    browser_runtime->ShutdownRuntime();
     browser_runtime->set_initialized(false);
     ::OleUninitialize();
   }

@@ -67,9 +67,12 @@ TEST_F(CefManagerPath, LeavesTheEnvironmentAloneWithoutARuntimeFolder) {
 }
 
 TEST(CefManager, FindsNoRuntimeToInitialise) {
+  test::TempDir dir;
   pux_comp::CefManager* manager = pux_comp::CefManager::GetInstance();
   EXPECT_EQ(manager, pux_comp::CefManager::GetInstance());
-  EXPECT_FALSE(manager->Initialize(L"C:\\nowhere\\cef_temp\\"));
+  CefSettings settings;
+  settings.size = sizeof(settings);
+  EXPECT_FALSE(manager->Initialize(dir.path() + L"\\cef_temp\\", &settings));
   EXPECT_FALSE(manager->initialized());
 }
 

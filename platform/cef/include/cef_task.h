@@ -1,0 +1,43 @@
+// Work posted to one of the runtime's threads.
+//
+// CefPostTask queues a task on a runtime thread (TID_UI is the browser
+// process's UI thread, which is not the program's thread 0); it answers false,
+// and the task is released unrun, when the runtime is not running.
+// CefCurrentlyOn tells whether the calling thread is that thread. A task is
+// reference counted: the queue holds it until it has run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "include/cef_base.h"
+#include "include/cef_types.h"
+
+class CefTask : public virtual CefBaseRefCounted {
+ public:
+  virtual void Execute() = 0;
+};
+
+bool CefCurrentlyOn(CefThreadId thread_id);
+bool CefPostTask(CefThreadId thread_id, CefRefPtr<CefTask> task);
+bool CefPostDelayedTask(CefThreadId thread_id, CefRefPtr<CefTask> task, int64_t delay_ms);
+
+// A task that runs a closure: the way to post a bound call. The closure is
+// destroyed with the task, on whichever thread drops the last reference.
+class CefClosureTask : public CefTask {
+ public:
+  explicit CefClosureTask(std::function<void()> closure) : closure_(std::move(closure)) {}
+  void Execute() override {
+    if (closure_)
+      closure_();
+  }
+
+ private:
+  std::function<void()> closure_;
+  IMPLEMENT_REFCOUNTING(CefClosureTask);
+};
+
+inline CefRefPtr<CefTask> CefCreateClosureTask(std::function<void()> closure) {
+  return new CefClosureTask(std::move(closure));
+}
