@@ -119,6 +119,8 @@ class ComboWindow {
       return true;
     });
     ::ShowWindow(window.GetHWND(), SW_SHOWNORMAL);
+    // Let the activation settle before a popup takes the focus from it.
+    test::PumpFor(30);
   }
 
   // Opens the popup and waits until it has laid the list out; the popup's
@@ -126,7 +128,7 @@ class ComboWindow {
   // display: a window of another test taking the focus closes the popup, as
   // it should, so such an attempt is undone and made again.
   HWND Open() {
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
       const size_t logged = log.size();
       combo->Activate();
       ui::CComboWnd* popup = combo->GetPopup();
@@ -142,6 +144,7 @@ class ComboWindow {
         return hwnd;
       EXPECT_TRUE(WaitClosed());
       log.resize(logged);
+      test::PumpFor(30);
     }
     ADD_FAILURE() << "the popup never stayed open";
     return nullptr;

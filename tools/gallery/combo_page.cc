@@ -53,7 +53,7 @@ bool ComboPage(const PageKit& kit) {
     // Another program taking the focus closes the drop-down, as it should:
     // open it again.
     bool shown = false;
-    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+    for (int attempt = 0; attempt < 20 && !shown; ++attempt) {
       open->Activate();
       shown = open->GetPopup() != nullptr &&
               PumpUntil(
@@ -63,8 +63,10 @@ bool ComboPage(const PageKit& kit) {
                   },
                   10000) &&
               open->GetPopup() != nullptr && kit.save(open->GetPopup(), L"combo-open", suffix);
-      if (!shown)
+      if (!shown) {
         PumpUntil([open] { return open->GetPopup() == nullptr; }, 10000);
+        PumpUntil([] { return false; }, 50);  // let the other program's window settle
+      }
     }
     ok = shown;
     if (!ok)
