@@ -116,6 +116,14 @@ TEST(ControlGalleryTest, WritesEveryPageShowingTheStatesItClaims) {
       EXPECT_LT(fill, (92 + 220) * 24 + 2000);
     }
   }
+  // --- the range controls and lists page
+  // The tile box lays out its seven cells, two of each page colour, about
+  // 68 x 28 each; a grid that lost its columns or rows falls short.
+  Picture ranges;
+  ASSERT_TRUE(LoadPicture(out.path() + L"\\ranges-en.png", &ranges));
+  EXPECT_GT(ranges.Count(kPageOne), 2 * 60 * 25);
+  EXPECT_GT(ranges.Count(kPageTwo), 2 * 60 * 25);
+  // --- end of the range controls and lists page
 }
 
 // --- combo page
