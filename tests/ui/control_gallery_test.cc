@@ -127,4 +127,25 @@ TEST(ControlGalleryTest, WritesEveryPageShowingTheStatesItClaims) {
   // --- end of the range controls and lists page
 }
 
+// --- combo page
+TEST(ControlGalleryTest, TheComboPagesShowTheChoiceClosedAndOpen) {
+  ui::GdiplusSession gdiplus;
+  test::TempDir out;
+  ASSERT_EQ(0, RunGallery(out.path()));
+  for (const wchar_t* suffix : {L"en", L"ar"}) {
+    SCOPED_TRACE(suffix);
+    Picture page, open;
+    ASSERT_TRUE(LoadPicture(out.path() + L"\\combo-" + suffix + L".png", &page));
+    ASSERT_TRUE(LoadPicture(out.path() + L"\\combo-open-" + suffix + L".png", &open));
+    // Closed, the combos show their choice and no list row.
+    EXPECT_EQ(0, page.Count(kItemSelected));
+    // Open, the drop-down is the combo's 220 wide and 150 high (seven rows of
+    // 32 overflow it), with the chosen row marked across its width.
+    EXPECT_EQ(220, open.width);
+    EXPECT_EQ(150, open.height);
+    EXPECT_GT(open.Count(kItemSelected), 200 * 32 * 7 / 10);
+  }
+}
+// --- end of combo page
+
 }  // namespace
