@@ -16,6 +16,11 @@ CefControlBase::CefControlBase() = default;
 CefControlBase::~CefControlBase() = default;
 
 void CefControlBase::InitCommon() {
+  // A control added to a box before the box is in a window is initialised
+  // without one; the browser needs its window (its parent, its screen), so
+  // the work waits until the control joins a window and is initialised again.
+  if (!GetWindow())
+    return;
   if (!handler_) {
     handler_ = new BrowserHandler();
     handler_->SetHostWindow(HostWindow());
