@@ -235,6 +235,36 @@ TEST_F(CefControlInputTest, AHiddenOrDisabledControlForwardsNothing) {
   }
 }
 
+TEST_F(CefControlInputTest, AControlMovedToAnotherWindowFiltersThatWindowsMessages) {
+  std::unique_ptr<CountingWindow> second;
+  HWND second_hwnd = nullptr;
+  OnUi([&] {
+    second = std::make_unique<CountingWindow>();
+    second_hwnd = second->CreateAndBind(ui::Rect(500, 40, 900, 340));
+    ASSERT_NE(nullptr, second_hwnd);
+    auto* root = new ui::Box();
+    second->AttachRoot(root);
+    // Out of the first window's tree without being destroyed, into the second's.
+    root_->SetAutoDestroy(false);
+    root_->Remove(control_);
+    root_->SetAutoDestroy(true);
+    root->Add(control_);
+    control_->SetPos(ui::Rect(kLeft, kTop, kLeft + kWidth, kTop + kHeight));
+    EXPECT_EQ(second_hwnd, control_->handler()->GetHostWindow());
+  });
+  Settle();
+  EXPECT_EQ(Strings{}, Send(WM_LBUTTONDOWN, MK_LBUTTON, MakePoint(150, 100))) << "old window";
+  Mark(id_);
+  OnUi([&] {
+    ::SendMessageW(second_hwnd, WM_MBUTTONUP, 0, MakePoint(150, 100));
+    second.reset();  // the control goes with its new window
+  });
+  Settle();
+  EXPECT_EQ((Strings{Click(50, 50, 0, MBT_MIDDLE, true, 1), "CloseBrowser(true)"}),
+            CallsSinceMark(id_));
+  EXPECT_TRUE(runtime_.is_closed(id_));
+}
+
 TEST(CefControlFlags, KeyAndMouseFlagsFollowTheKeyboardState) {
   const LPARAM extended = 1 << 24;
   struct Case {

@@ -86,10 +86,15 @@ TEST_F(CefControlTest, LoadBeforeTheBrowserExistsLoadsOnceAfterItIsCreated) {
   EXPECT_EQ("created", order.front());
   EXPECT_EQ("http://second.test/", runtime_.url(id));
 
-  // With a browser the load is immediate.
-  OnUi([&] { control_->LoadURL("http://third.test/"); });
+  // With a browser the load is immediate, and asking for the browser again
+  // makes no second one.
+  OnUi([&] {
+    control_->LoadURL("http://third.test/");
+    control_->RecreateBrowser();
+  });
   Settle();
   EXPECT_EQ("http://third.test/", runtime_.url(id));
+  EXPECT_EQ(1u, runtime_.browser_ids().size());
 }
 
 TEST_F(CefControlTest, ControlGoneBeforeItsBrowserLoadsNothingAndTheLateBrowserCloses) {
