@@ -15,6 +15,7 @@
 #include "ui/box/list_container_element.h"
 #include "ui/box/scrollable_box.h"
 #include "ui/box/tab_box.h"
+#include "ui/control/combo.h"
 // --- slider, circular progress, tile layout, virtual list, tree view
 #include "ui/box/tile_layout.h"
 #include "ui/box/tree_view.h"
@@ -541,6 +542,10 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
   if (tag == L"ListContainerElement")
     return new ListContainerElement();
   // --- end of list box and list elements
+  // --- combo box
+  if (tag == L"Combo")
+    return new Combo();
+  // --- end of combo box
   // --- rich edit
   if (tag == L"RichEdit")
     return new RichEdit();
