@@ -15,6 +15,7 @@
 #include "ui/box/list_container_element.h"
 #include "ui/box/scrollable_box.h"
 #include "ui/box/tab_box.h"
+#include "ui/control/combo.h"
 #include "ui/control/control.h"
 #include "ui/control/label.h"
 #include "ui/control/option.h"
@@ -533,6 +534,10 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
   if (tag == L"ListContainerElement")
     return new ListContainerElement();
   // --- end of list box and list elements
+  // --- combo box
+  if (tag == L"Combo")
+    return new Combo();
+  // --- end of combo box
   return nullptr;
 }
 
