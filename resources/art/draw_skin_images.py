@@ -13,6 +13,7 @@ Colours come from global.xml's palette (named below as there). Images that
 the skin stretches keep their stretched middle uniform, so a nine-grid
 "corner" cuts them cleanly.
 """
+import math
 import os
 import struct
 import sys
@@ -419,7 +420,6 @@ def title_button(kind, hovered):
     else:
         # A cog: a ring with eight teeth.
         for i in range(8):
-            import math
             a = i * math.pi / 4
             c.line([(12 + 5.2 * math.cos(a), 12 + 5.2 * math.sin(a)),
                     (12 + 7.2 * math.cos(a), 12 + 7.2 * math.sin(a))], 2.2, ink)
@@ -478,6 +478,36 @@ def channel_mark(w, h, label, colour):
     d.text(((c.s(w) - (box[2] - box[0])) / 2, (c.s(h) - (box[3] - box[1])) / 2 - box[1]), label,
            font=font, fill=rgba(WHITE))
     return c.result()
+
+
+def link_icon(kind, hovered):
+    """The link row's buttons: a community chat, a video channel and the
+    help pages, white glyphs on a disc that lights up under the pointer."""
+    c = Canvas(48, 48)
+    c.disc(24, 24, 17, rgba(LIGHT_GREEN if hovered else WHITE, 0xE6 if hovered else 0x26))
+    ink = rgba(WHITE)
+    if kind == "discord":
+        # A speech bubble with three dots.
+        c.rounded(14, 15, 34, 30, 6, ink)
+        c.polygon([(18, 29), (17, 35), (24, 29)], ink)
+        dots = rgba(PALETTE2 if not hovered else mix(LIGHT_GREEN, PALETTE2, 0.6))
+        for x in (19, 24, 29):
+            c.disc(x, 22.5, 1.7, dots)
+    elif kind == "youtube":
+        c.rounded(13, 16, 35, 32, 5, ink)
+        glyph_play(c, 19, 19, 10, rgba(PALETTE2 if not hovered else mix(LIGHT_GREEN, PALETTE2, 0.6)))
+    else:
+        c.ring(24, 24, 11, 2.2, ink)
+        c.line([(20.2, 20.6), (21, 18.4), (24, 17.4), (27, 18.6), (27.6, 21.2), (24.2, 24),
+                (24, 26.2)], 2.2, ink)
+        c.disc(24, 30.2, 1.5, ink)
+    return c.result()
+
+
+def draw_link_icons(menu_folder):
+    for kind in ("discord", "youtube", "help"):
+        save(link_icon(kind, False), menu_folder, f"img_icon_{kind}_normal.png")
+        save(link_icon(kind, True), menu_folder, f"img_icon_{kind}_hovered.png")
 
 
 def draw_main_window(main_folder):
@@ -580,6 +610,7 @@ def main():
     save(dot(True), main_folder, "dot_filled.png")
     # --- main window
     draw_main_window(main_folder)
+    draw_link_icons(os.path.join(theme, "menu"))
     # --- end of main window
 
     write_icon(icon)
