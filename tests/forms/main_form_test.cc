@@ -26,6 +26,7 @@
 #include "ui/control/button.h"
 #include "ui/core/markup_builder.h"
 #include "ui/core/ui_globals.h"
+#include "ui/core/window_messages.h"
 #include "update/binpatch.h"
 
 namespace test {
@@ -255,6 +256,58 @@ TEST_F(MainFormTest, HandledMessagesReturnZeroAndAnswerTheGame) {
                        LauncherMessage::kRefreshState, LauncherMessage::kReloadAll}) {
     EXPECT_EQ(0, Send(message, 5, 6)) << message;
   }
+}
+
+TEST_F(MainFormTest, ShowRequestRestartsOnlyAFlowAtRest) {
+  // The flow's restarts, recorded on thread 1 by phase instead of made.
+  std::vector<int32_t> restarts;
+  store_.SetStateFactoriesForTesting(
+      [&restarts](int32_t phase) {
+        restarts.push_back(phase);
+        return StatePtr();
+      },
+      nullptr);
+  const struct {
+    const char* what;
+    int32_t type;
+    int32_t phase;
+    WPARAM w;
+    LPARAM l;
+    std::vector<int32_t> restarts;
+    bool start_game;
+  } cases[] = {
+      {"no state, game update and play", 0, 0, 1, 1, {1}, true},
+      {"idle, game update only", 7, 1, 1, 0, {1}, false},
+      {"error state counts as at rest", 8, 1, 1, 1, {1}, true},
+      {"idle, launcher check", 7, 1, 2, 0, {0}, false},
+      {"game download runs", 5, 1, 1, 1, {}, false},
+      {"game apply runs", 6, 1, 2, 0, {}, false},
+      {"launcher phase at rest still counts as busy", 7, 0, 1, 1, {}, false},
+      {"plain show", 7, 1, 0, 1, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    restarts.clear();
+    store_.enterGameAfterUpdate = false;
+    store_.published.SetCurrent(c.type, c.phase);
+    Send(LauncherMessage::kHideToTray);
+    Send(LauncherMessage::kShowMainWindow, c.w, c.l);
+    EXPECT_TRUE(::IsWindowVisible(hwnd_));
+    threads_->Drain(1);
+    EXPECT_EQ(c.restarts, restarts);
+    EXPECT_EQ(c.start_game, store_.enterGameAfterUpdate.load());
+  }
+}
+
+TEST_F(MainFormTest, TopWindowChangeAppliesAPendingLanguageOnce) {
+  store_.languageChanged = true;
+  Send(ui::kMsgTopWindowChanged);
+  EXPECT_FALSE(store_.languageChanged);
+  // The switch itself runs later, outside the message; the same language
+  // changes nothing and nothing is pending any more.
+  EXPECT_TRUE(threads_->Drain(0));
+  Send(ui::kMsgTopWindowChanged);
+  EXPECT_FALSE(store_.languageChanged);
 }
 
 TEST_F(MainFormTest, HidesAndShowsFromTheTray) {
