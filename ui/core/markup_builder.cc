@@ -20,6 +20,7 @@
 #include "ui/control/label.h"
 #include "ui/control/option.h"
 #include "ui/control/progress.h"
+#include "ui/control/rich_edit.h"
 #include "ui/control/scroll_bar.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/event_type.h"
@@ -538,6 +539,10 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
   if (tag == L"Combo")
     return new Combo();
   // --- end of combo box
+  // --- rich edit
+  if (tag == L"RichEdit")
+    return new RichEdit();
+  // --- end of rich edit
   return nullptr;
 }
 

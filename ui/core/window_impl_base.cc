@@ -5,6 +5,7 @@
 #include "ui/box/box.h"
 #include "ui/box/layout.h"
 #include "ui/control/control.h"
+#include "ui/control/rich_edit.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/markup_builder.h"
 #include "ui/core/string_util.h"
@@ -33,6 +34,10 @@ Rect Scaled(const Rect& rect) {
 bool CaptionPassesThrough(Control* control) {
   if (!control)
     return false;
+  // --- rich edit: text can be selected in a caption, never dragged by
+  if (dynamic_cast<RichEdit*>(control) != nullptr)
+    return false;
+  // --- end of rich edit
   const EventMap& events = control->code_events();
   return events.find(kEvClick) == events.end();
 }

@@ -15,6 +15,7 @@
 
 #include "ui/box/box.h"
 #include "ui/control/control.h"
+#include "ui/control/rich_edit.h"
 #include "ui/core/event_args.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/user32_entries.h"
@@ -102,10 +103,13 @@ Point PointFromLParam(LPARAM lparam) {
 }
 
 // Whether the focused control takes the Tab key itself instead of moving the
-// focus. No control of the framework asks for it yet; the rich edit will.
-bool WantsTab(Control*) {
-  return false;
+// focus.
+// --- rich edit
+bool WantsTab(Control* control) {
+  auto* edit = dynamic_cast<RichEdit*>(control);
+  return edit != nullptr && edit->WantsTab();
 }
+// --- end of rich edit
 
 }  // namespace
 
