@@ -197,5 +197,9 @@ void LauncherStore::OpenUrl(const std::string& text, bool is_key) {
   if (!GameLaunch::ResolveLink(text, is_key, links, &url) ||
       !TextConvert::Utf8ToWide(url, &wide_url))
     return;
+  if (shellOpen) {
+    shellOpen(owner, wide_url);
+    return;
+  }
   ::ShellExecuteW(owner, L"open", wide_url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -189,6 +189,12 @@ class LauncherStore {
   // of the common configuration, in the default browser. Only http and https
   // addresses are opened.
   void OpenUrl(const std::string& text, bool is_key);
+  // --- link opening seam
+  // Thread 0: replaces the wide shell call OpenUrl ends in (owner window, the
+  // address); null puts the real one back. Tests watch what would open.
+  using ShellOpen = std::function<void(HWND owner, const std::wstring& url)>;
+  void SetShellOpenForTesting(ShellOpen open) { shellOpen = std::move(open); }
+  // --- end of link opening seam
 
   // --- Analytics (bodies in analytics/launcher_store_analytics.cc) ---
 
@@ -347,6 +353,8 @@ class LauncherStore {
   // From "extra_config.txt"; empty when that file cannot be read.
   std::string installPackageType;
   std::atomic<HWND> mainWindow{nullptr};
+  // Thread 0: OpenUrl's shell call when replaced (link opening seam).
+  ShellOpen shellOpen;
   std::vector<HWND> gameWindows;
   // Thread 1 only; replaced by the state switch, deleted by the store.
   StatePtr currentState;

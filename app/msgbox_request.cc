@@ -148,10 +148,15 @@ void LauncherStore::ShowRequestedMsgBox(const MsgBoxRequest& request, const BoxT
     return;
   }
   BoxResultCallback callback = request.callback;
+  // Runs on thread 0 once the box has begun closing. The main window hears
+  // the refresh before the caller hears the answer, so the game button is
+  // recomputed from what the box leaves behind, and a box the answer opens
+  // next starts from a count that no longer holds the closed one.
   auto on_closed = [this, counted, callback](int32_t result) {
     if (counted)
       ReleaseOpenBoxCount();
-    NotifyMainWindow(LauncherMessage::kRefreshState, 0, 0);
+    if (HWND main_window = mainWindow.load())
+      ::SendMessageW(main_window, LauncherMessage::kRefreshState, 0, 0);
     if (callback)
       callback(result);
   };

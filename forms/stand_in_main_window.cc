@@ -40,7 +40,8 @@ bool RegisterWindowClass(WNDPROC window_proc) {
 constexpr wchar_t StandInMainWindow::kWindowClassName[];
 constexpr wchar_t StandInMainWindow::kWindowName[];
 
-StandInMainWindow::StandInMainWindow(LauncherStore* store) : store_(store) {}
+StandInMainWindow::StandInMainWindow(LauncherStore* store, BoxPresenter* boxes)
+    : store_(store), boxes_(boxes ? boxes : &skinned_boxes_) {}
 
 StandInMainWindow::~StandInMainWindow() {
   if (hwnd_) {
@@ -86,7 +87,7 @@ LRESULT StandInMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
   switch (message) {
     case WM_CREATE:
       store_->SetMainWindow(hwnd_);
-      store_->SetBoxPresenter(&box_);
+      store_->SetBoxPresenter(boxes_);
       return 0;
     case WM_PAINT:
       Paint();
@@ -232,7 +233,7 @@ void StandInMainWindow::Detach() {
   if (!hwnd_)
     return;
   ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-  if (store_->boxPresenter == &box_)
+  if (store_->boxPresenter == boxes_)
     store_->SetBoxPresenter(nullptr);
   if (store_->GetMainWindow() == hwnd_)
     store_->SetMainWindow(nullptr);

@@ -1,10 +1,10 @@
 // The launcher's main window until the skinned MainForm replaces it: a plain
 // Win32 window named "Launcher" that registers itself with the store as the
 // main window, answers the launcher's show, hide-to-tray and exit messages and
-// the running game's requests, owns the boxes the store is asked for (a
-// RecordingBox stands in for them), switches the language when the settings
-// changed it (checked on the 500 ms tick), and ends thread 0's UI loop when it
-// closes for good.
+// the running game's requests, shows the boxes the store is asked for (the
+// skinned message and options boxes, or a presenter a test gives it), switches the language when
+// the settings changed it (checked on the 500 ms tick), and ends thread 0's UI loop when it closes
+// for good.
 //
 // Owned by MainThread and used on thread 0 only. The object owns its window
 // and its box presenter: destroying the object destroys a window still open
@@ -14,8 +14,9 @@
 
 #include <windows.h>
 
+#include "app/msgbox_request.h"
 #include "base/weak_callback.h"
-#include "forms/recording_box.h"
+#include "forms/dialogs/skinned_box_presenter.h"
 
 class LauncherStore;
 
@@ -36,7 +37,9 @@ class StandInMainWindow : public pbase::SupportWeakCallback {
   // the published state, MAKELRESULT(type id, phase), or 0 with no state.
   static constexpr UINT kQueryStateMessage = WM_APP + 0x7E7;
 
-  explicit StandInMainWindow(LauncherStore* store);
+  // `boxes` shows the store's boxes in place of the skinned ones (tests give
+  // a recording double); it must outlive the window.
+  explicit StandInMainWindow(LauncherStore* store, BoxPresenter* boxes = nullptr);
   ~StandInMainWindow() override;
   StandInMainWindow(const StandInMainWindow&) = delete;
   StandInMainWindow& operator=(const StandInMainWindow&) = delete;
@@ -48,8 +51,6 @@ class StandInMainWindow : public pbase::SupportWeakCallback {
   HWND hwnd() const { return hwnd_; }
   // How many pre-download ticks have reached the window.
   int pre_download_ticks() const { return pre_download_ticks_; }
-  // Answers the boxes shown over this window.
-  RecordingBox& recording_box() { return box_; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -75,5 +76,6 @@ class StandInMainWindow : public pbase::SupportWeakCallback {
   LauncherStore* store_;
   HWND hwnd_ = nullptr;
   int pre_download_ticks_ = 0;
-  RecordingBox box_;
+  SkinnedBoxPresenter skinned_boxes_;
+  BoxPresenter* boxes_;
 };

@@ -56,7 +56,7 @@ class StoreThreads {
               pbase::ThreadRegistry::RegisterThread(0);
               ui_thread_id_ = ::GetCurrentThreadId();
               if (main_window == MainWindow::kStandIn) {
-                window_ = std::make_unique<StandInMainWindow>(store_);
+                window_ = std::make_unique<StandInMainWindow>(store_, &plain_box_);
                 window_->Create();
               } else if (main_window == MainWindow::kPlainWindow) {
                 plain_window_ = ::CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPED, 0, 0, 50,
@@ -102,7 +102,7 @@ class StoreThreads {
 
   StandInMainWindow* window() { return window_.get(); }
   HWND main_window() { return window_ ? window_->hwnd() : plain_window_; }
-  RecordingBox& box() { return window_ ? window_->recording_box() : plain_box_; }
+  RecordingBox& box() { return plain_box_; }
   DWORD ui_thread_id() const { return ui_thread_id_; }
   DWORD worker_thread_id() const { return worker_thread_id_; }
 

@@ -39,6 +39,9 @@
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window_impl_base.h"
+// --- combo page
+#include "tools/gallery/combo_page.h"
+// --- end of combo page
 
 namespace {
 
@@ -306,6 +309,30 @@ bool ContainersPage(const std::wstring& root, const std::wstring& out_dir) {
   return ok;
 }
 
+// --- combo page
+bool ComboPageOf(const std::wstring& root, const std::wstring& out_dir) {
+  auto language_of = [](const wchar_t* suffix) -> const Language* {
+    for (const Language& language : kLanguages) {
+      if (std::wstring(language.suffix) == suffix)
+        return &language;
+    }
+    return nullptr;
+  };
+  gallery::PageKit kit;
+  kit.show = [](const std::wstring& file) -> ui::Window* { return ShowPage(file); };
+  kit.switch_language = [&](const wchar_t* suffix, ui::Window* window) {
+    const Language* language = language_of(suffix);
+    return language != nullptr && SwitchLanguage(*language, root, window);
+  };
+  kit.save = [&](ui::Window* window, const wchar_t* stem, const wchar_t* suffix) {
+    const Language* language = language_of(suffix);
+    return language != nullptr && SavePage(window, out_dir, stem, *language);
+  };
+  kit.close = [](ui::Window* window) { CloseWindow(window); };
+  return gallery::ComboPage(kit);
+}
+// --- end of combo page
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -338,8 +365,9 @@ int wmain(int argc, wchar_t** argv) {
 
   const bool controls = ControlsPage(root, out_dir);
   const bool containers = ContainersPage(root, out_dir);
+  const bool combo = ComboPageOf(root, out_dir);  // combo page
 
   ui::UiGlobals::Shutdown();
   RemoveFolder(root.substr(0, root.size() - 1));
-  return controls && containers ? 0 : 1;
+  return controls && containers && combo ? 0 : 1;
 }

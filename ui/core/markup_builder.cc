@@ -15,6 +15,7 @@
 #include "ui/box/list_container_element.h"
 #include "ui/box/scrollable_box.h"
 #include "ui/box/tab_box.h"
+#include "ui/control/combo.h"
 #include "ui/control/control.h"
 #include "ui/control/label.h"
 #include "ui/control/option.h"
@@ -538,6 +539,10 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
   if (tag == L"RichEdit")
     return new RichEdit();
   // --- end of rich edit
+  // --- combo box
+  if (tag == L"Combo")
+    return new Combo();
+  // --- end of combo box
   return nullptr;
 }
 

@@ -1,0 +1,355 @@
+// The combo box: the drop-down's height and placement as plain functions,
+// then real combos in real windows on the screen whose popups open above or
+// below, choose, close without a choice, and die with the combo or its
+// window, with every element accounted for.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/box/box.h"
+#include "ui/box/layout.h"
+#include "ui/box/list_box.h"
+#include "ui/box/list_container_element.h"
+#include "ui/control/combo.h"
+#include "ui/control/combo_wnd.h"
+#include "ui/core/markup_builder.h"
+
+namespace ui {
+static void PrintTo(const Rect& r, std::ostream* os) {
+  *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+}  // namespace ui
+
+namespace {
+
+// --- Plain arithmetic
+
+TEST(ComboMath, DropHeightIsTheElementsPlusTheFrameUpToTheLimit) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> heights;
+    int32_t max;
+    int32_t height;
+  } const cases[] = {
+      {"17 of 30 against 150", std::vector<int32_t>(17, 30), 150, 150},
+      {"3 of 30", std::vector<int32_t>(3, 30), 150, 92},
+      {"3 of 30 against 200", std::vector<int32_t>(3, 30), 200, 92},
+      {"exactly the limit", {74, 74}, 150, 150},
+      {"no element: the frame", {}, 150, 2},
+      {"a negative measure counts as nothing", {-40, 30}, 150, 32},
+      {"a negative limit", {30}, -5, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.height, ui::ComboDropHeight(c.heights, c.max)) << c.what;
+}
+
+TEST(ComboMath, DropRectSitsBelowWithAGapOrOnTheTopEdge) {
+  const ui::Rect combo(100, 500, 280, 530);  // 180 x 30
+  struct Case {
+    const char* what;
+    int32_t drop_width;
+    int32_t height;
+    int32_t work_bottom;
+    bool above;
+    ui::Rect rect;
+  } const cases[] = {
+      {"room below", 0, 92, 1000, false, {100, 531, 280, 623}},
+      {"bottom exactly at the work area", 0, 92, 623, false, {100, 531, 280, 623}},
+      {"one pixel too low", 0, 92, 622, false, {100, 408, 280, 500}},
+      {"asked to open above", 0, 92, 1000, true, {100, 408, 280, 500}},
+      {"own width", 240, 150, 1000, false, {100, 531, 340, 681}},
+      {"own width above", 240, 150, 600, false, {100, 350, 340, 500}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.rect, ui::ComboDropRect(combo, c.drop_width, c.height, c.work_bottom, c.above))
+        << c.what;
+  }
+}
+
+// --- Real combos
+
+// An element 30 pixels high that counts how many of its kind are alive.
+class CountedElement : public ui::ListContainerElement {
+ public:
+  explicit CountedElement(int tag) {
+    ++alive;
+    SetName(L"item" + std::to_wstring(tag));
+    SetText(L"Item " + std::to_wstring(tag));
+    SetFixedHeight(30, false);
+  }
+  ~CountedElement() override { --alive; }
+  static int alive;
+};
+int CountedElement::alive = 0;
+
+// A shown 180 x 30 window at `origin` (screen pixels) whose root box holds
+// one 180 x 30 combo with `count` elements; the combo's events go to `log`.
+class ComboWindow {
+ public:
+  ComboWindow(POINT origin, int count) {
+    EXPECT_NE(nullptr,
+              window.CreateAndBind(ui::Rect(origin.x, origin.y, origin.x + 180, origin.y + 30)));
+    root = new ui::Box(new ui::Layout());
+    window.AttachRoot(root);
+    combo = new ui::Combo();
+    combo->SetFixedWidth(180, true, false);
+    combo->SetFixedHeight(30, false);
+    EXPECT_TRUE(root->Add(combo));
+    for (int i = 0; i < count; ++i)
+      EXPECT_TRUE(combo->Add(new CountedElement(i)));
+    root->SetPos(ui::Rect(0, 0, 180, 30));
+    combo->AttachEvent(ui::kEvSelect, [this](ui::EventArgs* args) {
+      log.push_back("select " + std::to_string(static_cast<int>(args->wparam)) + "/" +
+                    std::to_string(static_cast<int>(args->lparam)));
+      return true;
+    });
+    combo->AttachEvent(ui::kEvClick, [this](ui::EventArgs*) {
+      log.push_back("click");
+      return true;
+    });
+    ::ShowWindow(window.GetHWND(), SW_SHOWNORMAL);
+  }
+
+  // Opens the popup and waits until it has laid the list out.
+  HWND Open() {
+    combo->Activate();
+    ui::CComboWnd* popup = combo->GetPopup();
+    if (popup == nullptr)
+      return nullptr;
+    EXPECT_TRUE(test::PumpUntil([popup] { return popup->GetRoot()->GetPos().Height() > 0; }))
+        << "the popup never laid the list out";
+    return popup->GetHWND();
+  }
+  bool WaitClosed() {
+    return test::PumpUntil([this] { return combo->GetPopup() == nullptr; });
+  }
+  // Left click at the centre of element `index`, in the popup's client area.
+  void ClickElement(HWND popup, int index) {
+    const ui::Rect r = combo->GetListBox()->GetItemAt(static_cast<size_t>(index))->GetPos();
+    const LPARAM at = test::MakePoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ::SendMessageW(popup, WM_MOUSEMOVE, 0, at);
+    ::SendMessageW(popup, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(popup, WM_LBUTTONUP, 0, at);
+  }
+
+  test::CountingWindow window;
+  ui::Box* root = nullptr;
+  ui::Combo* combo = nullptr;
+  std::vector<std::string> log;
+};
+
+ui::Rect WindowRectOf(HWND hwnd) {
+  RECT r{};
+  ::GetWindowRect(hwnd, &r);
+  return ui::Rect(r);
+}
+
+RECT WorkArea() {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+  return info.rcWork;
+}
+
+class ComboTest : public test::UiTest {
+ protected:
+  void TearDown() override {
+    test::UiTest::TearDown();
+    EXPECT_EQ(0, CountedElement::alive) << "elements leaked or died twice";
+    CountedElement::alive = 0;
+  }
+};
+
+TEST_F(ComboTest, OpensBelowWithAGapOrAboveNearTheScreenBottom) {
+  const RECT work = WorkArea();
+  struct Case {
+    const char* what;
+    POINT origin;
+    int count;
+    bool popup_top;
+    ui::Rect expected;  // relative to the combo's top-left
+  } const cases[] = {
+      {"room below, 3 elements", {100, 100}, 3, false, {0, 31, 180, 31 + 92}},
+      {"room below, 17 elements", {100, 100}, 17, false, {0, 31, 180, 31 + 150}},
+      {"at the screen's bottom", {100, work.bottom - 30}, 3, false, {0, -92, 180, 0}},
+      {"asked to open above", {100, 200}, 3, true, {0, -92, 180, 0}},
+  };
+  for (const Case& c : cases) {
+    ComboWindow w(c.origin, c.count);
+    if (c.popup_top)
+      w.combo->SetAttribute(L"popuptop", L"true");
+    HWND popup = w.Open();
+    ASSERT_NE(nullptr, popup) << c.what;
+    ui::Rect expected = c.expected;
+    expected.Offset(c.origin.x, c.origin.y);
+    EXPECT_EQ(expected, WindowRectOf(popup)) << c.what;
+    EXPECT_EQ(std::vector<std::string>{"click"}, w.log) << c.what;
+    // The list moved into the popup and scrolls only when it overflows.
+    ui::ListBox* list = w.combo->GetListBox();
+    EXPECT_EQ(w.combo->GetPopup(), list->GetWindow()) << c.what;
+    EXPECT_EQ(c.count == 17, list->GetScrollRange().height > 0) << c.what;
+    w.combo->Deactivate();
+    EXPECT_TRUE(w.WaitClosed()) << c.what;
+    EXPECT_FALSE(::IsWindow(popup)) << c.what;
+  }
+}
+
+TEST_F(ComboTest, OwnDropBoxSizeFromTheSkin) {
+  ComboWindow w(POINT{100, 100}, 17);
+  w.combo->SetAttribute(L"dropboxsize", L"240,200");
+  HWND popup = w.Open();
+  ASSERT_NE(nullptr, popup);
+  EXPECT_EQ(ui::Rect(100, 131, 340, 331), WindowRectOf(popup));
+  w.combo->Deactivate();
+  EXPECT_TRUE(w.WaitClosed());
+}
+
+TEST_F(ComboTest, AChoiceRaisesSelectAndNoChoiceNothing) {
+  ComboWindow w(POINT{100, 100}, 5);
+  ASSERT_TRUE(w.combo->SelectItem(1));
+  EXPECT_TRUE(w.log.empty()) << "a silent selection";
+
+  // Opened and closed without a choice: nothing but the click.
+  HWND popup = w.Open();
+  ASSERT_NE(nullptr, popup);
+  w.combo->Deactivate();
+  ASSERT_TRUE(w.WaitClosed());
+  EXPECT_EQ(std::vector<std::string>{"click"}, w.log);
+  EXPECT_EQ(1, w.combo->GetCurSel());
+  // The list is back with the combo, outside every window.
+  EXPECT_EQ(nullptr, w.combo->GetListBox()->GetWindow());
+  EXPECT_EQ(nullptr, w.combo->GetListBox()->GetParent());
+
+  // A choice in the open list closes it and raises select once.
+  w.log.clear();
+  popup = w.Open();
+  ASSERT_NE(nullptr, popup);
+  w.ClickElement(popup, 3);
+  ASSERT_TRUE(w.WaitClosed());
+  test::PumpFor(50);
+  EXPECT_EQ((std::vector<std::string>{"click", "select 3/-1"}), w.log);
+  EXPECT_EQ(3, w.combo->GetCurSel());
+  EXPECT_FALSE(::IsWindow(popup));
+  auto* chosen = dynamic_cast<ui::Control*>(w.combo->GetListBox()->GetItemAt(3));
+  EXPECT_EQ(ui::kControlStateNormal, chosen->GetState()) << "the choice does not stay lit";
+
+  // The current selection again is refused; so is anything outside.
+  EXPECT_FALSE(w.combo->SelectItem(3));
+  EXPECT_FALSE(w.combo->SelectItem(5));
+  EXPECT_FALSE(w.combo->SelectItem(-1));
+  EXPECT_EQ(3, w.combo->GetCurSel());
+}
+
+TEST_F(ComboTest, FocusLostToTheOwnerCloses) {
+  ComboWindow w(POINT{100, 100}, 3);
+  HWND popup = w.Open();
+  ASSERT_NE(nullptr, popup);
+  if (::GetFocus() != popup)
+    GTEST_SKIP() << "the popup did not take the focus on this display";
+  ::SetFocus(w.window.GetHWND());
+  EXPECT_TRUE(w.WaitClosed());
+  EXPECT_EQ(std::vector<std::string>{"click"}, w.log);
+}
+
+TEST_F(ComboTest, NoElementLeaksAcrossRepeatedOpenAndClose) {
+  ComboWindow w(POINT{100, 100}, 4);
+  for (int round = 0; round < 10; ++round) {
+    HWND popup = w.Open();
+    ASSERT_NE(nullptr, popup) << round;
+    if (round % 2 == 0)
+      w.combo->Deactivate();
+    else
+      w.ClickElement(popup, round % 4);
+    ASSERT_TRUE(w.WaitClosed()) << round;
+  }
+  test::PumpFor(50);
+  EXPECT_EQ(4, CountedElement::alive);
+  EXPECT_EQ(4, w.combo->GetCount());
+
+  // Removed elements go back to the caller; the rest die with the combo.
+  std::unique_ptr<ui::Control> taken(w.combo->GetListBox()->GetItemAt(0));
+  EXPECT_TRUE(w.combo->Remove(taken.get()));
+  std::unique_ptr<ui::Control> taken_by_index(w.combo->GetListBox()->GetItemAt(0));
+  EXPECT_TRUE(w.combo->RemoveAt(0));
+  EXPECT_EQ(4, CountedElement::alive);
+  EXPECT_EQ(2, w.combo->GetCount());
+  EXPECT_EQ(nullptr, taken->GetParent());
+  taken.reset();
+  taken_by_index.reset();
+  EXPECT_EQ(2, CountedElement::alive);
+}
+
+TEST_F(ComboTest, AddRefusesNothingAndControlsAlreadyOwned) {
+  ComboWindow w(POINT{100, 100}, 1);
+  EXPECT_FALSE(w.combo->Add(nullptr));
+  auto* element = new CountedElement(9);
+  EXPECT_TRUE(w.combo->Add(element));
+  EXPECT_TRUE(element->IsReceivePointer());
+  EXPECT_FALSE(w.combo->Add(element)) << "already in the list";
+  EXPECT_FALSE(w.root->Add(element)) << "owned by the list";
+  EXPECT_EQ(2, w.combo->GetCount());
+}
+
+TEST_F(ComboTest, DestroyingTheComboOrItsWindowWithTheListOpenIsSafe) {
+  enum Way { kRemoveCombo, kRemoveInSelectHandler, kDestroyWindow };
+  for (Way way : {kRemoveCombo, kRemoveInSelectHandler, kDestroyWindow}) {
+    SCOPED_TRACE(way);
+    auto w = std::make_unique<ComboWindow>(POINT{100, 100}, 6);
+    std::weak_ptr<pbase::WeakFlag> combo_alive = w->combo->GetWeakFlag();
+    HWND popup = w->Open();
+    ASSERT_NE(nullptr, popup);
+    switch (way) {
+      case kRemoveCombo:
+        EXPECT_TRUE(w->root->Remove(w->combo));
+        break;
+      case kRemoveInSelectHandler: {
+        ComboWindow* raw = w.get();
+        w->combo->AttachEvent(ui::kEvSelect, [raw](ui::EventArgs*) {
+          raw->root->Remove(raw->combo);
+          return true;
+        });
+        w->ClickElement(popup, 2);
+        break;
+      }
+      case kDestroyWindow:
+        ::DestroyWindow(w->window.GetHWND());
+        break;
+    }
+    test::PumpUntil([&] { return !::IsWindow(popup) && combo_alive.expired(); }, 2000);
+    EXPECT_FALSE(::IsWindow(popup));
+    if (way != kDestroyWindow) {
+      EXPECT_TRUE(combo_alive.expired());
+      EXPECT_EQ(0, CountedElement::alive);
+    }
+    w.reset();
+    test::PumpFor(20);
+    EXPECT_EQ(0, CountedElement::alive);
+  }
+}
+
+TEST_F(ComboTest, TheSkinTagBuildsAComboWhoseChildrenFillItsList) {
+  test::CountingWindow window;
+  ASSERT_NE(nullptr, window.CreateAndBind(ui::Rect(0, 0, 200, 40)));
+  ui::MarkupBuilder builder;
+  ui::Control* built = builder.Create(
+      L"<Window><Combo name=\"c\" vscrollbar=\"true\" dropboxsize=\"0,200\" popuptop=\"true\" "
+      L"dropbox=\"bkcolor='graye5' padding='2,2,2,2'\">"
+      L"<ListContainerElement text=\"a\"/><ListContainerElement text=\"b\"/></Combo></Window>",
+      nullptr, &window);
+  auto* combo = dynamic_cast<ui::Combo*>(built);
+  ASSERT_NE(nullptr, combo);
+  EXPECT_EQ(2, combo->GetCount());
+  EXPECT_TRUE(combo->items().empty()) << "the combo's own child list stays empty";
+  EXPECT_EQ(200, combo->GetDropBoxSize().height);
+  EXPECT_EQ(0, combo->GetDropBoxSize().width);
+  EXPECT_TRUE(combo->IsPopupTop());
+  EXPECT_EQ(L"graye5", combo->GetListBox()->GetBkColor());
+  EXPECT_EQ(ui::Rect(2, 2, 2, 2), combo->GetListBox()->GetLayout()->GetPadding());
+  delete built;
+}
+
+}  // namespace

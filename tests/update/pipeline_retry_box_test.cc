@@ -1,0 +1,120 @@
+// A failure of the game phase as the player meets it: the directory service
+// of the development server answers 500, the pipeline's error reaches thread
+// 0 as the real message box under Xvfb (the skinned presenter in the store,
+// the launcher's own theme), and pressing its "Retry" button through the
+// test seam, as a script would with tvl_driver ui-click, starts the game
+// phase again.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "forms/dialogs/skinned_box_presenter.h"
+#include "gtest/gtest.h"
+#include "tests/update/pipeline_fixture.h"
+#include "tools/driver/seam_client.h"
+#include "ui/control/button.h"
+#include "ui/core/markup_builder.h"
+#include "ui/core/test_seam.h"
+#include "ui/core/ui_globals.h"
+#include "ui/core/window.h"
+#include "update/state.h"
+
+namespace {
+
+int CountContaining(const std::vector<std::string>& paths, const std::string& text) {
+  return static_cast<int>(std::count_if(paths.begin(), paths.end(), [&](const std::string& path) {
+    return path.find(text) != std::string::npos;
+  }));
+}
+
+// The visible message boxes of this process.
+std::vector<HWND> ShownBoxes() {
+  std::vector<HWND> boxes;
+  HWND box = nullptr;
+  while ((box = ::FindWindowExW(nullptr, box, L"MsgBox", nullptr)) != nullptr) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(box, &process);
+    if (process == ::GetCurrentProcessId() && ::IsWindowVisible(box))
+      boxes.push_back(box);
+  }
+  return boxes;
+}
+
+class PipelineRetryBox : public test::PipelineTest {
+ protected:
+  void ShowRealBoxes() {
+    OnUi([this] {
+      ui::TestSeam::SetEnabledForTesting(true);
+      ui::MarkupBuilder::InstallGlobalResourceLoader();
+      ui::UiGlobals::Startup(std::wstring(TVL_RESOURCES_DIR) + L"\\", nullptr, L"themes\\default\\",
+                             L"en");
+      ui::UiGlobals::SetErrorReporter(
+          [this](const std::wstring&, const std::wstring& text) { reports_.push_back(text); });
+      store()->SetBoxPresenter(&presenter_);
+    });
+  }
+  void TearDown() override {
+    OnUi([this] {
+      store()->SetBoxPresenter(&box());
+      std::vector<HWND> open;
+      for (ui::Window* window : ui::UiGlobals::GetWindows())
+        open.push_back(window->GetHWND());
+      for (HWND hwnd : open) {
+        if (::IsWindow(hwnd))
+          ::DestroyWindow(hwnd);
+      }
+    });
+    OnUi([] {
+      ui::UiGlobals::SetErrorReporter(nullptr);
+      ui::UiGlobals::Shutdown();
+      ui::TestSeam::SetEnabledForTesting(false);
+    });
+    EXPECT_TRUE(reports_.empty());
+    test::PipelineTest::TearDown();
+  }
+
+  SkinnedBoxPresenter presenter_;
+  std::vector<std::wstring> reports_;
+};
+
+TEST_F(PipelineRetryBox, DirectoryServiceErrorShowsTheRetryBoxWhoseButtonRetries) {
+  StartServer(R"({"gate": {"_status": 500}})");
+  StartPipeline();
+  ShowRealBoxes();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  EXPECT_EQ(StateType::Exception, Snapshot().currentType);
+  ASSERT_TRUE(RunUntil([] { return ShownBoxes().size() == 1; }));
+  const HWND first = ShownBoxes()[0];
+
+  // The error box as the player sees it: the retry and cancel buttons, the
+  // request's failure in the detail line.
+  std::string tree;
+  ASSERT_TRUE(seam::Ask(first, seam::kTree, &tree));
+  seam::ControlInfo yes;
+  seam::ControlInfo no;
+  ASSERT_TRUE(seam::FindControl(tree, "btn_yes", &yes));
+  ASSERT_TRUE(seam::FindControl(tree, "btn_no", &no));
+  EXPECT_TRUE(yes.visible);
+  EXPECT_TRUE(no.visible);
+  EXPECT_NE(std::string::npos, tree.find("STRING_ERROR_RETRY"));
+  EXPECT_NE(std::string::npos, tree.find("Request Failed:500("));
+
+  const int first_run = CountContaining(ServedPaths(), "get/urls");
+  ASSERT_GT(first_run, 0);
+  ASSERT_TRUE(seam::Click(first, yes.rect));
+  // The retry makes a new game-phase PrepareState, which fails again and
+  // shows a new box; the first is gone.
+  ASSERT_TRUE(RunUntil([&] {
+    std::vector<HWND> boxes = ShownBoxes();
+    return boxes.size() == 1 && boxes[0] != first;
+  }));
+  // The first box fades out and goes.
+  EXPECT_TRUE(RunUntil([&] { return !::IsWindow(first); }));
+  EXPECT_EQ(2 * first_run, CountContaining(ServedPaths(), "get/urls"));
+  EXPECT_TRUE(store()->enterGameAfterUpdate.load());
+}
+
+}  // namespace

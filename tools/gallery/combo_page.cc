@@ -1,0 +1,66 @@
+#include "tools/gallery/combo_page.h"
+
+#include <windows.h>
+
+#include <stdio.h>
+
+#include "ui/control/combo.h"
+#include "ui/control/combo_wnd.h"
+#include "ui/core/window.h"
+
+namespace gallery {
+
+namespace {
+
+// Runs messages until `done` holds; false after `timeout_ms`.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
+  const DWORD start = ::GetTickCount();
+  MSG msg;
+  while (!done()) {
+    if (::GetTickCount() - start > timeout_ms)
+      return false;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ComboPage(const PageKit& kit) {
+  ui::Window* window = kit.show(L"combo.xml");
+  if (window == nullptr)
+    return false;
+  auto* closed = dynamic_cast<ui::Combo*>(window->FindControlByName(L"closed"));
+  auto* open = dynamic_cast<ui::Combo*>(window->FindControlByName(L"open"));
+  if (closed == nullptr || open == nullptr) {
+    fwprintf(stderr, L"control gallery: combo.xml lacks its combos\n");
+    kit.close(window);
+    return false;
+  }
+  closed->SelectItem(1);
+  open->SelectItem(2);
+  bool ok = true;
+  for (const wchar_t* suffix : {L"en", L"ar"}) {
+    // The drop-down measures its elements when it opens: open it after the
+    // switch, in the language shown.
+    ok = ok && kit.switch_language(suffix, window) && kit.save(window, L"combo", suffix);
+    if (!ok)
+      break;
+    open->Activate();
+    ui::CComboWnd* popup = open->GetPopup();
+    ok = popup != nullptr && PumpUntil([popup] { return popup->GetPresentCount() > 0; }, 10000) &&
+         kit.save(popup, L"combo-open", suffix);
+    if (!ok)
+      fwprintf(stderr, L"control gallery: the combo did not open\n");
+    open->Deactivate();
+    PumpUntil([open] { return open->GetPopup() == nullptr; }, 10000);
+  }
+  kit.close(window);
+  return ok;
+}
+
+}  // namespace gallery
