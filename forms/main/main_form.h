@@ -195,4 +195,7 @@ class MainForm : public ui::WindowImplBase {
   ui::TabBox* predownload_tabs_ = nullptr;
   ui::HBox* jump_links_ = nullptr;
   std::unique_ptr<NotifyTrayData> tray_;
+  // How many 500 ms ticks reached the window (the start-up trace notes the
+  // first two: the window is up and its loop runs).
+  int ticks_ = 0;
 };

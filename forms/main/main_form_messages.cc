@@ -7,6 +7,7 @@
 
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
+#include "app/startup_trace.h"
 #include "app/util/utf8_path.h"
 #include "base/thread_registry.h"
 #include "forms/main/notify_tray_data.h"
@@ -72,6 +73,8 @@ LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       OnPreDownloadStatus(wparam, lparam);
       return 0;
     case LauncherMessage::kPreDownloadTick:
+      if (++ticks_ <= 2)
+        StartupTrace::Record(ticks_ == 1 ? "MainWindow/500 ms tick" : "MainWindow/500 ms tick again");
       OnPreDownloadTick();
       return 0;
     case LauncherMessage::kGameRegister:

@@ -372,6 +372,127 @@ def emblem(size, flat=False):
     return c.result()
 
 
+# --- main window ----------------------------------------------------------------
+
+def main_background(w=1340, h=750):
+    """The main window's backdrop: a night sky over two peaks and the tarn
+    between them, dark enough for white text everywhere. Drawn at twice its
+    size (a full SCALE would be needlessly large for soft shapes)."""
+    k = 2
+    sky = Image.new("RGBA", (1, h * k))
+    for y in range(h * k):
+        t = y / (h * k - 1)
+        sky.putpixel((0, y), mix(PALETTE2, mix(PALETTE3, BLUE, 0.25), min(t * 1.4, 1.0)) + (255,))
+    image = sky.resize((w * k, h * k))
+    d = ImageDraw.Draw(image)
+
+    def poly(points, colour):
+        d.polygon([(x * k, y * k) for x, y in points], fill=colour)
+
+    # Far range, then the two peaks, then the shore.
+    poly([(0, 520), (120, 430), (260, 470), (420, 380), (560, 450), (700, 400), (860, 460),
+          (1010, 370), (1180, 440), (1340, 400), (1340, 750), (0, 750)],
+         mix(PALETTE3, BLUE, 0.18) + (255,))
+    poly([(60, 620), (420, 250), (610, 470), (820, 210), (1240, 620)],
+         mix(PALETTE2, PALETTE3, 0.55) + (255,))
+    poly([(820, 210), (1240, 620), (930, 620)], mix(PALETTE2, (0, 0, 0), 0.15) + (255,))
+    poly([(420, 250), (470, 300), (440, 310), (400, 290)], mix(LIGHT_GRAY, PALETTE3, 0.35) + (255,))
+    poly([(820, 210), (880, 270), (840, 285), (790, 262)], mix(LIGHT_GRAY, PALETTE3, 0.35) + (255,))
+    d.ellipse([120 * k, 580 * k, 1220 * k, 700 * k], fill=mix(LIGHT_GREEN, PALETTE2, 0.62) + (255,))
+    d.rectangle([0, 660 * k, w * k, h * k], fill=mix(PALETTE2, (0, 0, 0), 0.25) + (255,))
+    image = image.filter(ImageFilter.GaussianBlur(k))
+    return image.resize((w, h), Image.LANCZOS)
+
+
+def title_button(kind, hovered):
+    """The title bar's settings, minimise and close buttons: a white glyph,
+    brighter on a soft disc when the pointer is over it."""
+    c = Canvas(24, 24)
+    if hovered:
+        c.disc(12, 12, 12, rgba(RED if kind == "close" else WHITE, 0xCC if kind == "close" else 0x33))
+    ink = rgba(WHITE, 0xFF if hovered else 0xB3)
+    if kind == "close":
+        c.line([(7.5, 7.5), (16.5, 16.5)], 1.8, ink)
+        c.line([(16.5, 7.5), (7.5, 16.5)], 1.8, ink)
+    elif kind == "min":
+        c.line([(7, 12), (17, 12)], 1.8, ink)
+    else:
+        # A cog: a ring with eight teeth.
+        for i in range(8):
+            import math
+            a = i * math.pi / 4
+            c.line([(12 + 5.2 * math.cos(a), 12 + 5.2 * math.sin(a)),
+                    (12 + 7.2 * math.cos(a), 12 + 7.2 * math.sin(a))], 2.2, ink)
+        c.ring(12, 12, 5.6, 2.0, ink)
+    return c.result()
+
+
+GAME_BUTTON_LOOKS = {
+    "normal": (mix(YELLOW, WHITE, 0.12), mix(YELLOW, BROWN, 0.25)),
+    "hover": (mix(YELLOW, WHITE, 0.32), mix(YELLOW, WHITE, 0.05)),
+    "push": (mix(YELLOW, BROWN, 0.45), mix(YELLOW, BROWN, 0.25)),
+    "gray": (mix(GRAY, WHITE, 0.35), mix(GRAY, DARK_GRAY, 0.4)),
+}
+
+
+def game_button(state):
+    w, h = 262, 94
+    c = Canvas(w, h)
+    top, bottom = GAME_BUTTON_LOOKS[state]
+    c.rounded(0, 0, w, h, 10, rgba(mix(bottom, (0, 0, 0), 0.25)))
+    c.rounded(2, 2, w - 2, h - 2, 8, c.vgradient(top, bottom))
+    if state != "push":
+        # A gloss over the upper half.
+        m = c.mask()
+        ImageDraw.Draw(m).rounded_rectangle(c.box(4, 4, w - 4, h / 2), c.s(6), fill=255)
+        c.paint(m, rgba(WHITE, 0x2A))
+    return c.result()
+
+
+def logo_text_font(size):
+    here = os.path.dirname(os.path.abspath(__file__))
+    from PIL import ImageFont
+    return ImageFont.truetype(os.path.join(os.path.dirname(here), "fonts", "LomaB.ttf"), size * SCALE)
+
+
+def game_logo():
+    """The game's logo: the emblem beside the name."""
+    w, h = 420, 128
+    c = Canvas(w, h)
+    c.image.alpha_composite(emblem(112).resize((c.s(112), c.s(112)), Image.LANCZOS), (0, c.s(8)))
+    d = ImageDraw.Draw(c.image)
+    font = logo_text_font(54)
+    d.text((c.s(126), c.s(22)), "TARNVALE", font=font, fill=rgba(WHITE))
+    d.text((c.s(129), c.s(84)), "CHRONICLES OF THE VALE", font=logo_text_font(17),
+           fill=rgba(LIGHT_GREEN))
+    return c.result()
+
+
+def channel_mark(w, h, label, colour):
+    """A channel's own marks (shown only for that channel)."""
+    c = Canvas(w, h)
+    c.rounded(0, 0, w, h, 8, rgba(colour, 0xE6))
+    d = ImageDraw.Draw(c.image)
+    font = logo_text_font(int(h * 0.42))
+    box = d.textbbox((0, 0), label, font=font)
+    d.text(((c.s(w) - (box[2] - box[0])) / 2, (c.s(h) - (box[3] - box[1])) / 2 - box[1]), label,
+           font=font, fill=rgba(WHITE))
+    return c.result()
+
+
+def draw_main_window(main_folder):
+    save(main_background(), main_folder, "bg.png")
+    save(emblem(24), main_folder, "img_icon_24x24.png")
+    for kind in ("setting", "min", "close"):
+        save(title_button(kind, False), main_folder, f"img_btn_{kind}_normal.png")
+        save(title_button(kind, True), main_folder, f"img_btn_{kind}_hovered.png")
+    for state in ("normal", "hover", "push", "gray"):
+        save(game_button(state), main_folder, f"img_btn_yellow_262x94_{state}.png")
+    save(game_logo(), main_folder, "img_logo.png")
+    save(channel_mark(224, 70, "VENDRA", BLUE), main_folder, "img_Vendra_logo.png")
+    save(channel_mark(180, 60, "18+", RED), main_folder, "img_icon_VN18Limit.png")
+
+
 # --- the icon file ------------------------------------------------------------
 
 ICON_SIZES = (16, 24, 32, 48, 64, 256)
@@ -457,6 +578,9 @@ def main():
     save(emblem(18, flat=True), main_folder, "logo_18x18.png")
     save(dot(False), main_folder, "dot_empty.png")
     save(dot(True), main_folder, "dot_filled.png")
+    # --- main window
+    draw_main_window(main_folder)
+    # --- end of main window
 
     write_icon(icon)
 
