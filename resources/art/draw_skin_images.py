@@ -523,6 +523,47 @@ def draw_main_window(main_folder):
     save(channel_mark(180, 60, "18+", RED), main_folder, "img_icon_VN18Limit.png")
 
 
+# --- asset and pre-download pages ---------------------------------------------
+
+def predownload_hint():
+    """The pre-download area's hint panel, 188 x 39: a dark glass strip with
+    a yellow edge on the left (the skin stretches its uniform middle)."""
+    c = Canvas(188, 39)
+    c.rounded(0, 0, 188, 39, 4, (0, 0, 0, 0xB3))
+    c.rounded(0, 0, 3, 39, 1.5, rgba(YELLOW))
+    return c.result()
+
+
+def finish_mark():
+    """The finished pre-download's mark, 24 x 24: a tick on a green disc."""
+    c = Canvas(24, 24)
+    c.disc(12, 12, 11, rgba(LIGHT_GREEN))
+    c.line([(7, 12.5), (10.5, 16), (17, 8.5)], 2.2, rgba(WHITE))
+    return c.result()
+
+
+def folder_button(hovered):
+    """The install page's change-folder button, 36 x 36: a folder outline in
+    a ring, green when hovered as the play button is."""
+    c = Canvas(36, 36)
+    if hovered:
+        c.disc(18, 18, 17, rgba(LIGHT_GREEN))
+        ink = rgba(WHITE)
+    else:
+        c.disc(18, 18, 17, (0, 0, 0, 0x4C))
+        c.ring(18, 18, 17, 1.5, rgba(WHITE, 0xE6))
+        ink = rgba(WHITE, 0xF2)
+    c.line([(10, 12), (15, 12), (17, 14), (26, 14), (26, 24), (10, 24), (10, 12)], 1.8, ink)
+    return c.result()
+
+
+def draw_pages(main_folder):
+    save(predownload_hint(), main_folder, "img_predownloadBG.png")
+    save(finish_mark(), main_folder, "img_finish.png")
+    save(folder_button(False), main_folder, "img_btn_folder_normal.png")
+    save(folder_button(True), main_folder, "img_btn_folder_hovered.png")
+
+
 # --- the icon file ------------------------------------------------------------
 
 ICON_SIZES = (16, 24, 32, 48, 64, 256)
@@ -612,6 +653,9 @@ def main():
     draw_main_window(main_folder)
     draw_link_icons(os.path.join(theme, "menu"))
     # --- end of main window
+    # --- asset and pre-download pages
+    draw_pages(main_folder)
+    # --- end of asset and pre-download pages
 
     write_icon(icon)
 
