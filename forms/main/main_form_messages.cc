@@ -74,7 +74,8 @@ LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case LauncherMessage::kPreDownloadTick:
       if (++ticks_ <= 2)
-        StartupTrace::Record(ticks_ == 1 ? "MainWindow/500 ms tick" : "MainWindow/500 ms tick again");
+        StartupTrace::Record(ticks_ == 1 ? "MainWindow/500 ms tick"
+                                         : "MainWindow/500 ms tick again");
       OnPreDownloadTick();
       return 0;
     case LauncherMessage::kGameRegister:

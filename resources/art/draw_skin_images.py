@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Draws the launcher skin's shared images, the message and options boxes'
-panels, the news and poster widgets' images and the executable's icon.
+"""Draws the launcher skin's shared images, the message and options boxes',
+the install-folder window's and the pre-download window's panels, the news and poster widgets' images and the executable's icon.
 
 Run by hand after changing a drawing; its output is committed:
     resources/art/draw_skin_images.py [THEME_FOLDER [ICON_PATH]]
@@ -13,6 +13,7 @@ Colours come from global.xml's palette (named below as there). Images that
 the skin stretches keep their stretched middle uniform, so a nine-grid
 "corner" cuts them cleanly.
 """
+import math
 import os
 import struct
 import sys
@@ -295,11 +296,24 @@ def shadow():
 
 # --- the two boxes' panel (504 x 320) and their buttons (156 x 52) -----------
 
-def dialog_panel():
-    w, h = 504, 320
+def dialog_panel(w=504, h=320, pattern=False):
     c = Canvas(w, h)
     c.rounded(0, 0, w, h, 10, rgba(LIST_SELECTED))
     c.rounded(1, 1, w - 1, h - 1, 9, c.vgradient(WHITE, (0xF4, 0xF6, 0xF8)))
+    if pattern:
+        # The pre-download window's faint diagonal hatching, fading out
+        # towards the bottom so the figures and buttons stand on a calm face.
+        m = c.mask()
+        d = ImageDraw.Draw(m)
+        for x in range(-h, w, 14):
+            d.line([(c.s(x), c.s(h)), (c.s(x + h), 0)], fill=255, width=c.s(1))
+        ImageDraw.Draw(m).rounded_rectangle(c.box(1, 1, w - 1, h - 1), c.s(9), outline=0,
+                                            width=c.s(1))
+        hatch = c.vgradient(LIGHT_GRAY, WHITE, 0x70, 0x00)
+        edge = c.mask()
+        ImageDraw.Draw(edge).rounded_rectangle(c.box(1, 1, w - 1, h - 1), c.s(9), fill=255)
+        m = Image.composite(m, Image.new("L", m.size, 0), edge)
+        c.paint(m, hatch)
     # The accent along the top edge follows the rounded corners.
     m = c.mask()
     ImageDraw.Draw(m).rounded_rectangle(c.box(0, 0, w, h), c.s(10), fill=255)
@@ -419,7 +433,6 @@ def title_button(kind, hovered):
     else:
         # A cog: a ring with eight teeth.
         for i in range(8):
-            import math
             a = i * math.pi / 4
             c.line([(12 + 5.2 * math.cos(a), 12 + 5.2 * math.sin(a)),
                     (12 + 7.2 * math.cos(a), 12 + 7.2 * math.sin(a))], 2.2, ink)
@@ -478,6 +491,36 @@ def channel_mark(w, h, label, colour):
     d.text(((c.s(w) - (box[2] - box[0])) / 2, (c.s(h) - (box[3] - box[1])) / 2 - box[1]), label,
            font=font, fill=rgba(WHITE))
     return c.result()
+
+
+def link_icon(kind, hovered):
+    """The link row's buttons: a community chat, a video channel and the
+    help pages, white glyphs on a disc that lights up under the pointer."""
+    c = Canvas(48, 48)
+    c.disc(24, 24, 17, rgba(LIGHT_GREEN if hovered else WHITE, 0xE6 if hovered else 0x26))
+    ink = rgba(WHITE)
+    if kind == "discord":
+        # A speech bubble with three dots.
+        c.rounded(14, 15, 34, 30, 6, ink)
+        c.polygon([(18, 29), (17, 35), (24, 29)], ink)
+        dots = rgba(PALETTE2 if not hovered else mix(LIGHT_GREEN, PALETTE2, 0.6))
+        for x in (19, 24, 29):
+            c.disc(x, 22.5, 1.7, dots)
+    elif kind == "youtube":
+        c.rounded(13, 16, 35, 32, 5, ink)
+        glyph_play(c, 19, 19, 10, rgba(PALETTE2 if not hovered else mix(LIGHT_GREEN, PALETTE2, 0.6)))
+    else:
+        c.ring(24, 24, 11, 2.2, ink)
+        c.line([(20.2, 20.6), (21, 18.4), (24, 17.4), (27, 18.6), (27.6, 21.2), (24.2, 24),
+                (24, 26.2)], 2.2, ink)
+        c.disc(24, 30.2, 1.5, ink)
+    return c.result()
+
+
+def draw_link_icons(menu_folder):
+    for kind in ("discord", "youtube", "help"):
+        save(link_icon(kind, False), menu_folder, f"img_icon_{kind}_normal.png")
+        save(link_icon(kind, True), menu_folder, f"img_icon_{kind}_hovered.png")
 
 
 def draw_main_window(main_folder):
@@ -614,6 +657,9 @@ def main():
     panel = dialog_panel()
     save(panel, os.path.join(theme, "msgbox"), "bg.png")
     save(panel, os.path.join(theme, "optionsbox"), "bg.png")
+    save(dialog_panel(584, 420), os.path.join(theme, "setup"), "bg.png")
+    save(dialog_panel(580, 418, pattern=True), os.path.join(theme, "predlc"),
+         "img_predownloadPatternBG.png")
 
     main_folder = os.path.join(theme, "main")
     save(emblem(18, flat=True), main_folder, "logo_18x18.png")
@@ -621,6 +667,7 @@ def main():
     save(dot(True), main_folder, "dot_filled.png")
     # --- main window
     draw_main_window(main_folder)
+    draw_link_icons(os.path.join(theme, "menu"))
     # --- end of main window
     # --- asset and pre-download pages
     draw_pages(main_folder)

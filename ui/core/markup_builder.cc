@@ -535,14 +535,14 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
   if (tag == L"ListContainerElement")
     return new ListContainerElement();
   // --- end of list box and list elements
-  // --- rich edit
-  if (tag == L"RichEdit")
-    return new RichEdit();
-  // --- end of rich edit
   // --- combo box
   if (tag == L"Combo")
     return new Combo();
   // --- end of combo box
+  // --- rich edit
+  if (tag == L"RichEdit")
+    return new RichEdit();
+  // --- end of rich edit
   return nullptr;
 }
 
