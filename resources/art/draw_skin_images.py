@@ -415,6 +415,16 @@ def main_background(w=1340, h=750):
     d.ellipse([120 * k, 580 * k, 1220 * k, 700 * k], fill=mix(LIGHT_GREEN, PALETTE2, 0.62) + (255,))
     d.rectangle([0, 660 * k, w * k, h * k], fill=mix(PALETTE2, (0, 0, 0), 0.25) + (255,))
     image = image.filter(ImageFilter.GaussianBlur(k))
+    # The asset row (the pages' texts and the game button) sits on a band
+    # that darkens towards the link row, so small text stays readable over
+    # the tarn.
+    band = Image.new("RGBA", image.size, (0, 0, 0, 0))
+    top, bottom = 540 * k, 694 * k
+    for y in range(top, bottom):
+        t = (y - top) / (bottom - top)
+        ImageDraw.Draw(band).line([(0, y), (w * k, y)], fill=PALETTE2 + (round(40 + 150 * t),))
+    ImageDraw.Draw(band).rectangle([0, bottom, w * k, h * k], fill=PALETTE2 + (190,))
+    image = Image.alpha_composite(image, band)
     return image.resize((w, h), Image.LANCZOS)
 
 

@@ -7,9 +7,9 @@
 // privately and preferred as the launcher prefers them, takes the theme's
 // common configuration (titles and link row) into a store of its own, and for
 // each language code shows the main window and saves its offscreen render as
-// OUT_DIR\main-LANGUAGE.png, then the same window with its downloads paused
-// as OUT_DIR\main-LANGUAGE-paused.png. Exit 0 when every picture was
-// written, 1 otherwise, 2 on a usage error.
+// OUT_DIR\main-LANGUAGE-PAGE.png for the pages the flow's messages bring:
+// install, check, download (with the pre-download offered) and paused. Exit 0
+// when every picture was written, 1 otherwise, 2 on a usage error.
 #include <windows.h>
 
 #include <stdio.h>
@@ -20,7 +20,6 @@
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
 #include "forms/main/main_form.h"
-#include "ui/control/control.h"
 #include "ui/core/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
@@ -127,10 +126,22 @@ int wmain(int argc, wchar_t** argv) {
       continue;
     }
     const std::wstring prefix = out + L"\\main-" + language;
-    all = Save(form, prefix + L".png") && all;
+    // The pages as the flow brings them: the install page of a game not yet
+    // installed, the check, the download under way and paused, and the
+    // pre-download offered beside it.
+    ::SendMessageW(window, LauncherMessage::kGameButtonRefresh, 0, 0);
+    all = Save(form, prefix + L"-install.png") && all;
+    store.published.SetCurrent(1, 1);
+    ::SendMessageW(window, LauncherMessage::kGameButtonRefresh, 0, 0);
+    ::SendMessageW(window, LauncherMessage::kCheckProgress, 0x50003, 40);
+    all = Save(form, prefix + L"-check.png") && all;
+    store.published.SetCurrent(5, 1);
+    ::SendMessageW(window, LauncherMessage::kGameButtonRefresh, 0, 0);
+    ::SendMessageW(window, LauncherMessage::kDownloadProgress, 1073741824, 429916160);
+    ::SendMessageW(window, LauncherMessage::kDownloadSpeed, 90061, 5452595);
+    ::SendMessageW(window, LauncherMessage::kPreDownloadStatus, 1, 0);
+    all = Save(form, prefix + L"-download.png") && all;
     ::SendMessageW(window, LauncherMessage::kDownloadPaused, 0, 1);
-    form->Invalidate(form->GetRoot()->GetPos());
-    PumpFor(100);
     all = Save(form, prefix + L"-paused.png") && all;
     ::DestroyWindow(window);
     PumpFor(50);
