@@ -10,7 +10,9 @@ AsyncModalRunner::AsyncModalRunner(Delegate* delegate)
     : delegate_(delegate), started_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 AsyncModalRunner::~AsyncModalRunner() {
-  PostQuit();
+  // After a normal close the thread has left its dialog: the WM_QUIT reaches
+  // no loop and does nothing.
+  PostQuit(false);
   // The thread may still be inside the dialog: it is joined before the
   // dialog it shows is deleted, never the other way round.
   Join();
@@ -28,12 +30,12 @@ bool AsyncModalRunner::StartAndWait() {
   return running_;
 }
 
-void AsyncModalRunner::PostQuit() {
+void AsyncModalRunner::PostQuit(bool close_dialog) {
   if (!running_ || quit_posted_)
     return;
   quit_posted_ = true;
   ::PostThreadMessageW(thread_id(), WM_QUIT, 0, 0);
-  if (window_)
+  if (close_dialog && window_)
     window_->RequestCloseFromOtherThread(thread_id());
 }
 

@@ -36,9 +36,10 @@ class AsyncModalRunner : public pbase::Thread {
   // Starts the thread and waits until it runs. True when it does.
   bool StartAndWait();
 
-  // Thread 0: posts WM_QUIT to a running thread once, and asks its dialog to
+  // Thread 0: posts WM_QUIT to a running thread once; with `close_dialog`
+  // (at exit, while the dialog may still be open) also asks the dialog to
   // close.
-  void PostQuit();
+  void PostQuit(bool close_dialog);
   // Waits up to `ms` for the thread to end; true when it has ended (or never
   // ran). Joins it then.
   bool WaitEnded(DWORD ms);

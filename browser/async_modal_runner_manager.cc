@@ -28,7 +28,7 @@ size_t AsyncModalRunnerManager::CloseAll() {
   // First ask every open dialog to close, so the threads end side by side.
   for (auto& runner : taken) {
     runner->ForgetDelegate();
-    runner->PostQuit();
+    runner->PostQuit(true);
   }
   for (auto& runner : taken) {
     if (!runner->WaitEnded(kExitJoinMs)) {

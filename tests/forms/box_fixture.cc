@@ -128,10 +128,15 @@ bool BoxWindowTest::ClickNamed(HWND box, const char* name) {
       !info.visible) {
     return false;
   }
-  return seam::Click(box, info.rect);
+  return ClickRect(box, info.rect);
 }
 
 bool BoxWindowTest::ClickRect(HWND box, const RECT& rect) {
+  // The pointer itself goes there too: the window tracks the real pointer,
+  // and one outside it would end the hover between press and release.
+  POINT centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  ::ClientToScreen(box, &centre);
+  ::SetCursorPos(centre.x, centre.y);
   return seam::Click(box, rect);
 }
 

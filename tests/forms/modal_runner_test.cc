@@ -59,6 +59,30 @@ class StandInDialog : public ModalWndBase {
   std::atomic<int>* deleted_;
 };
 
+// A dialog with a real window whose loop ignores WM_QUIT, as some system
+// dialogs do: only the close request sent to its window ends it.
+class WindowedDialog : public ModalWndBase {
+ public:
+  WindowedDialog(std::atomic<int>* shown, std::atomic<int>* deleted)
+      : shown_(shown), deleted_(deleted) {}
+  ~WindowedDialog() override { ++*deleted_; }
+
+  void SyncShowModal() override {
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"dialog", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                    nullptr, nullptr, nullptr);
+    ++*shown_;
+    MSG msg;
+    while (::IsWindow(window)) {
+      if (::GetMessageW(&msg, nullptr, 0, 0) > 0)
+        ::DispatchMessageW(&msg);
+    }
+  }
+
+ private:
+  std::atomic<int>* shown_;
+  std::atomic<int>* deleted_;
+};
+
 class ModalRunnerTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -218,14 +242,16 @@ TEST_F(ModalRunnerTest, ExitEndsAnOpenDialogAndDeletesIt) {
   std::atomic<int> shown{0};
   std::atomic<int> deleted{0};
   ASSERT_TRUE(threads_->RunOn(0, [&] {
+    // One ends on WM_QUIT, the other only on the close request to its window.
     manager_->RunModal(std::make_unique<StandInDialog>(true, release_.handle(), &shown, &deleted));
+    manager_->RunModal(std::make_unique<WindowedDialog>(&shown, &deleted));
   }));
-  ASSERT_TRUE(WaitUntil([&] { return shown == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return shown == 2; }));
   size_t abandoned = 99;
   ASSERT_TRUE(threads_->RunOn(0, [&] { abandoned = manager_->CloseAll(); }));
   EXPECT_EQ(0u, abandoned);
   EXPECT_EQ(0u, RunnerCount());
-  EXPECT_EQ(1, deleted.load());
+  EXPECT_EQ(2, deleted.load());
 }
 
 TEST_F(ModalRunnerTest, ExitDoesNotWaitForEverOnADialogThatIgnoresIt) {

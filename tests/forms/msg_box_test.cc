@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CaptionCase{"None", L"", L"", false, false, nullptr}),
     [](const testing::TestParamInfo<CaptionCase>& info) { return info.param.name; });
 
-enum class Action { kClickYes, kClickNo, kEscape, kSystemClose, kAltF4 };
+enum class Action { kClickYes, kClickNo, kEnter, kEscape, kSystemClose, kAltF4 };
 
 struct AnswerCase {
   const char* name;
@@ -97,6 +97,10 @@ TEST_P(MsgBoxAnswers, ReachTheCallerOnThreadZeroAndGiveTheOwnerBack) {
     case Action::kClickNo:
       ASSERT_TRUE(ClickNamed(box, "btn_no"));
       break;
+    case Action::kEnter:
+      // Return activates the focused button, the confirming one.
+      ::PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+      break;
     case Action::kEscape:
       ::PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
       break;
@@ -121,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                          MsgBoxAnswers,
                          testing::Values(AnswerCase{"Yes", Action::kClickYes, "1"},
                                          AnswerCase{"No", Action::kClickNo, "0"},
+                                         AnswerCase{"Enter", Action::kEnter, "1"},
                                          AnswerCase{"Escape", Action::kEscape, "0"},
                                          AnswerCase{"SystemClose", Action::kSystemClose, "0"},
                                          AnswerCase{"AltF4", Action::kAltF4, "0"}),

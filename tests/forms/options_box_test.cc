@@ -17,7 +17,7 @@ namespace {
 
 using test::BoxWindowTest;
 
-enum class Finish { kOk, kSystemClose, kEscape };
+enum class Finish { kOk, kEnter, kSystemClose, kEscape };
 
 struct OptionsCase {
   const char* name;
@@ -68,6 +68,10 @@ TEST_P(OptionsBoxAnswers, AnswerTheSelectedIndexOrNothing) {
     case Finish::kOk:
       ASSERT_TRUE(ClickNamed(box, "btn_ok"));
       break;
+    case Finish::kEnter:
+      // Return activates "btn_ok", which holds the focus.
+      ::PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+      break;
     case Finish::kSystemClose:
       ::PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
       break;
@@ -101,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionsCase{"SecondThenSystemClose", kCloseChoice, 1, Finish::kSystemClose,
                                 "1"},
                     OptionsCase{"SecondThenOk", kCloseChoice, 1, Finish::kOk, "1"},
+                    OptionsCase{"EnterAtOnce", kCloseChoice, -1, Finish::kEnter, "0"},
                     OptionsCase{"SameTextsAnswerTheirOwnIndex",
                                 {L"STRING_CONFIRM", L"STRING_CONFIRM", L"STRING_CONFIRM"},
                                 2,

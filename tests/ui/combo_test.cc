@@ -17,6 +17,7 @@
 #include "ui/control/combo.h"
 #include "ui/control/combo_wnd.h"
 #include "ui/core/markup_builder.h"
+#include "ui/core/test_seam.h"
 
 namespace ui {
 static void PrintTo(const Rect& r, std::ostream* os) {
@@ -72,6 +73,12 @@ TEST(ComboMath, DropRectSitsBelowWithAGapOrOnTheTopEdge) {
 
 // --- Real combos
 
+ui::Rect WindowRectOf(HWND hwnd) {
+  RECT r{};
+  ::GetWindowRect(hwnd, &r);
+  return ui::Rect(r);
+}
+
 // An element 30 pixels high that counts how many of its kind are alive.
 class CountedElement : public ui::ListContainerElement {
  public:
@@ -112,17 +119,35 @@ class ComboWindow {
       return true;
     });
     ::ShowWindow(window.GetHWND(), SW_SHOWNORMAL);
+    // Let the activation settle before a popup takes the focus from it.
+    test::PumpFor(30);
   }
 
-  // Opens the popup and waits until it has laid the list out.
+  // Opens the popup and waits until it has laid the list out; the popup's
+  // rectangle right after opening is kept in `opened_at`. Tests share one
+  // display: a window of another test taking the focus closes the popup, as
+  // it should, so such an attempt is undone and made again.
   HWND Open() {
-    combo->Activate();
-    ui::CComboWnd* popup = combo->GetPopup();
-    if (popup == nullptr)
-      return nullptr;
-    EXPECT_TRUE(test::PumpUntil([popup] { return popup->GetRoot()->GetPos().Height() > 0; }))
-        << "the popup never laid the list out";
-    return popup->GetHWND();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      const size_t logged = log.size();
+      combo->Activate();
+      ui::CComboWnd* popup = combo->GetPopup();
+      if (popup == nullptr)
+        return nullptr;
+      HWND hwnd = popup->GetHWND();
+      opened_at = WindowRectOf(hwnd);
+      const bool laid_out = test::PumpUntil([this] {
+        ui::CComboWnd* open = combo->GetPopup();
+        return open == nullptr || open->GetRoot()->GetPos().Height() > 0;
+      });
+      if (laid_out && combo->GetPopup() != nullptr)
+        return hwnd;
+      EXPECT_TRUE(WaitClosed());
+      log.resize(logged);
+      test::PumpFor(30);
+    }
+    ADD_FAILURE() << "the popup never stayed open";
+    return nullptr;
   }
   bool WaitClosed() {
     return test::PumpUntil([this] { return combo->GetPopup() == nullptr; });
@@ -140,13 +165,8 @@ class ComboWindow {
   ui::Box* root = nullptr;
   ui::Combo* combo = nullptr;
   std::vector<std::string> log;
+  ui::Rect opened_at;
 };
-
-ui::Rect WindowRectOf(HWND hwnd) {
-  RECT r{};
-  ::GetWindowRect(hwnd, &r);
-  return ui::Rect(r);
-}
 
 RECT WorkArea() {
   MONITORINFO info{};
@@ -186,8 +206,10 @@ TEST_F(ComboTest, OpensBelowWithAGapOrAboveNearTheScreenBottom) {
     ASSERT_NE(nullptr, popup) << c.what;
     ui::Rect expected = c.expected;
     expected.Offset(c.origin.x, c.origin.y);
-    EXPECT_EQ(expected, WindowRectOf(popup)) << c.what;
+    EXPECT_EQ(expected, w.opened_at) << c.what;
     EXPECT_EQ(std::vector<std::string>{"click"}, w.log) << c.what;
+    EXPECT_NE(std::string::npos, ui::TestSeam::DescribeControl(w.combo).find("\"open\":true"))
+        << c.what;
     // The list moved into the popup and scrolls only when it overflows.
     ui::ListBox* list = w.combo->GetListBox();
     EXPECT_EQ(w.combo->GetPopup(), list->GetWindow()) << c.what;
@@ -203,7 +225,7 @@ TEST_F(ComboTest, OwnDropBoxSizeFromTheSkin) {
   w.combo->SetAttribute(L"dropboxsize", L"240,200");
   HWND popup = w.Open();
   ASSERT_NE(nullptr, popup);
-  EXPECT_EQ(ui::Rect(100, 131, 340, 331), WindowRectOf(popup));
+  EXPECT_EQ(ui::Rect(100, 131, 340, 331), w.opened_at);
   w.combo->Deactivate();
   EXPECT_TRUE(w.WaitClosed());
 }
@@ -233,6 +255,9 @@ TEST_F(ComboTest, AChoiceRaisesSelectAndNoChoiceNothing) {
   test::PumpFor(50);
   EXPECT_EQ((std::vector<std::string>{"click", "select 3/-1"}), w.log);
   EXPECT_EQ(3, w.combo->GetCurSel());
+  const std::string seam = ui::TestSeam::DescribeControl(w.combo);
+  EXPECT_NE(std::string::npos, seam.find("\"cursel\":3")) << seam;
+  EXPECT_NE(std::string::npos, seam.find("\"open\":false")) << seam;
   EXPECT_FALSE(::IsWindow(popup));
   auto* chosen = dynamic_cast<ui::Control*>(w.combo->GetListBox()->GetItemAt(3));
   EXPECT_EQ(ui::kControlStateNormal, chosen->GetState()) << "the choice does not stay lit";
@@ -248,8 +273,7 @@ TEST_F(ComboTest, FocusLostToTheOwnerCloses) {
   ComboWindow w(POINT{100, 100}, 3);
   HWND popup = w.Open();
   ASSERT_NE(nullptr, popup);
-  if (::GetFocus() != popup)
-    GTEST_SKIP() << "the popup did not take the focus on this display";
+  ::SetFocus(popup);
   ::SetFocus(w.window.GetHWND());
   EXPECT_TRUE(w.WaitClosed());
   EXPECT_EQ(std::vector<std::string>{"click"}, w.log);
@@ -292,6 +316,10 @@ TEST_F(ComboTest, AddRefusesNothingAndControlsAlreadyOwned) {
   EXPECT_FALSE(w.combo->Add(element)) << "already in the list";
   EXPECT_FALSE(w.root->Add(element)) << "owned by the list";
   EXPECT_EQ(2, w.combo->GetCount());
+  // The box's own operations see the combo's own, empty, child list.
+  EXPECT_EQ(nullptr, w.combo->GetItemAt(0));
+  EXPECT_EQ(-1, w.combo->FindSelectableIndex(1, true));
+  EXPECT_EQ(-1, w.combo->FindSelectableIndex(1, false));
 }
 
 TEST_F(ComboTest, DestroyingTheComboOrItsWindowWithTheListOpenIsSafe) {

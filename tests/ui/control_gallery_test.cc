@@ -109,13 +109,43 @@ TEST(ControlGalleryTest, WritesEveryPageShowingTheStatesItClaims) {
       EXPECT_GT(page.Count(kItemHot), 3000);
     } else {
       // The progress fills, 0, 42 and 100 % of 220 x 24, are most of the
-      // accent colour; captions and hot texts add under 2000 pixels. A bar
-      // that lost its value, or showed it full, falls outside.
+      // accent colour; captions and hot texts add under 3000 pixels (the
+      // bold Arabic captions, shaped by GDI, about 2700). A bar that lost
+      // its value, or showed it full (3072 more), falls outside.
       const int fill = page.Count(kAccent);
       EXPECT_GT(fill, (92 + 220) * 24 * 9 / 10);
-      EXPECT_LT(fill, (92 + 220) * 24 + 2000);
+      EXPECT_LT(fill, (92 + 220) * 24 + 3000);
     }
   }
+  // --- the range controls and lists page
+  // The tile box lays out its seven cells, two of each page colour, about
+  // 68 x 28 each; a grid that lost its columns or rows falls short.
+  Picture ranges;
+  ASSERT_TRUE(LoadPicture(out.path() + L"\\ranges-en.png", &ranges));
+  EXPECT_GT(ranges.Count(kPageOne), 2 * 60 * 25);
+  EXPECT_GT(ranges.Count(kPageTwo), 2 * 60 * 25);
+  // --- end of the range controls and lists page
 }
+
+// --- combo page
+TEST(ControlGalleryTest, TheComboPagesShowTheChoiceClosedAndOpen) {
+  ui::GdiplusSession gdiplus;
+  test::TempDir out;
+  ASSERT_EQ(0, RunGallery(out.path()));
+  for (const wchar_t* suffix : {L"en", L"ar"}) {
+    SCOPED_TRACE(suffix);
+    Picture page, open;
+    ASSERT_TRUE(LoadPicture(out.path() + L"\\combo-" + suffix + L".png", &page));
+    ASSERT_TRUE(LoadPicture(out.path() + L"\\combo-open-" + suffix + L".png", &open));
+    // Closed, the combos show their choice and no list row.
+    EXPECT_EQ(0, page.Count(kItemSelected));
+    // Open, the drop-down is the combo's 220 wide and 150 high (seven rows of
+    // 32 overflow it), with the chosen row marked across its width.
+    EXPECT_EQ(220, open.width);
+    EXPECT_EQ(150, open.height);
+    EXPECT_GT(open.Count(kItemSelected), 200 * 32 * 7 / 10);
+  }
+}
+// --- end of combo page
 
 }  // namespace

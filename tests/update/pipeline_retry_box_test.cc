@@ -53,6 +53,10 @@ class PipelineRetryBox : public test::PipelineTest {
       ui::UiGlobals::SetErrorReporter(
           [this](const std::wstring&, const std::wstring& text) { reports_.push_back(text); });
       store()->SetBoxPresenter(&presenter_);
+      // The box centres on the main window: one of a player's size keeps it
+      // on the screen, where the pointer can reach it.
+      ::SetWindowPos(store()->GetMainWindow(), nullptr, 200, 200, 880, 600,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     });
   }
   void TearDown() override {
@@ -104,13 +108,31 @@ TEST_F(PipelineRetryBox, DirectoryServiceErrorShowsTheRetryBoxWhoseButtonRetries
 
   const int first_run = CountContaining(ServedPaths(), "get/urls");
   ASSERT_GT(first_run, 0);
+  // The click waits until the box has faded in and the system has made it
+  // the active window, as a player's click would come after both.
+  ASSERT_TRUE(RunUntil([&] {
+    bool faded_in = false;
+    OnUi([&] {
+      if (ui::Window* window = ui::UiGlobals::FindWindowByHandle(first))
+        faded_in = window->GetWindowAlpha() == 255;
+    });
+    return faded_in && ::GetForegroundWindow() == first;
+  }));
+  // The pointer itself goes there too: the window tracks the real pointer,
+  // and one outside it would end the hover between press and release.
+  POINT centre = {(yes.rect.left + yes.rect.right) / 2, (yes.rect.top + yes.rect.bottom) / 2};
+  ::ClientToScreen(first, &centre);
+  ::SetCursorPos(centre.x, centre.y);
   ASSERT_TRUE(seam::Click(first, yes.rect));
   // The retry makes a new game-phase PrepareState, which fails again and
   // shows a new box; the first is gone.
   ASSERT_TRUE(RunUntil([&] {
     std::vector<HWND> boxes = ShownBoxes();
     return boxes.size() == 1 && boxes[0] != first;
-  }));
+  })) << "boxes "
+      << ShownBoxes().size() << ", first alive " << ::IsWindow(first) << ", directory requests "
+      << CountContaining(ServedPaths(), "get/urls") << " of " << first_run << ", state "
+      << static_cast<int>(Snapshot().currentType);
   // The first box fades out and goes.
   EXPECT_TRUE(RunUntil([&] { return !::IsWindow(first); }));
   EXPECT_EQ(2 * first_run, CountContaining(ServedPaths(), "get/urls"));

@@ -50,10 +50,25 @@ bool ComboPage(const PageKit& kit) {
     ok = ok && kit.switch_language(suffix, window) && kit.save(window, L"combo", suffix);
     if (!ok)
       break;
-    open->Activate();
-    ui::CComboWnd* popup = open->GetPopup();
-    ok = popup != nullptr && PumpUntil([popup] { return popup->GetPresentCount() > 0; }, 10000) &&
-         kit.save(popup, L"combo-open", suffix);
+    // Another program taking the focus closes the drop-down, as it should:
+    // open it again.
+    bool shown = false;
+    for (int attempt = 0; attempt < 20 && !shown; ++attempt) {
+      open->Activate();
+      shown = open->GetPopup() != nullptr &&
+              PumpUntil(
+                  [open] {
+                    ui::CComboWnd* popup = open->GetPopup();
+                    return popup == nullptr || popup->GetPresentCount() > 0;
+                  },
+                  10000) &&
+              open->GetPopup() != nullptr && kit.save(open->GetPopup(), L"combo-open", suffix);
+      if (!shown) {
+        PumpUntil([open] { return open->GetPopup() == nullptr; }, 10000);
+        PumpUntil([] { return false; }, 50);  // let the other program's window settle
+      }
+    }
+    ok = shown;
     if (!ok)
       fwprintf(stderr, L"control gallery: the combo did not open\n");
     open->Deactivate();

@@ -335,6 +335,29 @@ bool ComboPageOf(const std::wstring& root, const std::wstring& out_dir) {
 
 }  // namespace
 
+// --- range controls and lists page (range_lists_page.cc) ---------------------
+// Sets the page's data and scroll position; false when the page lacks them.
+bool PrepareRangeListsPage(ui::Window* window);
+
+namespace {
+
+// Writes OUT_DIR\ranges-en.png: sliders, circular progresses, a tile box, a
+// virtual list of 100,000 items scrolled to the middle and a tree view.
+bool RangeListsPage(const std::wstring& root, const std::wstring& out_dir) {
+  GalleryWindow* window = ShowPage(L"range_lists.xml");
+  if (!window)
+    return false;
+  const bool ok = PrepareRangeListsPage(window) && SwitchLanguage(kLanguages[0], root, window) &&
+                  SavePage(window, out_dir, L"ranges", kLanguages[0]);
+  if (!ok)
+    fwprintf(stderr, L"control gallery: the range and lists page failed\n");
+  CloseWindow(window);
+  return ok;
+}
+
+}  // namespace
+// --- end of range controls and lists page ------------------------------------
+
 int wmain(int argc, wchar_t** argv) {
   if (argc != 5) {
     fwprintf(stderr, L"usage: tvl_control_gallery SKIN_DIR THEME_DIR FONT_DIR OUT_DIR\n");
@@ -366,8 +389,9 @@ int wmain(int argc, wchar_t** argv) {
   const bool controls = ControlsPage(root, out_dir);
   const bool containers = ContainersPage(root, out_dir);
   const bool combo = ComboPageOf(root, out_dir);  // combo page
+  const bool ranges = RangeListsPage(root, out_dir);  // range controls and lists page
 
   ui::UiGlobals::Shutdown();
   RemoveFolder(root.substr(0, root.size() - 1));
-  return controls && containers && combo ? 0 : 1;
+  return controls && containers && combo && ranges ? 0 : 1;
 }

@@ -225,7 +225,8 @@ void Box::ClearImageCache() {
 }
 
 int32_t Box::FindSelectableIndex(int32_t start, bool forward) const {
-  const int32_t count = GetCount();
+  // The box's own children: a subclass may count others (a combo its list's).
+  const int32_t count = static_cast<int32_t>(items_.size());
   if (count == 0)
     return -1;
   start = std::max(0, std::min(start, count - 1));

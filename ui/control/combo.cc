@@ -8,10 +8,31 @@
 #include "ui/control/combo_wnd.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/image_descriptor.h"
+#include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 #include "ui/render/render_context.h"
 
 namespace ui {
+
+namespace {
+
+// Scripts read a combo's choice, its element count and whether its list is
+// open through the test seam; registered with the first combo.
+void RegisterComboDescriber() {
+  static const bool registered = [] {
+    TestSeam::AddDescriber([](Control* control, SeamFields* fields) {
+      if (auto* combo = dynamic_cast<Combo*>(control)) {
+        fields->Add("cursel", combo->GetCurSel());
+        fields->Add("count", combo->GetCount());
+        fields->AddBool("open", combo->GetPopup() != nullptr);
+      }
+    });
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace
 
 int32_t ComboDropHeight(const std::vector<int32_t>& element_heights, int32_t max_height) {
   int64_t sum = 2;  // the list's frame
@@ -33,6 +54,7 @@ Rect ComboDropRect(const Rect& combo,
 }
 
 Combo::Combo() : Box(new Layout()), list_(std::make_unique<ListBox>(new VLayout())) {
+  RegisterComboDescriber();
   list_->GetLayout()->SetPadding(Rect(1, 1, 1, 1), true);
   RECT border{1, 1, 1, 1};
   DpiManager::GetInstance()->ScaleRect(&border);

@@ -21,6 +21,7 @@
 // Events raised: "click" (41) when the popup opens; "select" (42) when an
 // element is chosen in the open list (wParam the new index, lParam -1).
 // Adding, removing and SelectItem change the selection silently.
+// Test seam fields: "cursel", "count", "open".
 // Thread 0 only.
 #pragma once
 

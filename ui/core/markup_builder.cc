@@ -16,6 +16,13 @@
 #include "ui/box/scrollable_box.h"
 #include "ui/box/tab_box.h"
 #include "ui/control/combo.h"
+// --- slider, circular progress, tile layout, virtual list, tree view
+#include "ui/box/tile_layout.h"
+#include "ui/box/tree_view.h"
+#include "ui/box/virtual_list_box.h"
+#include "ui/control/circle_progress.h"
+#include "ui/control/slider.h"
+// --- end of slider, circular progress, tile layout, virtual list, tree view
 #include "ui/control/control.h"
 #include "ui/control/label.h"
 #include "ui/control/option.h"
@@ -525,7 +532,7 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
   if (tag == L"OptionBox")
     return new OptionBox();
   // --- end of the label family
-  // --- list box and list elements (no "TileListBox" until a tile layout exists)
+  // --- list box and list elements ("TileListBox" with the tile layout below)
   if (tag == L"ListBox")
     return new ListBox(new Layout());
   if (tag == L"VListBox")
@@ -543,6 +550,22 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
   if (tag == L"RichEdit")
     return new RichEdit();
   // --- end of rich edit
+  // --- slider, circular progress, tile layout, virtual list, tree view
+  if (tag == L"Slider")
+    return new Slider();
+  if (tag == L"CircleProgress")
+    return new CircleProgress();
+  if (tag == L"TileBox")
+    return new TileBox();
+  if (tag == L"TileListBox")
+    return new ListBox(new TileLayout());
+  if (tag == L"VirtualListBox")
+    return new VirtualListBox();
+  if (tag == L"TreeView")
+    return new TreeView();
+  if (tag == L"TreeNode")
+    return new TreeNode();
+  // --- end of slider, circular progress, tile layout, virtual list, tree view
   return nullptr;
 }
 

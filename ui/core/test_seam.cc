@@ -61,10 +61,14 @@ void Describe(Control* control, std::string* out) {
     describer(control, &fields);
   if (Box* box = dynamic_cast<Box*>(control)) {
     *out += ",\"children\":[";
-    for (int i = 0; i < box->GetCount(); ++i) {
-      if (i)
+    // The box's own children: a combo counts the elements of its list, which
+    // are not among them.
+    bool first = true;
+    for (Control* child : box->items()) {
+      if (!first)
         *out += ",";
-      Describe(box->GetItemAt(i), out);
+      first = false;
+      Describe(child, out);
     }
     *out += "]";
   }
