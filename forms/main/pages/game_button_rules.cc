@@ -1,8 +1,22 @@
 #include "forms/main/pages/game_button_rules.h"
 
+#include <utility>
+
 #include "app/launcher_store.h"
 
 namespace MainComponents {
+namespace {
+
+StartObserver& Observer() {
+  static StartObserver observer;
+  return observer;
+}
+
+}  // namespace
+
+void SetStartObserverForTesting(StartObserver observer) {
+  Observer() = std::move(observer);
+}
 
 GameButtonDecision DecideGameButton(const GameButtonInputs& in) {
   GameButtonDecision out;
@@ -80,6 +94,8 @@ void ReportStart(LauncherStore* store, GameStart start) {
   const StartAnalytics row = AnalyticsFor(start);
   if (!row.detail_action_id)
     return;
+  if (Observer())
+    Observer()(start);
   store->ReportLauncherDetail(row.detail_action_id, "", "", "");
   store->ReportAttribution(row.attribution_event, "", "", "");
   store->ReportUiClick("click_button", row.ui_action);

@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 
 #include "app/published_state.h"
@@ -74,5 +75,10 @@ StartAnalytics AnalyticsFor(GameStart start);
 // attribution, UI click ("click_button"), launcher event. Every other text is
 // empty and the launcher event is queued, not sent at once.
 void ReportStart(LauncherStore* store, GameStart start);
+
+// Tests learn of each reported start here (the events themselves leave
+// through thread 1 to the analytics servers). Empty: nothing is told.
+using StartObserver = std::function<void(GameStart start)>;
+void SetStartObserverForTesting(StartObserver observer);
 
 }  // namespace MainComponents
