@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Draws the launcher skin's shared images, the message and options boxes'
-panels, the news and poster widgets' images and the executable's icon.
+"""Draws the launcher skin's shared images, the message and options boxes',
+the install-folder window's and the pre-download window's panels, the news and poster widgets' images and the executable's icon.
 
 Run by hand after changing a drawing; its output is committed:
     resources/art/draw_skin_images.py [THEME_FOLDER [ICON_PATH]]
@@ -295,11 +295,24 @@ def shadow():
 
 # --- the two boxes' panel (504 x 320) and their buttons (156 x 52) -----------
 
-def dialog_panel():
-    w, h = 504, 320
+def dialog_panel(w=504, h=320, pattern=False):
     c = Canvas(w, h)
     c.rounded(0, 0, w, h, 10, rgba(LIST_SELECTED))
     c.rounded(1, 1, w - 1, h - 1, 9, c.vgradient(WHITE, (0xF4, 0xF6, 0xF8)))
+    if pattern:
+        # The pre-download window's faint diagonal hatching, fading out
+        # towards the bottom so the figures and buttons stand on a calm face.
+        m = c.mask()
+        d = ImageDraw.Draw(m)
+        for x in range(-h, w, 14):
+            d.line([(c.s(x), c.s(h)), (c.s(x + h), 0)], fill=255, width=c.s(1))
+        ImageDraw.Draw(m).rounded_rectangle(c.box(1, 1, w - 1, h - 1), c.s(9), outline=0,
+                                            width=c.s(1))
+        hatch = c.vgradient(LIGHT_GRAY, WHITE, 0x70, 0x00)
+        edge = c.mask()
+        ImageDraw.Draw(edge).rounded_rectangle(c.box(1, 1, w - 1, h - 1), c.s(9), fill=255)
+        m = Image.composite(m, Image.new("L", m.size, 0), edge)
+        c.paint(m, hatch)
     # The accent along the top edge follows the rounded corners.
     m = c.mask()
     ImageDraw.Draw(m).rounded_rectangle(c.box(0, 0, w, h), c.s(10), fill=255)
@@ -452,6 +465,9 @@ def main():
     panel = dialog_panel()
     save(panel, os.path.join(theme, "msgbox"), "bg.png")
     save(panel, os.path.join(theme, "optionsbox"), "bg.png")
+    save(dialog_panel(584, 420), os.path.join(theme, "setup"), "bg.png")
+    save(dialog_panel(580, 418, pattern=True), os.path.join(theme, "predlc"),
+         "img_predownloadPatternBG.png")
 
     main_folder = os.path.join(theme, "main")
     save(emblem(18, flat=True), main_folder, "logo_18x18.png")

@@ -1,0 +1,84 @@
+// The install-folder window ("setup/skin.xml"): shows the folder the game
+// will be installed into, the space an install needs and the space free on
+// that drive, lets the player pick another parent folder through the system's
+// folder browser (shown by the modal runner on a thread of its own) and ends
+// with install (1) or cancel (0). A folder picked in the browser is completed
+// with the game's folder name and stored in the settings at once, before
+// install is pressed; it stays stored when the player then cancels.
+//
+// Made with new by its opener; from ShowModal on the window owns itself and
+// the framework deletes it after its final message. The owner stays disabled
+// (ModalOwners) while it is open. The result reaches the opener's callback as
+// a task posted to thread 0 after the window began closing. Thread 0 only;
+// the browser's result comes back to thread 0 bound to this window's weak
+// flag, so a result for a window that has gone is dropped.
+//
+// Skin controls: "text_set_path", "lable_need_space", "lable_free_space"
+// (labels, names as the skin spells them); clicks on "btn_ok" (install),
+// "btn_change" (pick a folder) and "btn_close" (cancel) bubble to the root.
+// Keys: Enter installs, Escape cancels; the system close cancels.
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/control/label.h"
+#include "ui/core/window_impl_base.h"
+
+class LauncherStore;
+
+class SetupPathForm : public ui::WindowImplBase {
+ public:
+  using ResultCallback = std::function<void(int32_t result)>;
+
+  explicit SetupPathForm(LauncherStore* store);
+  ~SetupPathForm() override;
+  SetupPathForm(const SetupPathForm&) = delete;
+  SetupPathForm& operator=(const SetupPathForm&) = delete;
+
+  void SetResultCallback(ResultCallback callback) { callback_ = std::move(callback); }
+
+  // Creates the window owned by `owner`, disables the owner, centres the
+  // window and shows it with the focus. False when the window could not be
+  // made: the object is then gone and the owner untouched.
+  bool ShowModal(HWND owner);
+
+  // Shows `folder` and its drive's figures. With `chosen` the folder comes
+  // from the browser: it is completed and, when its drive can be measured,
+  // stored as the game folder first. A folder that is too long or whose drive
+  // cannot be measured gets a notice box and changes nothing.
+  void SetPath(const std::wstring& folder, bool chosen);
+
+  void OnInstall();
+  void OnCancel();
+  // Opens the folder browser for the game's parent folder.
+  void OnChangeFolder();
+
+  // ui::WindowImplBase:
+  std::wstring GetWindowClassName() const override { return L"SetupPathForm"; }
+  void Close(UINT result = IDOK) override;
+  void InitWindow() override;
+  void OnFinalMessage(HWND hwnd) override;
+  LRESULT OnSysCommand(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
+  LRESULT OnKeyDown(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
+  std::wstring GetSkinFolder() override { return L"setup"; }
+  std::wstring GetSkinFile() override { return L"skin.xml"; }
+
+ private:
+  bool OnClicked(ui::EventArgs* args);
+  void Answer(int32_t result);
+  void ShowNotice();
+
+  LauncherStore* store_;
+  ui::Label* path_label_ = nullptr;
+  ui::Label* need_label_ = nullptr;
+  ui::Label* free_label_ = nullptr;
+  ResultCallback callback_;
+  bool answered_ = false;
+  // The owner this window holds disabled (ModalOwners), until Close.
+  HWND held_owner_ = nullptr;
+};

@@ -1,0 +1,84 @@
+#include "tests/forms/form_fixture.h"
+
+#include "browser/async_modal_runner_manager.h"
+
+namespace test {
+
+void FormWindowTest::SetUp() {
+  wchar_t current[MAX_PATH] = {};
+  ::GetCurrentDirectoryW(MAX_PATH, current);
+  old_dir_ = current;
+  ::CreateDirectoryW(dir_.Join(L"save").c_str(), nullptr);
+  ASSERT_TRUE(::SetCurrentDirectoryW(dir_.path().c_str()));
+  BoxWindowTest::SetUp();
+  store_.envConfig.gamePath = L"C:\\Launcher\\Tarnvale Game";
+  store_.freeSpaceQuery = [this](const std::wstring& path, uint64_t* free_bytes) {
+    // As the system query: a relative path counts from the current folder,
+    // and a path without a drive letter cannot be measured.
+    wchar_t full[MAX_PATH * 2] = {};
+    const DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH * 2, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 2 || length < 2 || full[1] != L':')
+      return false;
+    *free_bytes = free_bytes_.load();
+    return true;
+  };
+}
+
+void FormWindowTest::TearDown() {
+  release_browser_.Signal();
+  WaitBrowsersDone();
+  FolderDialog::SetBrowseForTesting(nullptr);
+  BoxWindowTest::TearDown();
+  ::SetCurrentDirectoryW(old_dir_.c_str());
+}
+
+void FormWindowTest::BrowserAnswers(const std::wstring& folder, bool hold) {
+  HANDLE release = release_browser_.handle();
+  FolderDialog::SetBrowseForTesting(
+      [this, folder, hold, release](BROWSEINFOW*, std::wstring* chosen) {
+        ++browsed_;
+        if (hold)
+          ::WaitForSingleObject(release, INFINITE);
+        *chosen = folder;
+        return !folder.empty();
+      });
+}
+
+bool FormWindowTest::WaitBrowsersDone() {
+  // The runner's removal is posted after the dialog's result, from the same
+  // thread: once the runner is gone the result has run.
+  return WaitUntil([this] {
+    size_t count = 1;
+    threads_->RunOn(
+        0, [&] { count = pux_comp::AsyncModalRunnerManager::GetInstance()->runner_count(); });
+    return count == 0;
+  });
+}
+
+HWND FormWindowTest::OnUi(const std::function<HWND()>& make) {
+  HWND hwnd = nullptr;
+  threads_->RunOn(0, [&] { hwnd = make(); });
+  return hwnd;
+}
+
+std::wstring FormWindowTest::LabelText(HWND window, const wchar_t* name) {
+  std::wstring text = L"(missing)";
+  OnBox(window, [&](ui::Window* w) {
+    if (auto* label = dynamic_cast<ui::Label*>(w->FindControlByName(name)))
+      text = label->GetText();
+  });
+  return text;
+}
+
+static std::wstring LabelColorOf(ui::Window* w, const wchar_t* name) {
+  auto* label = dynamic_cast<ui::Label*>(w->FindControlByName(name));
+  return label ? label->GetStateTextColor(ui::kControlStateNormal) : L"(missing)";
+}
+
+std::wstring FormWindowTest::LabelColor(HWND window, const wchar_t* name) {
+  std::wstring color = L"(missing)";
+  OnBox(window, [&](ui::Window* w) { color = LabelColorOf(w, name); });
+  return color;
+}
+
+}  // namespace test

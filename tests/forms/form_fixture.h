@@ -1,0 +1,52 @@
+// The box fixture (the launcher's threads, the framework on the launcher's
+// theme, a real owner known to the store as its main window, the skinned
+// message box) plus what the install-folder and pre-download windows need:
+// a private current folder whose "save" folder takes the settings file, a
+// drive query answering per drive letter (none for a path without one), and
+// the system's folder browser replaced by a stand-in that answers a set
+// folder, optionally only once the test lets it go.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "forms/dialogs/folder_dialog.h"
+#include "tests/base/thread_test_util.h"
+#include "tests/forms/box_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "ui/control/label.h"
+
+namespace test {
+
+class FormWindowTest : public BoxWindowTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The browser answers `folder` (empty: cancelled); with `hold` only once
+  // `release_browser_` is signalled.
+  void BrowserAnswers(const std::wstring& folder, bool hold = false);
+  // Waits until every folder browser opened has closed and its result has
+  // run on thread 0.
+  bool WaitBrowsersDone();
+
+  // Runs `make` on thread 0 and returns the window handle it gives.
+  HWND OnUi(const std::function<HWND()>& make);
+  // A label's text and its normal text colour, read on thread 0.
+  std::wstring LabelText(HWND window, const wchar_t* name);
+  std::wstring LabelColor(HWND window, const wchar_t* name);
+
+  // Free bytes every drive with a letter reports.
+  std::atomic<unsigned long long> free_bytes_{10ull << 30};
+  std::atomic<int> browsed_{0};
+  pbase::test::Event release_browser_;
+  test::TempDir dir_;
+
+ private:
+  std::wstring old_dir_;
+};
+
+}  // namespace test

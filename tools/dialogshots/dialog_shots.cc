@@ -1,0 +1,157 @@
+// tvl_dialog_shots: the demo's pictures of the install-folder window and the
+// pre-download windows.
+//
+//   tvl_dialog_shots RESOURCES_DIR OUT_DIR LANGUAGE...
+//
+// Starts the framework on the launcher's own theme (RESOURCES_DIR holds
+// "themes" and "lang") with the launcher's bundled fonts, then, for each
+// language code, shows over a hidden main window: the install-folder window
+// with enough free space and with too little, the pre-download confirmation
+// and the pre-download popup, and saves each one's offscreen render as
+// OUT_DIR\dialog-LANGUAGE-{setup-enough,setup-short,predlc,predlc-popup}.png.
+// The drive figures are set, not measured, so the pictures do not depend on
+// the machine. Nothing is answered: each window is destroyed once saved. Exit
+// 0 when every picture was written, 1 otherwise, 2 on a usage error.
+#include <windows.h>
+
+#include <stdio.h>
+
+#include <string>
+
+#include "app/font_util.h"
+#include "app/launcher_store.h"
+#include "forms/dialogs/pre_dlc_form.h"
+#include "forms/dialogs/pre_dlc_popup_form.h"
+#include "forms/dialogs/setup_path_form.h"
+#include "ui/core/markup_builder.h"
+#include "ui/core/test_seam.h"
+#include "ui/core/ui_globals.h"
+
+namespace {
+
+// The language index of each code the demo draws (the store's table order).
+int32_t LanguageType(const std::wstring& code) {
+  if (code == L"ar")
+    return 13;
+  if (code == L"zh_CN")
+    return 1;
+  if (code == L"th")
+    return 11;
+  return 0;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  if (bytes.empty())
+    return false;
+  FILE* file = _wfopen(path.c_str(), L"wb");
+  if (!file)
+    return false;
+  const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return fclose(file) == 0 && ok;
+}
+
+void PumpFor(DWORD ms) {
+  const DWORD start = ::GetTickCount();
+  MSG msg;
+  while (::GetTickCount() - start < ms) {
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+// Waits until the window has painted and finished fading in (a generous
+// guard only, so a broken window fails instead of hanging the demo).
+bool WaitShown(ui::Window* window) {
+  const DWORD start = ::GetTickCount();
+  while (window->GetPresentCount() == 0 || window->GetWindowAlpha() != 255) {
+    if (::GetTickCount() - start > 10000)
+      return false;
+    PumpFor(20);
+  }
+  PumpFor(150);
+  return true;
+}
+
+bool Save(ui::WindowImplBase* window, const std::wstring& path) {
+  std::weak_ptr<pbase::WeakFlag> alive = window->GetWeakFlag();
+  const bool ok = WaitShown(window) && WriteFileBytes(path, ui::TestSeam::RenderPng(window));
+  if (!alive.expired())
+    ::DestroyWindow(window->GetHWND());
+  PumpFor(50);
+  fwprintf(ok ? stdout : stderr, L"%ls %ls\n", ok ? L"saved" : L"cannot save", path.c_str());
+  return ok;
+}
+
+void LoadBundledFonts(const std::wstring& resources) {
+  const std::wstring folder = resources + L"\\fonts\\";
+  WIN32_FIND_DATAW found;
+  HANDLE find = ::FindFirstFileW((folder + L"*.ttf").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE)
+    return;
+  do {
+    ::AddFontResourceExW((folder + found.cFileName).c_str(), FR_PRIVATE, nullptr);
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 4) {
+    fwprintf(stderr, L"usage: tvl_dialog_shots RESOURCES_DIR OUT_DIR LANGUAGE...\n");
+    return 2;
+  }
+  const std::wstring resources = argv[1];
+  const std::wstring out = argv[2];
+  LoadBundledFonts(resources);
+  FontUtil::SetPreferredFaces();
+  ui::MarkupBuilder::InstallGlobalResourceLoader();
+  ui::UiGlobals::Startup(resources + L"\\", nullptr, L"themes\\default\\", argv[3]);
+  HWND owner = ::CreateWindowExW(0, L"STATIC", L"Launcher", WS_POPUP, 0, 0, 1024, 768, nullptr,
+                                 nullptr, nullptr, nullptr);
+
+  LauncherStore store;
+  store.mainWindow = owner;
+  store.envConfig.gamePath = L"C:\\Program Files\\Tarnvale Launcher\\Tarnvale Game";
+  store.preDownloadTotalBytes = 3435973837ull;  // 3.20G
+  uint64_t free_bytes = 0;
+  store.freeSpaceQuery = [&free_bytes](const std::wstring&, uint64_t* result) {
+    *result = free_bytes;
+    return true;
+  };
+
+  bool all = true;
+  for (int i = 3; i < argc; ++i) {
+    const std::wstring language = argv[i];
+    if (i > 3) {
+      ui::UiGlobals::SetLanguage(language);
+      ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
+    }
+    store.envConfig.languageType = LanguageType(language);
+    const std::wstring prefix = out + L"\\dialog-" + language + L"-";
+
+    free_bytes = 86ull << 30;
+    auto* enough = new SetupPathForm(&store);
+    all = enough->ShowModal(owner) && Save(enough, prefix + L"setup-enough.png") && all;
+
+    free_bytes = 1288490189ull;  // 1.20G
+    auto* shortage = new SetupPathForm(&store);
+    all = shortage->ShowModal(owner) && Save(shortage, prefix + L"setup-short.png") && all;
+
+    free_bytes = 86ull << 30;
+    auto* confirm = new PreDlcForm(&store);
+    all = confirm->ShowModal(owner) && Save(confirm, prefix + L"predlc.png") && all;
+
+    auto* popup = new PreDlcPopupForm(&store);
+    RECT anchor = {600, 520, 980, 600};
+    const bool shown = popup->ShowAt(anchor, L"(1.25GB/3.20GB)", L"00:04:31", L"7.32MB/S");
+    all = shown && Save(popup, prefix + L"predlc-popup.png") && all;
+  }
+  store.mainWindow = nullptr;
+  ::DestroyWindow(owner);
+  ui::UiGlobals::Shutdown();
+  return all ? 0 : 1;
+}
