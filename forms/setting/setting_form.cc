@@ -85,8 +85,9 @@ void SettingForm::InitWindow() {
     if (tabs_) {
       auto* tab = new SettingComponents::TabLabel();
       ui::UiGlobals::FillBoxWithCache(tab, L"setting/tab_label.xml", nullptr);
-      tabs_->InsertElementAt(tab, static_cast<size_t>(i));
+      // Named before it joins the list, so the window registers the name.
       tab->SetName(name);
+      tabs_->InsertElementAt(tab, static_cast<size_t>(i));
       tab->BindLabel();
       if (tab->label())
         tab->label()->SetText(ui::LanguageTable::GetInstance()->GetText(kTabTextIds[i]));
@@ -100,6 +101,7 @@ void SettingForm::InitWindow() {
       else
         page = new SettingComponents::TabPageVersion();
       ui::UiGlobals::FillBox(page, L"setting/tab_page" + name + L".xml", nullptr);
+      page->SetName(name);
       pages_->InsertElementAt(page, static_cast<size_t>(i));
       page->InitPage(name, this);
     }

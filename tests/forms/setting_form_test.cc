@@ -15,6 +15,7 @@
 #include "app/game_launcher.h"
 #include "app/launcher_message.h"
 #include "app/sys/autostart.h"
+#include "app/sys/reg_util.h"
 #include "forms/setting/setting_rules.h"
 #include "forms/setting/tab_page_resource.h"
 #include "tests/forms/form_fixture.h"
@@ -22,6 +23,7 @@
 #include "ui/box/list_box.h"
 #include "ui/control/button.h"
 #include "ui/control/combo.h"
+#include "ui/control/option.h"
 #include "ui/control/rich_edit.h"
 
 namespace {
@@ -268,13 +270,20 @@ TEST_F(SettingFormTest, ConfirmAppliesTheCopyToTheFileTheRunValueAndTheLanguage)
     EXPECT_EQ(SettingRules::LanguageRows(), ids);
     EXPECT_EQ(0, combo->GetCurSel());  // English stands for the unlisted language
     EXPECT_EQ(2, f->settings().languageType);
-    // The player picks German, the third row.
-    combo->GetListBox()->SelectItem(2, false, true);
+    // The player picks German, the third row, in the open drop-down, whose
+    // list then raises "select" (a closed combo's list has no window).
+    combo->GetListBox()->SelectItem(2, false, false);
+    combo->GetListBox()->SendEvent(ui::kEvSelect, 2, 0);
     EXPECT_EQ(15, f->settings().languageType);
   });
   ASSERT_TRUE(ClickNamed(form, "checkbox_start"));
   ASSERT_TRUE(ClickNamed(form, "option_trayicon"));
-  ASSERT_TRUE(ClickNamed(form, "option_limit_speed"));
+  // The limit option sits below the visible part of the page.
+  OnForm(form, [](SettingForm* f) {
+    auto* limit = dynamic_cast<ui::Option*>(f->FindControlByName(L"option_limit_speed"));
+    ASSERT_NE(nullptr, limit);
+    limit->SetSelected(true, true);
+  });
   EXPECT_TRUE(ControlEnabled(form, L"text_speed"));
   ASSERT_TRUE(ClickNamed(form, "btn_confirm"));
   ASSERT_TRUE(WaitGone(form));
@@ -291,12 +300,11 @@ TEST_F(SettingFormTest, ConfirmAppliesTheCopyToTheFileTheRunValueAndTheLanguage)
   EXPECT_TRUE(store_.languageChanged.load());
   const std::string saved = SavedSettings();
   EXPECT_NE(std::string::npos, saved.find("4096")) << saved;
-  wchar_t value[MAX_PATH * 2] = {};
-  DWORD size = sizeof(value);
-  const LSTATUS read = ::RegGetValueW(HKEY_LOCAL_MACHINE, Autostart::kRunKey, Autostart::kValueName,
-                                      RRF_RT_REG_SZ, nullptr, value, &size);
-  EXPECT_EQ(ERROR_SUCCESS, read);
-  EXPECT_EQ(Autostart::CurrentExecutable(), std::wstring(value));
+  // The Run value, in whichever Run key this machine lets the launcher use.
+  std::wstring value;
+  EXPECT_TRUE(RegUtil::ReadWideString(Autostart::kRunKey, Autostart::kValueName, &value) ||
+              RegUtil::ReadWideString(Autostart::kFallbackRunKey, Autostart::kValueName, &value));
+  EXPECT_EQ(Autostart::CurrentExecutable(), value);
   Autostart::Disable();
 }
 
@@ -407,11 +415,14 @@ TEST_F(SettingFormTest, AFolderWithoutTheGameIsRefusedInABoxOwnedByTheSettingsWi
   find_game();
   EXPECT_EQ(L"C:\\Launcher\\Tarnvale Game", store_.GetEnvConfig().gamePath);
 
+  // (Closing the notice box may itself refresh the main window.)
+  const int refreshes = test::g_owner_refreshes.load();
   BrowserAnswers(game_folder);
   find_game();
   EXPECT_EQ(game_folder, store_.GetEnvConfig().gamePath);
   EXPECT_EQ(game_folder, LabelText(form, L"text_game_path"));
-  EXPECT_TRUE(WaitUntil([] { return test::g_owner_refreshes.load() == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return test::g_owner_refreshes.load() == refreshes + 1; }))
+      << test::g_owner_refreshes.load();
   EXPECT_FALSE(SavedSettings().empty());
   // Stored at once: cancelling the window keeps it.
   Key(form, VK_ESCAPE);
