@@ -12,6 +12,7 @@
 #include "ui/box/list_box.h"
 #include "ui/control/check_box.h"
 #include "ui/control/combo.h"
+#include "ui/control/label_format.h"
 #include "ui/control/option.h"
 #include "ui/control/rich_edit.h"
 #include "ui/control/scroll_bar.h"
@@ -41,6 +42,17 @@ void BindFlagPair(TabPage* page,
       (*form)->settings().*flag = false;
     return true;
   }));
+}
+
+// A check box or option keeps the button's centred text whatever "align"
+// adds; on this page the text starts beside its mark, so it is left-aligned
+// here (the skin gives it the room).
+template <typename T>
+void AlignBesideMark(T* control) {
+  if (!control)
+    return;
+  const uint32_t style = control->GetTextStyle() & ~(ui::kTextCenter | ui::kTextRight);
+  control->SetTextStyle(style | ui::kTextVCenter | ui::kTextSingleLine);
 }
 
 }  // namespace
@@ -85,6 +97,12 @@ void TabPageNormal::InitPage(const std::wstring& name, SettingForm* form) {
     auto_on_->SetSelected(copy.autoUpdate, false);
     auto_off_->SetSelected(!copy.autoUpdate, false);
     BindFlagPair(this, &form_, auto_on_, auto_off_, &EnvConfig::autoUpdate);
+  }
+
+  AlignBesideMark(start_);
+  for (const wchar_t* name : {L"option_trayicon", L"option_exit", L"option_on", L"option_off",
+                              L"option_nolimit_speed", L"predlc_option_nolimit_speed"}) {
+    AlignBesideMark(FindInAs<ui::Option>(this, name));
   }
 
   BindSpeedGroup(L"option_nolimit_speed", L"option_limit_speed", L"text_speed", false);

@@ -122,7 +122,15 @@ int wmain(int argc, wchar_t** argv) {
   bool all = true;
   for (int i = 3; i < argc; ++i) {
     const std::wstring language = argv[i];
-    if (i > 3) {
+    if (language == L"ar") {
+      // The launcher's own face has no Arabic and Wine links no fallback to
+      // it; Wine's Tahoma carries Latin and Arabic.
+      ui::UiGlobals::SetSystemFontFaces(L"Tahoma", L"Tahoma", L"Tahoma");
+      ui::UiGlobals::SetButtonFontFaces(L"Tahoma", L"Tahoma", L"Tahoma");
+    } else {
+      FontUtil::SetPreferredFaces();
+    }
+    if (i > 3 || language == L"ar") {
       ui::UiGlobals::SetLanguage(language);
       ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
     }
