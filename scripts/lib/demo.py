@@ -231,8 +231,17 @@ def self_update(build, content, server, launcher):
         raise kit.Failure("could not ask for the launcher check")
     print(f"Launcher self-update: the server offers launcher.exe {new_md5} "
           f"(running: {old_md5}), update forced")
-    seen_copy = None
+    # A forced update still tells the player before the launcher restarts: press the box's
+    # confirm button as a player would.
     deadline = time.monotonic() + 60
+    while launcher.proc.poll() is None:
+        if build.drive("ui-click", "btn_yes", "MsgBox", timeout_s=20) == 0:
+            print("  the update notice was confirmed in its message box")
+            break
+        if time.monotonic() > deadline:
+            raise kit.Failure("the update notice never showed")
+        time.sleep(0.2)
+    seen_copy = None
     while launcher.proc.poll() is None:
         if seen_copy is None and os.path.isfile(copy):
             seen_copy = time.monotonic() - asked

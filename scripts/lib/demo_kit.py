@@ -354,8 +354,9 @@ class Launcher:
         self.game_log.clear()
         if os.path.exists(self.trace):
             os.remove(self.trace)
+        # The test seam lets the demo press the launcher's own message boxes.
         env = dict(os.environ, TVL_FAKEGAME_LOG=winpath(self.game_log.path),
-                   TVL_STARTUP_TRACE=winpath(self.trace))
+                   TVL_STARTUP_TRACE=winpath(self.trace), TVL_UI_TEST_SEAM="1")
         self.mark = self.server.last_seq()
         self.proc = subprocess.Popen(["wine", os.path.join(self.run, "launcher.exe")], cwd=self.run,
                                      env=env, stdin=subprocess.DEVNULL, stdout=self.output,

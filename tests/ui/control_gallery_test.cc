@@ -109,11 +109,12 @@ TEST(ControlGalleryTest, WritesEveryPageShowingTheStatesItClaims) {
       EXPECT_GT(page.Count(kItemHot), 3000);
     } else {
       // The progress fills, 0, 42 and 100 % of 220 x 24, are most of the
-      // accent colour; captions and hot texts add under 2000 pixels. A bar
-      // that lost its value, or showed it full, falls outside.
+      // accent colour; captions and hot texts add under 3000 pixels (the
+      // bold Arabic captions, shaped by GDI, about 2700). A bar that lost
+      // its value, or showed it full (3072 more), falls outside.
       const int fill = page.Count(kAccent);
       EXPECT_GT(fill, (92 + 220) * 24 * 9 / 10);
-      EXPECT_LT(fill, (92 + 220) * 24 + 2000);
+      EXPECT_LT(fill, (92 + 220) * 24 + 3000);
     }
   }
   // --- the range controls and lists page

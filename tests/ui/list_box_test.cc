@@ -17,6 +17,7 @@
 #include "ui/box/list_box.h"
 #include "ui/box/list_container_element.h"
 #include "ui/box/list_selection.h"
+#include "ui/box/tile_layout.h"
 #include "ui/core/markup_builder.h"
 #include "ui/core/test_seam.h"
 
@@ -575,13 +576,24 @@ TEST_F(ListBoxTest, AnElementRemovedByItsOwnClickSelectsNothingInItsOldPlace) {
 }
 
 TEST_F(ListBoxTest, SkinTagsBuildListsOfNumberedElements) {
-  auto is_vertical = [](ui::Layout* l) { return dynamic_cast<ui::VLayout*>(l) != nullptr; };
-  auto is_horizontal = [](ui::Layout* l) { return dynamic_cast<ui::HLayout*>(l) != nullptr; };
+  // Which layout each tag gives its list.
+  enum Kind { kBase, kVertical, kHorizontal, kTile };
+  auto kind_of = [](ui::Layout* layout) {
+    if (dynamic_cast<ui::VLayout*>(layout))
+      return kVertical;
+    if (dynamic_cast<ui::HLayout*>(layout))
+      return kHorizontal;
+    if (dynamic_cast<ui::TileLayout*>(layout))
+      return kTile;
+    return kBase;
+  };
   const struct {
     const wchar_t* tag;
-    bool vertical;
-    bool horizontal;
-  } tags[] = {{L"ListBox", false, false}, {L"VListBox", true, false}, {L"HListBox", false, true}};
+    Kind kind;
+  } tags[] = {{L"ListBox", kBase},
+              {L"VListBox", kVertical},
+              {L"HListBox", kHorizontal},
+              {L"TileListBox", kTile}};
   for (const auto& t : tags) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(t.tag)));
     const std::wstring xml = std::wstring(L"<Window><") + t.tag +
@@ -593,8 +605,7 @@ TEST_F(ListBoxTest, SkinTagsBuildListsOfNumberedElements) {
     auto* list = dynamic_cast<ui::ListBox*>(built.get());
     ASSERT_NE(nullptr, list);
     EXPECT_TRUE(list->GetScrollSelect());
-    EXPECT_EQ(t.vertical, is_vertical(list->GetLayout()));
-    EXPECT_EQ(t.horizontal, is_horizontal(list->GetLayout()));
+    EXPECT_EQ(t.kind, kind_of(list->GetLayout()));
     ASSERT_EQ(3, list->GetCount());
     auto* b = dynamic_cast<ui::ListContainerElement*>(list->GetItemAt(2));
     ASSERT_NE(nullptr, b);

@@ -3,7 +3,8 @@
 // the wheel move the selection, and the list scrolls just far enough to keep
 // the selected element in view. The settings pages, the news and page lists,
 // the combo box's drop-down and the tree build on it. Tags "ListBox" (base
-// layout), "VListBox" (vertical), "HListBox" (horizontal).
+// layout), "VListBox" (vertical), "HListBox" (horizontal), "TileListBox"
+// (tiles).
 //
 // Elements reach their list through IListOwner: activating one asks the list
 // to select it; the list numbers its elements (index) on every structural

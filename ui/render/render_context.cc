@@ -5,8 +5,10 @@
 #include "ui/core/dpi_manager.h"
 #include "ui/core/named_fonts.h"
 #include "ui/core/ui_globals.h"
+#include "ui/render/bidi_text.h"
 #include "ui/render/brush.h"
 #include "ui/render/color_fade.h"
+#include "ui/render/gdi_text.h"
 #include "ui/render/gdiplus_holder.h"
 #include "ui/render/gdiplus_native.h"
 #include "ui/render/nine_grid.h"
@@ -399,6 +401,14 @@ void RenderContext_GdiPlus::DrawText(const Rect& rect,
                                      bool line_limit) {
   if (text.empty())
     return;
+  if (ContainsRightToLeft(text)) {
+    // GDI shapes and orders right-to-left scripts wherever we run; Wine's
+    // GDI+ sometimes draws them in logical order, letters unjoined.
+    const FontEntry* entry = UiGlobals::GetFont(font_id);
+    if (entry && entry->gdiplus_font)
+      DrawGdiText(dc_, rect, text, entry->font, dt_flags, line_limit, FadeFillColor(color, fade));
+    return;
+  }
   Gdiplus::GpFont* font = FindFont(font_id);
   ScopedGraphics graphics = font ? TextGraphicsOn(dc_) : ScopedGraphics();
   if (!graphics)
@@ -465,6 +475,12 @@ Rect RenderContext_GdiPlus::MeasureText(const std::wstring& text,
                                         const std::wstring& font_id,
                                         uint32_t dt_flags,
                                         int32_t width) {
+  if (ContainsRightToLeft(text)) {
+    // Measured the way DrawText draws it, so an auto-sized label fits.
+    const FontEntry* entry = UiGlobals::GetFont(font_id);
+    return entry && entry->gdiplus_font ? MeasureGdiText(text, entry->font, dt_flags, width)
+                                        : Rect(0, 0, 1, 1);
+  }
   Gdiplus::RectF bounds(0, 0, 0, 0);
   Gdiplus::GpFont* font = FindFont(font_id);
   ScopedGraphics graphics = font ? GraphicsOn(dc_) : ScopedGraphics();

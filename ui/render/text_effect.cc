@@ -1,7 +1,9 @@
 #include "ui/render/text_effect.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "ui/render/bidi_text.h"
 #include "ui/render/gdiplus_holder.h"
 #include "ui/render/text_runs.h"
 
@@ -81,7 +83,45 @@ Gdiplus::RectF MeasureString(Gdiplus::GpGraphics* graphics,
   return bounds;
 }
 
+// The width of the outline GDI+ makes of `text`; 0 when it makes none.
+float PathWidth(const std::wstring& text, Gdiplus::GpFontFamily* family, Gdiplus::REAL em_size) {
+  Gdiplus::GpPath* handle = nullptr;
+  G::GdipCreatePath(Gdiplus::FillModeAlternate, &handle);
+  ScopedPath path(handle);
+  if (!path)
+    return 0;
+  // Wine refuses a path string without a format.
+  Gdiplus::GpStringFormat* format_handle = nullptr;
+  G::GdipCreateStringFormat(0, LANG_NEUTRAL, &format_handle);
+  ScopedStringFormat format(format_handle);
+  const Gdiplus::RectF origin(0, 0, 0, 0);
+  G::GdipAddPathString(path.get(), text.c_str(), static_cast<INT>(text.size()), family,
+                       Gdiplus::FontStyleBold, em_size, &origin, format.get());
+  Gdiplus::RectF bounds(0, 0, 0, 0);
+  G::GdipGetPathWorldBounds(path.get(), &bounds, nullptr, nullptr);
+  return bounds.Width;
+}
+
 }  // namespace
+
+bool PathTextIsShaped(Gdiplus::GpFontFamily* family) {
+  // Asked once per process: the answer belongs to the platform's GDI+, not
+  // to a font. Two behs joined are narrower than two standing alone; a GDI+
+  // that shapes draws "\u0628\u0628" like its joined forms, one that does
+  // not like the isolated pair. A font without the glyphs cannot tell, and
+  // then the platform is trusted.
+  static int shaped = -1;
+  if (shaped == -1 && family) {
+    const Gdiplus::REAL em = 40;
+    const float logical = PathWidth(L"\u0628\u0628", family, em);
+    const float joined = PathWidth(L"\uFE90\uFE91", family, em);
+    const float isolated = PathWidth(L"\uFE8F\uFE8F", family, em);
+    if (logical <= 0 || std::abs(joined - isolated) < 1.0f)
+      return true;  // undecided: ask again with the next font
+    shaped = std::abs(logical - joined) <= std::abs(logical - isolated) ? 1 : 0;
+  }
+  return shaped != 0;
+}
 
 void TextEffect_GdiPlus::AddSpacedText(const Rect& rect,
                                        Gdiplus::GpGraphics* graphics,
@@ -93,6 +133,9 @@ void TextEffect_GdiPlus::AddSpacedText(const Rect& rect,
   Gdiplus::StringAlignment alignment = Gdiplus::StringAlignmentNear;
   G::GdipGetStringFormatAlign(format, &alignment);
   const bool right_to_left = alignment == Gdiplus::StringAlignmentFar;
+  // A GDI+ that does not shape gets each joining run joined and in seen
+  // order.
+  const bool shape_runs = !PathTextIsShaped(family);
   float tallest = 0;
   float top = static_cast<float>(rect.top);
   bool first_line = true;
@@ -108,10 +151,12 @@ void TextEffect_GdiPlus::AddSpacedText(const Rect& rect,
         x += step_sign * (space_width_ + spacing_);
         continue;
       }
-      const Gdiplus::RectF size = MeasureString(graphics, cluster, font, format);
+      const std::wstring drawn =
+          shape_runs && ContainsArabic(cluster) ? ShapedVisualText(cluster) : cluster;
+      const Gdiplus::RectF size = MeasureString(graphics, drawn, font, format);
       tallest = std::max(tallest, size.Height);
       const Gdiplus::RectF at(static_cast<Gdiplus::REAL>(x), top, 0, 0);
-      G::GdipAddPathString(path, cluster.c_str(), static_cast<INT>(cluster.size()), family,
+      G::GdipAddPathString(path, drawn.c_str(), static_cast<INT>(drawn.size()), family,
                            Gdiplus::FontStyleBold, em_size, &at, format);
       x += step_sign * (static_cast<int32_t>(size.Width) + spacing_);
     }
@@ -141,7 +186,12 @@ void TextEffect_GdiPlus::DrawText(const Rect& rect,
     const Gdiplus::RectF layout(
         static_cast<Gdiplus::REAL>(rect.left), static_cast<Gdiplus::REAL>(rect.top),
         static_cast<Gdiplus::REAL>(rect.Width()), static_cast<Gdiplus::REAL>(rect.Height()));
-    G::GdipAddPathString(path.get(), text.c_str(), static_cast<INT>(text.size()), family.get(),
+    // A GDI+ that does not shape (Wine's) gets the letters joined and in
+    // the order they are seen.
+    const std::wstring shown = ContainsRightToLeft(text) && !PathTextIsShaped(family.get())
+                                   ? ShapedVisualText(text)
+                                   : text;
+    G::GdipAddPathString(path.get(), shown.c_str(), static_cast<INT>(shown.size()), family.get(),
                          Gdiplus::FontStyleBold, em_size, &layout, format);
   } else {
     if (space_width_ == -1) {

@@ -3,7 +3,8 @@
 // and then filled with the text colour or a linear gradient. With a positive
 // character spacing the text is laid out cluster by cluster (Thai marks kept
 // on their consonant, Arabic in joining runs, right to left when the format
-// aligns far).
+// aligns far). Where GDI+ does not shape path text (Wine), Arabic is handed
+// to it in joined presentation forms and visual order.
 //
 // Owned by the label that carries "gradient_text" or "gradient_outline";
 // drawn through the render context's DrawTextWithEffect, which lends the
@@ -30,6 +31,12 @@ std::vector<uint32_t> SplitOutlineColors(uint32_t a, uint32_t b, int32_t n);
 // painted into an n x 1 bitmap, alpha forced opaque. None for n <= 0 (there
 // is no bitmap to paint). Needs GDI+ running.
 std::vector<uint32_t> GradientOutlineColors(uint32_t a, uint32_t b, int32_t n);
+
+// Whether this process's GDI+ shapes and orders Arabic in path text
+// (Windows does, Wine 8 does not): measured once with `family` by comparing
+// a joined pair of letters with its presentation forms; true while no font
+// with Arabic glyphs has told. Needs GDI+ running.
+bool PathTextIsShaped(Gdiplus::GpFontFamily* family);
 
 class ITextEffect : public pbase::SupportWeakCallback {
  public:

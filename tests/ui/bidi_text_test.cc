@@ -1,0 +1,245 @@
+// Right-to-left text without a device context: which characters read right
+// to left, Arabic letters in their joined forms, lines in visual order, and
+// the arithmetic of the GDI text path (wrapping, placing lines in their
+// rectangle, coverage mask to premultiplied ink).
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "ui/render/bidi_text.h"
+#include "ui/render/gdi_text.h"
+
+namespace {
+
+using ui::Rect;
+
+// Code points of a wide string, for readable failures.
+std::string Codes(const std::wstring& text) {
+  std::string out;
+  char buffer[8];
+  for (wchar_t c : text) {
+    snprintf(buffer, sizeof(buffer), "%04X ", static_cast<unsigned>(c));
+    out += buffer;
+  }
+  return out;
+}
+
+TEST(BidiText, DirectionOfCharactersAndParagraphs) {
+  EXPECT_TRUE(ui::ContainsRightToLeft(L"abc \u0639\u0627\u0645"));
+  EXPECT_TRUE(ui::ContainsRightToLeft(L"\u05E9\u05DC\u05D5\u05DD"));  // Hebrew
+  EXPECT_TRUE(ui::ContainsRightToLeft(L"\uFEFB"));                    // lam-alef form
+  EXPECT_TRUE(ui::ContainsRightToLeft(L"\u08A0"));
+  EXPECT_FALSE(ui::ContainsRightToLeft(L"Tarnvale 42 %"));
+  EXPECT_FALSE(ui::ContainsRightToLeft(L"\uFEFF\u0E01\u4E2D"));  // BOM, Thai, Chinese
+
+  struct Case {
+    const wchar_t* text;
+    bool rtl;
+  } cases[] = {
+      {L"\u0639\u0627\u0645", true},
+      {L"42 % \u0639\u0627\u0645 abc", true},  // digits and signs are not letters
+      {L"\u064E\u0639", true},                 // a mark is not a letter either
+      {L"abc \u0639\u0627\u0645", false},
+      {L"\u4E2D \u0639", false},
+      {L"", false},
+      {L"12 (%)", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.rtl, ui::FirstStrongIsRightToLeft(c.text)) << Codes(c.text);
+}
+
+TEST(BidiText, ArabicLettersTakeTheirJoinedForms) {
+  struct Case {
+    const wchar_t* logical;
+    const wchar_t* shaped;
+  } cases[] = {
+      // beh beh: initial, final
+      {L"\u0628\u0628", L"\uFE91\uFE90"},
+      // ain alef meem: the alef joins no letter after it, so meem stands alone
+      {L"\u0639\u0627\u0645", L"\uFECB\uFE8E\uFEE1"},
+      // beh beh beh: initial, medial, final
+      {L"\u0628\u0628\u0628", L"\uFE91\uFE92\uFE90"},
+      // lam alef alone, and after a joining beh
+      {L"\u0644\u0627", L"\uFEFB"},
+      {L"\u0628\u0644\u0627", L"\uFE91\uFEFC"},
+      {L"\u0644\u0623\u0644\u0625\u0644\u0622", L"\uFEF7\uFEF9\uFEF5"},
+      // a mark between two letters is looked through and kept in its place
+      {L"\u0628\u064E\u0628", L"\uFE91\u064E\uFE90"},
+      // a mark on the lam stays with the ligature
+      {L"\u0644\u064E\u0627", L"\uFEFB\u064E"},
+      // tatweel joins both ways and stays itself
+      {L"\u0628\u0640\u0628", L"\uFE91\u0640\uFE90"},
+      // hamza joins nothing; a space breaks joining
+      {L"\u0628\u0621\u0628", L"\uFE8F\uFE80\uFE8F"},
+      {L"\u0628 \u0628", L"\uFE8F \uFE8F"},
+      // letters outside the table and other scripts pass unchanged
+      {L"\u067E\u0628 ab 1", L"\u067E\uFE8F ab 1"},
+      {L"", L""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Codes(c.shaped), Codes(ui::ArabicPresentationForms(c.logical))) << Codes(c.logical);
+}
+
+TEST(BidiText, LinesComeOutInVisualOrder) {
+  struct Case {
+    const wchar_t* logical;
+    const wchar_t* visual;
+  } cases[] = {
+      {L"Tarnvale 2", L"Tarnvale 2"},
+      {L"\u0627\u0628", L"\u0628\u0627"},
+      // right-to-left paragraph: words swap, numbers keep their digit order
+      {L"\u0627 \u0628 12", L"12 \u0628 \u0627"},
+      {L"\u0627 ab cd \u0628", L"\u0628 ab cd \u0627"},
+      // left-to-right paragraph: only the Arabic run turns
+      {L"ab \u0627\u0628 cd", L"ab \u0628\u0627 cd"},
+      // brackets in a reversed run are mirrored
+      {L"\u0627(\u0628)", L"(\u0628)\u0627"},
+      // a mark stays behind its letter
+      {L"\u0628\u064E\u0627", L"\u0627\u0628\u064E"},
+      // trailing space stays at the paragraph's end (the left)
+      {L"\u0627\u0628 ", L" \u0628\u0627"},
+      {L"", L""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Codes(c.visual), Codes(ui::VisualOrderLine(c.logical))) << Codes(c.logical);
+
+  // Shaped and ordered line by line.
+  EXPECT_EQ(Codes(L"\uFEE1\uFE8E\uFECB\nab\n"),
+            Codes(ui::ShapedVisualText(L"\u0639\u0627\u0645\nab\n")));
+}
+
+// Ten pixels a character: wrapping and placing without a font.
+int32_t TenPerChar(const std::wstring& line) {
+  return static_cast<int32_t>(line.size()) * 10;
+}
+
+TEST(GdiText, LinesWrapAtSpacesAndCutWordsTooWide) {
+  using Lines = std::vector<std::wstring>;
+  struct Case {
+    const wchar_t* text;
+    int32_t width;
+    bool single_line;
+    Lines lines;
+  } cases[] = {
+      {L"ab cd ef", 50, false, {L"ab cd", L"ef"}},
+      {L"ab cd ef", -1, false, {L"ab cd ef"}},
+      {L"ab cd ef", 30, true, {L"ab cd ef"}},
+      // a word wider than the line is cut, then wrapping goes on
+      {L"abcdefgh ij", 30, false, {L"abc", L"def", L"gh", L"ij"}},
+      // line feeds always break, also in a single line; "\r" before one goes
+      {L"a\r\nb", 100, true, {L"a", L"b"}},
+      {L"a\n\nb", 100, false, {L"a", L"", L"b"}},
+      {L"", 100, false, {L""}},
+      // not even one character fits: one a line all the same
+      {L"abc", 5, false, {L"a", L"b", L"c"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.lines, ui::WrapTextLines(c.text, c.width, c.single_line, TenPerChar))
+        << Codes(c.text) << " in " << c.width;
+  }
+}
+
+TEST(GdiText, LinesArePlacedAsTheGdiplusFormatPlacesThem) {
+  const Rect rect(10, 20, 110, 120);  // 100 x 100
+  struct Placed {
+    std::wstring text;
+    int32_t x, y, width;
+  };
+  struct Case {
+    const char* name;
+    const wchar_t* text;
+    uint32_t flags;
+    bool line_limit;
+    Rect rect;
+    std::vector<Placed> lines;
+  } cases[] = {
+      {"right", L"ab cd ef", DT_RIGHT, false, rect, {{L"ab cd ef", 30, 20, 80}}},
+      {"centred block, each line centred",
+       L"abcdefghij kl mn",
+       DT_CENTER | DT_VCENTER,
+       false,
+       rect,
+       {{L"abcdefghij", 10, 50, 100}, {L"kl mn", 35, 70, 50}}},
+      {"single line centred vertically",
+       L"ab",
+       DT_SINGLELINE | DT_VCENTER,
+       false,
+       rect,
+       {{L"ab", 10, 60, 20}}},
+      {"end ellipsis",
+       L"abcdefghijkl",
+       DT_SINGLELINE | DT_END_ELLIPSIS,
+       false,
+       rect,
+       {{L"abcdefghi\u2026", 10, 20, 100}}},
+      {"too wide without ellipsis stays whole",
+       L"abcdefghijkl",
+       DT_SINGLELINE | DT_RIGHT,
+       false,
+       rect,
+       {{L"abcdefghijkl", -10, 20, 120}}},
+      {"line limit keeps whole lines, at the bottom",
+       L"ab\ncd\nef",
+       DT_BOTTOM,
+       true,
+       Rect(0, 0, 100, 50),
+       {{L"ab", 0, 10, 20}, {L"cd", 0, 30, 20}}},
+      {"without line limit all lines",
+       L"ab\ncd\nef",
+       0,
+       false,
+       Rect(0, 0, 100, 50),
+       {{L"ab", 0, 0, 20}, {L"cd", 0, 20, 20}, {L"ef", 0, 40, 20}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<ui::PlacedLine> placed =
+        ui::LayoutTextLines(c.text, c.rect, c.flags, c.line_limit, 20, TenPerChar);
+    ASSERT_EQ(c.lines.size(), placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+      EXPECT_EQ(Codes(c.lines[i].text), Codes(placed[i].text)) << "line " << i;
+      EXPECT_EQ(c.lines[i].x, placed[i].x) << "line " << i;
+      EXPECT_EQ(c.lines[i].y, placed[i].y) << "line " << i;
+      EXPECT_EQ(c.lines[i].width, placed[i].width) << "line " << i;
+    }
+  }
+}
+
+TEST(GdiText, BlocksAlignVertically) {
+  const Rect rect(0, 10, 100, 110);
+  EXPECT_EQ(10, ui::AlignedTextTop(rect, 30, 0));
+  EXPECT_EQ(45, ui::AlignedTextTop(rect, 30, DT_VCENTER));
+  EXPECT_EQ(44, ui::AlignedTextTop(rect, 31, DT_VCENTER | DT_BOTTOM));
+  EXPECT_EQ(80, ui::AlignedTextTop(rect, 30, DT_BOTTOM));
+  EXPECT_EQ(-10, ui::AlignedTextTop(rect, 140, DT_VCENTER));  // taller text overhangs both ways
+}
+
+TEST(GdiText, CoverageBecomesPremultipliedInk) {
+  EXPECT_EQ(0, ui::MaskCoverage(0, 0, 0));
+  EXPECT_EQ(200, ui::MaskCoverage(200, 200, 200));
+  EXPECT_EQ(180, ui::MaskCoverage(10, 180, 40));  // the brightest channel
+  struct Case {
+    uint8_t coverage;
+    uint32_t argb;
+    uint32_t ink;
+  } cases[] = {
+      {255, 0xFF3366CC, 0xFF3366CC},  // full cover of an opaque colour is the colour
+      {0, 0xFF3366CC, 0x00000000},
+      {128, 0xFFFFFFFF, 0x80808080},
+      // alpha = round(255 * 128 / 255) = 128; red 0x33 * 128 / 255 = 25.6 -> 26
+      {128, 0xFF336699, 0x801A334D},
+      // a faded colour: alpha 0x80 at full cover, colour premultiplied by it
+      {255, 0x80FF0000, 0x80800000},
+      // half cover of half alpha: 128 * 128 / 255 = 64.25 -> 64, red 255 * 64 / 255
+      {128, 0x80FF0000, 0x40400000},
+      {255, 0x00FFFFFF, 0x00000000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.ink, ui::TextInkPixel(c.coverage, c.argb))
+        << std::hex << c.argb << " at " << std::dec << int{c.coverage};
+  }
+}
+
+}  // namespace

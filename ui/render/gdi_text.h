@@ -1,0 +1,100 @@
+// Plain text drawn and measured through GDI's DrawTextW, which shapes and
+// orders right-to-left scripts through Uniscribe on every system we run on
+// (Wine's GDI+ does not always). The render context sends text with Arabic
+// or Hebrew in it this way; everything else stays on GDI+.
+//
+// Lines are laid out here, measured through Uniscribe's ScriptString (Wine's
+// DrawTextW measures, wraps, aligns and trims with unshaped widths while it
+// draws shaped text, so right-aligned Arabic ended short of its edge), and
+// DrawTextW draws each single line at its place. The paragraph reads right
+// to left when the text's first letter is right-to-left (DT_RTLREADING).
+//
+// GDI text writes no alpha, so the text is drawn white on black into a
+// scratch 32-bit DIB covering the visible part of the layout rectangle, with
+// a grayscale anti-aliased twin of the named font (no ClearType fringes).
+// That coverage mask becomes premultiplied ink of the text colour, which
+// AlphaBlend lays onto the target through the target's own window origin and
+// clip region. The scratch DC and DIB live for one call; the anti-aliased
+// fonts are kept per LOGFONT for the process. UI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/render/geometry.h"
+
+namespace ui {
+
+// One line of laid-out text: its text, where it starts (left, top, in the
+// layout rectangle's coordinates) and its width.
+struct PlacedLine {
+  std::wstring text;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+};
+
+// A line's width in pixels, as the drawing will take it.
+using LineMeasure = std::function<int32_t(const std::wstring&)>;
+
+// The lines of `text`: cut at line feeds (a "\r" before one dropped); unless
+// `single_line` and while `width` is not -1, wrapped greedily at spaces to
+// `width`, a word wider than that cut where it no longer fits (at least one
+// character a line). Spaces at a wrap are dropped.
+std::vector<std::wstring> WrapTextLines(const std::wstring& text,
+                                        int32_t width,
+                                        bool single_line,
+                                        const LineMeasure& measure);
+
+// The lines of `text` placed in `rect` the way the GDI+ format mapped from
+// the same DT_* flags places them: wrapped unless DT_SINGLELINE, each line
+// `line_height` tall and aligned on its own (DT_CENTER before DT_RIGHT),
+// the block aligned vertically (AlignedTextTop); with DT_END_ELLIPSIS a line
+// wider than the rectangle keeps its longest fitting start and "\u2026";
+// with `line_limit` only the lines that fit whole are kept (at least one).
+std::vector<PlacedLine> LayoutTextLines(const std::wstring& text,
+                                        const Rect& rect,
+                                        uint32_t dt_flags,
+                                        bool line_limit,
+                                        int32_t line_height,
+                                        const LineMeasure& measure);
+
+// Where the block of wrapped lines, `text_height` tall, starts in `rect`:
+// DrawTextW aligns vertically only single lines, GDI+ aligns every block.
+// Centred rounds towards the top, bottom sits on the bottom, else the top.
+int32_t AlignedTextTop(const Rect& rect, int32_t text_height, uint32_t dt_flags);
+
+// The coverage of a mask pixel drawn white on black: its brightest channel.
+inline uint8_t MaskCoverage(uint8_t b, uint8_t g, uint8_t r) {
+  return b > g ? (b > r ? b : r) : (g > r ? g : r);
+}
+
+// The premultiplied ink (0xAARRGGBB) that text of colour `argb` (alpha
+// already faded) leaves at `coverage`: alpha = round(A * coverage / 255),
+// each colour channel = round(C * alpha / 255).
+uint32_t TextInkPixel(uint8_t coverage, uint32_t argb);
+
+// Draws `text` in `rect` (logical coordinates of `target`) with the font
+// `font`, in `argb` (its alpha already faded), respecting the target's clip
+// region and window origin. Nothing for empty text, a null font or a
+// transparent colour.
+void DrawGdiText(HDC target,
+                 const Rect& rect,
+                 const std::wstring& text,
+                 HFONT font,
+                 uint32_t dt_flags,
+                 bool line_limit,
+                 uint32_t argb);
+
+// The size DrawGdiText takes for `text`: unbounded with `width` -1, else
+// wrapped (unless DT_SINGLELINE) to `width`: the widest line and the lines'
+// height, as (0, 0, w + 1, h + 1) in the way GDI+ measuring reports its
+// bounds; (0, 0, 1, 1) without a font.
+Rect MeasureGdiText(const std::wstring& text, HFONT font, uint32_t dt_flags, int32_t width);
+
+}  // namespace ui
