@@ -634,6 +634,53 @@ def write_icon(path):
         out.write(directory + blobs)
 
 
+# --- settings window ----------------------------------------------------------
+# The settings window's own pictures: its 844 x 540 panel, the question mark
+# beside the speed and folder labels, the speed fields' edit box in each
+# state (nine-grid, corner 6) and the language list's closed face with its
+# arrow (nine-grid, corner 8,8,30,8).
+
+def question_tip(hovered):
+    c = Canvas(18, 18)
+    colour = BLUE if hovered else GRAY
+    c.disc(9, 9, 8.5, rgba(colour))
+    # The hook of the mark, then its stem and the dot under it.
+    c.line([(6.2, 7), (6.6, 5.4), (8, 4.4), (10, 4.4), (11.6, 5.6), (11.8, 7.2),
+            (10.6, 8.6), (9, 9.6), (9, 11)], 1.8, rgba(WHITE))
+    c.disc(9, 13.6, 1.2, rgba(WHITE))
+    return c.result()
+
+
+def edit_box(state):
+    c = Canvas(40, 36)
+    edge = {"normal": DISABLED_TEXT, "hot": GRAY, "focused": BLUE, "disabled": LIGHT_GRAY}[state]
+    face = (0xF4, 0xF6, 0xF8) if state == "disabled" else WHITE
+    c.rounded(0, 0, 40, 36, 6, rgba(edge))
+    inset = 2 if state == "focused" else 1
+    c.rounded(inset, inset, 40 - inset, 36 - inset, 6 - inset, rgba(face))
+    return c.result()
+
+
+def combo_face(hovered):
+    c = Canvas(60, 30)
+    c.rounded(0, 0, 60, 30, 6, rgba(GRAY if hovered else DISABLED_TEXT))
+    c.rounded(1, 1, 59, 29, 5, rgba(WHITE))
+    c.polygon([(41, 12), (49, 12), (45, 17)], rgba(DARK_GRAY))
+    return c.result()
+
+
+def draw_settings_images(theme):
+    folder = os.path.join(theme, "setting")
+    save(dialog_panel(844, 540), folder, "bg.png")
+    save(question_tip(False), folder, "img_tip_normal.png")
+    save(question_tip(True), folder, "img_tip_hovered.png")
+    for state in ("normal", "hot", "focused", "disabled"):
+        save(edit_box(state), folder, f"img_edit_{state}.png")
+    save(combo_face(False), folder, "img_combo_normal.png")
+    save(combo_face(True), folder, "img_combo_hovered.png")
+# --- end of settings window ---------------------------------------------------
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     resources = os.path.dirname(here)
@@ -682,6 +729,8 @@ def main():
     # --- asset and pre-download pages
     draw_pages(main_folder)
     # --- end of asset and pre-download pages
+
+    draw_settings_images(theme)
 
     write_icon(icon)
 
