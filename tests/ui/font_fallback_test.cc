@@ -62,9 +62,14 @@ class FontFallbackTest : public RenderTest {
 
   void SetUp() override {
     RenderTest::SetUp();
-    // "mid" is Tahoma 20 px; "cn" the same size in the CJK face.
+    // "mid" is Tahoma 20 px; "cn" the same size in the CJK face; "cn-bold"
+    // and "mid-bold" the bold twins.
     ASSERT_NE(nullptr, ui::UiGlobals::AddFont(L"cn", kCnFace, 20, false, false, false, false));
     ASSERT_EQ(kCnFace, FaceOf(Named(L"cn").font));
+    ASSERT_NE(nullptr, ui::UiGlobals::AddFont(L"cn-bold", L"Tarnvale Sans CN Bold", 20, true, false,
+                                              false, false));
+    ASSERT_NE(nullptr,
+              ui::UiGlobals::AddFont(L"mid-bold", L"Tahoma", 20, true, false, false, false));
   }
 
   static ui::TextFonts Named(const wchar_t* id) {
@@ -78,6 +83,8 @@ TEST_F(FontFallbackTest, TextTheFaceLacksDrawsAndMeasuresAsInTahoma) {
     const wchar_t* text;
     uint32_t flags;
     const char* what;
+    const wchar_t* named = L"cn";
+    const wchar_t* tahoma = L"mid";
   } cases[] = {
       {L"\u0639\u0627\u0645", DT_SINGLELINE | DT_VCENTER | DT_CENTER, "an Arabic word"},
       {L"\u0628 \u0645\u0645\u0645\u0645\u0645\u0645\u0645 2026", DT_SINGLELINE | DT_VCENTER,
@@ -86,13 +93,15 @@ TEST_F(FontFallbackTest, TextTheFaceLacksDrawsAndMeasuresAsInTahoma) {
        L"\u0629 \u0627\u0644\u062c\u062f\u064a\u062f\u0629",
        DT_RIGHT | DT_WORDBREAK, "wrapped Arabic"},
       {L"\u0645\u0631\u062d\u0628\u0627", 0, "Arabic, decorated"},
+      {L"\u062a\u0623\u0643\u064a\u062f", DT_SINGLELINE | DT_CENTER, "bold Arabic", L"cn-bold",
+       L"mid-bold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const bool decorated = c.flags == 0;
     Rect ink[2];
     Rect measured[2];
-    const wchar_t* ids[2] = {L"cn", L"mid"};
+    const wchar_t* ids[2] = {c.named, c.tahoma};
     for (int i = 0; i < 2; ++i) {
       std::unique_ptr<ui::IRenderContext> context = Context(240, 90);
       if (decorated) {
@@ -161,6 +170,22 @@ TEST_F(FontFallbackTest, FallbackKeepsTheLookAndTheOwnFaceStaysWhenItCovers) {
 
   // Thai goes to the bundled Thai face.
   EXPECT_EQ(L"Loma", FaceOf(ui::FontsForText(named, L"\u0e44\u0e17\u0e22").font));
+}
+
+// Labels of a stretched width measure with a width of 0, which GDI+ takes as
+// no bound; right-to-left text (measured through GDI) must take it alike, or
+// a centred Arabic title shrinks to one pixel.
+TEST_F(FontFallbackTest, ZeroWidthMeasuresUnboundedOnEitherPath) {
+  std::unique_ptr<ui::IRenderContext> context = Context(10, 10);
+  for (const wchar_t* text :
+       {L"\u0625\u0634\u0639\u0627\u0631 \u0627\u0644\u062a\u062d\u062f\u064a\u062b",
+        L"UPDATE NOTICE", L"\u6d4b\u8bd5\u6587\u5b57"}) {
+    for (uint32_t flags : {static_cast<uint32_t>(DT_SINGLELINE | DT_CENTER), 0u}) {
+      const Rect unbounded = context->MeasureText(text, L"cn", flags, -1);
+      EXPECT_GT(unbounded.Width(), 40);
+      EXPECT_EQ(unbounded, context->MeasureText(text, L"cn", flags, 0)) << flags;
+    }
+  }
 }
 
 }  // namespace
