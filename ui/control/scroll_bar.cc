@@ -7,6 +7,7 @@
 
 #include "ui/box/scrollable_box.h"
 #include "ui/core/dpi_manager.h"
+#include "ui/core/event_type.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/timer_manager.h"
 #include "ui/core/window.h"
@@ -33,10 +34,6 @@ int32_t ScaleSigned(int32_t value) {
   if (value >= 0)
     return DpiManager::GetInstance()->ScaleInt(value);
   return -DpiManager::GetInstance()->ScaleInt(-value);
-}
-
-bool IsMouseEvent(EventType type) {
-  return type >= kEvMouseMove && type <= kEvScrollWheel;
 }
 
 // The seam shows each bar's position and range.
@@ -609,7 +606,7 @@ void ScrollBar::HandleEvent(EventArgs* args) {
     if (owner_ != nullptr)
       owner_->DispatchEvent(args);
   };
-  if (!mouse_enabled_ && IsMouseEvent(type)) {
+  if (!mouse_enabled_ && IsMouseEventType(type)) {
     to_owner();
     return;
   }
