@@ -234,12 +234,7 @@ void ScrollBar::SetHorizontal(bool horizontal) {
 namespace {
 
 void SetPartImage(StateImage& images, ControlState state, const std::wstring& descriptor) {
-  Image& image = images[state];
-  image.ClearCache();
-  image.descriptor.Reset();
-  image.descriptor.descriptor = descriptor;
-  image.descriptor.file = descriptor;
-  image.descriptor.Parse(descriptor);
+  images[state].SetDescriptor(descriptor);
 }
 
 // "button1hotimage" -> (part "button1", state hot); false for other names.
