@@ -82,18 +82,9 @@ class GalleryWindow : public ui::WindowImplBase {
 // Runs messages until the window presented more than `count` times and has
 // no layout pending; false after `timeout_ms`.
 bool PumpUntilPresented(ui::Window* window, int count, DWORD timeout_ms) {
-  const DWORD start = ::GetTickCount();
-  MSG msg;
-  while (window->GetPresentCount() <= count || window->IsLayoutPending()) {
-    if (::GetTickCount() - start > timeout_ms)
-      return false;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
+  return tools::PumpUntil(
+      [window, count] { return window->GetPresentCount() > count && !window->IsLayoutPending(); },
+      timeout_ms);
 }
 
 // Copies every file of `from` matching `pattern` into `to`; false when one

@@ -37,6 +37,21 @@ void Pump(DWORD ms) {
   }
 }
 
+bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
+  const DWORD start = ::GetTickCount();
+  MSG msg;
+  while (!done()) {
+    if (::GetTickCount() - start > timeout_ms)
+      return false;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}
+
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
   if (bytes.empty())
     return false;

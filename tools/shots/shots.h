@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace ui {
@@ -18,6 +19,9 @@ namespace tools {
 
 // Runs this thread's messages for `ms` milliseconds.
 void Pump(DWORD ms);
+
+// Runs this thread's messages until `done` holds; false after `timeout_ms`.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms);
 
 // Writes `bytes` to `path`; false when there is nothing to write (a render
 // that failed) or the file cannot be written whole.
