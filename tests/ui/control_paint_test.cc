@@ -11,6 +11,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/ui/argb_probe.h"
+#include "tests/ui/manual_timers.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/box/box.h"
 #include "ui/control/control.h"
@@ -26,39 +27,6 @@ namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kHalfBlue = 0x800000FF;
-
-// A timer manager on a counter moved by hand, for animations whose progress
-// a test decides (a loaded machine cannot skip past a turning point).
-class ManualTimers {
- public:
-  ManualTimers() {
-    auto counter = std::make_unique<Counter>();
-    counter_ = counter.get();
-    manager_ = std::make_unique<ui::TimerManager>(std::move(counter), std::make_unique<Source>());
-  }
-  ui::TimerManager* manager() { return manager_.get(); }
-  // Moves time on in 16 ms beats.
-  void Run(int ms) {
-    for (int t = 0; t < ms; t += 16) {
-      counter_->now += 16000;
-      manager_->Poll();
-    }
-  }
-
- private:
-  struct Counter : ui::TimerCounter {
-    int64_t Frequency() override { return 1000000; }
-    int64_t Now() override { return now; }
-    int64_t now = 1000000;
-  };
-  struct Source : ui::TimerSource {
-    uint32_t Start(uint32_t) override { return 1; }
-    void Stop(uint32_t) override {}
-    uint32_t MaxPeriod() override { return 1000000; }
-  };
-  Counter* counter_;
-  std::unique_ptr<ui::TimerManager> manager_;
-};
 
 class ControlPaintTest : public test::UiTest {
  protected:
@@ -256,20 +224,20 @@ TEST_F(ControlPaintTest, NoAnimationCallbackReachesADestroyedControl) {
       ui::Control::Invalidate();
     }
   };
-  ManualTimers timers;
+  test::ManualTimers timers;
   auto* control = new Watched();
   control->animator().SetTimerManager(timers.manager());
   control->SetAttribute(L"fadealpha", L"true");
   control->SetAttribute(L"hotcolor", L"red");
   control->SetVisibleAnimated(true);
   control->animator().MouseEnter();
-  timers.Run(48);
+  timers.Advance(48);
   ASSERT_GT(control->GetAlpha(), 0);
   ASSERT_LT(control->GetAlpha(), 255) << "the fade is still running";
   EXPECT_EQ(2u, timers.manager()->queued());
   delete control;
   dead = true;
-  timers.Run(400);
+  timers.Advance(400);
   dead = false;
   EXPECT_EQ(0, invalidations_after_death);
   EXPECT_EQ(0u, timers.manager()->queued()) << "the ticks left with the control";
@@ -304,20 +272,20 @@ TEST_F(ControlPaintTest, HotFadeFollowsThePointer) {
   EXPECT_EQ(ui::kControlStateHot, plain.GetState());
   EXPECT_EQ(0, plain.invalidations);
 
-  ManualTimers timers;
+  test::ManualTimers timers;
   Counting hot;
   hot.animator().SetTimerManager(timers.manager());
   hot.SetAttribute(L"hotcolor", L"red");
   hot.SendEvent(ui::kEvMouseEnter);
   EXPECT_EQ(ui::kControlStateHot, hot.GetState());
-  timers.Run(128);
+  timers.Advance(128);
   hot.SendEvent(ui::kEvMouseLeave);
   const int reached = hot.GetHotAlpha();
   EXPECT_GT(reached, 0);
   EXPECT_LT(reached, 255);
   EXPECT_EQ(ui::kControlStateNormal, hot.GetState());
   hot.hot_alphas.clear();
-  timers.Run(400);
+  timers.Advance(400);
   EXPECT_EQ(0, hot.GetHotAlpha());
   // The way back starts from where the fade had got to, not from 255.
   for (int alpha : hot.hot_alphas)
