@@ -182,6 +182,17 @@ class LauncherStore {
   // Thread 0: shows the game's window and makes it the foreground window.
   // False when there is none.
   bool BringGameToFront();
+  // --- what the asset and pre-download pages ask (store_update_queries.cc)
+  // Any thread: "tmp_version_map.txt" is in the configured game folder (an
+  // update was interrupted and can be continued).
+  bool HasTmpVersionMap() const;
+  // Any thread: the local and the remote game version are both known and
+  // differ.
+  bool IsGameUpdateAvailable() const;
+  // Any thread: the temporary map of the known pre-download version is in
+  // its folder (a pre-download was interrupted and can be continued).
+  bool IsPreDownloadInProgress() const;
+  // --- end of what the pages ask
   // Thread 0: deletes the game's version map and its remapped files, then
   // starts a game update, which checks every file again.
   void RepairGame();
@@ -383,6 +394,7 @@ class LauncherStore {
   std::string remoteGameVersion;
   // Thread 1 only.
   std::vector<std::string> preDownloadFolders;
+  // Written on thread 1 under the lock (thread 0 reads a copy under it).
   std::string preDownloadVersion;
   std::atomic<uint64_t> preDownloadTotalBytes{0};
   std::atomic<bool> preDownloadWanted{false};

@@ -66,6 +66,9 @@ class CefManager : public pbase::SupportWeakCallback {
   bool initialized() const { return initialized_; }
   void set_initialized(bool initialized) { initialized_ = initialized; }
   bool offscreen_rendering() const { return offscreen_rendering_; }
+  // Windowed browsers (off) are what a runtime without offscreen rendering
+  // makes; Initialize turns it on again.
+  void set_offscreen_rendering(bool on) { offscreen_rendering_ = on; }
 
   // Browsers created and not yet closed, over every browser control. The
   // browser handlers count them from tasks on thread 0. The count never goes

@@ -328,7 +328,11 @@ void EnterGameState::OnPreDownloadVersionMap(const std::string& body) {
   const std::string version = VersionMapUtil::GetVersion(remote);
   if (version.empty())
     return;
-  store->preDownloadVersion = version;
+  {
+    // The pages read it on thread 0.
+    pbase::AutoLock hold(store->lock);
+    store->preDownloadVersion = version;
+  }
   if (VersionUtil::Compare(version, Pipeline::LocalGameVersion(), Pipeline::RemoteGameVersion()) !=
       VersionUtil::kCandidateNewer) {
     store->NotifyMainWindow(LauncherMessage::kPreDownloadStatus, 0, 0);

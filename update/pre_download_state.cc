@@ -233,7 +233,11 @@ void PreDownloadState::OnRemoteMap(const std::string& text) {
     Fail(0, "PreDlc check failed:" + version, std::string());
     return;
   }
-  store->preDownloadVersion = version;
+  {
+    // The pages read it on thread 0.
+    pbase::AutoLock hold(store->lock);
+    store->preDownloadVersion = version;
+  }
   if (!FileUtil::IsDirectoryA(folder_))
     FileUtil::CreateDirectoriesA(folder_);
   const bool wanted = store->preDownloadWanted.load();

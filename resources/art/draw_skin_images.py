@@ -13,6 +13,7 @@ Colours come from global.xml's palette (named below as there). Images that
 the skin stretches keep their stretched middle uniform, so a nine-grid
 "corner" cuts them cleanly.
 """
+import math
 import os
 import struct
 import sys
@@ -385,6 +386,207 @@ def emblem(size, flat=False):
     return c.result()
 
 
+# --- main window ----------------------------------------------------------------
+
+def main_background(w=1340, h=750):
+    """The main window's backdrop: a night sky over two peaks and the tarn
+    between them, dark enough for white text everywhere. Drawn at twice its
+    size (a full SCALE would be needlessly large for soft shapes)."""
+    k = 2
+    sky = Image.new("RGBA", (1, h * k))
+    for y in range(h * k):
+        t = y / (h * k - 1)
+        sky.putpixel((0, y), mix(PALETTE2, mix(PALETTE3, BLUE, 0.25), min(t * 1.4, 1.0)) + (255,))
+    image = sky.resize((w * k, h * k))
+    d = ImageDraw.Draw(image)
+
+    def poly(points, colour):
+        d.polygon([(x * k, y * k) for x, y in points], fill=colour)
+
+    # Far range, then the two peaks, then the shore.
+    poly([(0, 520), (120, 430), (260, 470), (420, 380), (560, 450), (700, 400), (860, 460),
+          (1010, 370), (1180, 440), (1340, 400), (1340, 750), (0, 750)],
+         mix(PALETTE3, BLUE, 0.18) + (255,))
+    poly([(60, 620), (420, 250), (610, 470), (820, 210), (1240, 620)],
+         mix(PALETTE2, PALETTE3, 0.55) + (255,))
+    poly([(820, 210), (1240, 620), (930, 620)], mix(PALETTE2, (0, 0, 0), 0.15) + (255,))
+    poly([(420, 250), (470, 300), (440, 310), (400, 290)], mix(LIGHT_GRAY, PALETTE3, 0.35) + (255,))
+    poly([(820, 210), (880, 270), (840, 285), (790, 262)], mix(LIGHT_GRAY, PALETTE3, 0.35) + (255,))
+    d.ellipse([120 * k, 580 * k, 1220 * k, 700 * k], fill=mix(LIGHT_GREEN, PALETTE2, 0.62) + (255,))
+    d.rectangle([0, 660 * k, w * k, h * k], fill=mix(PALETTE2, (0, 0, 0), 0.25) + (255,))
+    image = image.filter(ImageFilter.GaussianBlur(k))
+    # The asset row (the pages' texts and the game button) sits on a band
+    # that darkens towards the link row, so small text stays readable over
+    # the tarn.
+    band = Image.new("RGBA", image.size, (0, 0, 0, 0))
+    top, bottom = 540 * k, 694 * k
+    for y in range(top, bottom):
+        t = (y - top) / (bottom - top)
+        ImageDraw.Draw(band).line([(0, y), (w * k, y)], fill=PALETTE2 + (round(40 + 150 * t),))
+    ImageDraw.Draw(band).rectangle([0, bottom, w * k, h * k], fill=PALETTE2 + (190,))
+    image = Image.alpha_composite(image, band)
+    return image.resize((w, h), Image.LANCZOS)
+
+
+def title_button(kind, hovered):
+    """The title bar's settings, minimise and close buttons: a white glyph,
+    brighter on a soft disc when the pointer is over it."""
+    c = Canvas(24, 24)
+    if hovered:
+        c.disc(12, 12, 12, rgba(RED if kind == "close" else WHITE, 0xCC if kind == "close" else 0x33))
+    ink = rgba(WHITE, 0xFF if hovered else 0xB3)
+    if kind == "close":
+        c.line([(7.5, 7.5), (16.5, 16.5)], 1.8, ink)
+        c.line([(16.5, 7.5), (7.5, 16.5)], 1.8, ink)
+    elif kind == "min":
+        c.line([(7, 12), (17, 12)], 1.8, ink)
+    else:
+        # A cog: a ring with eight teeth.
+        for i in range(8):
+            a = i * math.pi / 4
+            c.line([(12 + 5.2 * math.cos(a), 12 + 5.2 * math.sin(a)),
+                    (12 + 7.2 * math.cos(a), 12 + 7.2 * math.sin(a))], 2.2, ink)
+        c.ring(12, 12, 5.6, 2.0, ink)
+    return c.result()
+
+
+GAME_BUTTON_LOOKS = {
+    "normal": (mix(YELLOW, WHITE, 0.12), mix(YELLOW, BROWN, 0.25)),
+    "hover": (mix(YELLOW, WHITE, 0.32), mix(YELLOW, WHITE, 0.05)),
+    "push": (mix(YELLOW, BROWN, 0.45), mix(YELLOW, BROWN, 0.25)),
+    "gray": (mix(GRAY, WHITE, 0.35), mix(GRAY, DARK_GRAY, 0.4)),
+}
+
+
+def game_button(state):
+    w, h = 262, 94
+    c = Canvas(w, h)
+    top, bottom = GAME_BUTTON_LOOKS[state]
+    c.rounded(0, 0, w, h, 10, rgba(mix(bottom, (0, 0, 0), 0.25)))
+    c.rounded(2, 2, w - 2, h - 2, 8, c.vgradient(top, bottom))
+    if state != "push":
+        # A gloss over the upper half.
+        m = c.mask()
+        ImageDraw.Draw(m).rounded_rectangle(c.box(4, 4, w - 4, h / 2), c.s(6), fill=255)
+        c.paint(m, rgba(WHITE, 0x2A))
+    return c.result()
+
+
+def logo_text_font(size):
+    here = os.path.dirname(os.path.abspath(__file__))
+    from PIL import ImageFont
+    return ImageFont.truetype(os.path.join(os.path.dirname(here), "fonts", "LomaB.ttf"), size * SCALE)
+
+
+def game_logo():
+    """The game's logo: the emblem beside the name."""
+    w, h = 420, 128
+    c = Canvas(w, h)
+    c.image.alpha_composite(emblem(112).resize((c.s(112), c.s(112)), Image.LANCZOS), (0, c.s(8)))
+    d = ImageDraw.Draw(c.image)
+    font = logo_text_font(54)
+    d.text((c.s(126), c.s(22)), "TARNVALE", font=font, fill=rgba(WHITE))
+    d.text((c.s(129), c.s(84)), "CHRONICLES OF THE VALE", font=logo_text_font(17),
+           fill=rgba(LIGHT_GREEN))
+    return c.result()
+
+
+def channel_mark(w, h, label, colour):
+    """A channel's own marks (shown only for that channel)."""
+    c = Canvas(w, h)
+    c.rounded(0, 0, w, h, 8, rgba(colour, 0xE6))
+    d = ImageDraw.Draw(c.image)
+    font = logo_text_font(int(h * 0.42))
+    box = d.textbbox((0, 0), label, font=font)
+    d.text(((c.s(w) - (box[2] - box[0])) / 2, (c.s(h) - (box[3] - box[1])) / 2 - box[1]), label,
+           font=font, fill=rgba(WHITE))
+    return c.result()
+
+
+def link_icon(kind, hovered):
+    """The link row's buttons: a community chat, a video channel and the
+    help pages, white glyphs on a disc that lights up under the pointer."""
+    c = Canvas(48, 48)
+    c.disc(24, 24, 17, rgba(LIGHT_GREEN if hovered else WHITE, 0xE6 if hovered else 0x26))
+    ink = rgba(WHITE)
+    if kind == "discord":
+        # A speech bubble with three dots.
+        c.rounded(14, 15, 34, 30, 6, ink)
+        c.polygon([(18, 29), (17, 35), (24, 29)], ink)
+        dots = rgba(PALETTE2 if not hovered else mix(LIGHT_GREEN, PALETTE2, 0.6))
+        for x in (19, 24, 29):
+            c.disc(x, 22.5, 1.7, dots)
+    elif kind == "youtube":
+        c.rounded(13, 16, 35, 32, 5, ink)
+        glyph_play(c, 19, 19, 10, rgba(PALETTE2 if not hovered else mix(LIGHT_GREEN, PALETTE2, 0.6)))
+    else:
+        c.ring(24, 24, 11, 2.2, ink)
+        c.line([(20.2, 20.6), (21, 18.4), (24, 17.4), (27, 18.6), (27.6, 21.2), (24.2, 24),
+                (24, 26.2)], 2.2, ink)
+        c.disc(24, 30.2, 1.5, ink)
+    return c.result()
+
+
+def draw_link_icons(menu_folder):
+    for kind in ("discord", "youtube", "help"):
+        save(link_icon(kind, False), menu_folder, f"img_icon_{kind}_normal.png")
+        save(link_icon(kind, True), menu_folder, f"img_icon_{kind}_hovered.png")
+
+
+def draw_main_window(main_folder):
+    save(main_background(), main_folder, "bg.png")
+    save(emblem(24), main_folder, "img_icon_24x24.png")
+    for kind in ("setting", "min", "close"):
+        save(title_button(kind, False), main_folder, f"img_btn_{kind}_normal.png")
+        save(title_button(kind, True), main_folder, f"img_btn_{kind}_hovered.png")
+    for state in ("normal", "hover", "push", "gray"):
+        save(game_button(state), main_folder, f"img_btn_yellow_262x94_{state}.png")
+    save(game_logo(), main_folder, "img_logo.png")
+    save(channel_mark(224, 70, "VENDRA", BLUE), main_folder, "img_Vendra_logo.png")
+    save(channel_mark(180, 60, "18+", RED), main_folder, "img_icon_VN18Limit.png")
+
+
+# --- asset and pre-download pages ---------------------------------------------
+
+def predownload_hint():
+    """The pre-download area's hint panel, 188 x 39: a dark glass strip with
+    a yellow edge on the left (the skin stretches its uniform middle)."""
+    c = Canvas(188, 39)
+    c.rounded(0, 0, 188, 39, 4, (0, 0, 0, 0xB3))
+    c.rounded(0, 0, 3, 39, 1.5, rgba(YELLOW))
+    return c.result()
+
+
+def finish_mark():
+    """The finished pre-download's mark, 24 x 24: a tick on a green disc."""
+    c = Canvas(24, 24)
+    c.disc(12, 12, 11, rgba(LIGHT_GREEN))
+    c.line([(7, 12.5), (10.5, 16), (17, 8.5)], 2.2, rgba(WHITE))
+    return c.result()
+
+
+def folder_button(hovered):
+    """The install page's change-folder button, 36 x 36: a folder outline in
+    a ring, green when hovered as the play button is."""
+    c = Canvas(36, 36)
+    if hovered:
+        c.disc(18, 18, 17, rgba(LIGHT_GREEN))
+        ink = rgba(WHITE)
+    else:
+        c.disc(18, 18, 17, (0, 0, 0, 0x4C))
+        c.ring(18, 18, 17, 1.5, rgba(WHITE, 0xE6))
+        ink = rgba(WHITE, 0xF2)
+    c.line([(10, 12), (15, 12), (17, 14), (26, 14), (26, 24), (10, 24), (10, 12)], 1.8, ink)
+    return c.result()
+
+
+def draw_pages(main_folder):
+    save(predownload_hint(), main_folder, "img_predownloadBG.png")
+    save(finish_mark(), main_folder, "img_finish.png")
+    save(folder_button(False), main_folder, "img_btn_folder_normal.png")
+    save(folder_button(True), main_folder, "img_btn_folder_hovered.png")
+
+
 # --- the icon file ------------------------------------------------------------
 
 ICON_SIZES = (16, 24, 32, 48, 64, 256)
@@ -432,6 +634,53 @@ def write_icon(path):
         out.write(directory + blobs)
 
 
+# --- settings window ----------------------------------------------------------
+# The settings window's own pictures: its 844 x 540 panel, the question mark
+# beside the speed and folder labels, the speed fields' edit box in each
+# state (nine-grid, corner 6) and the language list's closed face with its
+# arrow (nine-grid, corner 8,8,30,8).
+
+def question_tip(hovered):
+    c = Canvas(18, 18)
+    colour = BLUE if hovered else GRAY
+    c.disc(9, 9, 8.5, rgba(colour))
+    # The hook of the mark, then its stem and the dot under it.
+    c.line([(6.2, 7), (6.6, 5.4), (8, 4.4), (10, 4.4), (11.6, 5.6), (11.8, 7.2),
+            (10.6, 8.6), (9, 9.6), (9, 11)], 1.8, rgba(WHITE))
+    c.disc(9, 13.6, 1.2, rgba(WHITE))
+    return c.result()
+
+
+def edit_box(state):
+    c = Canvas(40, 36)
+    edge = {"normal": DISABLED_TEXT, "hot": GRAY, "focused": BLUE, "disabled": LIGHT_GRAY}[state]
+    face = (0xF4, 0xF6, 0xF8) if state == "disabled" else WHITE
+    c.rounded(0, 0, 40, 36, 6, rgba(edge))
+    inset = 2 if state == "focused" else 1
+    c.rounded(inset, inset, 40 - inset, 36 - inset, 6 - inset, rgba(face))
+    return c.result()
+
+
+def combo_face(hovered):
+    c = Canvas(60, 30)
+    c.rounded(0, 0, 60, 30, 6, rgba(GRAY if hovered else DISABLED_TEXT))
+    c.rounded(1, 1, 59, 29, 5, rgba(WHITE))
+    c.polygon([(41, 12), (49, 12), (45, 17)], rgba(DARK_GRAY))
+    return c.result()
+
+
+def draw_settings_images(theme):
+    folder = os.path.join(theme, "setting")
+    save(dialog_panel(844, 540), folder, "bg.png")
+    save(question_tip(False), folder, "img_tip_normal.png")
+    save(question_tip(True), folder, "img_tip_hovered.png")
+    for state in ("normal", "hot", "focused", "disabled"):
+        save(edit_box(state), folder, f"img_edit_{state}.png")
+    save(combo_face(False), folder, "img_combo_normal.png")
+    save(combo_face(True), folder, "img_combo_hovered.png")
+# --- end of settings window ---------------------------------------------------
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     resources = os.path.dirname(here)
@@ -473,6 +722,15 @@ def main():
     save(emblem(18, flat=True), main_folder, "logo_18x18.png")
     save(dot(False), main_folder, "dot_empty.png")
     save(dot(True), main_folder, "dot_filled.png")
+    # --- main window
+    draw_main_window(main_folder)
+    draw_link_icons(os.path.join(theme, "menu"))
+    # --- end of main window
+    # --- asset and pre-download pages
+    draw_pages(main_folder)
+    # --- end of asset and pre-download pages
+
+    draw_settings_images(theme)
 
     write_icon(icon)
 

@@ -313,6 +313,11 @@ void DrawGdiText(HDC target,
 }
 
 Rect MeasureGdiText(const std::wstring& text, HFONT font, uint32_t dt_flags, int32_t width) {
+  // GDI+ takes a layout width of 0 as no bound, and labels of a stretched
+  // width measure with it; bounded to 0 such a title measured 1 px wide and
+  // a centred one was drawn in that pixel.
+  if (width == 0)
+    width = -1;
   HFONT smooth = AntiAliasedFont(font);
   if (!smooth)
     return Rect(0, 0, 1, 1);

@@ -91,7 +91,8 @@ void DrawGdiText(HDC target,
                  bool line_limit,
                  uint32_t argb);
 
-// The size DrawGdiText takes for `text`: unbounded with `width` -1, else
+// The size DrawGdiText takes for `text`: unbounded with `width` -1 or 0 (as
+// GDI+ measuring takes a zero width), else
 // wrapped (unless DT_SINGLELINE) to `width`: the widest line and the lines'
 // height, as (0, 0, w + 1, h + 1) in the way GDI+ measuring reports its
 // bounds; (0, 0, 1, 1) without a font.

@@ -8,6 +8,7 @@
 #include "ui/render/bidi_text.h"
 #include "ui/render/brush.h"
 #include "ui/render/color_fade.h"
+#include "ui/render/font_fallback.h"
 #include "ui/render/gdi_text.h"
 #include "ui/render/gdiplus_holder.h"
 #include "ui/render/gdiplus_native.h"
@@ -115,11 +116,14 @@ std::vector<NineGridPiece> NineGridPieces(const Rect& paint,
   return LayoutNineGrid(in);
 }
 
-// The GDI+ font of a registered font id; null when the id names no font or
-// the font has no GDI+ twin.
-Gdiplus::GpFont* FindFont(const std::wstring& id) {
+// The fonts that draw `text` in the registered font `id`: its own, or the
+// same look in a face that has the glyphs its face lacks. Both null when the
+// id names no font or the font has no GDI+ twin.
+TextFonts FindFonts(const std::wstring& id, const std::wstring& text) {
   const FontEntry* entry = UiGlobals::GetFont(id);
-  return entry ? NativeFont(entry->gdiplus_font.get()) : nullptr;
+  if (!entry || !entry->gdiplus_font)
+    return TextFonts{};
+  return FontsForText(TextFonts{entry->font, NativeFont(entry->gdiplus_font.get())}, text);
 }
 
 }  // namespace
@@ -401,15 +405,15 @@ void RenderContext_GdiPlus::DrawText(const Rect& rect,
                                      bool line_limit) {
   if (text.empty())
     return;
+  const TextFonts fonts = FindFonts(font_id, text);
   if (ContainsRightToLeft(text)) {
     // GDI shapes and orders right-to-left scripts wherever we run; Wine's
     // GDI+ sometimes draws them in logical order, letters unjoined.
-    const FontEntry* entry = UiGlobals::GetFont(font_id);
-    if (entry && entry->gdiplus_font)
-      DrawGdiText(dc_, rect, text, entry->font, dt_flags, line_limit, FadeFillColor(color, fade));
+    if (fonts.gdiplus_font)
+      DrawGdiText(dc_, rect, text, fonts.font, dt_flags, line_limit, FadeFillColor(color, fade));
     return;
   }
-  Gdiplus::GpFont* font = FindFont(font_id);
+  Gdiplus::GpFont* font = fonts.gdiplus_font;
   ScopedGraphics graphics = font ? TextGraphicsOn(dc_) : ScopedGraphics();
   if (!graphics)
     return;
@@ -441,7 +445,7 @@ void RenderContext_GdiPlus::DrawTextWithEffect(const Rect& rect,
                                                bool line_limit) {
   if (text.empty() || !effect)
     return;
-  Gdiplus::GpFont* font = FindFont(font_id);
+  Gdiplus::GpFont* font = FindFonts(font_id, text).gdiplus_font;
   ScopedGraphics graphics = font ? TextGraphicsOn(dc_) : ScopedGraphics();
   if (!graphics)
     return;
@@ -475,14 +479,14 @@ Rect RenderContext_GdiPlus::MeasureText(const std::wstring& text,
                                         const std::wstring& font_id,
                                         uint32_t dt_flags,
                                         int32_t width) {
+  // Measured in the font DrawText draws with, so an auto-sized label fits.
+  const TextFonts fonts = FindFonts(font_id, text);
   if (ContainsRightToLeft(text)) {
-    // Measured the way DrawText draws it, so an auto-sized label fits.
-    const FontEntry* entry = UiGlobals::GetFont(font_id);
-    return entry && entry->gdiplus_font ? MeasureGdiText(text, entry->font, dt_flags, width)
-                                        : Rect(0, 0, 1, 1);
+    return fonts.gdiplus_font ? MeasureGdiText(text, fonts.font, dt_flags, width)
+                              : Rect(0, 0, 1, 1);
   }
   Gdiplus::RectF bounds(0, 0, 0, 0);
-  Gdiplus::GpFont* font = FindFont(font_id);
+  Gdiplus::GpFont* font = fonts.gdiplus_font;
   ScopedGraphics graphics = font ? GraphicsOn(dc_) : ScopedGraphics();
   if (font && graphics) {
     ScopedStringFormat format = TypographicFormat();

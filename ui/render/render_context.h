@@ -9,7 +9,9 @@
 // 0xAARRGGBB, a fade is a byte applied on top of alpha (255: unchanged),
 // text flags are Windows DT_* values. Plain text with Arabic or Hebrew in it
 // is drawn and measured through GDI (gdi_text.h), everything else through
-// GDI+. UI thread only; no lock.
+// GDI+. A text whose named face lacks some of its glyphs is drawn and
+// measured alike in a fallback face (font_fallback.h). UI thread only; no
+// lock.
 #pragma once
 
 #include <windows.h>

@@ -1,0 +1,107 @@
+// Closing the main window: the close request (a confirmation while the
+// update flow or a pre-download runs), the close choice (asked once on a
+// first run, then the setting decides between the tray and the exit), and the
+// tray icon's life, callback and menu commands.
+#include <vector>
+
+#include "app/launcher_message.h"
+#include "app/launcher_store.h"
+#include "forms/main/main_form.h"
+#include "forms/main/notify_tray_data.h"
+
+namespace {
+
+// The close request asks first while anything would be cut short: a
+// launcher-phase state, a game-phase state from the check to the apply, or a
+// pre-download.
+bool CloseWouldInterrupt(const PublishedStateInfo& state) {
+  if (state.preDownloadExists)
+    return true;
+  if (state.currentType == 0)
+    return false;
+  return state.currentPhase == 0 || (state.currentType >= 1 && state.currentType <= 6);
+}
+
+}  // namespace
+
+void MainForm::RequestClose() {
+  if (store_->GetEnvConfig().closeToHide) {
+    CloseToTrayOrExit();
+    return;
+  }
+  if (!CloseWouldInterrupt(store_->GetStateSnapshot())) {
+    CloseToTrayOrExit();
+    return;
+  }
+  store_->ShowMsgBox(GetHWND(), L"STRING_NOTICE", L"STRING_CLOSE_CONFIRM_FOR_DOWNLOAD",
+                     L"STRING_CANCEL", L"STRING_CONFIRM", ToWeakCallback([this](int32_t result) {
+                       if (result != 0)
+                         CloseToTrayOrExit();
+                     }),
+                     true);
+}
+
+void MainForm::CloseToTrayOrExit() {
+  if (store_->firstRun && store_->askCloseChoice) {
+    store_->askCloseChoice = false;
+    LauncherStore* store = store_;
+    store_->ShowOptionsBox(
+        L"STRING_SHUT_OPTION_NOTICE", L"shutdown_options",
+        {L"STRING_SHUT_OPTION_TRAYICON", L"STRING_SHUT_OPTION_EXIT"}, L"STRING_CONFIRM",
+        ToWeakCallback([this, store](int32_t index) {
+          {
+            pbase::AutoLock hold(store->lock);
+            store->envConfig.closeToHide = index != 1;
+          }
+          store->SaveEnvConfig();
+          store->NotifyMainWindow(LauncherMessage::kRefreshState, 0, 0);
+          ::SendMessageW(GetHWND(),
+                         index == 1 ? LauncherMessage::kExitLauncher : LauncherMessage::kHideToTray,
+                         0, 0);
+        }));
+    return;
+  }
+  ::SendMessageW(GetHWND(),
+                 store_->GetEnvConfig().closeToHide ? LauncherMessage::kHideToTray
+                                                    : LauncherMessage::kExitLauncher,
+                 0, 0);
+}
+
+void MainForm::CreateTray() {
+  HWND window = GetHWND();
+  tray_ = std::make_unique<NotifyTrayData>(window);
+  ::SetPropW(window, kTrayProperty, tray_.get());
+  tray_->AddIcon();
+  tray_->BuildMenus();
+}
+
+void MainForm::RemoveTray() {
+  if (!tray_)
+    return;
+  tray_->ClearMenus();
+  tray_->RemoveIcon();
+  tray_.reset();
+  ::RemovePropW(GetHWND(), kTrayProperty);
+}
+
+bool MainForm::OnTrayNotify(LPARAM lparam) {
+  if (!tray_)
+    return false;
+  switch (LOWORD(lparam)) {
+    case WM_LBUTTONDBLCLK:
+      ::SendMessageW(tray_->hwnd(), LauncherMessage::kShowMainWindow, 2, 0);
+      return true;
+    case WM_RBUTTONDOWN:
+      tray_->ShowPopupMenu();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MainForm::OnTrayCommand(WPARAM wparam) {
+  if (!tray_ || !tray_->HasMenuItem(LOWORD(wparam)))
+    return false;
+  ::SendMessageW(tray_->hwnd(), LOWORD(wparam), 0, 0);
+  return true;
+}

@@ -1,0 +1,241 @@
+// MainForm's message switch: what the store, the update pipeline, the tray,
+// a second launcher and the game send to the main window, and the replies to
+// the game (through the store, which sends them from thread 1 with a time-out
+// so a hung game never holds anything up). Every handled message returns 0;
+// the rest goes to the framework's window base.
+#include "forms/main/main_form.h"
+
+#include "app/launcher_message.h"
+#include "app/launcher_store.h"
+#include "app/startup_trace.h"
+#include "app/util/utf8_path.h"
+#include "base/thread_registry.h"
+#include "forms/main/notify_tray_data.h"
+#include "ui/control/button.h"
+#include "ui/control/label.h"
+#include "ui/core/ui_globals.h"
+#include "ui/core/window_messages.h"
+#include "update/binpatch.h"
+
+namespace {
+
+// The update flow a show request must not restart: any launcher-phase state,
+// or a game-phase state from the check to the apply.
+bool FlowIsBusy(const PublishedStateInfo& state) {
+  if (state.currentType == 0)
+    return false;
+  return state.currentPhase == 0 || (state.currentType >= 1 && state.currentType <= 6);
+}
+
+}  // namespace
+
+LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case LauncherMessage::kTrayNotify:
+      OnTrayNotify(lparam);
+      return 0;
+    case LauncherMessage::kShowMainWindow:
+      ShowMainWindow(wparam, lparam);
+      return 0;
+    case LauncherMessage::kHideToTray:
+      HideToTray();
+      return 0;
+    case LauncherMessage::kExitLauncher:
+      ExitLauncher();
+      return 0;
+    case LauncherMessage::kClearHover:
+      return 0;
+    case LauncherMessage::kRefreshState:
+      OnRefreshState();
+      return 0;
+    case LauncherMessage::kCheckProgress:
+      OnCheckProgress(wparam, lparam);
+      return 0;
+    case LauncherMessage::kDownloadSpeed:
+      OnDownloadSpeed(wparam, lparam);
+      return 0;
+    case LauncherMessage::kDownloadProgress:
+      OnDownloadProgress(wparam, lparam);
+      return 0;
+    case LauncherMessage::kDownloadPaused:
+      OnDownloadPaused(lparam);
+      return 0;
+    case LauncherMessage::kReloadAll:
+      OnReloadAll();
+      return 0;
+    case LauncherMessage::kPeriodicRefresh:
+      OnPeriodicRefresh();
+      return 0;
+    case LauncherMessage::kGameButtonRefresh:
+      RefreshGameButton();
+      return 0;
+    case LauncherMessage::kPreDownloadStatus:
+      OnPreDownloadStatus(wparam, lparam);
+      return 0;
+    case LauncherMessage::kPreDownloadTick:
+      if (++ticks_ <= 2)
+        StartupTrace::Record(ticks_ == 1 ? "MainWindow/500 ms tick"
+                                         : "MainWindow/500 ms tick again");
+      OnPreDownloadTick();
+      return 0;
+    case LauncherMessage::kGameRegister:
+      store_->RegisterGameWindow(reinterpret_cast<HWND>(lparam));
+      return 0;
+    case LauncherMessage::kGameAskPreDownloadState:
+      ReplyPreDownloadState();
+      return 0;
+    case LauncherMessage::kGameAskPreDownloadValues:
+      ReplyPreDownloadValues();
+      return 0;
+    case LauncherMessage::kGameAskSpeed:
+      ReplyGameSpeed();
+      return 0;
+    case LauncherMessage::kGameEcho:
+      store_->NotifyGame(LauncherMessage::kGameEcho, 0, 0);
+      return 0;
+    case ui::kMsgTopWindowChanged:
+      ApplyPendingLanguage();
+      return 0;
+    case WM_COMMAND:
+      if (OnTrayCommand(wparam))
+        return 0;
+      break;
+    case WM_COPYDATA: {
+      TrayBalloonRequest request;
+      const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+      if (tray_ && copy &&
+          ParseTrayBalloonRequest(copy->dwData, copy->lpData, copy->cbData, &request))
+        tray_->ShowBalloon(request);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return ui::WindowImplBase::HandleMessage(message, wparam, lparam);
+}
+
+void MainForm::ShowMainWindow(WPARAM w, LPARAM l) {
+  HWND window = GetHWND();
+  ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
+  ::SetForegroundWindow(window);
+  // The click that hid the window may have left the close button hot.
+  if (close_button_) {
+    close_button_->SetState(ui::kControlStateNormal);
+    close_button_->SetHotAlpha(0);
+    close_button_->Invalidate();
+  }
+  if (FlowIsBusy(store_->GetStateSnapshot()))
+    return;
+  if (w == 1)
+    store_->StartGameUpdate(l == 1, false);
+  else if (w == 2)
+    store_->StartLauncherUpdateCheck();
+}
+
+void MainForm::HideToTray() {
+  // An open settings window closes as if its close box were used. It is
+  // found among this process's framework windows, never by a class name
+  // another program could register too.
+  for (ui::Window* window : ui::UiGlobals::GetWindows()) {
+    if (window != this && window->GetWindowClassName() == L"SettingForm" && window->GetHWND()) {
+      ::SendMessageW(window->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    }
+  }
+  ::ShowWindow(GetHWND(), SW_HIDE);
+}
+
+void MainForm::ExitLauncher() {
+  // A patch under way on thread 1 stops at its next chunk, so the end is not
+  // held up by it.
+  binpatch::g_abortPatch = true;
+  Close(0);
+}
+
+void MainForm::OnRefreshState() {
+  RefreshTitles();
+  RefreshGameButton();
+  if (version_label_) {
+    std::string version;
+    {
+      pbase::AutoLock hold(store_->lock);
+      version = store_->displayVersion;
+    }
+    version_label_->SetUTF8Text(version);
+  }
+}
+
+bool MainForm::PreDownloadIsDownloading() const {
+  const PublishedStateInfo state = store_->GetStateSnapshot();
+  return state.preDownloadExists && state.preDownloadStep == 5;
+}
+
+void MainForm::OnDownloadSpeed(WPARAM w, LPARAM l) {
+  const int32_t seconds = static_cast<int32_t>(w);
+  if (PreDownloadIsDownloading()) {
+    ShowPreDownloadSpeed(seconds, static_cast<int32_t>(l));
+    return;
+  }
+  if (game_button_ && asset_tabs_)
+    ShowAssetSpeed(seconds, static_cast<double>(l));
+}
+
+void MainForm::OnDownloadProgress(WPARAM w, LPARAM l) {
+  const int64_t total = static_cast<int64_t>(w);
+  const int64_t done = static_cast<int64_t>(l);
+  if (PreDownloadIsDownloading()) {
+    ShowPreDownloadSizes(total, done);
+    return;
+  }
+  // A report with more done than there is to do is not believed.
+  if (game_button_ && asset_tabs_ && total >= done)
+    ShowAssetProgress(total, done);
+}
+
+void MainForm::OnDownloadPaused(LPARAM paused) {
+  if (PreDownloadIsDownloading()) {
+    SetPreDownloadPaused(paused);
+    return;
+  }
+  if (!game_button_ || !asset_tabs_)
+    return;
+  SetAssetPagePaused(paused);
+  if (paused == 1) {
+    // A second pause report must not save the paused text itself, or the
+    // resume would leave the button on it.
+    const std::wstring current = game_button_->GetTextId();
+    if (current != kPausedTextId)
+      saved_game_button_text_id_ = current;
+    game_button_->SetTextId(kPausedTextId);
+  } else {
+    game_button_->SetTextId(saved_game_button_text_id_);
+  }
+}
+
+void MainForm::OnReloadAll() {
+  RefreshTitles();
+  RefreshPosters();
+  RefreshNews();
+  LoadWebPanel();
+  RefreshGameButton();
+  RefreshPreDownloadTexts(-11);
+  RefreshJumpLinks();
+}
+
+void MainForm::OnPeriodicRefresh() {
+  RefreshPosters();
+  RefreshNews();
+  LoadWebPanel();
+}
+
+void MainForm::ApplyPendingLanguage() {
+  if (!store_->languageChanged.exchange(false))
+    return;
+  std::wstring language;
+  FileUtil::Utf8ToWidePath(store_->GetEnvConfig().language, &language);
+  LauncherStore* store = store_;
+  // Outside this message: the switch reloads the skin and repaints every
+  // window, which must not happen under a window's own message.
+  if (!pbase::ThreadRegistry::PostTask(0, [store, language] { store->ApplyLanguage(language); }))
+    store_->languageChanged = true;
+}

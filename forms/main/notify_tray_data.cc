@@ -1,0 +1,166 @@
+#include "forms/main/notify_tray_data.h"
+
+#include <mmsystem.h>
+
+#include <string.h>
+
+#include "app/launcher_message.h"
+#include "ui/core/language_table.h"
+
+// MinGW's mmsystem.h lacks it: the sound plays at the system-sounds volume.
+#ifndef SND_SYSTEM
+#define SND_SYSTEM 0x00200000
+#endif
+
+namespace {
+
+// A UTF-16 field of the request: up to its first zero or its end, whichever
+// comes first, so a field without a terminator is cut at its size.
+std::wstring ReadField(const unsigned char* record, size_t offset, size_t chars) {
+  std::wstring text;
+  for (size_t i = 0; i < chars; ++i) {
+    const unsigned char* at = record + offset + i * 2;
+    const wchar_t c = static_cast<wchar_t>(at[0] | (at[1] << 8));
+    if (c == 0)
+      break;
+    text.push_back(c);
+  }
+  return text;
+}
+
+// Copies `text` into a fixed buffer, cut to fit with its terminator.
+template <size_t N>
+void CopyBounded(wchar_t (&target)[N], const std::wstring& text) {
+  const size_t count = text.size() < N - 1 ? text.size() : N - 1;
+  wmemcpy(target, text.data(), count);
+  target[count] = 0;
+}
+
+}  // namespace
+
+bool ParseTrayBalloonRequest(ULONG_PTR data_id,
+                             const void* data,
+                             size_t size,
+                             TrayBalloonRequest* request) {
+  if (data_id != 0 || !data || size != TrayBalloonRequest::kSize)
+    return false;
+  const auto* record = static_cast<const unsigned char*>(data);
+  request->title =
+      ReadField(record, TrayBalloonRequest::kTitleOffset, TrayBalloonRequest::kTitleChars);
+  request->text =
+      ReadField(record, TrayBalloonRequest::kTextOffset, TrayBalloonRequest::kTextChars);
+  request->sound =
+      ReadField(record, TrayBalloonRequest::kSoundOffset, TrayBalloonRequest::kSoundChars);
+  uint64_t window = 0;
+  for (int i = 7; i >= 0; --i)
+    window = (window << 8) | record[TrayBalloonRequest::kWindowOffset + i];
+  request->flash = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
+  return true;
+}
+
+NotifyTrayData::NotifyTrayData(HWND window) : hwnd_(window) {}
+
+NotifyTrayData::~NotifyTrayData() {
+  ClearMenus();
+  RemoveIcon();
+}
+
+bool NotifyTrayData::AddIcon() {
+  nid_ = std::make_unique<NOTIFYICONDATAW>();
+  ::ZeroMemory(nid_.get(), sizeof(NOTIFYICONDATAW));
+  nid_->cbSize = sizeof(NOTIFYICONDATAW);
+  nid_->hWnd = hwnd_;
+  nid_->uID = 0;
+  nid_->uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_INFO;
+  nid_->uCallbackMessage = LauncherMessage::kTrayNotify;
+  nid_->hIcon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(107),
+                                                IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                                                ::GetSystemMetrics(SM_CYICON), LR_SHARED));
+  icon_added_ = ::Shell_NotifyIconW(NIM_ADD, nid_.get()) != FALSE;
+  nid_->uVersion = NOTIFYICON_VERSION_4;
+  ::Shell_NotifyIconW(NIM_SETVERSION, nid_.get());
+  return icon_added_;
+}
+
+void NotifyTrayData::RemoveIcon() {
+  if (nid_ && icon_added_)
+    ::Shell_NotifyIconW(NIM_DELETE, nid_.get());
+  icon_added_ = false;
+  nid_.reset();
+  hwnd_ = nullptr;
+}
+
+void NotifyTrayData::BuildMenus() {
+  if (menu_bar_ || popup_menu_)
+    ClearMenus();
+  menu_bar_ = ::CreateMenu();
+  popup_menu_ = ::CreatePopupMenu();
+  if (!popup_menu_)
+    return;
+  ui::LanguageTable* texts = ui::LanguageTable::GetInstance();
+  AddMenuItem(LauncherMessage::kShowMainWindow, texts->GetText(L"STRING_NOTIFYTRAY_OPEN"));
+  AddMenuItem(LauncherMessage::kExitLauncher, texts->GetText(L"STRING_NOTIFYTRAY_EXIT"));
+  if (menu_bar_)
+    ::AppendMenuW(menu_bar_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup_menu_), L"PopMenu");
+}
+
+bool NotifyTrayData::AddMenuItem(uint32_t id, const std::wstring& text) {
+  if (!popup_menu_ || !::AppendMenuW(popup_menu_, MF_STRING, id, text.c_str()))
+    return false;
+  menu_items_.emplace(id, text);
+  return true;
+}
+
+void NotifyTrayData::ClearMenus() {
+  menu_items_.clear();
+  // The popup belongs to the bar once appended: destroying the bar takes it
+  // along, so it is destroyed on its own only when it never joined the bar.
+  const bool popup_in_bar = menu_bar_ && popup_menu_ && ::GetMenuItemCount(menu_bar_) > 0;
+  if (menu_bar_)
+    ::DestroyMenu(menu_bar_);
+  if (popup_menu_ && !popup_in_bar)
+    ::DestroyMenu(popup_menu_);
+  menu_bar_ = nullptr;
+  popup_menu_ = nullptr;
+}
+
+void NotifyTrayData::ShowPopupMenu() {
+  if (!popup_menu_ || !hwnd_)
+    return;
+  POINT cursor = {};
+  ::GetCursorPos(&cursor);
+  // Without the foreground the menu would not close on a click elsewhere.
+  ::SetForegroundWindow(hwnd_);
+  ::TrackPopupMenuEx(popup_menu_, TPM_BOTTOMALIGN | TPM_LEFTALIGN, cursor.x, cursor.y, hwnd_,
+                     nullptr);
+  ::SendMessageW(hwnd_, WM_NULL, 0, 0);
+}
+
+bool NotifyTrayData::ShowBalloon(const TrayBalloonRequest& request) {
+  if (!nid_)
+    return false;
+  CopyBounded(nid_->szInfoTitle, request.title);
+  CopyBounded(nid_->szInfo, request.text);
+  const UINT flags = nid_->uFlags;
+  const DWORD info_flags = nid_->dwInfoFlags;
+  nid_->uFlags = NIF_INFO;
+  // With a sound of its own the launcher plays it; the shell stays quiet.
+  nid_->dwInfoFlags = NIIF_LARGE_ICON | (request.sound.empty() ? 0 : NIIF_NOSOUND);
+  const bool shown = ::Shell_NotifyIconW(NIM_MODIFY, nid_.get()) != FALSE;
+  nid_->uFlags = flags;
+  nid_->dwInfoFlags = info_flags;
+  if (!shown)
+    return false;
+  FLASHWINFO flash = {};
+  flash.cbSize = sizeof(flash);
+  flash.hwnd = request.flash;
+  flash.dwFlags = FLASHW_TRAY | FLASHW_TIMERNOFG;
+  flash.uCount = 5;
+  flash.dwTimeout = 0;
+  if (request.flash && ::IsWindow(request.flash))
+    ::FlashWindowEx(&flash);
+  // Asynchronous: a long sound must not freeze the window.
+  if (!request.sound.empty())
+    ::PlaySoundW(request.sound.c_str(), nullptr, SND_FILENAME | SND_SYSTEM | SND_ASYNC);
+  return true;
+}

@@ -1,0 +1,82 @@
+// The main window's tray icon: the icon record in the notification area, its
+// right-click menu ("open" and "exit", each item id a LauncherMessage the
+// window is sent) and the balloon another program (the game) asks for with
+// WM_COPYDATA. The record layout of that request and its checks are plain
+// functions (ParseTrayBalloonRequest), tested without a window.
+//
+// Owned by MainForm from the end of its InitWindow to its OnClose; its
+// address is also the window property "NotifyTrayData". Thread 0 only.
+#pragma once
+
+#include <windows.h>
+
+#include <shellapi.h>
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+// The WM_COPYDATA balloon request (dwData 0): 2696 bytes, little-endian.
+struct TrayBalloonRequest {
+  static constexpr size_t kTitleOffset = 0;
+  static constexpr size_t kTitleChars = 64;
+  static constexpr size_t kTextOffset = 128;
+  static constexpr size_t kTextChars = 256;
+  static constexpr size_t kSoundOffset = 640;
+  static constexpr size_t kSoundChars = 1024;
+  static constexpr size_t kWindowOffset = 2688;
+  static constexpr size_t kSize = 2696;
+
+  std::wstring title;
+  std::wstring text;
+  std::wstring sound;
+  HWND flash = nullptr;
+};
+
+// Reads a balloon request out of a WM_COPYDATA payload. Only a request with
+// data id 0 and exactly the record's size is taken; every text is cut at its
+// first zero or at its field's end, so nothing is read past the record.
+bool ParseTrayBalloonRequest(ULONG_PTR data_id,
+                             const void* data,
+                             size_t size,
+                             TrayBalloonRequest* request);
+
+class NotifyTrayData {
+ public:
+  explicit NotifyTrayData(HWND window);
+  ~NotifyTrayData();
+  NotifyTrayData(const NotifyTrayData&) = delete;
+  NotifyTrayData& operator=(const NotifyTrayData&) = delete;
+
+  // Adds the icon (the executable's icon group 107) and switches it to the
+  // version-4 behaviour; false when the shell refused it.
+  bool AddIcon();
+  // Removes the icon from the notification area; called once, on close.
+  void RemoveIcon();
+  // Builds the menu bar holding the popup with "open" and "exit".
+  void BuildMenus();
+  // Appends a string item; the pair is remembered only when that worked, and
+  // an id already present keeps its first text.
+  bool AddMenuItem(uint32_t id, const std::wstring& text);
+  void ClearMenus();
+  bool HasMenuItem(uint32_t id) const { return menu_items_.count(id) != 0; }
+  const std::map<uint32_t, std::wstring>& menu_items() const { return menu_items_; }
+  HMENU popup_menu() const { return popup_menu_; }
+  HWND hwnd() const { return hwnd_; }
+
+  // Tracks the popup menu at the cursor, owned by the window.
+  void ShowPopupMenu();
+  // Shows the balloon; when the shell took it, flashes the request's window
+  // and plays its sound (asynchronously, so the UI never waits for it).
+  // False when the shell did not show it.
+  bool ShowBalloon(const TrayBalloonRequest& request);
+
+ private:
+  std::unique_ptr<NOTIFYICONDATAW> nid_;
+  HWND hwnd_;
+  HMENU menu_bar_ = nullptr;
+  HMENU popup_menu_ = nullptr;
+  std::map<uint32_t, std::wstring> menu_items_;
+  bool icon_added_ = false;
+};

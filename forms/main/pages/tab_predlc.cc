@@ -1,0 +1,36 @@
+#include "forms/main/pages/tab_predlc.h"
+
+#include "app/launcher_message.h"
+#include "app/launcher_store.h"
+#include "forms/main/pages/predownload_rules.h"
+
+namespace MainComponents {
+
+void TabPreDlc::ReplyPreDownloadState() {
+  SendCode(kPreDownloadCodeNone);
+}
+
+void TabPreDlc::SendCode(int32_t code) {
+  store_->NotifyGame(LauncherMessage::kGamePreDownloadState, 0, code);
+}
+
+bool TabPreDlc::FlowIsBusy() const {
+  return FlowIsBusyForPreDownload(store_->GetStateSnapshot());
+}
+
+void TabPreDlc::ShowBusyBox() {
+  store_->ShowMsgBox(nullptr, L"STRING_ERROR_NOTICE", L"STRING_ERROR_DLC_OCCUPIED", L"",
+                     L"STRING_CONFIRM", nullptr, false);
+}
+
+bool IsInside(ui::Control* control, ui::Box* box) {
+  if (!box)
+    return false;
+  for (ui::Control* at = control; at; at = at->GetParent()) {
+    if (at == box)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace MainComponents

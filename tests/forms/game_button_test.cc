@@ -1,0 +1,282 @@
+// The game button and the asset area on the real main window, built from the
+// launcher's theme on the launcher's two threads: the page, text id and
+// enabled state for the flow and the installed game in a real folder, the
+// automatic continue and update and the starts they make (the store's state
+// factories record the starts on thread 1), the click with the game running
+// and with too little disk space, and the check progress reaching the shown
+// page.
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/launcher_message.h"
+#include "app/launcher_store.h"
+#include "base/critical_section.h"
+#include "forms/main/main_form.h"
+#include "forms/main/pages/game_button_rules.h"
+#include "forms/main/pages/tab_asset_check.h"
+#include "forms/main/pages/tab_asset_download.h"
+#include "forms/recording_box.h"
+#include "gtest/gtest.h"
+#include "tests/app/store_threads.h"
+#include "tests/support/temp_dir.h"
+#include "ui/box/tab_box.h"
+#include "ui/control/button.h"
+#include "ui/core/markup_builder.h"
+#include "ui/core/ui_globals.h"
+
+namespace test {
+namespace {
+
+using MainComponents::GameStart;
+
+std::wstring Resources() {
+  return std::wstring(TVL_RESOURCES_DIR) + L"\\";
+}
+
+class GameButtonTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    {
+      pbase::AutoLock hold(store_.lock);
+      store_.envConfig.gamePath = game_.path();
+    }
+    store_.SetStateFactoriesForTesting(
+        [this](int32_t phase) {
+          pbase::AutoLock hold(lock_);
+          starts_.push_back(phase);
+          return StatePtr();
+        },
+        nullptr);
+    MainComponents::SetStartObserverForTesting([this](GameStart start) {
+      pbase::AutoLock hold(lock_);
+      reported_.push_back(start);
+    });
+    threads_ = std::make_unique<StoreThreads>(&store_, StoreThreads::MainWindow::kNone);
+    ASSERT_TRUE(threads_->RunOn(0, [this] {
+      ui::MarkupBuilder::InstallGlobalResourceLoader();
+      ui::UiGlobals::Startup(Resources(), nullptr, L"themes\\default\\", L"en");
+      ui::UiGlobals::SetErrorReporter(
+          [this](const std::wstring&, const std::wstring& text) { reports_.push_back(text); });
+      store_.SetBoxPresenter(&box_);
+      form_ = new MainForm(&store_);
+      hwnd_ = form_->CreateAndShow();
+    }));
+    ASSERT_NE(nullptr, hwnd_);
+  }
+
+  void TearDown() override {
+    threads_->RunOn(0, [this] {
+      if (::IsWindow(hwnd_))
+        ::DestroyWindow(hwnd_);
+      store_.SetBoxPresenter(nullptr);
+    });
+    threads_->Drain(0);
+    threads_->RunOn(0, [] {
+      ui::UiGlobals::SetErrorReporter(nullptr);
+      ui::UiGlobals::Shutdown();
+      MSG message;
+      while (::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+      }
+    });
+    threads_.reset();
+    MainComponents::SetStartObserverForTesting(nullptr);
+    EXPECT_TRUE(reports_.empty());
+  }
+
+  struct Shown {
+    std::wstring text_id;
+    bool enabled = false;
+    int32_t page = -1;
+  };
+  // Sends `message` on thread 0 and reads the button and the page after it.
+  Shown After(UINT message, WPARAM w = 0, LPARAM l = 0) {
+    Shown shown;
+    threads_->RunOn(0, [&] {
+      ::SendMessageW(hwnd_, message, w, l);
+      shown.text_id = form_->game_button()->GetTextId();
+      shown.enabled = form_->game_button()->IsEnabled();
+      shown.page = form_->asset_tabs()->GetCurSel();
+    });
+    threads_->Drain(1);
+    return shown;
+  }
+  void Click() {
+    threads_->RunOn(0, [&] {
+      ui::EventArgs args;
+      args.type = ui::kEvClick;
+      args.sender = form_->game_button();
+      form_->OnGameButtonClick(&args);
+    });
+    threads_->Drain(1);
+  }
+  std::vector<int32_t> Starts() {
+    pbase::AutoLock hold(lock_);
+    std::vector<int32_t> starts = starts_;
+    starts_.clear();
+    return starts;
+  }
+  std::vector<GameStart> Reported() {
+    pbase::AutoLock hold(lock_);
+    std::vector<GameStart> reported = reported_;
+    reported_.clear();
+    return reported;
+  }
+  void SetVersions(const std::string& local, const std::string& remote) {
+    pbase::AutoLock hold(store_.lock);
+    store_.localGameVersion = local;
+    store_.remoteGameVersion = remote;
+  }
+
+  TempDir game_;
+  LauncherStore store_;
+  std::unique_ptr<StoreThreads> threads_;
+  RecordingBox box_;
+  MainForm* form_ = nullptr;
+  HWND hwnd_ = nullptr;
+  std::vector<std::wstring> reports_;
+  pbase::CriticalSection lock_;
+  std::vector<int32_t> starts_;
+  std::vector<GameStart> reported_;
+};
+
+TEST_F(GameButtonTest, StartsDisabledOnTheEmptyPage) {
+  const Shown shown = After(WM_NULL);
+  EXPECT_EQ(L"STRING_START_GAME", shown.text_id);
+  EXPECT_FALSE(shown.enabled);
+  EXPECT_EQ(0, shown.page);
+}
+
+TEST_F(GameButtonTest, FollowsTheFlowAndTheInstalledGame) {
+  // Nothing installed.
+  Shown shown = After(LauncherMessage::kGameButtonRefresh);
+  EXPECT_EQ(L"STRING_GET_GAME", shown.text_id);
+  EXPECT_TRUE(shown.enabled);
+  EXPECT_EQ(1, shown.page);
+  EXPECT_TRUE(Starts().empty());
+
+  // The launcher checks itself: the text stays, the button waits.
+  store_.published.SetCurrent(2, 0);
+  shown = After(LauncherMessage::kGameButtonRefresh);
+  EXPECT_EQ(L"STRING_GET_GAME", shown.text_id);
+  EXPECT_FALSE(shown.enabled);
+  EXPECT_EQ(3, shown.page);
+
+  // Installed and current, at rest.
+  game_.WriteFile(L"TALO.exe", "MZ");
+  store_.published.SetCurrent(7, 1);
+  shown = After(LauncherMessage::kRefreshState);
+  EXPECT_EQ(L"STRING_START_GAME", shown.text_id);
+  EXPECT_TRUE(shown.enabled);
+  EXPECT_EQ(0, shown.page);
+
+  // The game update downloads.
+  store_.published.SetCurrent(5, 1);
+  shown = After(LauncherMessage::kRefreshState);
+  EXPECT_FALSE(shown.enabled);
+  EXPECT_EQ(2, shown.page);
+
+  // An error ends it: treated as at rest.
+  store_.published.SetCurrent(8, 1);
+  shown = After(LauncherMessage::kRefreshState);
+  EXPECT_TRUE(shown.enabled);
+  EXPECT_EQ(L"STRING_START_GAME", shown.text_id);
+  EXPECT_TRUE(Starts().empty());
+  EXPECT_TRUE(Reported().empty());
+}
+
+TEST_F(GameButtonTest, ContinueBeatsUpdateAndIsHeldOnceABoxWasShown) {
+  game_.WriteFile(L"TALO.exe", "MZ");
+  game_.WriteFile(L"tmp_version_map.txt", "{}");
+  SetVersions("1.0.1", "1.0.2");
+  store_.published.SetCurrent(7, 1);
+  Shown shown = After(LauncherMessage::kRefreshState);
+  EXPECT_EQ(L"STRING_DOWNLOAD_CONTINUE", shown.text_id);
+  EXPECT_EQ(std::vector<int32_t>{1}, Starts()) << "continued by itself";
+  EXPECT_EQ(std::vector<GameStart>{GameStart::kContinue}, Reported());
+
+  store_.msgBoxShown = true;
+  shown = After(LauncherMessage::kRefreshState);
+  EXPECT_EQ(L"STRING_DOWNLOAD_CONTINUE", shown.text_id);
+  EXPECT_TRUE(Starts().empty()) << "held for the rest of the run";
+  Click();
+  EXPECT_EQ(std::vector<int32_t>{1}, Starts()) << "a click still continues";
+  EXPECT_EQ(std::vector<GameStart>{GameStart::kContinue}, Reported());
+}
+
+TEST_F(GameButtonTest, UpdateIsHeldOnlyWhileABoxIsOpen) {
+  game_.WriteFile(L"TALO.exe", "MZ");
+  SetVersions("1.0.1", "1.0.2");
+  store_.msgBoxShown = true;
+  store_.msgBoxOpen = 1;
+  store_.published.SetCurrent(7, 1);
+  Shown shown = After(LauncherMessage::kRefreshState);
+  EXPECT_EQ(L"STRING_UPDATE_GAME", shown.text_id);
+  EXPECT_TRUE(Starts().empty());
+  store_.msgBoxOpen = 0;
+  shown = After(LauncherMessage::kRefreshState);
+  EXPECT_EQ(std::vector<int32_t>{1}, Starts());
+  EXPECT_EQ(std::vector<GameStart>{GameStart::kUpdate}, Reported());
+  EXPECT_TRUE(shown.enabled) << "enabled after the start";
+}
+
+TEST_F(GameButtonTest, ClicksWithTheGameRunningAndWithoutSpace) {
+  game_.WriteFile(L"TALO.exe", "MZ");
+  store_.published.SetCurrent(7, 1);
+  After(LauncherMessage::kRefreshState);
+  HANDLE instance = ::CreateMutexW(nullptr, FALSE, L"_Talo_Instance_");
+  Click();
+  ::CloseHandle(instance);
+  EXPECT_TRUE(Starts().empty()) << "only the instance box";
+  EXPECT_TRUE(Reported().empty());
+  EXPECT_TRUE(store_.msgBoxShown.load());
+
+  Click();
+  EXPECT_EQ(std::vector<int32_t>{1}, Starts());
+  EXPECT_EQ(std::vector<GameStart>{GameStart::kPlay}, Reported());
+  EXPECT_TRUE(store_.enterGameAfterUpdate.load());
+
+  // Not installed, and the drive is short: nothing starts, nothing is sent.
+  ::DeleteFileW(game_.Join(L"TALO.exe").c_str());
+  After(LauncherMessage::kRefreshState);
+  store_.freeSpaceQuery = [](const std::wstring&, uint64_t* free_bytes) {
+    *free_bytes = 4294967295ull;
+    return true;
+  };
+  Click();
+  EXPECT_TRUE(Starts().empty());
+  EXPECT_TRUE(Reported().empty());
+}
+
+TEST_F(GameButtonTest, CheckProgressReachesTheShownPage) {
+  store_.published.SetCurrent(2, 1);
+  After(LauncherMessage::kRefreshState);
+  std::wstring text;
+  double value = -1;
+  threads_->RunOn(0, [&] {
+    ::SendMessageW(hwnd_, LauncherMessage::kCheckProgress, 0x50003, 60);
+    auto* page = dynamic_cast<MainComponents::TabAssetCheck*>(form_->asset_tabs()->GetItemAt(3));
+    text = page->check_label()->GetText();
+    value = page->progress()->GetValue();
+  });
+  EXPECT_EQ(L"(3/5)", text);
+  EXPECT_DOUBLE_EQ(60.0, value);
+
+  store_.published.SetCurrent(6, 1);
+  After(LauncherMessage::kRefreshState);
+  bool pause_visible = true;
+  threads_->RunOn(0, [&] {
+    ::SendMessageW(hwnd_, LauncherMessage::kCheckProgress, 0, 70);
+    auto* page = dynamic_cast<MainComponents::TabAssetDownload*>(form_->asset_tabs()->GetItemAt(2));
+    value = page->progress()->GetValue();
+    pause_visible = page->pause_button()->IsVisible();
+  });
+  EXPECT_DOUBLE_EQ(70.0, value);
+  EXPECT_FALSE(pause_visible) << "nothing to pause while files are applied";
+}
+
+}  // namespace
+}  // namespace test

@@ -1,0 +1,547 @@
+// The main window built from the launcher's own theme into a real layered
+// window under Xvfb, on thread 0 of the launcher's two threads: what it binds
+// and publishes, the messages it handles itself (pause look of the game
+// button, the game's echo and questions, show and hide), the close request
+// and close choice as a table, the tray's commands and its balloon request,
+// and the tear-down on WM_CLOSE. Boxes go to the recording presenter, which
+// answers them as a player would.
+#include "forms/main/main_form.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/launcher_message.h"
+#include "app/launcher_store.h"
+#include "base/thread_registry.h"
+#include "forms/main/notify_tray_data.h"
+#include "forms/recording_box.h"
+#include "gtest/gtest.h"
+#include "tests/app/store_threads.h"
+#include "ui/box/tab_box.h"
+#include "ui/control/button.h"
+#include "ui/core/markup_builder.h"
+#include "ui/core/ui_globals.h"
+#include "ui/core/window_messages.h"
+#include "update/binpatch.h"
+
+namespace test {
+namespace {
+
+// Messages the window was sent that the tests keep from it: the close
+// choice's hide and exit, recorded instead of carried out.
+std::vector<UINT> g_kept;
+WNDPROC g_original_proc = nullptr;
+
+LRESULT CALLBACK KeepCloseChoice(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == LauncherMessage::kHideToTray || message == LauncherMessage::kExitLauncher) {
+    g_kept.push_back(message);
+    return 0;
+  }
+  return ::CallWindowProcW(g_original_proc, hwnd, message, wparam, lparam);
+}
+
+// A window standing in for the game: it records what the launcher sends it.
+std::vector<std::vector<LONG_PTR>> g_game_messages;
+LRESULT CALLBACK GameProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message >= LauncherMessage::kGameRegister && message <= LauncherMessage::kGameEcho)
+    g_game_messages.push_back({static_cast<LONG_PTR>(message), static_cast<LONG_PTR>(wparam),
+                               static_cast<LONG_PTR>(lparam)});
+  return ::DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+std::wstring Resources() {
+  return std::wstring(TVL_RESOURCES_DIR) + L"\\";
+}
+
+class MainFormTest : public testing::Test {
+ protected:
+  void SetUp() override { Start(Resources()); }
+
+  void Start(const std::wstring& resources) {
+    g_kept.clear();
+    threads_ = std::make_unique<StoreThreads>(&store_, StoreThreads::MainWindow::kNone);
+    ASSERT_TRUE(threads_->RunOn(0, [this, resources] {
+      ui::MarkupBuilder::InstallGlobalResourceLoader();
+      ui::UiGlobals::Startup(resources, nullptr, L"themes\\default\\", L"en");
+      ui::UiGlobals::SetErrorReporter(
+          [this](const std::wstring&, const std::wstring& text) { reports_.push_back(text); });
+      store_.SetBoxPresenter(&box_);
+      form_ = new MainForm(&store_);
+      hwnd_ = form_->CreateAndShow();
+    }));
+    ASSERT_NE(nullptr, hwnd_);
+  }
+
+  void TearDown() override {
+    if (loop_ended_) {
+      // Thread 0's loop has ended with the window, as the launcher's does.
+      store_.SetBoxPresenter(nullptr);
+      threads_.reset();
+      return;
+    }
+    threads_->RunOn(0, [this] {
+      if (::IsWindow(hwnd_))
+        ::DestroyWindow(hwnd_);
+      store_.SetBoxPresenter(nullptr);
+    });
+    threads_->Drain(0);
+    threads_->RunOn(0, [] {
+      ui::UiGlobals::SetErrorReporter(nullptr);
+      ui::UiGlobals::Shutdown();
+      // A close that ended with PostQuitMessage must not end the next test's
+      // loop.
+      MSG message;
+      while (::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+      }
+    });
+    threads_.reset();
+    EXPECT_TRUE(reports_.empty());
+  }
+
+  // Sends on thread 0, as the store does.
+  LRESULT Send(UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
+    LRESULT result = -1;
+    threads_->RunOn(0, [&] { result = ::SendMessageW(hwnd_, message, wparam, lparam); });
+    return result;
+  }
+
+  void KeepCloseChoiceMessages() {
+    threads_->RunOn(0, [this] {
+      g_original_proc = reinterpret_cast<WNDPROC>(
+          ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KeepCloseChoice)));
+    });
+  }
+
+  std::wstring GameButtonTextId() {
+    std::wstring id;
+    threads_->RunOn(0, [&] { id = form_->game_button()->GetTextId(); });
+    return id;
+  }
+
+  LauncherStore store_;
+  std::unique_ptr<StoreThreads> threads_;
+  RecordingBox box_;
+  MainForm* form_ = nullptr;
+  HWND hwnd_ = nullptr;
+  std::vector<std::wstring> reports_;
+  bool loop_ended_ = false;
+};
+
+TEST_F(MainFormTest, BuildsFromItsSkinAndPublishesItself) {
+  wchar_t text[32] = {};
+  ::GetWindowTextW(hwnd_, text, 32);
+  EXPECT_STREQ(L"Launcher", text);
+  wchar_t class_name[32] = {};
+  ::GetClassNameW(hwnd_, class_name, 32);
+  EXPECT_STREQ(L"Launcher", class_name);
+  EXPECT_TRUE(::GetWindowLongW(hwnd_, GWL_EXSTYLE) & WS_EX_LAYERED);
+  EXPECT_EQ(0, ::GetWindowLongW(hwnd_, GWL_STYLE) & WS_CAPTION);
+  EXPECT_TRUE(::IsWindowVisible(hwnd_));
+
+  EXPECT_EQ(hwnd_, store_.GetMainWindow());
+  EXPECT_EQ(hwnd_, ::GetPropW(hwnd_, L"_TVL_LAUNCHER_"));
+  threads_->RunOn(0, [this] {
+    ASSERT_NE(nullptr, form_->tray());
+    EXPECT_EQ(form_->tray(), ::GetPropW(hwnd_, L"NotifyTrayData"));
+    // The tray menu: open, then exit, each id a message to this window.
+    std::vector<uint32_t> ids;
+    for (const auto& item : form_->tray()->menu_items())
+      ids.push_back(item.first);
+    EXPECT_EQ(
+        (std::vector<uint32_t>{LauncherMessage::kShowMainWindow, LauncherMessage::kExitLauncher}),
+        ids);
+    EXPECT_EQ(2, ::GetMenuItemCount(form_->tray()->popup_menu()));
+    // The areas the pages live in are bound; the button waits, disabled,
+    // for the first state of the flow.
+    ASSERT_NE(nullptr, form_->game_button());
+    EXPECT_FALSE(form_->game_button()->IsEnabled());
+    EXPECT_EQ(L"STRING_START_GAME", form_->game_button()->GetTextId());
+    EXPECT_NE(nullptr, form_->asset_tabs());
+    EXPECT_NE(nullptr, form_->predownload_tabs());
+    // The web panel is the placeholder the factory makes.
+    for (const wchar_t* name : {L"webview", L"webview_debug"}) {
+      ui::Control* panel = form_->FindControlByName(name);
+      ASSERT_NE(nullptr, panel) << name;
+      EXPECT_NE(std::string::npos, std::string(typeid(*panel).name()).find("CefDummyControl"));
+    }
+  });
+}
+
+TEST_F(MainFormTest, BuildsOnlyTheExactBrowserTag) {
+  const struct {
+    const wchar_t* tag;
+    bool built;
+  } cases[] = {
+      {L"CefControl", true},   {L"cefcontrol", false}, {L"CEFCONTROL", false},
+      {L"CefControlX", false}, {L"CefContro", false},  {L"", false},
+  };
+  threads_->RunOn(0, [&] {
+    for (const auto& c : cases) {
+      ui::Control* control = form_->CreateControl(c.tag);
+      EXPECT_EQ(c.built, control != nullptr) << std::string(c.tag, c.tag + wcslen(c.tag));
+      delete control;
+    }
+  });
+}
+
+TEST_F(MainFormTest, PauseKeepsTheButtonTextToPutBack) {
+  // Paused twice in a row: the second report must not save the paused text,
+  // so the resume brings START back.
+  Send(LauncherMessage::kDownloadPaused, 0, 1);
+  EXPECT_EQ(L"STRING_DLC_PAUSED", GameButtonTextId());
+  Send(LauncherMessage::kDownloadPaused, 0, 1);
+  EXPECT_EQ(L"STRING_DLC_PAUSED", GameButtonTextId());
+  Send(LauncherMessage::kDownloadPaused, 0, 0);
+  EXPECT_EQ(L"STRING_START_GAME", GameButtonTextId());
+
+  // While the pre-download downloads, the pause is its own and the button
+  // keeps its text.
+  store_.published.SetPreDownload(true, 5);
+  Send(LauncherMessage::kDownloadPaused, 0, 1);
+  EXPECT_EQ(L"STRING_START_GAME", GameButtonTextId());
+}
+
+TEST_F(MainFormTest, HandledMessagesReturnZeroAndAnswerTheGame) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = &GameProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TvlMainFormTestGame";
+  HWND game = nullptr;
+  threads_->RunOn(1, [&] {
+    ::RegisterClassW(&wc);
+    game = ::CreateWindowExW(0, wc.lpszClassName, L"game", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                             nullptr, wc.hInstance, nullptr);
+  });
+  ASSERT_NE(nullptr, game);
+  g_game_messages.clear();
+  EXPECT_EQ(0, Send(LauncherMessage::kGameRegister, 0, reinterpret_cast<LPARAM>(game)));
+  EXPECT_EQ(0, Send(LauncherMessage::kGameRegister, 0, reinterpret_cast<LPARAM>(game)));
+  EXPECT_EQ(std::vector<HWND>{game}, store_.GetGameWindows());
+
+  // Without pre-download pages every question gets its zero reply.
+  const UINT questions[] = {LauncherMessage::kGameEcho, LauncherMessage::kGameAskSpeed,
+                            LauncherMessage::kGameAskPreDownloadState,
+                            LauncherMessage::kGameAskPreDownloadValues};
+  for (UINT question : questions)
+    EXPECT_EQ(0, Send(question, 7, 9));
+  ASSERT_TRUE(WaitUntil([&] {
+    bool got = false;
+    threads_->RunOn(1, [&] {
+      MSG m;
+      while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&m);
+      got = g_game_messages.size() >= 4;
+    });
+    return got;
+  }));
+  threads_->RunOn(1, [&] {
+    EXPECT_EQ((std::vector<std::vector<LONG_PTR>>{{LauncherMessage::kGameEcho, 0, 0},
+                                                  {LauncherMessage::kGameSpeed, 0, 0},
+                                                  {LauncherMessage::kGamePreDownloadState, 0, 0},
+                                                  {LauncherMessage::kGamePreDownloadValues, 0, 0}}),
+              g_game_messages);
+    ::DestroyWindow(game);
+  });
+
+  // Progress with nothing to show it on is taken and dropped.
+  for (UINT message : {LauncherMessage::kClearHover, LauncherMessage::kDownloadSpeed,
+                       LauncherMessage::kDownloadProgress, LauncherMessage::kCheckProgress,
+                       LauncherMessage::kPeriodicRefresh, LauncherMessage::kGameButtonRefresh,
+                       LauncherMessage::kPreDownloadStatus, LauncherMessage::kPreDownloadTick,
+                       LauncherMessage::kRefreshState, LauncherMessage::kReloadAll}) {
+    EXPECT_EQ(0, Send(message, 5, 6)) << message;
+  }
+}
+
+TEST_F(MainFormTest, ShowRequestRestartsOnlyAFlowAtRest) {
+  // The flow's restarts, recorded on thread 1 by phase instead of made.
+  std::vector<int32_t> restarts;
+  store_.SetStateFactoriesForTesting(
+      [&restarts](int32_t phase) {
+        restarts.push_back(phase);
+        return StatePtr();
+      },
+      nullptr);
+  const struct {
+    const char* what;
+    int32_t type;
+    int32_t phase;
+    WPARAM w;
+    LPARAM l;
+    std::vector<int32_t> restarts;
+    bool start_game;
+  } cases[] = {
+      {"no state, game update and play", 0, 0, 1, 1, {1}, true},
+      {"idle, game update only", 7, 1, 1, 0, {1}, false},
+      {"error state counts as at rest", 8, 1, 1, 1, {1}, true},
+      {"idle, launcher check", 7, 1, 2, 0, {0}, false},
+      {"game download runs", 5, 1, 1, 1, {}, false},
+      {"game apply runs", 6, 1, 2, 0, {}, false},
+      {"launcher phase at rest still counts as busy", 7, 0, 1, 1, {}, false},
+      {"plain show", 7, 1, 0, 1, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    restarts.clear();
+    store_.enterGameAfterUpdate = false;
+    store_.published.SetCurrent(c.type, c.phase);
+    Send(LauncherMessage::kHideToTray);
+    Send(LauncherMessage::kShowMainWindow, c.w, c.l);
+    EXPECT_TRUE(::IsWindowVisible(hwnd_));
+    threads_->Drain(1);
+    EXPECT_EQ(c.restarts, restarts);
+    EXPECT_EQ(c.start_game, store_.enterGameAfterUpdate.load());
+  }
+}
+
+TEST_F(MainFormTest, TopWindowChangeAppliesAPendingLanguageOnce) {
+  store_.languageChanged = true;
+  Send(ui::kMsgTopWindowChanged);
+  EXPECT_FALSE(store_.languageChanged);
+  // The switch itself runs later, outside the message; the same language
+  // changes nothing and nothing is pending any more.
+  EXPECT_TRUE(threads_->Drain(0));
+  Send(ui::kMsgTopWindowChanged);
+  EXPECT_FALSE(store_.languageChanged);
+}
+
+TEST_F(MainFormTest, HidesAndShowsFromTheTray) {
+  Send(LauncherMessage::kHideToTray);
+  EXPECT_FALSE(::IsWindowVisible(hwnd_));
+  // Hidden, it is still the running launcher and keeps its tray icon.
+  EXPECT_EQ(hwnd_, ::GetPropW(hwnd_, L"_TVL_LAUNCHER_"));
+  // The tray's double click shows it; a plain click does nothing.
+  Send(LauncherMessage::kTrayNotify, 0, WM_LBUTTONDOWN);
+  EXPECT_FALSE(::IsWindowVisible(hwnd_));
+  Send(LauncherMessage::kTrayNotify, 0, WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(::IsWindowVisible(hwnd_));
+
+  // The menu's "open" shows a hidden window; an id the menu lacks is not
+  // the tray's and changes nothing.
+  Send(LauncherMessage::kHideToTray);
+  Send(WM_COMMAND, MAKEWPARAM(LauncherMessage::kHideToTray, 0), 0);
+  EXPECT_FALSE(::IsWindowVisible(hwnd_));
+  Send(WM_COMMAND, MAKEWPARAM(LauncherMessage::kShowMainWindow, 0), 0);
+  EXPECT_TRUE(::IsWindowVisible(hwnd_));
+}
+
+TEST_F(MainFormTest, CloseRequestAndChoiceAsATable) {
+  KeepCloseChoiceMessages();
+  struct Case {
+    const char* what;
+    bool close_to_hide;
+    int32_t state_type;  // game phase; 0 none
+    bool pre_download;
+    bool first_run;
+    std::vector<int32_t> answers;
+    // Boxes asked, in order: 'C' the confirmation, 'O' the close choice.
+    std::string boxes;
+    std::vector<UINT> sent;
+    bool saved_close_to_hide;
+  };
+  const UINT hide = LauncherMessage::kHideToTray;
+  const UINT exit = LauncherMessage::kExitLauncher;
+  const Case cases[] = {
+      {"tray setting while downloading", true, 5, false, false, {}, "", {hide}, true},
+      {"tray setting, first run: asks the choice", true, 0, false, true, {0}, "O", {hide}, true},
+      {"exit setting, idle", false, 0, false, false, {}, "", {exit}, false},
+      {"exit setting, idle game state", false, 7, false, false, {}, "", {exit}, false},
+      {"busy, confirmation cancelled", false, 5, false, false, {0}, "C", {}, false},
+      {"busy, confirmed", false, 1, false, false, {1}, "C", {exit}, false},
+      {"pre-download, confirmed", false, 7, true, false, {1}, "C", {exit}, false},
+      {"first run, idle, tray chosen", false, 0, false, true, {0}, "O", {hide}, true},
+      {"first run, idle, exit chosen", false, 0, false, true, {1}, "O", {exit}, false},
+      {"first run, busy, confirmed then exit", false, 3, false, true, {1, 1}, "CO", {exit}, false},
+      {"first run, busy, cancelled", false, 3, false, true, {0}, "C", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_kept.clear();
+    {
+      pbase::AutoLock hold(store_.lock);
+      store_.envConfig.closeToHide = c.close_to_hide;
+    }
+    store_.firstRun = c.first_run;
+    store_.askCloseChoice = c.first_run;
+    store_.published.SetCurrent(c.state_type, c.state_type ? 1 : 0);
+    store_.published.SetPreDownload(c.pre_download, c.pre_download ? 2 : 0);
+    const size_t boxes_before = box_.records().size();
+    box_.ScriptAnswers(c.answers);
+
+    threads_->RunOn(0, [this] { form_->RequestClose(); });
+    // The boxes and their answers are tasks on thread 0.
+    for (int i = 0; i < 4; ++i)
+      threads_->Drain(0);
+
+    std::string boxes;
+    const auto records = box_.records();
+    for (size_t i = boxes_before; i < records.size(); ++i) {
+      const RecordingBox::Record& r = records[i];
+      if (r.optionsBox) {
+        boxes += 'O';
+        EXPECT_EQ(L"STRING_SHUT_OPTION_NOTICE", r.optionsBoxContent.content.text);
+        EXPECT_EQ(L"shutdown_options", r.optionsBoxContent.groupName);
+        ASSERT_EQ(2u, r.optionsBoxContent.options.size());
+        EXPECT_EQ(L"STRING_SHUT_OPTION_TRAYICON", r.optionsBoxContent.options[0].text);
+        EXPECT_EQ(L"STRING_SHUT_OPTION_EXIT", r.optionsBoxContent.options[1].text);
+      } else {
+        boxes += 'C';
+        EXPECT_EQ(L"STRING_CLOSE_CONFIRM_FOR_DOWNLOAD", r.msgBox.content.text);
+        EXPECT_EQ(L"STRING_CANCEL", r.msgBox.cancelButton);
+        EXPECT_EQ(L"STRING_CONFIRM", r.msgBox.confirmButton);
+        EXPECT_TRUE(r.msgBox.swapStyles);
+      }
+    }
+    EXPECT_EQ(c.boxes, boxes);
+    EXPECT_EQ(c.sent, g_kept);
+    EXPECT_EQ(c.saved_close_to_hide, store_.GetEnvConfig().closeToHide);
+    // The question is asked at most once per run.
+    if (c.boxes.find('O') != std::string::npos) {
+      EXPECT_FALSE(store_.askCloseChoice);
+    }
+  }
+}
+
+TEST_F(MainFormTest, CloseTakesEverythingDownAndEndsTheLoop) {
+  // Watch the window's last moment: the launcher's property and the tray's
+  // must be gone by then, so a second launcher never finds a closing window.
+  static HANDLE launcher_at_destroy;
+  static HANDLE tray_at_destroy;
+  launcher_at_destroy = tray_at_destroy = INVALID_HANDLE_VALUE;
+  static WNDPROC original;
+  threads_->RunOn(0, [this] {
+    original = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        hwnd_, GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+          if (m == WM_DESTROY) {
+            launcher_at_destroy = ::GetPropW(w, L"_TVL_LAUNCHER_");
+            tray_at_destroy = ::GetPropW(w, L"NotifyTrayData");
+          }
+          return ::CallWindowProcW(original, w, m, wp, lp);
+        })));
+  });
+  // The tray's "exit": no question, the window closes and thread 0's loop
+  // ends.
+  threads_->RunOn(0, [this] {
+    ::PostMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(LauncherMessage::kExitLauncher, 0), 0);
+  });
+  // The thread leaves the registry once its loop is over.
+  EXPECT_TRUE(WaitUntil([] { return !pbase::ThreadRegistry::PostTask(0, [] {}); }));
+  loop_ended_ = true;
+  EXPECT_FALSE(::IsWindow(hwnd_));
+  EXPECT_EQ(nullptr, launcher_at_destroy);
+  EXPECT_EQ(nullptr, tray_at_destroy);
+  EXPECT_EQ(nullptr, store_.GetMainWindow());
+  EXPECT_TRUE(binpatch::g_abortPatch);
+  binpatch::g_abortPatch = false;
+  // What the store still sends for the main window is dropped.
+  store_.NotifyMainWindow(LauncherMessage::kRefreshState, 0, 0);
+}
+
+TEST_F(MainFormTest, BalloonRequestIsOnlyTakenWhole) {
+  std::vector<unsigned char> record(TrayBalloonRequest::kSize, 0);
+  auto put = [&](size_t offset, const std::wstring& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      record[offset + 2 * i] = static_cast<unsigned char>(text[i] & 0xFF);
+      record[offset + 2 * i + 1] = static_cast<unsigned char>(text[i] >> 8);
+    }
+  };
+  put(TrayBalloonRequest::kTitleOffset, L"Update");
+  put(TrayBalloonRequest::kTextOffset, L"Ready \x4E2D");
+  const uint64_t flash = 0x1234;
+  for (int i = 0; i < 8; ++i)
+    record[TrayBalloonRequest::kWindowOffset + i] = static_cast<unsigned char>(flash >> (8 * i));
+
+  TrayBalloonRequest parsed;
+  ASSERT_TRUE(ParseTrayBalloonRequest(0, record.data(), record.size(), &parsed));
+  EXPECT_EQ(L"Update", parsed.title);
+  EXPECT_EQ(L"Ready \x4E2D", parsed.text);
+  EXPECT_EQ(L"", parsed.sound);
+  EXPECT_EQ(reinterpret_cast<HWND>(0x1234), parsed.flash);
+
+  // Another data id, a short or a long record, or none at all: ignored.
+  const struct {
+    ULONG_PTR id;
+    size_t size;
+    bool data;
+  } refused[] = {{1, TrayBalloonRequest::kSize, true},
+                 {0, TrayBalloonRequest::kSize - 1, true},
+                 {0, TrayBalloonRequest::kSize + 1, true},
+                 {0, 0, true},
+                 {0, TrayBalloonRequest::kSize, false}};
+  for (const auto& r : refused) {
+    std::vector<unsigned char> copy = record;
+    copy.resize(r.size + 1);
+    EXPECT_FALSE(ParseTrayBalloonRequest(r.id, r.data ? copy.data() : nullptr, r.size, &parsed))
+        << r.id << " " << r.size;
+  }
+
+  // Fields without a terminator are cut at their size, never read beyond.
+  std::fill(record.begin(), record.begin() + TrayBalloonRequest::kWindowOffset, 'A');
+  ASSERT_TRUE(ParseTrayBalloonRequest(0, record.data(), record.size(), &parsed));
+  EXPECT_EQ(TrayBalloonRequest::kTitleChars, parsed.title.size());
+  EXPECT_EQ(TrayBalloonRequest::kTextChars, parsed.text.size());
+  EXPECT_EQ(TrayBalloonRequest::kSoundChars, parsed.sound.size());
+
+  // Through the window: handled and answered 0 whatever it held.
+  COPYDATASTRUCT copy = {};
+  copy.dwData = 1;
+  copy.cbData = 3;
+  copy.lpData = record.data();
+  EXPECT_EQ(0, Send(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)));
+  record.assign(TrayBalloonRequest::kSize, 0);
+  put(TrayBalloonRequest::kTitleOffset, L"Tarnvale");
+  copy.dwData = 0;
+  copy.cbData = TrayBalloonRequest::kSize;
+  EXPECT_EQ(0, Send(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)));
+}
+
+// A theme whose main skin has none of the optional controls.
+class BareMainFormTest : public MainFormTest {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    root_ =
+        fs::temp_directory_path() / ("tvl_bare_main_" + std::to_string(::GetCurrentProcessId()));
+    fs::remove_all(root_);
+    const fs::path source(std::wstring(TVL_RESOURCES_DIR));
+    fs::create_directories(root_ / "themes" / "default" / "main");
+    fs::copy(source / "lang", root_ / "lang", fs::copy_options::recursive);
+    fs::copy_file(source / "themes" / "default" / "global.xml",
+                  root_ / "themes" / "default" / "global.xml");
+    std::ofstream(root_ / "themes" / "default" / "main" / "skin.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<Window size=\"400,300\"><VBox bkcolor=\"white\"/></Window>\n";
+    Start(root_.wstring() + L"\\");
+  }
+  void TearDown() override {
+    MainFormTest::TearDown();
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  std::filesystem::path root_;
+};
+
+TEST_F(BareMainFormTest, InitialisesWithoutTheOptionalControls) {
+  EXPECT_EQ(hwnd_, store_.GetMainWindow());
+  EXPECT_NE(nullptr, ::GetPropW(hwnd_, L"NotifyTrayData"));
+  threads_->RunOn(0, [this] {
+    EXPECT_EQ(nullptr, form_->game_button());
+    EXPECT_EQ(nullptr, form_->asset_tabs());
+    EXPECT_EQ(nullptr, form_->predownload_tabs());
+  });
+  // Every message finds its controls missing and does nothing to them.
+  for (UINT message = LauncherMessage::kClearHover; message <= LauncherMessage::kPreDownloadTick;
+       ++message)
+    EXPECT_EQ(0, Send(message, 1, 1));
+  Send(LauncherMessage::kHideToTray);
+  EXPECT_FALSE(::IsWindowVisible(hwnd_));
+}
+
+}  // namespace
+}  // namespace test

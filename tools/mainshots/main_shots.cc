@@ -1,0 +1,151 @@
+// tvl_main_shots: the demo's pictures of the launcher's main window.
+//
+//   tvl_main_shots RESOURCES_DIR OUT_DIR LANGUAGE...
+//
+// Starts the framework on the launcher's own theme (RESOURCES_DIR holds
+// "themes", "lang" and "fonts") with the launcher's bundled fonts loaded
+// privately and preferred as the launcher prefers them, takes the theme's
+// common configuration (titles and link row) into a store of its own, and for
+// each language code shows the main window and saves its offscreen render as
+// OUT_DIR\main-LANGUAGE-PAGE.png for the pages the flow's messages bring:
+// install, check, download (with the pre-download offered) and paused. Exit 0
+// when every picture was written, 1 otherwise, 2 on a usage error.
+#include <windows.h>
+
+#include <stdio.h>
+
+#include <string>
+
+#include "app/font_util.h"
+#include "app/launcher_message.h"
+#include "app/launcher_store.h"
+#include "forms/main/main_form.h"
+#include "ui/core/markup_builder.h"
+#include "ui/core/test_seam.h"
+#include "ui/core/ui_globals.h"
+
+namespace {
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  if (bytes.empty())
+    return false;
+  FILE* file = _wfopen(path.c_str(), L"wb");
+  if (!file)
+    return false;
+  const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return fclose(file) == 0 && ok;
+}
+
+void PumpFor(DWORD ms) {
+  const DWORD start = ::GetTickCount();
+  MSG msg;
+  while (::GetTickCount() - start < ms) {
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+bool WaitShown(ui::Window* window) {
+  const DWORD start = ::GetTickCount();
+  while (window->GetPresentCount() == 0 || window->GetWindowAlpha() != 255) {
+    if (::GetTickCount() - start > 10000)
+      return false;
+    PumpFor(20);
+  }
+  PumpFor(200);
+  return true;
+}
+
+bool Save(ui::Window* window, const std::wstring& path) {
+  const bool ok = WaitShown(window) && WriteFileBytes(path, ui::TestSeam::RenderPng(window));
+  fwprintf(ok ? stdout : stderr, L"%ls %ls\n", ok ? L"saved" : L"cannot save", path.c_str());
+  return ok;
+}
+
+void LoadBundledFonts(const std::wstring& resources) {
+  const std::wstring folder = resources + L"\\fonts\\";
+  WIN32_FIND_DATAW found;
+  HANDLE find = ::FindFirstFileW((folder + L"*.ttf").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE)
+    return;
+  do {
+    ::AddFontResourceExW((folder + found.cFileName).c_str(), FR_PRIVATE, nullptr);
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+}
+
+std::string ReadText(const std::wstring& path) {
+  std::string text;
+  FILE* file = _wfopen(path.c_str(), L"rb");
+  if (!file)
+    return text;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+    text.append(buffer, got);
+  fclose(file);
+  return text;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 4) {
+    fwprintf(stderr, L"usage: tvl_main_shots RESOURCES_DIR OUT_DIR LANGUAGE...\n");
+    return 2;
+  }
+  const std::wstring resources = argv[1];
+  const std::wstring out = argv[2];
+  LoadBundledFonts(resources);
+  FontUtil::SetPreferredFaces();
+  ui::MarkupBuilder::InstallGlobalResourceLoader();
+  ui::UiGlobals::Startup(resources + L"\\", nullptr, L"themes\\default\\", argv[3]);
+  const std::string common = ReadText(resources + L"\\themes\\default\\common_config.json");
+  bool all = true;
+  for (int i = 3; i < argc; ++i) {
+    const std::wstring language = argv[i];
+    if (i > 3) {
+      ui::UiGlobals::SetLanguage(language);
+      ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
+    }
+    LauncherStore store;
+    {
+      pbase::AutoLock hold(store.lock);
+      store.envConfig.language.assign(language.begin(), language.end());
+      store.displayVersion = "1.0.2";
+    }
+    store.ApplyCommonConfig(common);
+    auto* form = new MainForm(&store);
+    HWND window = form->CreateAndShow();
+    if (!window) {
+      delete form;
+      all = false;
+      continue;
+    }
+    const std::wstring prefix = out + L"\\main-" + language;
+    // The pages as the flow brings them: the install page of a game not yet
+    // installed, the check, the download under way and paused, and the
+    // pre-download offered beside it.
+    ::SendMessageW(window, LauncherMessage::kGameButtonRefresh, 0, 0);
+    all = Save(form, prefix + L"-install.png") && all;
+    store.published.SetCurrent(1, 1);
+    ::SendMessageW(window, LauncherMessage::kGameButtonRefresh, 0, 0);
+    ::SendMessageW(window, LauncherMessage::kCheckProgress, 0x50003, 40);
+    all = Save(form, prefix + L"-check.png") && all;
+    store.published.SetCurrent(5, 1);
+    ::SendMessageW(window, LauncherMessage::kGameButtonRefresh, 0, 0);
+    ::SendMessageW(window, LauncherMessage::kDownloadProgress, 1073741824, 429916160);
+    ::SendMessageW(window, LauncherMessage::kDownloadSpeed, 90061, 5452595);
+    ::SendMessageW(window, LauncherMessage::kPreDownloadStatus, 1, 0);
+    all = Save(form, prefix + L"-download.png") && all;
+    ::SendMessageW(window, LauncherMessage::kDownloadPaused, 0, 1);
+    all = Save(form, prefix + L"-paused.png") && all;
+    ::DestroyWindow(window);
+    PumpFor(50);
+  }
+  ui::UiGlobals::Shutdown();
+  return all ? 0 : 1;
+}
