@@ -24,53 +24,34 @@
 #include <functional>
 #include <string>
 
+#include "forms/dialogs/modal_form.h"
 #include "ui/control/label.h"
-#include "ui/core/window_impl_base.h"
 
 class LauncherStore;
 
-class PreDlcForm : public ui::WindowImplBase {
+class PreDlcForm : public ModalForm {
  public:
-  using ResultCallback = std::function<void(int32_t result)>;
-
   // The language index whose rows read right to left.
   static constexpr int32_t kArabicLanguageType = 13;
 
   explicit PreDlcForm(LauncherStore* store);
   ~PreDlcForm() override;
-  PreDlcForm(const PreDlcForm&) = delete;
-  PreDlcForm& operator=(const PreDlcForm&) = delete;
-
-  void SetResultCallback(ResultCallback callback) { callback_ = std::move(callback); }
-
-  // Creates the window owned by `owner`, disables the owner, centres the
-  // window and shows it with the focus. False when the window could not be
-  // made: the object is then gone and the owner untouched.
-  bool ShowModal(HWND owner);
 
   void OnConfirm();
   void OnCancel();
 
   // ui::WindowImplBase:
   std::wstring GetWindowClassName() const override { return L"PreDlcForm"; }
-  void Close(UINT result = IDOK) override;
   void InitWindow() override;
-  void OnFinalMessage(HWND hwnd) override;
-  LRESULT OnSysCommand(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
-  LRESULT OnKeyDown(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
   std::wstring GetSkinFolder() override { return L"predlc"; }
   std::wstring GetSkinFile() override { return L"skin.xml"; }
 
  private:
   bool OnClicked(ui::EventArgs* args);
-  void Answer(int32_t result);
   // Arabic: the row right-aligned and its value before its title.
   void MirrorRow(const wchar_t* row, const wchar_t* value, const wchar_t* title);
 
   LauncherStore* store_;
   ui::Label* size_label_ = nullptr;
   ui::Label* space_label_ = nullptr;
-  ResultCallback callback_;
-  bool answered_ = false;
-  HWND held_owner_ = nullptr;
 };

@@ -26,26 +26,15 @@
 #include <functional>
 #include <string>
 
+#include "forms/dialogs/modal_form.h"
 #include "ui/control/label.h"
-#include "ui/core/window_impl_base.h"
 
 class LauncherStore;
 
-class SetupPathForm : public ui::WindowImplBase {
+class SetupPathForm : public ModalForm {
  public:
-  using ResultCallback = std::function<void(int32_t result)>;
-
   explicit SetupPathForm(LauncherStore* store);
   ~SetupPathForm() override;
-  SetupPathForm(const SetupPathForm&) = delete;
-  SetupPathForm& operator=(const SetupPathForm&) = delete;
-
-  void SetResultCallback(ResultCallback callback) { callback_ = std::move(callback); }
-
-  // Creates the window owned by `owner`, disables the owner, centres the
-  // window and shows it with the focus. False when the window could not be
-  // made: the object is then gone and the owner untouched.
-  bool ShowModal(HWND owner);
 
   // Shows `folder` and its drive's figures. With `chosen` the folder comes
   // from the browser: it is completed and, when its drive can be measured,
@@ -60,25 +49,16 @@ class SetupPathForm : public ui::WindowImplBase {
 
   // ui::WindowImplBase:
   std::wstring GetWindowClassName() const override { return L"SetupPathForm"; }
-  void Close(UINT result = IDOK) override;
   void InitWindow() override;
-  void OnFinalMessage(HWND hwnd) override;
-  LRESULT OnSysCommand(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
-  LRESULT OnKeyDown(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
   std::wstring GetSkinFolder() override { return L"setup"; }
   std::wstring GetSkinFile() override { return L"skin.xml"; }
 
  private:
   bool OnClicked(ui::EventArgs* args);
-  void Answer(int32_t result);
   void ShowNotice();
 
   LauncherStore* store_;
   ui::Label* path_label_ = nullptr;
   ui::Label* need_label_ = nullptr;
   ui::Label* free_label_ = nullptr;
-  ResultCallback callback_;
-  bool answered_ = false;
-  // The owner this window holds disabled (ModalOwners), until Close.
-  HWND held_owner_ = nullptr;
 };

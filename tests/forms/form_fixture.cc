@@ -81,4 +81,18 @@ std::wstring FormWindowTest::LabelColor(HWND window, const wchar_t* name) {
   return color;
 }
 
+bool FormWindowTest::Give(HWND form, const FormInput& input) {
+  switch (input.kind) {
+    case FormInput::kClick:
+      return ClickNamed(form, input.button);
+    case FormInput::kEnter:
+      return ::PostMessageW(form, WM_KEYDOWN, VK_RETURN, 0) != FALSE;
+    case FormInput::kEscape:
+      return ::PostMessageW(form, WM_KEYDOWN, VK_ESCAPE, 0) != FALSE;
+    case FormInput::kSystemClose:
+      return ::PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0) != FALSE;
+  }
+  return false;
+}
+
 }  // namespace test

@@ -21,6 +21,14 @@
 
 namespace test {
 
+// How a case answers an open form: a click on a named button, Enter, Escape
+// or the system close.
+struct FormInput {
+  enum Kind { kClick, kEnter, kEscape, kSystemClose };
+  Kind kind;
+  const char* button;  // the button clicked, for kClick
+};
+
 class FormWindowTest : public BoxWindowTest {
  protected:
   void SetUp() override;
@@ -38,6 +46,8 @@ class FormWindowTest : public BoxWindowTest {
   // A label's text and its normal text colour, read on thread 0.
   std::wstring LabelText(HWND window, const wchar_t* name);
   std::wstring LabelColor(HWND window, const wchar_t* name);
+  // Gives `input` to the form; false when the button cannot be clicked.
+  bool Give(HWND form, const FormInput& input);
 
   // Free bytes every drive with a letter reports.
   std::atomic<unsigned long long> free_bytes_{10ull << 30};

@@ -79,11 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                            return info.param.name;
                          });
 
-enum class Action { kClickConfirm, kEnter, kClickCancel, kClickClose, kEscape, kSystemClose };
-
 struct AnswerCase {
   const char* name;
-  Action action;
+  test::FormInput input;
   const char* answer;
 };
 
@@ -100,26 +98,7 @@ TEST_P(PreDlcFormAnswers, ReachTheOpenerOnThreadZeroAfterTheOwnerCameBack) {
   ASSERT_NE(nullptr, form);
   ASSERT_EQ(form, WaitForBox(L"PreDlcForm"));
   EXPECT_FALSE(::IsWindowEnabled(owner_));
-  switch (c.action) {
-    case Action::kClickConfirm:
-      ASSERT_TRUE(ClickNamed(form, "btn_confirm"));
-      break;
-    case Action::kClickCancel:
-      ASSERT_TRUE(ClickNamed(form, "btn_cancel"));
-      break;
-    case Action::kClickClose:
-      ASSERT_TRUE(ClickNamed(form, "btn_close"));
-      break;
-    case Action::kEnter:
-      ::PostMessageW(form, WM_KEYDOWN, VK_RETURN, 0);
-      break;
-    case Action::kEscape:
-      ::PostMessageW(form, WM_KEYDOWN, VK_ESCAPE, 0);
-      break;
-    case Action::kSystemClose:
-      ::PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0);
-      break;
-  }
+  ASSERT_TRUE(Give(form, c.input));
   ASSERT_TRUE(WaitUntil([&] { return answers_.size() == 1; }));
   EXPECT_EQ(std::vector<std::string>{c.answer}, answers_.lines());
   EXPECT_TRUE(answers_.all_on_ui_thread());
@@ -133,12 +112,13 @@ TEST_P(PreDlcFormAnswers, ReachTheOpenerOnThreadZeroAfterTheOwnerCameBack) {
 INSTANTIATE_TEST_SUITE_P(
     Cases,
     PreDlcFormAnswers,
-    testing::Values(AnswerCase{"ClickConfirm", Action::kClickConfirm, "predlc=1"},
-                    AnswerCase{"Enter", Action::kEnter, "predlc=1"},
-                    AnswerCase{"ClickCancel", Action::kClickCancel, "predlc=0"},
-                    AnswerCase{"ClickClose", Action::kClickClose, "predlc=0"},
-                    AnswerCase{"Escape", Action::kEscape, "predlc=0"},
-                    AnswerCase{"SystemClose", Action::kSystemClose, "predlc=0"}),
+    testing::Values(
+        AnswerCase{"ClickConfirm", {test::FormInput::kClick, "btn_confirm"}, "predlc=1"},
+        AnswerCase{"Enter", {test::FormInput::kEnter, nullptr}, "predlc=1"},
+        AnswerCase{"ClickCancel", {test::FormInput::kClick, "btn_cancel"}, "predlc=0"},
+        AnswerCase{"ClickClose", {test::FormInput::kClick, "btn_close"}, "predlc=0"},
+        AnswerCase{"Escape", {test::FormInput::kEscape, nullptr}, "predlc=0"},
+        AnswerCase{"SystemClose", {test::FormInput::kSystemClose, nullptr}, "predlc=0"}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 
 struct PopupCase {

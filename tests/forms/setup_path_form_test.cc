@@ -199,11 +199,9 @@ TEST_F(SetupPathFormTest, AFolderPickedAfterTheWindowClosedIsDropped) {
   EXPECT_EQ(0, test::g_owner_refreshes.load());
 }
 
-enum class Action { kClickOk, kEnter, kClickClose, kEscape, kSystemClose };
-
 struct AnswerCase {
   const char* name;
-  Action action;
+  test::FormInput input;
   const char* answer;
 };
 
@@ -225,23 +223,7 @@ TEST_P(SetupPathFormAnswers, ReachTheOpenerOnThreadZeroAfterTheOwnerCameBack) {
   ASSERT_NE(nullptr, form);
   ASSERT_NE(nullptr, WaitForBox(L"SetupPathForm"));
   EXPECT_FALSE(::IsWindowEnabled(owner_));
-  switch (c.action) {
-    case Action::kClickOk:
-      ASSERT_TRUE(ClickNamed(form, "btn_ok"));
-      break;
-    case Action::kClickClose:
-      ASSERT_TRUE(ClickNamed(form, "btn_close"));
-      break;
-    case Action::kEnter:
-      ::PostMessageW(form, WM_KEYDOWN, VK_RETURN, 0);
-      break;
-    case Action::kEscape:
-      ::PostMessageW(form, WM_KEYDOWN, VK_ESCAPE, 0);
-      break;
-    case Action::kSystemClose:
-      ::PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0);
-      break;
-  }
+  ASSERT_TRUE(Give(form, c.input));
   ASSERT_TRUE(WaitUntil([&] { return answers_.size() == 1; }));
   EXPECT_EQ(std::vector<std::string>{c.answer}, answers_.lines());
   EXPECT_TRUE(answers_.all_on_ui_thread());
@@ -252,15 +234,14 @@ TEST_P(SetupPathFormAnswers, ReachTheOpenerOnThreadZeroAfterTheOwnerCameBack) {
   EXPECT_EQ(0, ModalOwners::Count(owner_));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases,
-                         SetupPathFormAnswers,
-                         testing::Values(AnswerCase{"ClickOk", Action::kClickOk, "form=1"},
-                                         AnswerCase{"Enter", Action::kEnter, "form=1"},
-                                         AnswerCase{"ClickClose", Action::kClickClose, "form=0"},
-                                         AnswerCase{"Escape", Action::kEscape, "form=0"},
-                                         AnswerCase{"SystemClose", Action::kSystemClose, "form=0"}),
-                         [](const testing::TestParamInfo<AnswerCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    SetupPathFormAnswers,
+    testing::Values(AnswerCase{"ClickOk", {test::FormInput::kClick, "btn_ok"}, "form=1"},
+                    AnswerCase{"Enter", {test::FormInput::kEnter, nullptr}, "form=1"},
+                    AnswerCase{"ClickClose", {test::FormInput::kClick, "btn_close"}, "form=0"},
+                    AnswerCase{"Escape", {test::FormInput::kEscape, nullptr}, "form=0"},
+                    AnswerCase{"SystemClose", {test::FormInput::kSystemClose, nullptr}, "form=0"}),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/ui/argb_probe.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/control/circle_progress.h"
 #include "ui/core/markup_builder.h"
@@ -119,19 +120,9 @@ class CircleProgressTest : public test::UiTest {
     circle->PaintBlended(context_.get(), Rect(0, 0, 200, 100));
     return circle;
   }
-  uint32_t Pixel(int x, int y) {
-    const uint8_t* p = context_->GetBits() + (y * context_->GetWidth() + x) * 4;
-    return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
-  }
+  uint32_t Pixel(int x, int y) { return test::ArgbAt(context_.get(), x, y); }
   // Coarse: each channel within 24 (anti-aliased edges stay off the probes).
-  static bool Near(uint32_t a, uint32_t b) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-      if (d > 24 || d < -24)
-        return false;
-    }
-    return true;
-  }
+  static bool Near(uint32_t a, uint32_t b) { return test::NearArgb(a, b, 24); }
   struct Probe {
     const char* where;
     int x, y;

@@ -67,7 +67,7 @@ const std::vector<const char*> kTokens = {
 };
 
 // Values that the attributes of the containers must take without harm.
-const char* const kHostileValues[] = {
+const std::vector<const char*> kHostileValues = {
     "",
     "-1",
     "0",
@@ -89,28 +89,10 @@ const char* const kHostileValues[] = {
     " \t",
     "\xff\xfe",
 };
-const char* const kValueAttributes[] = {
+const std::vector<const char*> kValueAttributes = {
     " selectedid=\"", " fadeswitch=\"", " xmlfile=\"",       " min=\"",           " max=\"",
     " value=\"",      " hor=\"",        " progresscolor=\"", " isstretchfore=\"",
 };
-
-// The layout with every value of the containers' attributes replaced by a
-// hostile one: well-formed, so it always builds.
-std::string WithHostileValues(std::string bytes, std::mt19937& random) {
-  for (const char* attribute : kValueAttributes) {
-    const std::string key = attribute;
-    for (size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at)) {
-      const size_t start = at + key.size();
-      const size_t end = bytes.find('"', start);
-      if (end == std::string::npos)
-        break;
-      const char* value = kHostileValues[random() % (sizeof(kHostileValues) / sizeof(char*))];
-      bytes.replace(start, end - start, value);
-      at = start;
-    }
-  }
-  return bytes;
-}
 
 class ContainerMutationTest : public test::UiTest {
  protected:
@@ -175,7 +157,7 @@ TEST_F(ContainerMutationTest, MutatedContainersNeverCrashHangOrOutliveTheirWindo
     // the text itself.
     std::string bytes = kLayout;
     if (n % 2 == 1)
-      bytes = WithHostileValues(bytes, random);
+      bytes = test::WithHostileValues(bytes, kValueAttributes, kHostileValues, random);
     else
       test::MutateMarkup(random, &bytes, kTokens);
     const std::wstring text = test::Utf8ToWideLenient(bytes);

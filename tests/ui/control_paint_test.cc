@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/ui/argb_probe.h"
+#include "tests/ui/manual_timers.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/box/box.h"
 #include "ui/control/control.h"
@@ -25,39 +27,6 @@ namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kHalfBlue = 0x800000FF;
-
-// A timer manager on a counter moved by hand, for animations whose progress
-// a test decides (a loaded machine cannot skip past a turning point).
-class ManualTimers {
- public:
-  ManualTimers() {
-    auto counter = std::make_unique<Counter>();
-    counter_ = counter.get();
-    manager_ = std::make_unique<ui::TimerManager>(std::move(counter), std::make_unique<Source>());
-  }
-  ui::TimerManager* manager() { return manager_.get(); }
-  // Moves time on in 16 ms beats.
-  void Run(int ms) {
-    for (int t = 0; t < ms; t += 16) {
-      counter_->now += 16000;
-      manager_->Poll();
-    }
-  }
-
- private:
-  struct Counter : ui::TimerCounter {
-    int64_t Frequency() override { return 1000000; }
-    int64_t Now() override { return now; }
-    int64_t now = 1000000;
-  };
-  struct Source : ui::TimerSource {
-    uint32_t Start(uint32_t) override { return 1; }
-    void Stop(uint32_t) override {}
-    uint32_t MaxPeriod() override { return 1000000; }
-  };
-  Counter* counter_;
-  std::unique_ptr<ui::TimerManager> manager_;
-};
 
 class ControlPaintTest : public test::UiTest {
  protected:
@@ -77,18 +46,8 @@ class ControlPaintTest : public test::UiTest {
     UiTest::TearDown();
   }
   // BGRA as 0xAARRGGBB.
-  uint32_t Pixel(int x, int y) {
-    const uint8_t* p = context_->GetBits() + (y * context_->GetWidth() + x) * 4;
-    return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
-  }
-  static bool Near(uint32_t a, uint32_t b) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-      if (d > 2 || d < -2)
-        return false;
-    }
-    return true;
-  }
+  uint32_t Pixel(int x, int y) { return test::ArgbAt(context_.get(), x, y); }
+  static bool Near(uint32_t a, uint32_t b) { return test::NearArgb(a, b); }
   std::unique_ptr<ui::IRenderContext> context_;
 };
 
@@ -265,20 +224,20 @@ TEST_F(ControlPaintTest, NoAnimationCallbackReachesADestroyedControl) {
       ui::Control::Invalidate();
     }
   };
-  ManualTimers timers;
+  test::ManualTimers timers;
   auto* control = new Watched();
   control->animator().SetTimerManager(timers.manager());
   control->SetAttribute(L"fadealpha", L"true");
   control->SetAttribute(L"hotcolor", L"red");
   control->SetVisibleAnimated(true);
   control->animator().MouseEnter();
-  timers.Run(48);
+  timers.Advance(48);
   ASSERT_GT(control->GetAlpha(), 0);
   ASSERT_LT(control->GetAlpha(), 255) << "the fade is still running";
   EXPECT_EQ(2u, timers.manager()->queued());
   delete control;
   dead = true;
-  timers.Run(400);
+  timers.Advance(400);
   dead = false;
   EXPECT_EQ(0, invalidations_after_death);
   EXPECT_EQ(0u, timers.manager()->queued()) << "the ticks left with the control";
@@ -313,20 +272,20 @@ TEST_F(ControlPaintTest, HotFadeFollowsThePointer) {
   EXPECT_EQ(ui::kControlStateHot, plain.GetState());
   EXPECT_EQ(0, plain.invalidations);
 
-  ManualTimers timers;
+  test::ManualTimers timers;
   Counting hot;
   hot.animator().SetTimerManager(timers.manager());
   hot.SetAttribute(L"hotcolor", L"red");
   hot.SendEvent(ui::kEvMouseEnter);
   EXPECT_EQ(ui::kControlStateHot, hot.GetState());
-  timers.Run(128);
+  timers.Advance(128);
   hot.SendEvent(ui::kEvMouseLeave);
   const int reached = hot.GetHotAlpha();
   EXPECT_GT(reached, 0);
   EXPECT_LT(reached, 255);
   EXPECT_EQ(ui::kControlStateNormal, hot.GetState());
   hot.hot_alphas.clear();
-  timers.Run(400);
+  timers.Advance(400);
   EXPECT_EQ(0, hot.GetHotAlpha());
   // The way back starts from where the fade had got to, not from 255.
   for (int alpha : hot.hot_alphas)

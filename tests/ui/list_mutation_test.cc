@@ -64,33 +64,15 @@ const std::vector<const char*> kTokens = {
 };
 
 // Values the lists' and elements' attributes must take without harm.
-const char* const kHostileValues[] = {
+const std::vector<const char*> kHostileValues = {
     "",      "-1",       "0",    "1",         "-2147483648", "2147483647", "4294967296",
     "1e308", "nan",      "true", "false",     "auto",        "stretch",    "g",
     " \t",   "\xff\xfe", "1,2",  "0,-5,0,-5", "99999,99999",
 };
-const char* const kValueAttributes[] = {
+const std::vector<const char*> kValueAttributes = {
     " height=\"", " scrollselect=\"", " padding=\"",    " enabled=\"", " visible=\"",
     " group=\"",  " selected=\"",     " vscrollbar=\"", " mouse=\"",   " keyboard=\"",
 };
-
-// The layout with every value of those attributes replaced by a hostile
-// one: well-formed, so it always builds.
-std::string WithHostileValues(std::string bytes, std::mt19937& random) {
-  for (const char* attribute : kValueAttributes) {
-    const std::string key = attribute;
-    for (size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at)) {
-      const size_t start = at + key.size();
-      const size_t end = bytes.find('"', start);
-      if (end == std::string::npos)
-        break;
-      bytes.replace(start, end - start,
-                    kHostileValues[random() % (sizeof(kHostileValues) / sizeof(char*))]);
-      at = start;
-    }
-  }
-  return bytes;
-}
 
 // The lists of the subtree, outermost first.
 std::vector<ui::ListBox*> FindLists(ui::Control* root) {
@@ -213,7 +195,7 @@ TEST_F(ListMutationTest, MutatedListsKeepTheirSelectionAndNeverOutliveTheirWindo
     // the text itself.
     std::string bytes = kLayout;
     if (n % 4 != 0)
-      bytes = WithHostileValues(bytes, random);
+      bytes = test::WithHostileValues(bytes, kValueAttributes, kHostileValues, random);
     else if (n > 0)
       test::MutateMarkup(random, &bytes, kTokens);
     const std::wstring text = test::Utf8ToWideLenient(bytes);

@@ -93,4 +93,22 @@ std::wstring Utf8ToWideLenient(const std::string& bytes) {
   return wide;
 }
 
+std::string WithHostileValues(std::string bytes,
+                              const std::vector<const char*>& attributes,
+                              const std::vector<const char*>& values,
+                              std::mt19937& random) {
+  for (const char* attribute : attributes) {
+    const std::string key = attribute;
+    for (size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at)) {
+      const size_t start = at + key.size();
+      const size_t end = bytes.find('"', start);
+      if (end == std::string::npos)
+        break;
+      bytes.replace(start, end - start, values[random() % values.size()]);
+      at = start;
+    }
+  }
+  return bytes;
+}
+
 }  // namespace test

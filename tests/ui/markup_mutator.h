@@ -19,4 +19,13 @@ void MutateMarkup(std::mt19937& random,
 // UTF-8 to UTF-16 as the system converts it: malformed bytes become U+FFFD.
 std::wstring Utf8ToWideLenient(const std::string& bytes);
 
+// `bytes` with the value of every attribute named in `attributes` (each
+// written as ` name="`) replaced by one of `values`, picked by `random`: the
+// markup stays well-formed, so it always builds, and only the values are
+// hostile.
+std::string WithHostileValues(std::string bytes,
+                              const std::vector<const char*>& attributes,
+                              const std::vector<const char*>& values,
+                              std::mt19937& random);
+
 }  // namespace test

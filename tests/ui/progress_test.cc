@@ -13,6 +13,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "tests/ui/argb_probe.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/control/progress.h"
 #include "ui/core/markup_builder.h"
@@ -106,18 +107,8 @@ class ProgressPaintTest : public test::UiTest {
     control->PaintBlended(context_.get(), ui::Rect(0, 0, 64, 64));
   }
   // BGRA as 0xAARRGGBB.
-  uint32_t Pixel(int x, int y) {
-    const uint8_t* p = context_->GetBits() + (y * context_->GetWidth() + x) * 4;
-    return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
-  }
-  static bool Near(uint32_t a, uint32_t b) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-      if (d > 2 || d < -2)
-        return false;
-    }
-    return true;
-  }
+  uint32_t Pixel(int x, int y) { return test::ArgbAt(context_.get(), x, y); }
+  static bool Near(uint32_t a, uint32_t b) { return test::NearArgb(a, b); }
 
   static constexpr uint32_t kRed = 0xFFFF0000;
   std::unique_ptr<ui::IRenderContext> context_;

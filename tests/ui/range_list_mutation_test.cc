@@ -71,7 +71,7 @@ const std::vector<const char*> kTokens = {
     "-1",
 };
 
-const char* const kHostileValues[] = {
+const std::vector<const char*> kHostileValues = {
     "",
     "-1",
     "0",
@@ -94,29 +94,13 @@ const char* const kHostileValues[] = {
     "missing.png",
     "..\\..\\x.png",
 };
-const char* const kValueAttributes[] = {
+const std::vector<const char*> kValueAttributes = {
     " step=\"",    " thumbsize=\"",     " progressbarpadding=\"", " value=\"",
     " min=\"",     " max=\"",           " circlewidth=\"",        " bgcolor=\"",
     " fgcolor=\"", " gradientcolor=\"", " indicator=\"",          " clockwise=\"",
     " columns=\"", " itemsize=\"",      " childmargin=\"",        " indent=\"",
     " hor=\"",     " height=\"",        " thumbnormalimage=\"",
 };
-
-std::string WithHostileValues(std::string bytes, std::mt19937& random) {
-  for (const char* attribute : kValueAttributes) {
-    const std::string key = attribute;
-    for (size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at)) {
-      const size_t start = at + key.size();
-      const size_t end = bytes.find('"', start);
-      if (end == std::string::npos)
-        break;
-      bytes.replace(start, end - start,
-                    kHostileValues[random() % (sizeof(kHostileValues) / sizeof(char*))]);
-      at = start;
-    }
-  }
-  return bytes;
-}
 
 std::vector<ui::Control*> Collect(ui::Control* root) {
   std::vector<ui::Control*> all;
@@ -169,7 +153,7 @@ TEST_F(RangeListMutationTest, MutatedLayoutsNeverCrashHangOrOutliveTheirWindow) 
     SCOPED_TRACE(n);
     std::string bytes = kLayout;
     if (n % 2 == 1)
-      bytes = WithHostileValues(bytes, random);
+      bytes = test::WithHostileValues(bytes, kValueAttributes, kHostileValues, random);
     else
       test::MutateMarkup(random, &bytes, kTokens);
     const std::wstring text = test::Utf8ToWideLenient(bytes);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/ui/argb_probe.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/box/box.h"
 #include "ui/control/slider.h"
@@ -239,10 +240,7 @@ TEST_F(SliderTest, PaddingShortensTheFillButNotTheThumbsTravel) {
       ui::UiGlobals::GetRenderFactory()->CreateRenderContext();
   ASSERT_TRUE(context);
   context->Resize(64, 64);
-  auto pixel = [&](int x, int y) {
-    const uint8_t* p = context->GetBits() + (y * context->GetWidth() + x) * 4;
-    return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
-  };
+  auto pixel = [&](int x, int y) { return test::ArgbAt(context.get(), x, y); };
   // Vertical, 20 x 60, at max: the fill runs from the thumb's centre (half
   // a thumb, 5 rows, below the bar's top) to the bar's bottom, 55 rows; the
   // padding "0,4,0,4" takes 4 off each end, 47 rows.

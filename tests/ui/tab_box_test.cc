@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/ui/argb_probe.h"
 #include "tests/ui/manual_timers.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/box/layout.h"
@@ -239,17 +240,9 @@ class TabBoxSlideTest : public TabBoxTest {
   uint32_t PaintAndProbe(int x) {
     context_->Clear();
     tab_->PaintBlended(context_.get(), ui::Rect(0, 0, kWidth, 20));
-    const uint8_t* p = context_->GetBits() + (10 * context_->GetWidth() + x) * 4;
-    return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+    return test::ArgbAt(context_.get(), x, 10);
   }
-  static bool Near(uint32_t a, uint32_t b) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-      if (d > 2 || d < -2)
-        return false;
-    }
-    return true;
-  }
+  static bool Near(uint32_t a, uint32_t b) { return test::NearArgb(a, b); }
   int OffsetX(int page) { return tab_->GetItemAt(static_cast<size_t>(page))->GetRenderOffset().x; }
 
   static constexpr int kWidth = 200;

@@ -23,6 +23,7 @@
 #include "forms/dialogs/pre_dlc_form.h"
 #include "forms/dialogs/pre_dlc_popup_form.h"
 #include "forms/dialogs/setup_path_form.h"
+#include "tools/shots/shots.h"
 #include "ui/core/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
@@ -40,63 +41,6 @@ int32_t LanguageType(const std::wstring& code) {
   return 0;
 }
 
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-  if (bytes.empty())
-    return false;
-  FILE* file = _wfopen(path.c_str(), L"wb");
-  if (!file)
-    return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return fclose(file) == 0 && ok;
-}
-
-void PumpFor(DWORD ms) {
-  const DWORD start = ::GetTickCount();
-  MSG msg;
-  while (::GetTickCount() - start < ms) {
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
-// Waits until the window has painted and finished fading in (a generous
-// guard only, so a broken window fails instead of hanging the demo).
-bool WaitShown(ui::Window* window) {
-  const DWORD start = ::GetTickCount();
-  while (window->GetPresentCount() == 0 || window->GetWindowAlpha() != 255) {
-    if (::GetTickCount() - start > 10000)
-      return false;
-    PumpFor(20);
-  }
-  PumpFor(150);
-  return true;
-}
-
-bool Save(ui::WindowImplBase* window, const std::wstring& path) {
-  std::weak_ptr<pbase::WeakFlag> alive = window->GetWeakFlag();
-  const bool ok = WaitShown(window) && WriteFileBytes(path, ui::TestSeam::RenderPng(window));
-  if (!alive.expired())
-    ::DestroyWindow(window->GetHWND());
-  PumpFor(50);
-  fwprintf(ok ? stdout : stderr, L"%ls %ls\n", ok ? L"saved" : L"cannot save", path.c_str());
-  return ok;
-}
-
-void LoadBundledFonts(const std::wstring& resources) {
-  const std::wstring folder = resources + L"\\fonts\\";
-  WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileW((folder + L"*.ttf").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE)
-    return;
-  do {
-    ::AddFontResourceExW((folder + found.cFileName).c_str(), FR_PRIVATE, nullptr);
-  } while (::FindNextFileW(find, &found));
-  ::FindClose(find);
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -106,7 +50,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring resources = argv[1];
   const std::wstring out = argv[2];
-  LoadBundledFonts(resources);
+  tools::LoadPrivateFonts(resources + L"\\fonts");
   FontUtil::SetPreferredFaces();
   ui::MarkupBuilder::InstallGlobalResourceLoader();
   ui::UiGlobals::Startup(resources + L"\\", nullptr, L"themes\\default\\", argv[3]);
@@ -135,20 +79,23 @@ int wmain(int argc, wchar_t** argv) {
 
     free_bytes = 86ull << 30;
     auto* enough = new SetupPathForm(&store);
-    all = enough->ShowModal(owner) && Save(enough, prefix + L"setup-enough.png") && all;
+    all = enough->ShowModal(owner) &&
+          tools::SaveShownWindow(enough, prefix + L"setup-enough.png") && all;
 
     free_bytes = 1288490189ull;  // 1.20G
     auto* shortage = new SetupPathForm(&store);
-    all = shortage->ShowModal(owner) && Save(shortage, prefix + L"setup-short.png") && all;
+    all = shortage->ShowModal(owner) &&
+          tools::SaveShownWindow(shortage, prefix + L"setup-short.png") && all;
 
     free_bytes = 86ull << 30;
     auto* confirm = new PreDlcForm(&store);
-    all = confirm->ShowModal(owner) && Save(confirm, prefix + L"predlc.png") && all;
+    all =
+        confirm->ShowModal(owner) && tools::SaveShownWindow(confirm, prefix + L"predlc.png") && all;
 
     auto* popup = new PreDlcPopupForm(&store);
     RECT anchor = {600, 520, 980, 600};
     const bool shown = popup->ShowAt(anchor, L"(1.25GB/3.20GB)", L"00:04:31", L"7.32MB/S");
-    all = shown && Save(popup, prefix + L"predlc-popup.png") && all;
+    all = shown && tools::SaveShownWindow(popup, prefix + L"predlc-popup.png") && all;
   }
   store.mainWindow = nullptr;
   ::DestroyWindow(owner);

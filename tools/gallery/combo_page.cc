@@ -4,31 +4,14 @@
 
 #include <stdio.h>
 
+#include "tools/shots/shots.h"
 #include "ui/control/combo.h"
 #include "ui/control/combo_wnd.h"
 #include "ui/core/window.h"
 
 namespace gallery {
 
-namespace {
-
-// Runs messages until `done` holds; false after `timeout_ms`.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
-  const DWORD start = ::GetTickCount();
-  MSG msg;
-  while (!done()) {
-    if (::GetTickCount() - start > timeout_ms)
-      return false;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
-}
-
-}  // namespace
+using tools::PumpUntil;
 
 bool ComboPage(const PageKit& kit) {
   ui::Window* window = kit.show(L"combo.xml");

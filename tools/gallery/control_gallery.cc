@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "tests/ui/manual_timers.h"
+#include "tools/shots/shots.h"
 #include "ui/box/list_box.h"
 #include "ui/box/tab_box.h"
 #include "ui/control/option.h"
@@ -78,43 +79,12 @@ class GalleryWindow : public ui::WindowImplBase {
   std::wstring file_;
 };
 
-void Pump(DWORD ms) {
-  const DWORD start = ::GetTickCount();
-  MSG msg;
-  while (::GetTickCount() - start < ms) {
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    const DWORD left = ms - (::GetTickCount() - start);
-    if (static_cast<int>(left) > 0)
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT);
-  }
-}
-
 // Runs messages until the window presented more than `count` times and has
 // no layout pending; false after `timeout_ms`.
 bool PumpUntilPresented(ui::Window* window, int count, DWORD timeout_ms) {
-  const DWORD start = ::GetTickCount();
-  MSG msg;
-  while (window->GetPresentCount() <= count || window->IsLayoutPending()) {
-    if (::GetTickCount() - start > timeout_ms)
-      return false;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
-}
-
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-  FILE* file = _wfopen(path.c_str(), L"wb");
-  if (!file)
-    return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return fclose(file) == 0 && ok;
+  return tools::PumpUntil(
+      [window, count] { return window->GetPresentCount() > count && !window->IsLayoutPending(); },
+      timeout_ms);
 }
 
 // Copies every file of `from` matching `pattern` into `to`; false when one
@@ -235,7 +205,7 @@ bool SavePage(ui::Window* window,
   if (!PumpUntilPresented(window, presented, 10000))
     return false;
   const std::wstring path = out_dir + L"\\" + stem + L"-" + language.suffix + L".png";
-  if (!WriteFileBytes(path, ui::TestSeam::RenderPng(window))) {
+  if (!tools::WriteFileBytes(path, ui::TestSeam::RenderPng(window))) {
     fwprintf(stderr, L"control gallery: cannot write %ls\n", path.c_str());
     return false;
   }
@@ -244,7 +214,7 @@ bool SavePage(ui::Window* window,
 
 void CloseWindow(ui::Window* window) {
   ::DestroyWindow(window->GetHWND());
-  Pump(50);
+  tools::Pump(50);
 }
 
 bool ControlsPage(const std::wstring& root, const std::wstring& out_dir) {
@@ -388,7 +358,7 @@ int wmain(int argc, wchar_t** argv) {
 
   const bool controls = ControlsPage(root, out_dir);
   const bool containers = ContainersPage(root, out_dir);
-  const bool combo = ComboPageOf(root, out_dir);  // combo page
+  const bool combo = ComboPageOf(root, out_dir);      // combo page
   const bool ranges = RangeListsPage(root, out_dir);  // range controls and lists page
 
   ui::UiGlobals::Shutdown();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/shots/shots.h"
 #include "ui/box/box.h"
 #include "ui/control/rich_edit.h"
 #include "ui/core/markup_builder.h"
@@ -49,28 +50,6 @@ class PageWindow : public ui::Window {
   std::wstring GetWindowClassName() const override { return L"TvlGalleryRichEdit"; }
 };
 
-void Pump(DWORD ms) {
-  const DWORD start = ::GetTickCount();
-  MSG msg;
-  while (::GetTickCount() - start < ms) {
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
-}
-
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-  if (bytes.empty())
-    return false;
-  FILE* file = _wfopen(path.c_str(), L"wb");
-  if (!file)
-    return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return fclose(file) == 0 && ok;
-}
-
 ui::RichEdit* AddField(ui::Box* root, const PageTexts& page) {
   auto* edit = new ui::RichEdit();
   edit->SetAttribute(L"height", L"44");
@@ -105,17 +84,17 @@ bool DrawPage(const PageTexts& page, const std::wstring& out_dir) {
   selected->SetText(page.selected);
   window->AttachRoot(root);
   window->ShowWindow(true, true);
-  Pump(200);
+  tools::Pump(200);
   window->SetFocusControl(selected);
   selected->SetSel(page.sel_start, page.sel_end);
   RECT client = {};
   ::GetClientRect(hwnd, &client);
   window->Invalidate(ui::Rect(client));
-  Pump(200);
+  tools::Pump(200);
   const bool ok =
-      WriteFileBytes(out_dir + L"\\" + page.file, ui::TestSeam::RenderPng(window.get()));
+      tools::WriteFileBytes(out_dir + L"\\" + page.file, ui::TestSeam::RenderPng(window.get()));
   ::DestroyWindow(hwnd);
-  Pump(50);
+  tools::Pump(50);
   return ok;
 }
 

@@ -29,6 +29,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/ui/test_skin.h"
+#include "tools/shots/shots.h"
 #include "ui/box/box.h"
 #include "ui/core/event_args.h"
 #include "ui/core/markup_builder.h"
@@ -53,28 +54,6 @@ double MsSinceProcessStart() {
   b.LowPart = now.dwLowDateTime;
   b.HighPart = now.dwHighDateTime;
   return static_cast<double>(b.QuadPart - a.QuadPart) / 10000.0;
-}
-
-void Pump(DWORD ms) {
-  const DWORD start = ::GetTickCount();
-  MSG msg;
-  while (::GetTickCount() - start < ms) {
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    const DWORD left = ms - (::GetTickCount() - start);
-    if (static_cast<int>(left) > 0)
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT);
-  }
-}
-
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-  FILE* file = _wfopen(path.c_str(), L"wb");
-  if (!file)
-    return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return fclose(file) == 0 && ok;
 }
 
 // The screen under `hwnd` as PNG.
@@ -243,21 +222,21 @@ int wmain(int argc, wchar_t** argv) {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
       }
-      Pump(50);
+      tools::Pump(50);
       ui::UiGlobals::Shutdown();
       test::RemoveTree(root);
       return 0;
     } else {
-      Pump(800);  // the fade-in ends, the GIF shows a frame
+      tools::Pump(800);  // the fade-in ends, the GIF shows a frame
       const std::wstring out = argv[4];
       ui::TestSeam::SetEnabledForTesting(true);
       const bool offscreen =
-          WriteFileBytes(out + L"\\window-offscreen.png", ui::TestSeam::RenderPng(window));
+          tools::WriteFileBytes(out + L"\\window-offscreen.png", ui::TestSeam::RenderPng(window));
       const bool screen = SaveScreen(window->GetHWND(), out + L"\\window.png");
       status = offscreen && screen ? 0 : 1;
     }
     ::DestroyWindow(window->GetHWND());
-    Pump(50);
+    tools::Pump(50);
     ui::UiGlobals::Shutdown();
     test::RemoveTree(root);
     return status;

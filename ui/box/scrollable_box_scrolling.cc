@@ -11,14 +11,11 @@
 
 #include "ui/box/scrollable_box.h"
 #include "ui/control/scroll_bar.h"
+#include "ui/core/event_type.h"
 #include "ui/core/window.h"
 
 namespace ui {
 namespace {
-
-bool IsMouseEvent(EventType type) {
-  return type >= kEvMouseMove && type <= kEvScrollWheel;
-}
 
 int32_t ToInt32(int64_t value) {
   return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(value, INT32_MAX)));
@@ -273,7 +270,7 @@ void ScrollableBox::ScrollDownBy(int32_t delta) {
 
 void ScrollableBox::HandleEvent(EventArgs* args) {
   const EventType type = args->type;
-  if (!mouse_enabled_ && IsMouseEvent(type)) {
+  if (!mouse_enabled_ && IsMouseEventType(type)) {
     if (parent_ != nullptr)
       parent_->DispatchEvent(args);
     else

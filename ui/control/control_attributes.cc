@@ -141,11 +141,7 @@ void Control::SetBkImage(const std::wstring& descriptor) {
     gif_timer_flag_.Cancel();
     Invalidate();
   }
-  bk_image_.ClearCache();
-  bk_image_.descriptor.Reset();
-  bk_image_.descriptor.descriptor = descriptor;
-  bk_image_.descriptor.file = descriptor;
-  bk_image_.descriptor.Parse(descriptor);
+  bk_image_.SetDescriptor(descriptor);
   gif_play_allowed_ = bk_image_.descriptor.play_count != 0;
   if (fixed_width_ == kSizeAuto || fixed_height_ == kSizeAuto)
     RelayoutAncestor();

@@ -12,16 +12,10 @@
 #include "ui/box/box.h"
 #include "ui/control/control.h"
 #include "ui/core/animation_player.h"
+#include "ui/core/event_type.h"
 #include "ui/core/window.h"
 
 namespace ui {
-namespace {
-
-bool IsMouseEvent(EventType type) {
-  return type >= kEvMouseMove && type <= kEvScrollWheel;
-}
-
-}  // namespace
 
 void Control::AttachEvent(EventType type, EventCallback handler) {
   code_events_[type].Add(std::move(handler));
@@ -100,7 +94,7 @@ void Control::HandleEvent(EventArgs* args) {
   };
   const EventType type = args->type;
 
-  if (!mouse_enabled_ && IsMouseEvent(type)) {
+  if (!mouse_enabled_ && IsMouseEventType(type)) {
     pass_to_parent();
     return;
   }

@@ -155,11 +155,7 @@ void Progress::SetProgressColor(const std::wstring& color) {
 }
 
 void Progress::SetProgressImage(const std::wstring& descriptor) {
-  progress_image_.ClearCache();
-  progress_image_.descriptor.Reset();
-  progress_image_.descriptor.descriptor = descriptor;
-  progress_image_.descriptor.file = descriptor;
-  progress_image_.descriptor.Parse(descriptor);
+  progress_image_.SetDescriptor(descriptor);
   Invalidate();
 }
 

@@ -14,6 +14,7 @@
 #include "ui/control/onscreen_keyboard.h"
 #include "ui/control/rich_edit.h"
 #include "ui/control/text_host.h"
+#include "ui/core/event_type.h"
 #include "ui/core/string_util.h"
 #include "ui/core/timer_manager.h"
 #include "ui/core/window.h"
@@ -30,10 +31,6 @@ bool SystemKeyState(int virtual_key, bool async) {
 KeyStateReader& KeyReader() {
   static KeyStateReader reader = SystemKeyState;
   return reader;
-}
-
-bool IsMouseEvent(EventType type) {
-  return type >= kEvMouseMove && type <= kEvScrollWheel;
 }
 
 // Closes the clipboard when it goes out of scope.
@@ -140,7 +137,7 @@ bool RichEdit::NotifyTextChanged() {
 
 void RichEdit::HandleEvent(EventArgs* args) {
   const EventType type = args->type;
-  if (!IsEnabled() || (!IsMouseEnabled() && IsMouseEvent(type))) {
+  if (!IsEnabled() || (!IsMouseEnabled() && IsMouseEventType(type))) {
     if (parent_)
       parent_->DispatchEvent(args);
     else

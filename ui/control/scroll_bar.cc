@@ -7,6 +7,7 @@
 
 #include "ui/box/scrollable_box.h"
 #include "ui/core/dpi_manager.h"
+#include "ui/core/event_type.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/timer_manager.h"
 #include "ui/core/window.h"
@@ -33,10 +34,6 @@ int32_t ScaleSigned(int32_t value) {
   if (value >= 0)
     return DpiManager::GetInstance()->ScaleInt(value);
   return -DpiManager::GetInstance()->ScaleInt(-value);
-}
-
-bool IsMouseEvent(EventType type) {
-  return type >= kEvMouseMove && type <= kEvScrollWheel;
 }
 
 // The seam shows each bar's position and range.
@@ -237,12 +234,7 @@ void ScrollBar::SetHorizontal(bool horizontal) {
 namespace {
 
 void SetPartImage(StateImage& images, ControlState state, const std::wstring& descriptor) {
-  Image& image = images[state];
-  image.ClearCache();
-  image.descriptor.Reset();
-  image.descriptor.descriptor = descriptor;
-  image.descriptor.file = descriptor;
-  image.descriptor.Parse(descriptor);
+  images[state].SetDescriptor(descriptor);
 }
 
 // "button1hotimage" -> (part "button1", state hot); false for other names.
@@ -609,7 +601,7 @@ void ScrollBar::HandleEvent(EventArgs* args) {
     if (owner_ != nullptr)
       owner_->DispatchEvent(args);
   };
-  if (!mouse_enabled_ && IsMouseEvent(type)) {
+  if (!mouse_enabled_ && IsMouseEventType(type)) {
     to_owner();
     return;
   }

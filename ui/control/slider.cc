@@ -144,12 +144,7 @@ void Slider::SetProgressBarPadding(Rect padding) {
 }
 
 void Slider::SetThumbStateImage(ControlState state, const std::wstring& descriptor) {
-  Image& image = thumb_images_[state];
-  image.ClearCache();
-  image.descriptor.Reset();
-  image.descriptor.descriptor = descriptor;
-  image.descriptor.file = descriptor;
-  image.descriptor.Parse(descriptor);
+  thumb_images_[state].SetDescriptor(descriptor);
   Invalidate();
 }
 

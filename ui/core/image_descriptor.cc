@@ -112,4 +112,12 @@ void Image::ClearCache() {
   played_loops = 0;
 }
 
+void Image::SetDescriptor(const std::wstring& text) {
+  ClearCache();
+  descriptor.Reset();
+  descriptor.descriptor = text;
+  descriptor.file = text;
+  descriptor.Parse(text);
+}
+
 }  // namespace ui

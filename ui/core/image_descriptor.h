@@ -54,6 +54,10 @@ class Image {
   // Back to the first frame, not playing, decoded image released.
   void ClearCache();
 
+  // The cache cleared and the descriptor made again from a skin's image
+  // text (a bare file name or "file='...' dest='...' ...").
+  void SetDescriptor(const std::wstring& text);
+
   ImageDescriptor descriptor;
   std::shared_ptr<ImageInfo> image;
   int32_t current_frame = 0;

@@ -70,12 +70,7 @@ StateImageMap::StateImageMap() {
 void StateImageMap::SetImage(StateImageType type,
                              ControlState state,
                              const std::wstring& descriptor) {
-  Image& image = sets_[type][state];
-  image.ClearCache();
-  image.descriptor.Reset();
-  image.descriptor.descriptor = descriptor;
-  image.descriptor.file = descriptor;
-  image.descriptor.Parse(descriptor);
+  sets_[type][state].SetDescriptor(descriptor);
 }
 
 StateImage* StateImageMap::Get(StateImageType type) {
