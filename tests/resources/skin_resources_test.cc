@@ -461,8 +461,11 @@ TEST_F(LauncherSkin, EverySkinFileNamesOnlyWhatExists) {
     EXPECT_NE(nullptr, ui::UiGlobals::GetFont(font.value)) << Narrow(font.where);
   const std::vector<std::wstring> colours = GlobalNames(L"TextColor");
   const std::set<std::wstring> defined(colours.begin(), colours.end());
+  // An empty value clears a colour a class gave (the settings page's combo
+  // shows its image without the class's background).
   for (const Reference& colour : refs.colours)
-    EXPECT_TRUE(defined.count(colour.value) || colour.value == kUndefinedColourAllowed)
+    EXPECT_TRUE(defined.count(colour.value) || colour.value == kUndefinedColourAllowed ||
+                colour.value.empty())
         << Narrow(colour.where);
   std::wstring unused;
   for (const Reference& name : refs.classes)

@@ -21,60 +21,27 @@
 #include "app/launcher_store.h"
 #include "forms/main/main_form.h"
 #include "ui/core/markup_builder.h"
+#include "tools/shots/shots.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 
 namespace {
-
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-  if (bytes.empty())
-    return false;
-  FILE* file = _wfopen(path.c_str(), L"wb");
-  if (!file)
-    return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return fclose(file) == 0 && ok;
-}
-
-void PumpFor(DWORD ms) {
-  const DWORD start = ::GetTickCount();
-  MSG msg;
-  while (::GetTickCount() - start < ms) {
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
 
 bool WaitShown(ui::Window* window) {
   const DWORD start = ::GetTickCount();
   while (window->GetPresentCount() == 0 || window->GetWindowAlpha() != 255) {
     if (::GetTickCount() - start > 10000)
       return false;
-    PumpFor(20);
+    tools::Pump(20);
   }
-  PumpFor(200);
+  tools::Pump(200);
   return true;
 }
 
 bool Save(ui::Window* window, const std::wstring& path) {
-  const bool ok = WaitShown(window) && WriteFileBytes(path, ui::TestSeam::RenderPng(window));
+  const bool ok = WaitShown(window) && tools::WriteFileBytes(path, ui::TestSeam::RenderPng(window));
   fwprintf(ok ? stdout : stderr, L"%ls %ls\n", ok ? L"saved" : L"cannot save", path.c_str());
   return ok;
-}
-
-void LoadBundledFonts(const std::wstring& resources) {
-  const std::wstring folder = resources + L"\\fonts\\";
-  WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileW((folder + L"*.ttf").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE)
-    return;
-  do {
-    ::AddFontResourceExW((folder + found.cFileName).c_str(), FR_PRIVATE, nullptr);
-  } while (::FindNextFileW(find, &found));
-  ::FindClose(find);
 }
 
 std::string ReadText(const std::wstring& path) {
@@ -99,7 +66,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring resources = argv[1];
   const std::wstring out = argv[2];
-  LoadBundledFonts(resources);
+  tools::LoadPrivateFonts(resources + L"\\fonts");
   FontUtil::SetPreferredFaces();
   ui::MarkupBuilder::InstallGlobalResourceLoader();
   ui::UiGlobals::Startup(resources + L"\\", nullptr, L"themes\\default\\", argv[3]);
@@ -144,7 +111,7 @@ int wmain(int argc, wchar_t** argv) {
     ::SendMessageW(window, LauncherMessage::kDownloadPaused, 0, 1);
     all = Save(form, prefix + L"-paused.png") && all;
     ::DestroyWindow(window);
-    PumpFor(50);
+    tools::Pump(50);
   }
   ui::UiGlobals::Shutdown();
   return all ? 0 : 1;

@@ -22,58 +22,25 @@
 #include "forms/main/main_form.h"
 #include "ui/control/control.h"
 #include "ui/core/markup_builder.h"
+#include "tools/shots/shots.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 
 namespace {
-
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-  if (bytes.empty())
-    return false;
-  FILE* file = _wfopen(path.c_str(), L"wb");
-  if (!file)
-    return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return fclose(file) == 0 && ok;
-}
-
-void PumpFor(DWORD ms) {
-  const DWORD start = ::GetTickCount();
-  MSG msg;
-  while (::GetTickCount() - start < ms) {
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
 
 bool Save(ui::Window* window, const std::wstring& path) {
   const DWORD start = ::GetTickCount();
   while (window->GetPresentCount() == 0 || window->GetWindowAlpha() != 255) {
     if (::GetTickCount() - start > 10000)
       break;
-    PumpFor(20);
+    tools::Pump(20);
   }
   window->Invalidate(window->GetRoot()->GetPos());
   // Tab pages slide in; let them settle.
-  PumpFor(600);
-  const bool ok = WriteFileBytes(path, ui::TestSeam::RenderPng(window));
+  tools::Pump(600);
+  const bool ok = tools::WriteFileBytes(path, ui::TestSeam::RenderPng(window));
   fwprintf(ok ? stdout : stderr, L"%ls %ls\n", ok ? L"saved" : L"cannot save", path.c_str());
   return ok;
-}
-
-void LoadBundledFonts(const std::wstring& resources) {
-  const std::wstring folder = resources + L"\\fonts\\";
-  WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileW((folder + L"*.ttf").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE)
-    return;
-  do {
-    ::AddFontResourceExW((folder + found.cFileName).c_str(), FR_PRIVATE, nullptr);
-  } while (::FindNextFileW(find, &found));
-  ::FindClose(find);
 }
 
 }  // namespace
@@ -85,7 +52,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring resources = argv[1];
   const std::wstring out = argv[2];
-  LoadBundledFonts(resources);
+  tools::LoadPrivateFonts(resources + L"\\fonts");
   FontUtil::SetPreferredFaces();
   ui::MarkupBuilder::InstallGlobalResourceLoader();
   ui::UiGlobals::Startup(resources + L"\\", nullptr, L"themes\\default\\", argv[3]);
@@ -147,7 +114,7 @@ int wmain(int argc, wchar_t** argv) {
     all = Save(form, prefix + L"predlc-finish.png") && all;
 
     ::DestroyWindow(window);
-    PumpFor(50);
+    tools::Pump(50);
   }
   ui::UiGlobals::Shutdown();
   return all ? 0 : 1;

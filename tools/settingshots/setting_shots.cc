@@ -22,6 +22,7 @@
 #include "forms/setting/setting_form.h"
 #include "ui/box/list_box.h"
 #include "ui/core/markup_builder.h"
+#include "tools/shots/shots.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 
@@ -38,28 +39,6 @@ int32_t LanguageType(const std::wstring& code) {
   return 0;
 }
 
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-  if (bytes.empty())
-    return false;
-  FILE* file = _wfopen(path.c_str(), L"wb");
-  if (!file)
-    return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return fclose(file) == 0 && ok;
-}
-
-void PumpFor(DWORD ms) {
-  const DWORD start = ::GetTickCount();
-  MSG msg;
-  while (::GetTickCount() - start < ms) {
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
 // Waits until the window has painted and its page scroll has come to rest
 // (a generous guard only, so a broken window fails instead of hanging).
 bool WaitSettled(SettingForm* form) {
@@ -69,28 +48,16 @@ bool WaitSettled(SettingForm* form) {
          (pages && pages->scroll_animation().IsPlaying())) {
     if (::GetTickCount() - start > 10000)
       return false;
-    PumpFor(20);
+    tools::Pump(20);
   }
-  PumpFor(200);
+  tools::Pump(200);
   return true;
 }
 
 bool Save(SettingForm* form, const std::wstring& path) {
-  const bool ok = WaitSettled(form) && WriteFileBytes(path, ui::TestSeam::RenderPng(form));
+  const bool ok = WaitSettled(form) && tools::WriteFileBytes(path, ui::TestSeam::RenderPng(form));
   fwprintf(ok ? stdout : stderr, L"%ls %ls\n", ok ? L"saved" : L"cannot save", path.c_str());
   return ok;
-}
-
-void LoadBundledFonts(const std::wstring& resources) {
-  const std::wstring folder = resources + L"\\fonts\\";
-  WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileW((folder + L"*.ttf").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE)
-    return;
-  do {
-    ::AddFontResourceExW((folder + found.cFileName).c_str(), FR_PRIVATE, nullptr);
-  } while (::FindNextFileW(find, &found));
-  ::FindClose(find);
 }
 
 }  // namespace
@@ -102,7 +69,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring resources = argv[1];
   const std::wstring out = argv[2];
-  LoadBundledFonts(resources);
+  tools::LoadPrivateFonts(resources + L"\\fonts");
   FontUtil::SetPreferredFaces();
   ui::MarkupBuilder::InstallGlobalResourceLoader();
   ui::UiGlobals::Startup(resources + L"\\", nullptr, L"themes\\default\\", argv[3]);
@@ -151,7 +118,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (!alive.expired())
       ::DestroyWindow(form->GetHWND());
-    PumpFor(50);
+    tools::Pump(50);
   }
   store.mainWindow = nullptr;
   ::DestroyWindow(owner);
