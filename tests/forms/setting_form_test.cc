@@ -139,6 +139,10 @@ class SettingFormTest : public FormWindowTest {
   std::atomic<bool> owner_enabled_at_answer_{false};
 };
 
+// The case that plays a running game (its instance mutex and window class)
+// is built into an executable of its own that takes the launcher's lock, as
+// the game tests do; the others share the pointer lock with the UI tests.
+#ifndef TVL_SETTING_GAME_CASES
 TEST_F(SettingFormTest, EnterInTheDownloadFieldCommitsAndStaysOpenASecondEnterConfirms) {
   store_.envConfig.downloadLimit = true;
   HWND form = Open();
@@ -430,6 +434,8 @@ TEST_F(SettingFormTest, AFolderWithoutTheGameIsRefusedInABoxOwnedByTheSettingsWi
   EXPECT_EQ(game_folder, store_.GetEnvConfig().gamePath);
 }
 
+#else  // TVL_SETTING_GAME_CASES
+
 TEST_F(SettingFormTest, RepairWhileTheGameRunsBringsItForwardAndHidesTheLauncher) {
   HANDLE mutex = ::CreateMutexW(nullptr, FALSE, GameLaunch::kInstanceMutexName);
   ASSERT_NE(nullptr, mutex);
@@ -465,5 +471,7 @@ TEST_F(SettingFormTest, RepairWhileTheGameRunsBringsItForwardAndHidesTheLauncher
   });
   ::CloseHandle(mutex);
 }
+
+#endif  // TVL_SETTING_GAME_CASES
 
 }  // namespace

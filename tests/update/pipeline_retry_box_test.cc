@@ -118,6 +118,11 @@ TEST_F(PipelineRetryBox, DirectoryServiceErrorShowsTheRetryBoxWhoseButtonRetries
     });
     return faded_in && ::GetForegroundWindow() == first;
   }));
+  // The button's place is read again now: the first reading may come before
+  // the box's first layout, when every rectangle is still empty.
+  ASSERT_TRUE(seam::Ask(first, seam::kTree, &tree));
+  ASSERT_TRUE(seam::FindControl(tree, "btn_yes", &yes));
+  ASSERT_LT(yes.rect.left, yes.rect.right);
   // The pointer itself goes there too: the window tracks the real pointer,
   // and one outside it would end the hover between press and release.
   POINT centre = {(yes.rect.left + yes.rect.right) / 2, (yes.rect.top + yes.rect.bottom) / 2};
