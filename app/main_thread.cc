@@ -15,6 +15,7 @@
 #include "base/thread_registry.h"
 #include "forms/stand_in_main_window.h"
 #include "ui/core/language_table.h"
+#include "ui/core/markup_builder.h"
 #include "ui/core/ui_globals.h"
 
 constexpr pbase::TimeDelta MainThread::kTickDelay;
@@ -106,6 +107,9 @@ void MainThread::Cleanup() {
 }
 
 void MainThread::StartUiFramework(const std::wstring& language) {
+  // Without the builder's loader the start-up would skip "global.xml": no
+  // fonts, colours or style classes, and every skinned window without text.
+  ui::MarkupBuilder::InstallGlobalResourceLoader();
   ui::UiGlobals::Startup(L"resources\\", nullptr, L"themes\\default", language);
   // The launcher core looks texts up through LanguageText, from both threads.
   LanguageText::SetSource(
