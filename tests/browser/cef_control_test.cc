@@ -339,7 +339,12 @@ TEST_F(CefControlTest, DevToolsRenderIntoTheViewControlOnceBothBrowsersExist) {
   ASSERT_GE(ids.size(), 3u);  // the control's, the view's, the tools'
   const Strings calls = runtime_.host_calls(ids[0]);
   ASSERT_EQ(1, Count(calls, "ShowDevTools("));
-  EXPECT_NE(std::string::npos, calls.back().find("windowless=1,transparent=1"));
+  // Other host calls (a resize, say) may follow it: look at the call itself.
+  const auto shown = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+    return call.find("ShowDevTools(") != std::string::npos;
+  });
+  ASSERT_NE(calls.end(), shown);
+  EXPECT_NE(std::string::npos, shown->find("windowless=1,transparent=1"));
   OnUi([&] {
     EXPECT_TRUE(control_->IsDevToolsOpen());
     EXPECT_TRUE(control_->ShowDevTools(view));
