@@ -22,9 +22,13 @@
 #include "forms/recording_box.h"
 #include "gtest/gtest.h"
 #include "tests/app/store_threads.h"
+#include "tests/app/test_paths.h"
+#include "tools/driver/seam_client.h"
 #include "ui/box/tab_box.h"
 #include "ui/control/button.h"
+#include "ui/core/language_table.h"
 #include "ui/core/markup_builder.h"
+#include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window_messages.h"
 #include "update/binpatch.h"
@@ -170,6 +174,38 @@ TEST_F(MainFormTest, BuildsFromItsSkinAndPublishesItself) {
       EXPECT_NE(std::string::npos, std::string(typeid(*panel).name()).find("CefDummyControl"));
     }
   });
+}
+
+// Scripts wait for the flow through the seam tree's root: it carries the
+// snapshot thread 1 published, as it is at the time of the question.
+TEST_F(MainFormTest, SeamTreeRootCarriesThePublishedState) {
+  const struct {
+    int32_t type;
+    int32_t phase;
+    bool pre_download;
+    int32_t step;
+    const char* expected[4];
+  } cases[] = {
+      {0, 0, false, 0, {"0", "0", "false", "0"}},
+      {7, 1, false, 0, {"7", "1", "false", "0"}},
+      {5, 0, true, 5, {"5", "0", "true", "5"}},
+  };
+  const char* const fields[] = {"stateType", "statePhase", "preDownload", "preDownloadStep"};
+  for (const auto& c : cases) {
+    store_.published.SetCurrent(c.type, c.phase);
+    store_.published.SetPreDownload(c.pre_download, c.step);
+    std::string tree;
+    threads_->RunOn(0, [&] { tree = ui::TestSeam::DescribeTree(form_); });
+    for (int i = 0; i < 4; ++i) {
+      std::string value;
+      EXPECT_TRUE(seam::ReadField(tree, "", fields[i], &value)) << fields[i];
+      EXPECT_EQ(c.expected[i], value) << fields[i] << " of type " << c.type;
+    }
+  }
+  // Only the main window's root carries them.
+  std::string tree;
+  threads_->RunOn(0, [&] { tree = ui::TestSeam::DescribeTree(form_); });
+  EXPECT_EQ(tree.find("\"stateType\""), tree.rfind("\"stateType\""));
 }
 
 TEST_F(MainFormTest, BuildsOnlyTheExactBrowserTag) {
