@@ -336,14 +336,38 @@ TEST_F(MainFormTest, ShowRequestRestartsOnlyAFlowAtRest) {
 }
 
 TEST_F(MainFormTest, TopWindowChangeAppliesAPendingLanguageOnce) {
-  store_.languageChanged = true;
-  Send(ui::kMsgTopWindowChanged);
-  EXPECT_FALSE(store_.languageChanged);
-  // The switch itself runs later, outside the message; the same language
-  // changes nothing and nothing is pending any more.
-  EXPECT_TRUE(threads_->Drain(0));
-  Send(ui::kMsgTopWindowChanged);
-  EXPECT_FALSE(store_.languageChanged);
+  // The settings changed the language (flag set) or not; the switch itself
+  // runs later, outside the message, and the interface then speaks the
+  // store's language. The switch reads the language files beside the
+  // program, as the launcher's "resources\lang".
+  std::wstring program_folder = Resources();
+  program_folder.resize(program_folder.size() - std::wstring(L"resources\\").size());
+  ScopedCurrentDirectory cwd(program_folder);
+  const struct {
+    const char* code;
+    bool changed;
+    const wchar_t* language;
+    const wchar_t* play;
+  } cases[] = {
+      {"de", true, L"de", L"SPIELEN"}, {"fr", false, L"de", L"SPIELEN"},
+      {"fr", true, L"fr", L"JOUER"},   {"fr", true, L"fr", L"JOUER"},
+      {"en", true, L"en", L"PLAY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    {
+      pbase::AutoLock hold(store_.lock);
+      store_.envConfig.language = c.code;
+    }
+    store_.languageChanged = c.changed;
+    Send(ui::kMsgTopWindowChanged);
+    EXPECT_FALSE(store_.languageChanged);
+    EXPECT_TRUE(threads_->Drain(0));
+    threads_->RunOn(0, [&] {
+      EXPECT_EQ(c.language, ui::UiGlobals::GetLanguage());
+      EXPECT_EQ(c.play, ui::LanguageTable::GetInstance()->GetText(L"STRING_START_GAME"));
+    });
+  }
 }
 
 TEST_F(MainFormTest, HidesAndShowsFromTheTray) {
