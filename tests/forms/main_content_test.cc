@@ -9,8 +9,15 @@
 // interval is set long), so nothing depends on how fast the machine is; one
 // case lets the real timer turn the carousel with a short interval, under a
 // hang guard only.
+// GDI+ needs the COM types first.
+// clang-format off
 #include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+#include <shlwapi.h>
+// clang-format on
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -41,6 +48,7 @@
 #include "ui/control/button.h"
 #include "ui/control/label.h"
 #include "ui/core/markup_builder.h"
+#include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 #include "update/download_manager.h"
 
@@ -79,6 +87,47 @@ TEST(WebPanelAddressTest, OverrideActivityAddressAndLanguage) {
 }
 
 // --- the main window with the test runtime ----------------------------------
+
+// A PNG as straight ARGB rows (empty when it does not decode).
+std::vector<uint32_t> DecodePng(const std::string& png, int* width, int* height) {
+  std::vector<uint32_t> pixels;
+  *width = *height = 0;
+  IStream* stream =
+      ::SHCreateMemStream(reinterpret_cast<const BYTE*>(png.data()), static_cast<UINT>(png.size()));
+  if (!stream)
+    return pixels;
+  {
+    Gdiplus::Bitmap bitmap(stream);
+    Gdiplus::Rect all(0, 0, static_cast<INT>(bitmap.GetWidth()),
+                      static_cast<INT>(bitmap.GetHeight()));
+    Gdiplus::BitmapData data;
+    if (bitmap.GetLastStatus() == Gdiplus::Ok &&
+        bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) ==
+            Gdiplus::Ok) {
+      *width = all.Width;
+      *height = all.Height;
+      for (int y = 0; y < all.Height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(data.Scan0) + y * data.Stride);
+        pixels.insert(pixels.end(), row, row + all.Width);
+      }
+      bitmap.UnlockBits(&data);
+    }
+  }
+  stream->Release();
+  return pixels;
+}
+
+// Two ARGB pixels within `tolerance` per channel.
+bool Near(uint32_t a, uint32_t b, int tolerance = 2) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int da = static_cast<int>((a >> shift) & 0xFF);
+    const int db = static_cast<int>((b >> shift) & 0xFF);
+    if (std::abs(da - db) > tolerance)
+      return false;
+  }
+  return true;
+}
 
 std::wstring Resources() {
   return std::wstring(TVL_RESOURCES_DIR) + L"\\";
@@ -322,6 +371,95 @@ TEST_F(MainContentTest, PanelLoadsTheActivityPageInThePlayersLanguage) {
     EXPECT_EQ(r.loaded, Loads(id).back());
     EXPECT_EQ(r.loaded, runtime_.url(id));
   }
+}
+
+// The tag's control follows the runtime: the placeholder without it, the
+// offscreen control (transparent, painted through its cache) with it, the
+// windowed one when the runtime renders into windows.
+TEST_F(MainContentTest, BrowserTagFollowsTheRuntime) {
+  Start(Resources());
+  pux_comp::CefManager* manager = pux_comp::CefManager::GetInstance();
+  const struct {
+    bool initialised;
+    bool offscreen;
+    const char* type;
+  } cases[] = {
+      {false, true, "CefDummyControl"},
+      {false, false, "CefDummyControl"},
+      {true, true, "CefControl"},
+      {true, false, "CefNativeControl"},
+  };
+  OnUi([&] {
+    for (const auto& c : cases) {
+      manager->set_initialized(c.initialised);
+      manager->set_offscreen_rendering(c.offscreen);
+      std::unique_ptr<ui::Control> control(form_->CreateControl(L"CefControl"));
+      ASSERT_NE(nullptr, control);
+      const std::string type = typeid(*control).name();
+      EXPECT_NE(std::string::npos, type.find(c.type)) << type;
+      if (auto* offscreen = dynamic_cast<pux_comp::CefControl*>(control.get())) {
+        EXPECT_TRUE(offscreen->IsTransparent());
+        EXPECT_EQ(254, offscreen->GetAlpha());
+      }
+    }
+    manager->set_initialized(true);
+    manager->set_offscreen_rendering(true);
+  });
+}
+
+// The page's frame is drawn inside the window's render where the panel lies,
+// and a click and the keys after it reach the page.
+TEST_F(MainContentTest, PanelPaintsThePageAndTakesInput) {
+  SetActivity("", "https://act.example/page", "en");
+  Start(Resources());
+  Settle();
+  const int id = PanelBrowser();
+  ASSERT_NE(-1, id);
+  ASSERT_TRUE(PanelVisible());
+  ASSERT_FALSE(runtime_.paints(id).empty());
+  const int serial = runtime_.paints(id).back().serial;
+
+  ui::Rect panel;
+  std::string png;
+  OnUi([&] {
+    panel = form_->webview()->GetPos();
+    ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    png = ui::TestSeam::RenderPng(form_);
+  });
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = DecodePng(png, &width, &height);
+  ASSERT_FALSE(pixels.empty());
+  const struct {
+    int x;
+    int y;
+  } probes[] = {{10, 20}, {200, 100}, {panel.right - panel.left - 5, panel.bottom - panel.top - 5}};
+  for (const auto& p : probes) {
+    const int x = panel.left + p.x;
+    const int y = panel.top + p.y;
+    ASSERT_LT(x, width);
+    ASSERT_LT(y, height);
+    EXPECT_TRUE(Near(cef_test::PatternPixel(serial, p.x, p.y), pixels[y * width + x]))
+        << p.x << "," << p.y << ": " << std::hex << pixels[y * width + x];
+  }
+
+  const size_t before = runtime_.host_calls(id).size();
+  OnUi([&] {
+    const LPARAM at = MAKELPARAM(panel.left + 30, panel.top + 40);
+    ::SendMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(hwnd_, WM_LBUTTONUP, 0, at);
+    ::SendMessageW(hwnd_, WM_KEYDOWN, 'A', 1);
+  });
+  Settle();
+  const std::vector<std::string> calls = runtime_.host_calls(id);
+  std::vector<std::string> input;
+  for (size_t i = before; i < calls.size(); ++i) {
+    if (calls[i].rfind("SendMouseClickEvent(", 0) == 0 || calls[i].rfind("SendKeyEvent(", 0) == 0)
+      input.push_back(calls[i].substr(0, calls[i].find(',')));
+  }
+  EXPECT_EQ((std::vector<std::string>{"SendMouseClickEvent(x=30", "SendMouseClickEvent(x=30",
+                                      "SendKeyEvent(type=0"}),
+            input);
 }
 
 // The override is loaded as it is and the panel's tools open in the second
