@@ -20,9 +20,10 @@
 // initialisation, titles, tear-down), main_form_messages.cc (the message
 // switch), close_and_tray.cc (close request, close choice, tray, balloon),
 // game_button.cc (asset area and game button), predownload_area.cc (the
-// pre-download area and the page-facing message branches), content_area.cc
-// (poster carousel and news tabs), jump_links.cc (the link row),
-// web_panel.cc (the browser panel and its control factory).
+// pre-download area and the page-facing message branches), seam_state.cc
+// (the published state in the test seam's tree), content_area.cc (poster
+// carousel and news tabs), jump_links.cc (the link row), web_panel.cc (the
+// browser panel and its control factory).
 #pragma once
 
 #include <windows.h>
