@@ -19,6 +19,7 @@
 // The file split, one concern per file: main_form.cc (creation, skin,
 // initialisation, titles, tear-down), main_form_messages.cc (the message
 // switch), close_and_tray.cc (close request, close choice, tray, balloon),
+// settings_window.cc (the settings button and the open settings window),
 // game_button.cc (asset area and game button), predownload_area.cc (the
 // pre-download area and the page-facing message branches).
 #pragma once
@@ -135,8 +136,12 @@ class MainForm : public ui::WindowImplBase {
   void LoadWebPanel() {}
   void RefreshJumpLinks();
 
-  // The bubbled click of the root: "btn_settings".
+  // The settings window (settings_window.cc). The bubbled click of the root:
+  // "btn_settings" opens it.
   bool OnRootClick(ui::EventArgs* args);
+  // Opens the settings window over this one, which stays disabled until it
+  // closes; nothing when it cannot be made.
+  void OpenSettings();
   // Applies a language change the settings made (ui::kMsgTopWindowChanged).
   void ApplyPendingLanguage();
 
@@ -161,6 +166,14 @@ class MainForm : public ui::WindowImplBase {
   void OnReloadAll();
   void OnPeriodicRefresh();
   bool PreDownloadIsDownloading() const;
+
+  // The settings window's side (settings_window.cc): whether an available
+  // update may start by itself now, the window's answer, and what
+  // kRefreshState and kHideToTray do to an open settings window.
+  bool AutomaticUpdateAllowed() const;
+  void OnSettingsResult(int32_t result, bool update_was_allowed);
+  void RefreshOpenSettings();
+  void CloseOpenSettings();
 
   // Tray (close_and_tray.cc).
   void CreateTray();
