@@ -224,8 +224,7 @@ class Soak:
             time.sleep(0.05)
         if self.build.drive("wait-window", 60000) != 0:
             raise kit.Failure("no launcher came back after the self-update")
-        if self.build.drive("wait-state", kit.IDLE_STATE, 60000) != 0:
-            raise kit.Failure("the updated launcher never came to rest")
+        launcher.ui.wait_at_rest("the updated launcher at rest", timeout_s=60)
         while os.path.exists(copy):
             if time.monotonic() > deadline:
                 raise kit.Failure(f"{kit.REPLACEMENT_COPY} is still there after the update")
@@ -234,9 +233,10 @@ class Soak:
                 if rel.endswith(kit.STRAY_SUFFIXES) or rel == "update/launcher.exe"]
         if left:
             raise kit.Failure("left after the self-update: " + ", ".join(left))
-        if self.build.drive("post", kit.EXIT_LAUNCHER) != 0 or \
-                self.build.drive("wait-gone", 30000) != 0:
-            raise kit.Failure("the updated launcher did not exit when asked")
+        # The restarted launcher is not this script's child: the tray menu's "Exit" ends it.
+        launcher.ui.tray_menu(kit.TRAY_EXIT)
+        if self.build.drive("wait-gone", 30000) != 0:
+            raise kit.Failure("the updated launcher did not exit by the tray menu")
         self.end_launchers()
 
     def self_update_moments(self, new_md5):

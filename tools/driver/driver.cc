@@ -34,6 +34,21 @@
 //   tvl_driver ui-click NAME [CLASS]     a move, left button down and up at
 //                                        the centre of the visible control
 //                                        named NAME; exit 0 once handled
+// --- clicks by point and on system dialogs
+//   tvl_driver ui-click-at X Y [CLASS]   the same at the client point X, Y
+//                                        (for a control whose name the
+//                                        window holds more than once; the
+//                                        script finds it in the tree)
+//   tvl_driver dialog-click ID [timeout_ms]  a left button down and up on the
+//                                        child with control id ID of the
+//                                        first shown system dialog (class
+//                                        "#32770"), such as the folder
+//                                        browser's Cancel (2); exit 0 once
+//                                        posted
+//   tvl_driver wait-dialog [timeout_ms]  exit 0 once a system dialog shows
+//   tvl_driver shown                     exit 0 when the main window is shown
+//                                        (not hidden to the tray), else 1
+// --- end of clicks by point and on system dialogs
 //   tvl_driver ui-wait NAME [CLASS] [timeout_ms]  exit 0 once a control named
 //                                        NAME is visible and laid out (a
 //                                        rectangle that is not empty)
@@ -227,6 +242,54 @@ int SeamCommand(const std::wstring& command, int argc, wchar_t** argv) {
   return seam::Click(window, control.rect) ? 0 : 1;
 }
 
+// --- clicks by point and on system dialogs
+int ClickAtCommand(int argc, wchar_t** argv) {
+  if (argc < 4 || argc > 5)
+    return 2;
+  HWND window = seam::FindAnsweringWindow(argc > 4 ? argv[4] : L"");
+  if (!window) {
+    fwprintf(stderr, L"tvl_driver: no window answers the UI test seam\n");
+    return 1;
+  }
+  const LONG x = _wtol(argv[2]);
+  const LONG y = _wtol(argv[3]);
+  return seam::Click(window, RECT{x, y, x, y}) ? 0 : 1;
+}
+
+BOOL CALLBACK FindShownDialog(HWND hwnd, LPARAM lparam) {
+  wchar_t name[16] = {};
+  ::GetClassNameW(hwnd, name, 16);
+  if (!::IsWindowVisible(hwnd) || wcscmp(name, L"#32770") != 0)
+    return TRUE;
+  *reinterpret_cast<HWND*>(lparam) = hwnd;
+  return FALSE;
+}
+// --- end of clicks by point and on system dialogs
+
+// --- clicks by point and on system dialogs
+int DialogClickCommand(int argc, wchar_t** argv) {
+  if (argc < 3)
+    return 2;
+  const int id = _wtoi(argv[2]);
+  HWND button = nullptr;
+  const bool found = WaitFor(TimeoutArg(argc, argv, 3), [&] {
+    HWND dialog = nullptr;
+    ::EnumWindows(FindShownDialog, reinterpret_cast<LPARAM>(&dialog));
+    button = dialog ? ::GetDlgItem(dialog, id) : nullptr;
+    return button && ::IsWindowEnabled(button);
+  });
+  if (!found)
+    return 1;
+  RECT client = {};
+  ::GetClientRect(button, &client);
+  const LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
+  return ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, centre) &&
+                 ::PostMessageW(button, WM_LBUTTONUP, 0, centre)
+             ? 0
+             : 1;
+}
+// --- end of clicks by point and on system dialogs
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -239,6 +302,26 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argv[1];
   if (command == L"ui-tree" || command == L"ui-render" || command == L"ui-click")
     return SeamCommand(command, argc, argv);
+  // --- clicks by point and on system dialogs
+  if (command == L"ui-click-at")
+    return ClickAtCommand(argc, argv);
+  if (command == L"dialog-click")
+    return DialogClickCommand(argc, argv);
+  if (command == L"wait-dialog") {
+    return WaitFor(TimeoutArg(argc, argv, 2),
+                   [] {
+                     HWND dialog = nullptr;
+                     ::EnumWindows(FindShownDialog, reinterpret_cast<LPARAM>(&dialog));
+                     return dialog != nullptr;
+                   })
+               ? 0
+               : 1;
+  }
+  if (command == L"shown") {
+    HWND window = FindLauncherWindow();
+    return window && ::IsWindowVisible(window) ? 0 : 1;
+  }
+  // --- end of clicks by point and on system dialogs
   if (command == L"ui-wait")
     return WaitForControl(argc, argv);
   if (command == L"ui-value")
