@@ -160,6 +160,8 @@ def show_update(content, launcher, records, seconds):
 # seen mid-way (bytes per second).
 SLOW_FILE = "Data/assets.pak"
 SLOW_RATE = 512 * 1024
+# The pre-download's patches and new files, likewise.
+PRE_RATE = 48 * 1024
 
 
 def first_start(steps, launcher):
@@ -360,13 +362,27 @@ def pre_download(steps, content, server, launcher):
     steps.step("pre-download-confirm", f"a click on it asks first: size "
                f"{label(tree, 'text_size_value')!r}, free {label(tree, 'text_space_value')!r}")
     steps.render(kit.PRE_DOWNLOAD_WINDOW)
+    # Sent slowly, so that the area's progress page can be seen.
+    server.faults([{"path": "/cdn-pre/*", "regex": r"\.(patch|map)$", "rate": PRE_RATE}])
     clicked = time.monotonic()
     ui.click("btn_confirm", window=kit.PRE_DOWNLOAD_WINDOW)
+
+    def running(tree):
+        bar = kit.find(tree, "progress", "tab_predlc")
+        return (kit.selected(tree, "tab_predlc") == kit.PRE_RUNNING and bar
+                and 5 <= bar.get("value", 0) <= 95 and tree)
+
+    tree = ui.wait(running, "the pre-download mid-way", proc=launcher.proc)
+    steps.step("pre-downloading", f"confirmed: the area shows "
+               f"{label(tree, 'text_title', 'tab_predlc')!r} "
+               f"{label(tree, 'text_info', 'tab_predlc')!r}")
+    steps.render()
     tree = ui.wait(lambda t: pre_download_done(launcher, version)
                    and kit.selected(t, "tab_predlc") == kit.PRE_FINISHED and t,
                    "the finished pre-download", proc=launcher.proc)
     seconds = time.monotonic() - clicked
-    steps.step("pre-download-finished", f"confirmed: pre-downloaded in {seconds:.2f} s; the "
+    server.faults([])
+    steps.step("pre-download-finished", f"pre-downloaded in {seconds:.2f} s; the "
                f"area shows {label(tree, 'text_info', 'tab_predlc')!r}")
     steps.render()
     records = server.records(since)
@@ -487,14 +503,16 @@ def self_update(steps, build, content, server, launcher):
     if launcher.proc.returncode != 0:
         raise kit.Failure(f"launcher.exe ended with {launcher.proc.returncode} for its update")
     print(f"  launcher.exe ended (status 0) {time.monotonic() - asked:.2f} s after the click")
-    # The copy starts before the launcher ends; it waits for the end, then copies.
-    while seen_copy is None:
+    # The copy starts before the launcher ends; it waits for the end, then copies, restarts
+    # the launcher and deletes itself: it may be gone before this looks again.
+    while seen_copy is None and kit.md5_file(exe) != new_md5:
         if os.path.isfile(copy):
             seen_copy = time.monotonic() - asked
         elif time.monotonic() > deadline:
             raise kit.Failure(f"{REPLACEMENT_COPY} never appeared")
         time.sleep(0.02)
-    print(f"  {REPLACEMENT_COPY} appeared {seen_copy:.2f} s after the click")
+    print(f"  {REPLACEMENT_COPY} appeared {seen_copy:.2f} s after the click" if seen_copy
+          else f"  {REPLACEMENT_COPY} did its work between two looks")
     # From here on the launcher is the one the copy started, not this script's child.
     launcher.proc = None
     if build.drive("wait-window", 60000) != 0:
