@@ -316,8 +316,17 @@ def run_settings(steps, build, content, server, mine):
     ui.click("btn_confirm", window=SETTINGS_WINDOW)
     serve_version_4(server, None)
     wait_state(build, f"the update to {VERSION_4}", 180000)
+    # The update the restart continued by itself plays at its end, as a continue does: that
+    # game is closed, so that the demo's own launcher finds none running.
+    deadline = time.monotonic() + 30
+    while not mine.game_log.has("ready") and time.monotonic() < deadline:
+        time.sleep(0.2)
+    played = mine.game_log.has("ready")
+    mine.close_game()
+    if build.drive("end-game", 30000) != 0:
+        raise kit.Failure("a game of the settings launcher could not be ended")
     if run_value():
         raise kit.Failure("the Run value is still there after start with Windows was cleared")
-    print(f"  put back ({saved_settings(mine)[1]}); the update to {VERSION_4} finished; "
-          f"no Run value")
+    print(f"  put back ({saved_settings(mine)[1]}); the update to {VERSION_4} finished"
+          + ("; the game it started was closed" if played else "") + "; no Run value")
     mine.exit()
