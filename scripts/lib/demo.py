@@ -2,8 +2,9 @@
 inside a Wine session).
 
 Everything the launcher is asked to do comes from clicks on its windows, found by name in their
-control trees through the UI test seam and pressed with real mouse messages, and from what the
-tray icon sends its window (the double click, the menu's "Exit"). launcher.exe starts with no
+control trees through the UI test seam and pressed with real mouse messages, and from clicks on
+its icon in the system's tray (the double click; the right click, whose menu the keyboard
+chooses from). launcher.exe starts with no
 settings (its "save" folder holds only the service overrides that point it at the development
 server): the main window shows the install page; its folder button opens the install-folder
 window, whose "change" button opens the system's folder browser (cancelled: the proposed folder
@@ -564,6 +565,7 @@ def main(argv):
     session = kit.Session(build, content, work)
     server, launcher = session.server, session.launcher
     steps = Steps(launcher.ui, os.path.join(root, "out", "demo"))
+    launcher.ui.tray_stand_in = False  # one launcher at a time: its icon is the tray's only one
     try:
         print(f"development server at {server.base}, request log {server.log_path}")
         server.serve(kit.VERSION_1)
