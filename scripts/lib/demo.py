@@ -164,10 +164,18 @@ SLOW_RATE = 512 * 1024
 PRE_RATE = 48 * 1024
 
 
-def first_start(steps, launcher):
-    """launcher.exe with no settings: its own check, then the install page and DOWNLOAD."""
+def first_start(steps, server, launcher):
+    """launcher.exe with no settings: its own check (its map answered late, so that the check
+    page can be seen), then the install page and DOWNLOAD."""
+    server.faults([{"path": "*/launcher_version_map.txt", "delay_ms": 4000, "times": 1}])
     launcher.start()
+    tree = launcher.ui.wait(lambda t: kit.selected(t, "tab_assets") == kit.ASSET_CHECK and t,
+                            "the check page", proc=launcher.proc)
+    steps.step("checking", "launcher.exe starts and checks its own files: the check page, the "
+               "game button waiting")
+    steps.render()
     text_id = launcher.ui.wait_at_rest("the first start's check over", proc=launcher.proc)
+    server.faults([])
     tree = launcher.ui.tree()
     if text_id != kit.GET_GAME or kit.selected(tree, "tab_assets") != kit.ASSET_INSTALL:
         raise kit.Failure(f"the first start shows {text_id} on page "
@@ -570,7 +578,7 @@ def main(argv):
         print(f"development server at {server.base}, request log {server.log_path}")
         server.serve(kit.VERSION_1)
         launcher.prepare()
-        first_start(steps, launcher)
+        first_start(steps, server, launcher)
         install_folder_window(steps, launcher)
         install(steps, content, server, launcher)
         seconds, command_line = play(steps, content, launcher, kit.VERSION_1, (kit.START_GAME,))
