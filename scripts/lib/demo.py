@@ -557,10 +557,9 @@ def tray_and_exit(steps, build, launcher):
     launcher.show_from_tray()
     steps.step("shown-from-tray", "the tray's double click shows it again")
     steps.render()
-    ui.tray_menu(kit.TRAY_EXIT)
-    if build.drive("wait-gone", 30000) != 0:
-        raise kit.Failure("the tray menu's Exit did not close the launcher")
-    steps.step("exit", "the tray menu's Exit ends the launcher")
+    tries = launcher.exit_by_tray()
+    steps.step("exit", "the tray icon's menu: Exit ends the launcher"
+               + (f" (chosen {tries} times: a menu closed as it opened)" if tries > 1 else ""))
 
 
 def main(argv):

@@ -660,11 +660,20 @@ class Launcher:
         # Until the system has dropped the window, a new start would find the old instance.
         self.build.drive("wait-gone", 30000)
 
+    def exit_by_tray(self, tries=3):
+        """Chooses the tray menu's "Exit" until the main window is gone; returns how many times
+        it was chosen. (A menu that the window's own activation closes as it opens takes no
+        choice: the player opens it again.)"""
+        for attempt in range(1, tries + 1):
+            self.ui.tray_menu(TRAY_EXIT)
+            if self.build.drive("wait-gone", 10000) == 0:
+                return attempt
+        raise Failure(f"the main window did not close after {tries} choices of the tray "
+                      f"menu's Exit")
+
     def exit(self):
         """Ends the launcher by the tray menu's "Exit" and returns its exit status."""
-        self.ui.tray_menu(TRAY_EXIT)
-        if self.build.drive("wait-gone", 30000) != 0:
-            raise Failure("the main window did not close")
+        self.exit_by_tray()
         try:
             return self.proc.wait(timeout=30)
         except subprocess.TimeoutExpired:

@@ -237,9 +237,7 @@ class Soak:
         if left:
             raise kit.Failure("left after the self-update: " + ", ".join(left))
         # The restarted launcher is not this script's child: the tray menu's "Exit" ends it.
-        launcher.ui.tray_menu(kit.TRAY_EXIT)
-        if self.build.drive("wait-gone", 30000) != 0:
-            raise kit.Failure("the updated launcher did not exit by the tray menu")
+        launcher.exit_by_tray()
         self.end_launchers()
 
     def self_update_moments(self, new_md5):
