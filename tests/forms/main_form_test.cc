@@ -388,6 +388,13 @@ TEST_F(MainFormTest, HidesAndShowsFromTheTray) {
   EXPECT_FALSE(::IsWindowVisible(hwnd_));
   Send(WM_COMMAND, MAKEWPARAM(LauncherMessage::kShowMainWindow, 0), 0);
   EXPECT_TRUE(::IsWindowVisible(hwnd_));
+
+  // A second launcher's show request restores a minimised window.
+  threads_->RunOn(0, [this] { ::ShowWindow(hwnd_, SW_MINIMIZE); });
+  ASSERT_TRUE(::IsIconic(hwnd_));
+  Send(LauncherMessage::kShowMainWindow, 0, 0);
+  EXPECT_FALSE(::IsIconic(hwnd_));
+  EXPECT_TRUE(::IsWindowVisible(hwnd_));
 }
 
 TEST_F(MainFormTest, CloseRequestAndChoiceAsATable) {

@@ -87,13 +87,24 @@
 
 namespace {
 
+// EnumWindows walks a list taken before the walk: a walk along GW_HWNDNEXT
+// ends early when a window on the way is destroyed meanwhile, and would miss
+// a window that is there.
 HWND FindWindowWithProperty(const wchar_t* property) {
-  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w && IsWindow(w);
-       w = GetWindow(w, GW_HWNDNEXT)) {
-    if (GetPropW(w, property) == w)
-      return w;
-  }
-  return nullptr;
+  struct Search {
+    const wchar_t* property;
+    HWND found;
+  } search = {property, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (GetPropW(w, s->property) != w)
+          return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 HWND FindLauncherWindow() {
