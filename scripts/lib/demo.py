@@ -2,8 +2,9 @@
 inside a Wine session).
 
 Everything the launcher is asked to do comes from clicks on its windows, found by name in their
-control trees through the UI test seam and pressed with real mouse messages, and from what the
-tray icon sends its window (the double click, the menu's "Exit"). launcher.exe starts with no
+control trees through the UI test seam and pressed with real mouse messages, and from clicks on
+its icon in the system's tray (the double click; the right click, whose menu the keyboard
+chooses from). launcher.exe starts with no
 settings (its "save" folder holds only the service overrides that point it at the development
 server): the main window shows the install page; its folder button opens the install-folder
 window, whose "change" button opens the system's folder browser (cancelled: the proposed folder
@@ -164,10 +165,18 @@ SLOW_RATE = 512 * 1024
 PRE_RATE = 48 * 1024
 
 
-def first_start(steps, launcher):
-    """launcher.exe with no settings: its own check, then the install page and DOWNLOAD."""
+def first_start(steps, server, launcher):
+    """launcher.exe with no settings: its own check (its map answered late, so that the check
+    page can be seen), then the install page and DOWNLOAD."""
+    server.faults([{"path": "*/launcher_version_map.txt", "delay_ms": 4000, "times": 1}])
     launcher.start()
+    tree = launcher.ui.wait(lambda t: kit.selected(t, "tab_assets") == kit.ASSET_CHECK and t,
+                            "the check page", proc=launcher.proc)
+    steps.step("checking", "launcher.exe starts and checks its own files: the check page, the "
+               "game button waiting")
+    steps.render()
     text_id = launcher.ui.wait_at_rest("the first start's check over", proc=launcher.proc)
+    server.faults([])
     tree = launcher.ui.tree()
     if text_id != kit.GET_GAME or kit.selected(tree, "tab_assets") != kit.ASSET_INSTALL:
         raise kit.Failure(f"the first start shows {text_id} on page "
@@ -549,10 +558,9 @@ def tray_and_exit(steps, build, launcher):
     launcher.show_from_tray()
     steps.step("shown-from-tray", "the tray's double click shows it again")
     steps.render()
-    ui.tray_menu(kit.TRAY_EXIT)
-    if build.drive("wait-gone", 30000) != 0:
-        raise kit.Failure("the tray menu's Exit did not close the launcher")
-    steps.step("exit", "the tray menu's Exit ends the launcher")
+    tries = launcher.exit_by_tray()
+    steps.step("exit", "the tray icon's menu: Exit ends the launcher"
+               + (f" (chosen {tries} times: a menu closed as it opened)" if tries > 1 else ""))
 
 
 def main(argv):
@@ -565,11 +573,12 @@ def main(argv):
     session = kit.Session(build, content, work)
     server, launcher = session.server, session.launcher
     steps = Steps(launcher.ui, os.path.join(root, "out", "demo"))
+    launcher.ui.tray_stand_in = False  # one launcher at a time: its icon is the tray's only one
     try:
         print(f"development server at {server.base}, request log {server.log_path}")
         server.serve(kit.VERSION_1)
         launcher.prepare()
-        first_start(steps, launcher)
+        first_start(steps, server, launcher)
         install_folder_window(steps, launcher)
         install(steps, content, server, launcher)
         seconds, command_line = play(steps, content, launcher, kit.VERSION_1, (kit.START_GAME,))

@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.request
 
@@ -25,12 +26,12 @@ GAME_FOLDER = "Tarnvale Game"
 MAP_NAME = "version_map.txt"
 
 # The tray icon's callback message to the main window (the system sends it with the mouse event
-# in lParam) and the tray menu's items, which arrive as WM_COMMAND with the item's id. Posting
-# these is what the tray's double click and its menu do: the scripts have no notification area
-# to click in.
+# in lParam) and the tray menu's items in their order, which arrive as WM_COMMAND with the item's
+# id.
 TRAY_NOTIFY = 2025
 TRAY_OPEN = 2026
 TRAY_EXIT = 2028
+TRAY_MENU = (TRAY_OPEN, TRAY_EXIT)
 WM_COMMAND = 0x0111
 WM_LBUTTONDBLCLK = 0x0203
 
@@ -182,6 +183,9 @@ class Ui:
     def __init__(self, build, work):
         self.build = build
         self.tree_path = os.path.join(work, "ui-tree.json")
+        # Whether the tray's messages may be sent to the main window when the tray shows more
+        # than the one icon (the soak's killed launchers leave theirs for a while).
+        self.tray_stand_in = True
 
     def tree(self, window=MAIN_WINDOW):
         """The window's control tree, or None when no such window answers."""
@@ -236,15 +240,23 @@ class Ui:
         return self.build.drive("shown", timeout_s=30) == 0
 
     def tray_double_click(self):
-        """What the tray icon's double click sends the main window: it shows the window (and has
-        it check the launcher's own files when nothing runs)."""
-        if self.build.drive("post", TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK) != 0:
-            raise Failure("no main window for the tray's double click")
+        """A double click on the launcher's icon in the system's tray: the window shows (and
+        checks the launcher's own files when nothing runs). Where the tray holds other icons
+        too (those of launchers that were killed, until the tray drops them), and the tray may
+        be stood in for, the main window is sent what the icon's double click sends it."""
+        if self.build.drive("tray-click", "dbl") == 0:
+            return
+        if not self.tray_stand_in or self.build.drive("post", TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK) != 0:
+            raise Failure("no tray icon or main window for the tray's double click")
 
     def tray_menu(self, item):
-        """A tray menu item chosen: its id as WM_COMMAND to the main window."""
-        if self.build.drive("post", WM_COMMAND, item, 0) != 0:
-            raise Failure("no main window for the tray menu's command")
+        """A tray menu item chosen: the icon's right click opens the menu, the keyboard chooses
+        the item. Without a single tray icon, and the tray may be stood in for, the main window
+        gets the menu's command."""
+        if self.build.drive("tray-menu", TRAY_MENU.index(item)) == 0:
+            return
+        if not self.tray_stand_in or self.build.drive("post", WM_COMMAND, item, 0) != 0:
+            raise Failure("no tray icon or main window for the tray menu's command")
 
     def game_button(self, tree):
         """The game button's text id when it is shown and enabled (the flow at rest), else None."""
@@ -577,6 +589,11 @@ class Launcher:
                     raise Failure(f"the game button reads {enabled}, not {' or '.join(expect)}")
                 text_id, clicked = enabled, time.monotonic()
                 self.ui.click("btn_game", tree=tree)
+                # The log is quicker to read than the window: look there first for a while.
+                while time.monotonic() < clicked + 3:
+                    if self._game_phase_began(since):
+                        return text_id, clicked
+                    time.sleep(0.01)
             time.sleep(0.05)
         raise Failure("the game phase never began (the game button "
                       + ("was clicked)" if clicked else "never came to rest)"))
@@ -643,11 +660,20 @@ class Launcher:
         # Until the system has dropped the window, a new start would find the old instance.
         self.build.drive("wait-gone", 30000)
 
+    def exit_by_tray(self, tries=3):
+        """Chooses the tray menu's "Exit" until the main window is gone; returns how many times
+        it was chosen. (A menu that the window's own activation closes as it opens takes no
+        choice: the player opens it again.)"""
+        for attempt in range(1, tries + 1):
+            self.ui.tray_menu(TRAY_EXIT)
+            if self.build.drive("wait-gone", 10000) == 0:
+                return attempt
+        raise Failure(f"the main window did not close after {tries} choices of the tray "
+                      f"menu's Exit")
+
     def exit(self):
         """Ends the launcher by the tray menu's "Exit" and returns its exit status."""
-        self.ui.tray_menu(TRAY_EXIT)
-        if self.build.drive("wait-gone", 30000) != 0:
-            raise Failure("the main window did not close")
+        self.exit_by_tray()
         try:
             return self.proc.wait(timeout=30)
         except subprocess.TimeoutExpired:
@@ -679,6 +705,36 @@ class Session:
 
 LAUNCHER_FOLDER = "launcher"
 REPLACEMENT_COPY = "launcher_temp.exe"
+
+
+class NoticeConfirmer:
+    """While a forced self-update is under way (a `with` block), presses the update notice's
+    confirm button whenever the notice shows, as a player would: the launcher tells before it
+    restarts. Runs on a thread of its own, so the caller may wait for other things."""
+
+    def __init__(self, build):
+        self.build = build
+        self.confirmed = 0
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+
+    def _run(self):
+        while not self._stop.is_set():
+            try:
+                if self.build.drive("ui-click", "btn_yes", MESSAGE_BOX, timeout_s=20) == 0:
+                    self.confirmed += 1
+            except subprocess.SubprocessError:
+                pass
+            self._stop.wait(0.2)
+
+    def __enter__(self):
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._stop.set()
+        self._thread.join(timeout=60)
+        return False
 
 
 def make_new_launcher(build, content, tag="1.0.1"):

@@ -48,6 +48,13 @@
 //   tvl_driver wait-dialog [timeout_ms]  exit 0 once a system dialog shows
 //   tvl_driver shown                     exit 0 when the main window is shown
 //                                        (not hidden to the tray), else 1
+//   tvl_driver tray-click dbl|right      a left double click or a right button
+//                                        press on the one icon of the
+//                                        system's tray window; exit 1 when
+//                                        the tray shows no icon or several
+//   tvl_driver tray-menu INDEX           the tray icon's right click, then the
+//                                        arrow keys and Enter choose the menu
+//                                        item INDEX (0 "open", 1 "exit")
 // --- end of clicks by point and on system dialogs
 //   tvl_driver ui-wait NAME [CLASS] [timeout_ms]  exit 0 once a control named
 //                                        NAME is visible and laid out (a
@@ -79,8 +86,10 @@
 #include <cstdlib>
 #include <cwchar>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tools/driver/seam_client.h"
 
@@ -286,6 +295,90 @@ BOOL CALLBACK FindShownDialog(HWND hwnd, LPARAM lparam) {
 // --- end of clicks by point and on system dialogs
 
 // --- clicks by point and on system dialogs
+// The icons of the system's tray: the display driver draws each in a window
+// of its own (a child of its tray window), which tells the icon's owner
+// about the mouse events it gets.
+BOOL CALLBACK CollectTrayIcon(HWND hwnd, LPARAM lparam) {
+  wchar_t name[32] = {};
+  ::GetClassNameW(hwnd, name, 32);
+  if (wcscmp(name, L"__winex11_tray_icon") == 0 && ::IsWindowVisible(hwnd))
+    reinterpret_cast<std::vector<HWND>*>(lparam)->push_back(hwnd);
+  return TRUE;
+}
+
+BOOL CALLBACK CollectTrayIcons(HWND hwnd, LPARAM lparam) {
+  ::EnumChildWindows(hwnd, CollectTrayIcon, lparam);
+  return TRUE;
+}
+
+// The one icon the tray shows; null (and a note) when it shows none or several.
+HWND FindTrayIcon() {
+  std::vector<HWND> icons;
+  ::EnumWindows(CollectTrayIcons, reinterpret_cast<LPARAM>(&icons));
+  if (icons.size() == 1)
+    return icons[0];
+  fwprintf(stderr, L"tvl_driver: the tray shows %u icons\n", static_cast<unsigned>(icons.size()));
+  return nullptr;
+}
+
+bool PostToCentre(HWND window, std::initializer_list<UINT> messages) {
+  RECT client = {};
+  ::GetClientRect(window, &client);
+  const LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
+  for (UINT message : messages) {
+    const bool up = message == WM_LBUTTONUP || message == WM_RBUTTONUP;
+    const WPARAM keys = up ? 0 : message == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON;
+    if (!::PostMessageW(window, message, keys, centre))
+      return false;
+  }
+  return true;
+}
+
+BOOL CALLBACK FindShownMenu(HWND hwnd, LPARAM lparam) {
+  wchar_t name[16] = {};
+  ::GetClassNameW(hwnd, name, 16);
+  if (!::IsWindowVisible(hwnd) || wcscmp(name, L"#32768") != 0)
+    return TRUE;
+  *reinterpret_cast<HWND*>(lparam) = hwnd;
+  return FALSE;
+}
+
+int TrayClickCommand(int argc, wchar_t** argv) {
+  if (argc != 3)
+    return 2;
+  const std::wstring kind = argv[2];
+  if (kind != L"dbl" && kind != L"right")
+    return 2;
+  HWND icon = FindTrayIcon();
+  if (!icon)
+    return 1;
+  if (kind == L"right")
+    return PostToCentre(icon, {WM_RBUTTONDOWN, WM_RBUTTONUP}) ? 0 : 1;
+  return PostToCentre(icon, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) ? 0 : 1;
+}
+
+// tray-menu INDEX: the icon's right click opens its menu; the arrow keys
+// walk down to the item and Enter chooses it, as a player's keyboard would.
+int TrayMenuCommand(int argc, wchar_t** argv) {
+  if (argc != 3)
+    return 2;
+  const int index = _wtoi(argv[2]);
+  HWND icon = FindTrayIcon();
+  if (!icon || !PostToCentre(icon, {WM_RBUTTONDOWN, WM_RBUTTONUP}))
+    return 1;
+  HWND menu = nullptr;
+  if (!WaitFor(5000, [&] {
+        ::EnumWindows(FindShownMenu, reinterpret_cast<LPARAM>(&menu));
+        return menu != nullptr;
+      })) {
+    fwprintf(stderr, L"tvl_driver: the tray icon's menu never showed\n");
+    return 1;
+  }
+  for (int i = 0; i <= index; ++i)
+    ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  return ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0) ? 0 : 1;
+}
+
 int DialogClickCommand(int argc, wchar_t** argv) {
   if (argc < 3)
     return 2;
@@ -374,6 +467,10 @@ int wmain(int argc, wchar_t** argv) {
     return ClickAtCommand(argc, argv);
   if (command == L"dialog-click")
     return DialogClickCommand(argc, argv);
+  if (command == L"tray-click")
+    return TrayClickCommand(argc, argv);
+  if (command == L"tray-menu")
+    return TrayMenuCommand(argc, argv);
   if (command == L"wait-dialog") {
     return WaitFor(TimeoutArg(argc, argv, 2),
                    [] {
