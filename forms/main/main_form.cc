@@ -139,13 +139,6 @@ void MainForm::RefreshTitles() {
     title_sub_label_->SetText(title_sub);
 }
 
-bool MainForm::OnRootClick(ui::EventArgs* args) {
-  // The settings window comes with its own change; until then the button
-  // only reports that it was pressed.
-  (void)args;
-  return true;
-}
-
 LRESULT MainForm::OnSysCommand(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) {
   if (wparam == SC_CLOSE) {
     handled = true;

@@ -19,6 +19,7 @@
 // The file split, one concern per file: main_form.cc (creation, skin,
 // initialisation, titles, tear-down), main_form_messages.cc (the message
 // switch), close_and_tray.cc (close request, close choice, tray, balloon),
+// settings_window.cc (the settings button and the open settings window),
 // game_button.cc (asset area and game button), predownload_area.cc (the
 // pre-download area and the page-facing message branches), seam_state.cc
 // (the published state in the test seam's tree), content_area.cc (poster
@@ -176,8 +177,12 @@ class MainForm : public ui::WindowImplBase {
   // Links (jump_links.cc).
   void RefreshJumpLinks();
 
-  // The bubbled click of the root: "btn_settings".
+  // The settings window (settings_window.cc). The bubbled click of the root:
+  // "btn_settings" opens it.
   bool OnRootClick(ui::EventArgs* args);
+  // Opens the settings window over this one, which stays disabled until it
+  // closes; nothing when it cannot be made.
+  void OpenSettings();
   // Applies a language change the settings made (ui::kMsgTopWindowChanged).
   void ApplyPendingLanguage();
 
@@ -206,6 +211,13 @@ class MainForm : public ui::WindowImplBase {
   // The carousel's repeating task (content_area.cc).
   void StartPosterTimer();
   void StopPosterTimer();
+  // The settings window's side (settings_window.cc): whether an available
+  // update may start by itself now, the window's answer, and what
+  // kRefreshState and kHideToTray do to an open settings window.
+  bool AutomaticUpdateAllowed() const;
+  void OnSettingsResult(int32_t result, bool update_was_allowed);
+  void RefreshOpenSettings();
+  void CloseOpenSettings();
 
   // Tray (close_and_tray.cc).
   void CreateTray();
