@@ -1,15 +1,10 @@
 #include "tests/browser/control_fixture.h"
 
-// clang-format off: GDI+ needs the COM types first.
 #include <windows.h>
-#include <objidl.h>
-#include <gdiplus.h>
-#include <shlwapi.h>
-// clang-format on
-
-#include <cstdlib>
 
 #include "browser/cef_manager.h"
+#include "tests/ui/argb_probe.h"
+#include "tests/ui/png_probe.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 
@@ -94,42 +89,11 @@ std::vector<uint32_t> BrowserControlFixture::Render(int* width, int* height) {
     ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     png = ui::TestSeam::RenderPng(window_.get());
   });
-  std::vector<uint32_t> pixels;
-  *width = *height = 0;
-  IStream* stream =
-      ::SHCreateMemStream(reinterpret_cast<const BYTE*>(png.data()), static_cast<UINT>(png.size()));
-  if (!stream)
-    return pixels;
-  {
-    Gdiplus::Bitmap bitmap(stream);
-    Gdiplus::Rect all(0, 0, static_cast<INT>(bitmap.GetWidth()),
-                      static_cast<INT>(bitmap.GetHeight()));
-    Gdiplus::BitmapData data;
-    if (bitmap.GetLastStatus() == Gdiplus::Ok &&
-        bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) ==
-            Gdiplus::Ok) {
-      *width = all.Width;
-      *height = all.Height;
-      for (int y = 0; y < all.Height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(data.Scan0) + y * data.Stride);
-        pixels.insert(pixels.end(), row, row + all.Width);
-      }
-      bitmap.UnlockBits(&data);
-    }
-  }
-  stream->Release();
-  return pixels;
+  return DecodePngArgb(png, width, height);
 }
 
 bool Near(uint32_t a, uint32_t b, int tolerance) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int da = static_cast<int>((a >> shift) & 0xFF);
-    const int db = static_cast<int>((b >> shift) & 0xFF);
-    if (std::abs(da - db) > tolerance)
-      return false;
-  }
-  return true;
+  return NearArgb(a, b, tolerance);
 }
 
 }  // namespace test

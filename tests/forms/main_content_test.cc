@@ -9,13 +9,7 @@
 // interval is set long), so nothing depends on how fast the machine is; one
 // case lets the real timer turn the carousel with a short interval, under a
 // hang guard only.
-// GDI+ needs the COM types first.
-// clang-format off
 #include <windows.h>
-#include <objidl.h>
-#include <gdiplus.h>
-#include <shlwapi.h>
-// clang-format on
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +35,8 @@
 #include "gtest/gtest.h"
 #include "test_runtime/test_runtime.h"
 #include "tests/app/store_threads.h"
+#include "tests/ui/argb_probe.h"
+#include "tests/ui/png_probe.h"
 #include "tests/update/dev_server.h"
 #include "ui/box/box.h"
 #include "ui/box/list_box.h"
@@ -87,47 +83,6 @@ TEST(WebPanelAddressTest, OverrideActivityAddressAndLanguage) {
 }
 
 // --- the main window with the test runtime ----------------------------------
-
-// A PNG as straight ARGB rows (empty when it does not decode).
-std::vector<uint32_t> DecodePng(const std::string& png, int* width, int* height) {
-  std::vector<uint32_t> pixels;
-  *width = *height = 0;
-  IStream* stream =
-      ::SHCreateMemStream(reinterpret_cast<const BYTE*>(png.data()), static_cast<UINT>(png.size()));
-  if (!stream)
-    return pixels;
-  {
-    Gdiplus::Bitmap bitmap(stream);
-    Gdiplus::Rect all(0, 0, static_cast<INT>(bitmap.GetWidth()),
-                      static_cast<INT>(bitmap.GetHeight()));
-    Gdiplus::BitmapData data;
-    if (bitmap.GetLastStatus() == Gdiplus::Ok &&
-        bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) ==
-            Gdiplus::Ok) {
-      *width = all.Width;
-      *height = all.Height;
-      for (int y = 0; y < all.Height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(data.Scan0) + y * data.Stride);
-        pixels.insert(pixels.end(), row, row + all.Width);
-      }
-      bitmap.UnlockBits(&data);
-    }
-  }
-  stream->Release();
-  return pixels;
-}
-
-// Two ARGB pixels within `tolerance` per channel.
-bool Near(uint32_t a, uint32_t b, int tolerance = 2) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int da = static_cast<int>((a >> shift) & 0xFF);
-    const int db = static_cast<int>((b >> shift) & 0xFF);
-    if (std::abs(da - db) > tolerance)
-      return false;
-  }
-  return true;
-}
 
 std::wstring Resources() {
   return std::wstring(TVL_RESOURCES_DIR) + L"\\";
@@ -428,7 +383,7 @@ TEST_F(MainContentTest, PanelPaintsThePageAndTakesInput) {
   });
   int width = 0;
   int height = 0;
-  const std::vector<uint32_t> pixels = DecodePng(png, &width, &height);
+  const std::vector<uint32_t> pixels = test::DecodePngArgb(png, &width, &height);
   ASSERT_FALSE(pixels.empty());
   const struct {
     int x;
@@ -439,7 +394,7 @@ TEST_F(MainContentTest, PanelPaintsThePageAndTakesInput) {
     const int y = panel.top + p.y;
     ASSERT_LT(x, width);
     ASSERT_LT(y, height);
-    EXPECT_TRUE(Near(cef_test::PatternPixel(serial, p.x, p.y), pixels[y * width + x]))
+    EXPECT_TRUE(test::NearArgb(cef_test::PatternPixel(serial, p.x, p.y), pixels[y * width + x]))
         << p.x << "," << p.y << ": " << std::hex << pixels[y * width + x];
   }
 

@@ -5,9 +5,6 @@
 // window in a process of its own (tvl_window_tool show).
 #include "ui/core/test_seam.h"
 
-#include <objidl.h>
-#include <shlwapi.h>
-
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -17,6 +14,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/png_probe.h"
 #include "tests/ui/test_skin.h"
 #include "tests/ui/window_fixture.h"
 #include "tools/driver/seam_client.h"
@@ -339,34 +337,6 @@ TEST_F(SmallSeamWindowTest, ControlsInAScrolledBoxAreReportedWhereTheyAreDrawn) 
   }
 }
 
-// Reads the pixels of a PNG through GDI+'s decoder as straight ARGB.
-std::vector<uint32_t> DecodePng(const std::string& png, int* width, int* height) {
-  std::vector<uint32_t> pixels;
-  IStream* stream =
-      ::SHCreateMemStream(reinterpret_cast<const BYTE*>(png.data()), static_cast<UINT>(png.size()));
-  if (!stream)
-    return pixels;
-  {
-    Gdiplus::Bitmap bitmap(stream);
-    *width = static_cast<int>(bitmap.GetWidth());
-    *height = static_cast<int>(bitmap.GetHeight());
-    Gdiplus::Rect all(0, 0, *width, *height);
-    Gdiplus::BitmapData data;
-    if (bitmap.GetLastStatus() == Gdiplus::Ok &&
-        bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) ==
-            Gdiplus::Ok) {
-      for (int y = 0; y < *height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(data.Scan0) + y * data.Stride);
-        pixels.insert(pixels.end(), row, row + *width);
-      }
-      bitmap.UnlockBits(&data);
-    }
-  }
-  stream->Release();
-  return pixels;
-}
-
 TEST_F(SmallSeamWindowTest, ThePngHasStraightAlphaAndBadImagesGiveNone) {
   // Premultiplied BGRA: opaque blue, half-transparent red (128 of 255
   // premultiplied to 64), transparent.
@@ -376,7 +346,7 @@ TEST_F(SmallSeamWindowTest, ThePngHasStraightAlphaAndBadImagesGiveNone) {
   EXPECT_EQ(std::string("\x89PNG\r\n\x1a\n", 8), png.substr(0, 8));
   EXPECT_EQ(6, png[25]) << "colour type RGBA";
   int width = 0, height = 0;
-  const std::vector<uint32_t> decoded = DecodePng(png, &width, &height);
+  const std::vector<uint32_t> decoded = test::DecodePngArgb(png, &width, &height);
   ASSERT_EQ(3u, decoded.size());
   EXPECT_EQ(0xff0000ffu, decoded[0]);
   EXPECT_EQ(0x80u, decoded[1] >> 24);
@@ -433,7 +403,7 @@ TEST_F(SkinSeamTest, TheTreeAndTheRenderComeBackAndAClickByNameReachesTheHandler
   std::string png;
   ASSERT_TRUE(seam::Ask(form_->GetHWND(), seam::kPng, &png));
   int width = 0, height = 0;
-  const std::vector<uint32_t> pixels = DecodePng(png, &width, &height);
+  const std::vector<uint32_t> pixels = test::DecodePngArgb(png, &width, &height);
   EXPECT_EQ(508, width) << "the skin plus the shadow";
   ASSERT_EQ(348, height);
   ASSERT_EQ(508u * 348u, pixels.size());
