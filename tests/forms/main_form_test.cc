@@ -132,6 +132,16 @@ class MainFormTest : public testing::Test {
     return id;
   }
 
+  // The flow's restarts, recorded on thread 1 by phase instead of made.
+  void RecordRestarts(std::vector<int32_t>* restarts) {
+    store_.SetStateFactoriesForTesting(
+        [restarts](int32_t phase) {
+          restarts->push_back(phase);
+          return StatePtr();
+        },
+        nullptr);
+  }
+
   LauncherStore store_;
   std::unique_ptr<StoreThreads> threads_;
   RecordingBox box_;
@@ -300,14 +310,8 @@ TEST_F(MainFormTest, HandledMessagesReturnZeroAndAnswerTheGame) {
 }
 
 TEST_F(MainFormTest, ShowRequestRestartsOnlyAFlowAtRest) {
-  // The flow's restarts, recorded on thread 1 by phase instead of made.
   std::vector<int32_t> restarts;
-  store_.SetStateFactoriesForTesting(
-      [&restarts](int32_t phase) {
-        restarts.push_back(phase);
-        return StatePtr();
-      },
-      nullptr);
+  RecordRestarts(&restarts);
   const struct {
     const char* what;
     int32_t type;
@@ -739,12 +743,7 @@ TEST_F(MainFormSettingsTest, TheAnswerStartsAnAvailableUpdateOnlyWhenItNewlyAllo
   }
   store_.published.SetCurrent(7, 1);
   std::vector<int32_t> restarts;
-  store_.SetStateFactoriesForTesting(
-      [&restarts](int32_t phase) {
-        restarts.push_back(phase);
-        return StatePtr();
-      },
-      nullptr);
+  RecordRestarts(&restarts);
   const struct {
     const char* what;
     bool auto_update_before;
