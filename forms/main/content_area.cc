@@ -8,8 +8,9 @@
 // The carousel turns by itself every two seconds. A manual change (an arrow,
 // a dot) holds it still for kPosterHoldOffTicks ticks, so the player gets a
 // moment with the poster chosen. The timer runs only while there is more
-// than one poster: with none or one there is nothing to turn, and an idle
-// window must not wake up for nothing. Thread 0, timer included.
+// than one poster and the window is not hidden in the tray: with none or one
+// there is nothing to turn, nobody sees a hidden carousel, and an idle window
+// must not wake up for nothing. Thread 0, timer included.
 #include <string>
 #include <vector>
 
@@ -116,8 +117,7 @@ void MainForm::RefreshPosters() {
   }
   if (!posters.empty())
     SelectPoster(0, false);
-  if (posters.size() > 1)
-    StartPosterTimer();
+  UpdatePosterTimer();
 }
 
 void MainForm::ClearPosters() {
@@ -190,6 +190,14 @@ void MainForm::OnPosterTimer() {
     ShowNextPoster();
   else
     --poster_hold_off_;
+}
+
+void MainForm::UpdatePosterTimer() {
+  const bool due = poster_list_ && dot_list_ && dot_list_->GetCount() > 1 && !hidden_to_tray_;
+  if (!due)
+    StopPosterTimer();
+  else if (!poster_timer_running_)
+    StartPosterTimer();
 }
 
 void MainForm::StartPosterTimer() {

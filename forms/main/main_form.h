@@ -153,8 +153,8 @@ class MainForm : public ui::WindowImplBase {
   void SelectNewsTab(int32_t index);
   bool OnNewsTabEvent(ui::EventArgs* args);
   // The carousel's timer runs only while it has something to turn, more than
-  // one poster; the interval is the two seconds unless a test sets its own
-  // (it applies from the next refresh).
+  // one poster, in a window not hidden to the tray; the interval is the two seconds unless a test
+  // sets its own (it applies from the next refresh).
   bool IsPosterTimerRunning() const { return poster_timer_running_; }
   void SetPosterIntervalForTesting(pbase::TimeDelta interval) { poster_interval_ = interval; }
   int32_t current_poster() const { return current_poster_; }
@@ -208,7 +208,9 @@ class MainForm : public ui::WindowImplBase {
   void OnPeriodicRefresh();
   bool PreDownloadIsDownloading() const;
 
-  // The carousel's repeating task (content_area.cc).
+  // The carousel's repeating task (content_area.cc): started or stopped as
+  // the posters and the window's tray state make it due or not.
+  void UpdatePosterTimer();
   void StartPosterTimer();
   void StopPosterTimer();
   // The settings window's side (settings_window.cc): whether an available
@@ -256,6 +258,8 @@ class MainForm : public ui::WindowImplBase {
   // cancelled whenever the posters are cleared.
   pbase::WeakCallbackFlag poster_timer_flag_;
   bool poster_timer_running_ = false;
+  // Hidden to the tray (kHideToTray) until the next kShowMainWindow.
+  bool hidden_to_tray_ = false;
   pbase::TimeDelta poster_interval_ = kPosterInterval;
   // The window's weak flag as thread 0 took it for the panel's popup answer,
   // which runs on the runtime's thread.

@@ -117,6 +117,8 @@ void MainForm::ShowMainWindow(WPARAM w, LPARAM l) {
   HWND window = GetHWND();
   ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
   ::SetForegroundWindow(window);
+  hidden_to_tray_ = false;
+  UpdatePosterTimer();
   // The click that hid the window may have left the close button hot.
   if (close_button_) {
     close_button_->SetState(ui::kControlStateNormal);
@@ -134,6 +136,8 @@ void MainForm::ShowMainWindow(WPARAM w, LPARAM l) {
 void MainForm::HideToTray() {
   CloseOpenSettings();
   ::ShowWindow(GetHWND(), SW_HIDE);
+  hidden_to_tray_ = true;
+  UpdatePosterTimer();
 }
 
 void MainForm::ExitLauncher() {

@@ -702,6 +702,29 @@ TEST_F(ContentSkinTest, TimerTurnsTheCarousel) {
   EXPECT_TRUE(WaitUntil([&] { return Look().current == 0; }));
 }
 
+// Hidden to the tray, nobody sees the carousel: its timer stops, a refresh
+// while hidden does not wake it, and showing the window turns it again.
+TEST_F(ContentSkinTest, HiddenWindowStopsTheCarousel) {
+  SetContent(2, 0);
+  Start(ContentTheme(), [this] {
+    form_->SetPosterIntervalForTesting(pbase::TimeDelta::FromMilliseconds(50));
+    form_->RefreshPosters();
+  });
+  const auto running = [this] {
+    bool on = false;
+    OnUi([&] { on = form_->IsPosterTimerRunning(); });
+    return on;
+  };
+  ASSERT_TRUE(running());
+  Send(LauncherMessage::kHideToTray);
+  EXPECT_FALSE(running());
+  Send(LauncherMessage::kPeriodicRefresh);
+  EXPECT_FALSE(running()) << "a refresh while hidden";
+  Send(LauncherMessage::kShowMainWindow);
+  EXPECT_TRUE(running());
+  EXPECT_TRUE(WaitUntil([&] { return Look().current == 1; }));
+}
+
 // One tab and one page per category; the first is selected; a press on a
 // tab selects its page and lights its name and line alone.
 TEST_F(ContentSkinTest, NewsTabsSelectTheirPages) {
