@@ -70,14 +70,9 @@ void MainThread::Init() {
   // close choice) are shown as the skinned message and options boxes.
   box_presenter_ = std::make_unique<SkinnedBoxPresenter>();
   store_->SetBoxPresenter(box_presenter_.get());
-  auto* form = new MainForm(store_);
-  // A window whose skin cannot be built deletes itself inside its creation;
-  // one that never got that far is still ours to delete.
-  std::weak_ptr<pbase::WeakFlag> alive = form->GetWeakFlag();
-  main_window_ = form->CreateAndShow();
+  // The window owns itself; a failed creation has deleted it already.
+  main_window_ = (new MainForm(store_))->CreateAndShow();
   if (!main_window_) {
-    if (!alive.expired())
-      delete form;
     // Without a main window nothing could ever end the UI loop, and the
     // launcher would hold the single-instance guard invisibly for ever.
     StartupTrace::Record("MainThread::Init/no main window");

@@ -44,9 +44,17 @@ MainForm::MainForm(LauncherStore* store) : store_(store) {}
 MainForm::~MainForm() = default;
 
 HWND MainForm::CreateAndShow() {
+  // A skin that cannot be built fails the creation after the window existed,
+  // and its final message has deleted this object already; a creation that
+  // never got that far leaves it to be deleted here. Either way the caller is
+  // left with nothing to delete.
+  std::weak_ptr<pbase::WeakFlag> alive = GetWeakFlag();
   HWND window = Create(nullptr, kWindowText, kStyle, 0, true, ui::Rect());
-  if (!window)
+  if (!window) {
+    if (!alive.expired())
+      delete this;
     return nullptr;
+  }
   CenterWindow();
   ShowWindow(true, true);
   return window;

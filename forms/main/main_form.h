@@ -84,7 +84,7 @@ class MainForm : public ui::WindowImplBase {
 
   // Creates the native window as the program does (no owner, layered, empty
   // rectangle), centres it and shows it with the focus. Null when the native
-  // window cannot be made; the caller then deletes the object.
+  // window cannot be made; the object has then deleted itself.
   HWND CreateAndShow();
 
   // ui::WindowImplBase:

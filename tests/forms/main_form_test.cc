@@ -817,5 +817,48 @@ TEST_F(BareMainFormTest, InitialisesWithoutTheOptionalControls) {
   EXPECT_FALSE(::IsWindowVisible(hwnd_));
 }
 
+// A main skin that cannot be built: the creation fails after the native
+// window existed, so the window's final message has deleted the form; the
+// creation answers null and leaves the caller nothing to delete (the program
+// and the shot tools once deleted it a second time).
+TEST(UnbuildableMainFormTest, FailedCreationFreesTheFormItself) {
+  namespace fs = std::filesystem;
+  const fs::path root =
+      fs::temp_directory_path() / ("tvl_broken_main_" + std::to_string(::GetCurrentProcessId()));
+  fs::remove_all(root);
+  const fs::path source(std::wstring(TVL_RESOURCES_DIR));
+  fs::create_directories(root / "themes" / "default" / "main");
+  fs::copy(source / "lang", root / "lang", fs::copy_options::recursive);
+  fs::copy_file(source / "themes" / "default" / "global.xml",
+                root / "themes" / "default" / "global.xml");
+  std::ofstream(root / "themes" / "default" / "main" / "skin.xml") << "<Window size=\"400,";
+
+  LauncherStore store;
+  std::vector<std::wstring> reports;
+  HWND hwnd = reinterpret_cast<HWND>(1);
+  bool freed = false;
+  {
+    StoreThreads threads(&store, StoreThreads::MainWindow::kNone);
+    ASSERT_TRUE(threads.RunOn(0, [&] {
+      ui::MarkupBuilder::InstallGlobalResourceLoader();
+      ui::UiGlobals::Startup(root.wstring() + L"\\", nullptr, L"themes\\default\\", L"en");
+      ui::UiGlobals::SetErrorReporter(
+          [&reports](const std::wstring&, const std::wstring& text) { reports.push_back(text); });
+      auto* form = new MainForm(&store);
+      std::weak_ptr<pbase::WeakFlag> alive = form->GetWeakFlag();
+      hwnd = form->CreateAndShow();
+      freed = alive.expired();
+      ui::UiGlobals::SetErrorReporter(nullptr);
+      ui::UiGlobals::Shutdown();
+    }));
+  }
+  EXPECT_EQ(nullptr, hwnd);
+  EXPECT_TRUE(freed);
+  EXPECT_FALSE(reports.empty()) << "the skin's failure is reported";
+  EXPECT_EQ(nullptr, store.GetMainWindow());
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+}
+
 }  // namespace
 }  // namespace test

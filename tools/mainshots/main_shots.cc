@@ -123,7 +123,6 @@ class PanelShots : public pbase::FrameworkThread {
       auto* form = new MainForm(&store);
       HWND window = form->CreateAndShow();
       if (!window) {
-        delete form;
         all = false;
         continue;
       }
@@ -177,7 +176,6 @@ int wmain(int argc, wchar_t** argv) {
     auto* form = new MainForm(&store);
     HWND window = form->CreateAndShow();
     if (!window) {
-      delete form;
       all = false;
       continue;
     }

@@ -74,7 +74,6 @@ int wmain(int argc, wchar_t** argv) {
     auto* form = new MainForm(&store);
     HWND window = form->CreateAndShow();
     if (!window) {
-      delete form;
       all = false;
       continue;
     }
