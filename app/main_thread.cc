@@ -13,7 +13,8 @@
 #include "app/util/utf8_path.h"
 #include "base/message_loop.h"
 #include "base/thread_registry.h"
-#include "forms/stand_in_main_window.h"
+#include "forms/dialogs/skinned_box_presenter.h"
+#include "forms/main/main_form.h"
 #include "ui/core/language_table.h"
 #include "ui/core/markup_builder.h"
 #include "ui/core/ui_globals.h"
@@ -25,7 +26,6 @@ MainThread::MainThread(LauncherStore* store)
 
 MainThread::~MainThread() {
   misc_thread_.reset();
-  main_window_.reset();
 }
 
 void MainThread::RunOnCurrentThread() {
@@ -66,8 +66,18 @@ void MainThread::Init() {
   pbase::ThreadRegistry::PostRepeatedTask(kThreadId, ToWeakCallback(tick), kTickDelay, -1);
 
   StartupTrace::Record("MainThread::Init/create main window");
-  main_window_ = std::make_unique<StandInMainWindow>(store_);
-  if (!main_window_->Create()) {
+  // The store's boxes (the pipeline's errors, the close confirmation, the
+  // close choice) are shown as the skinned message and options boxes.
+  box_presenter_ = std::make_unique<SkinnedBoxPresenter>();
+  store_->SetBoxPresenter(box_presenter_.get());
+  auto* form = new MainForm(store_);
+  // A window whose skin cannot be built deletes itself inside its creation;
+  // one that never got that far is still ours to delete.
+  std::weak_ptr<pbase::WeakFlag> alive = form->GetWeakFlag();
+  main_window_ = form->CreateAndShow();
+  if (!main_window_) {
+    if (!alive.expired())
+      delete form;
     // Without a main window nothing could ever end the UI loop, and the
     // launcher would hold the single-instance guard invisibly for ever.
     StartupTrace::Record("MainThread::Init/no main window");
@@ -76,8 +86,16 @@ void MainThread::Init() {
 }
 
 void MainThread::Cleanup() {
-  // The window has closed for good already; only the object is left.
-  main_window_.reset();
+  // The window has normally closed for good already (its close takes it out
+  // of the store) and deleted itself. When the loop ended otherwise, it is
+  // closed now, so its tray icon and the launcher's property still go.
+  if (main_window_ && store_->GetMainWindow() == main_window_ && ::IsWindow(main_window_))
+    ::SendMessageW(main_window_, WM_CLOSE, 0, 0);
+  if (store_->GetMainWindow() == main_window_)
+    store_->SetMainWindow(nullptr);
+  main_window_ = nullptr;
+  store_->SetBoxPresenter(nullptr);
+  box_presenter_.reset();
 
   StartupTrace::Record("MainThread::Cleanup/shut down UI framework");
   ShutdownUiFramework();

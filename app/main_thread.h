@@ -6,8 +6,12 @@
 // clean-up takes everything down again in order, MiscThread included.
 //
 // Made by the entry function as a local object and run on its thread. It owns
-// MiscThread and the main window; the store is not owned and must outlive it.
+// MiscThread and the presenter of the store's boxes; the main window owns
+// itself (it is deleted after its final message) and the thread only keeps
+// its handle. The store is not owned and must outlive it.
 #pragma once
+
+#include <windows.h>
 
 #include <memory>
 #include <string>
@@ -17,7 +21,8 @@
 
 class LauncherStore;
 class MiscThread;
-class StandInMainWindow;
+class MainForm;
+class SkinnedBoxPresenter;
 
 class MainThread : public pbase::FrameworkThread {
  public:
@@ -37,8 +42,7 @@ class MainThread : public pbase::FrameworkThread {
 
  private:
   // The UI framework's start with the resource root, the theme folder and the
-  // language code, and its shut-down. The plain stand-in window needs no
-  // framework yet.
+  // language code, and its shut-down.
   void StartUiFramework(const std::wstring& language);
   void ShutdownUiFramework();
   // A launcher update still waits (the player declined the prompt): starts the
@@ -47,5 +51,7 @@ class MainThread : public pbase::FrameworkThread {
 
   LauncherStore* store_;
   std::unique_ptr<MiscThread> misc_thread_;
-  std::unique_ptr<StandInMainWindow> main_window_;
+  std::unique_ptr<SkinnedBoxPresenter> box_presenter_;
+  // The main window while it exists; null once it has been destroyed.
+  HWND main_window_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "app/launcher_store.h"
 #include "browser/cef_manager.h"
 #include "forms/main/notify_tray_data.h"
+#include "forms/main/seam_state.h"
 #include "forms/main/widgets/cef_dummy_control.h"
 #include "ui/box/box.h"
 #include "ui/box/list_box.h"
@@ -106,6 +107,7 @@ void MainForm::InitWindow() {
 
   store_->SetMainWindow(window);
   CreateTray();
+  RegisterMainFormSeamState();
 }
 
 void MainForm::InitTitles() {

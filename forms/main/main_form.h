@@ -20,7 +20,8 @@
 // initialisation, titles, tear-down), main_form_messages.cc (the message
 // switch), close_and_tray.cc (close request, close choice, tray, balloon),
 // game_button.cc (asset area and game button), predownload_area.cc (the
-// pre-download area and the page-facing message branches).
+// pre-download area and the page-facing message branches), seam_state.cc
+// (the published state in the test seam's tree).
 #pragma once
 
 #include <windows.h>

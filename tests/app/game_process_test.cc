@@ -1,7 +1,8 @@
 // The launcher and a running game (the fake TALO.exe): the game's start from a
 // folder with blanks and its command line, the instance checks with and
 // without the game, the messages to the game's windows, and a hung game that
-// must not stall the worker thread.
+// must not stall the worker thread. The launcher's main window is the real
+// MainForm built from the launcher's theme on thread 0.
 #include <windows.h>
 
 #include <memory>
@@ -12,9 +13,12 @@
 #include "app/command_line.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
+#include "forms/main/main_form.h"
 #include "gtest/gtest.h"
 #include "tests/app/store_threads.h"
 #include "tests/support/temp_dir.h"
+#include "ui/core/markup_builder.h"
+#include "ui/core/ui_globals.h"
 
 #ifndef TVL_FAKEGAME_EXE
 #error "TVL_FAKEGAME_EXE must name the fake game"
@@ -45,6 +49,15 @@ std::string Narrow(const std::wstring& wide) {
 class GameProcessTest : public testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(threads_.RunOn(0, [this] {
+      ui::MarkupBuilder::InstallGlobalResourceLoader();
+      ui::UiGlobals::Startup(std::wstring(TVL_RESOURCES_DIR) + L"\\", nullptr, L"themes\\default\\",
+                             L"en");
+      store_.SetBoxPresenter(&threads_.box());
+      auto* form = new MainForm(&store_);
+      main_window_ = form->CreateAndShow();
+    }));
+    ASSERT_NE(nullptr, main_window_);
     ASSERT_TRUE(::CreateDirectoryW(game_folder_.c_str(), nullptr));
     ASSERT_TRUE(::CopyFileW(TVL_FAKEGAME_EXE, (game_folder_ + L"\\TALO.exe").c_str(), FALSE));
     ASSERT_TRUE(::CopyFileW(TVL_FAKEGAME_EXE, dir_.Join(L"Tarn.exe").c_str(), FALSE));
@@ -66,6 +79,12 @@ class GameProcessTest : public testing::Test {
       ::CloseHandle(game_);
     }
     test::WaitUntil([&] { return !store_.IsGameRunning(); });
+    threads_.RunOn(0, [this] {
+      if (::IsWindow(main_window_))
+        ::DestroyWindow(main_window_);
+      store_.SetBoxPresenter(nullptr);
+      ui::UiGlobals::Shutdown();
+    });
     ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", nullptr);
     ::SetEnvironmentVariableW(L"TVL_FAKEGAME_ACTIONS", nullptr);
   }
@@ -116,7 +135,8 @@ class GameProcessTest : public testing::Test {
   test::TempDir dir_;
   const std::wstring game_folder_ = dir_.Join(L"Tarn vale Game");
   LauncherStore store_;
-  Threads threads_{&store_, Threads::MainWindow::kStandIn};
+  Threads threads_{&store_, Threads::MainWindow::kNone};
+  HWND main_window_ = nullptr;
   HANDLE game_ = nullptr;
 };
 
@@ -235,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GameProcessTest, TheMainWindowAnswersTheGamesQuestions) {
   SetActions(L"register,ask,exit_after_ms=60000");
   ASSERT_TRUE(LaunchAndWaitReady());
-  // This main window has no pre-download page: every answer is zero.
+  // No pre-download runs, so the pre-download area shows its empty page and
+  // every answer is zero.
   for (const char* reply : {"recv 2527 0 0", "recv 2529 0 0", "recv 2531 0 0", "recv 2532 0 0"})
     EXPECT_TRUE(test::WaitUntil([&] { return Logged(reply); }))
         << reply << " in " << testing::PrintToString(Log());

@@ -1,6 +1,8 @@
 // The launcher's two application threads for tests of the store's work across
-// them: thread 0 with a UI loop and the stand-in main window (which answers
-// the box requests with its recording box), and thread 1 with a plain loop.
+// them: thread 0 with a UI loop and, when asked for, a plain window known to
+// the store as its main window (with a recording box answering the box
+// requests), and thread 1 with a plain loop. Tests that need the real main
+// window make MainForm on thread 0 themselves.
 // Both are registered under their ids, so the store's posts reach them as in
 // the launcher.
 //
@@ -16,7 +18,6 @@
 #include "app/launcher_store.h"
 #include "base/thread_registry.h"
 #include "forms/recording_box.h"
-#include "forms/stand_in_main_window.h"
 #include "tests/base/thread_test_util.h"
 
 namespace test {
@@ -44,8 +45,6 @@ class StoreThreads {
     // launcher's single-instance property (so tests run beside launcher
     // processes), and a recording box as the store's box presenter.
     kPlainWindow,
-    // The stand-in main window, property and all; such tests run alone.
-    kStandIn,
   };
 
   StoreThreads(LauncherStore* store, MainWindow main_window)
@@ -55,10 +54,7 @@ class StoreThreads {
             [this, main_window] {
               pbase::ThreadRegistry::RegisterThread(0);
               ui_thread_id_ = ::GetCurrentThreadId();
-              if (main_window == MainWindow::kStandIn) {
-                window_ = std::make_unique<StandInMainWindow>(store_, &plain_box_);
-                window_->Create();
-              } else if (main_window == MainWindow::kPlainWindow) {
+              if (main_window == MainWindow::kPlainWindow) {
                 plain_window_ = ::CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPED, 0, 0, 50,
                                                   50, nullptr, nullptr, nullptr, nullptr);
                 store_->mainWindow = plain_window_;
@@ -66,7 +62,6 @@ class StoreThreads {
               }
             },
             [this] {
-              window_.reset();
               if (plain_window_) {
                 store_->SetBoxPresenter(nullptr);
                 store_->mainWindow = nullptr;
@@ -100,15 +95,13 @@ class StoreThreads {
     return RunOn(id, [] {});
   }
 
-  StandInMainWindow* window() { return window_.get(); }
-  HWND main_window() { return window_ ? window_->hwnd() : plain_window_; }
+  HWND main_window() { return plain_window_; }
   RecordingBox& box() { return plain_box_; }
   DWORD ui_thread_id() const { return ui_thread_id_; }
   DWORD worker_thread_id() const { return worker_thread_id_; }
 
  private:
   LauncherStore* store_;
-  std::unique_ptr<StandInMainWindow> window_;
   HWND plain_window_ = nullptr;
   RecordingBox plain_box_;
   DWORD ui_thread_id_ = 0;

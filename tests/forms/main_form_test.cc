@@ -22,9 +22,13 @@
 #include "forms/recording_box.h"
 #include "gtest/gtest.h"
 #include "tests/app/store_threads.h"
+#include "tests/app/test_paths.h"
+#include "tools/driver/seam_client.h"
 #include "ui/box/tab_box.h"
 #include "ui/control/button.h"
+#include "ui/core/language_table.h"
 #include "ui/core/markup_builder.h"
+#include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window_messages.h"
 #include "update/binpatch.h"
@@ -172,6 +176,38 @@ TEST_F(MainFormTest, BuildsFromItsSkinAndPublishesItself) {
   });
 }
 
+// Scripts wait for the flow through the seam tree's root: it carries the
+// snapshot thread 1 published, as it is at the time of the question.
+TEST_F(MainFormTest, SeamTreeRootCarriesThePublishedState) {
+  const struct {
+    int32_t type;
+    int32_t phase;
+    bool pre_download;
+    int32_t step;
+    const char* expected[4];
+  } cases[] = {
+      {0, 0, false, 0, {"0", "0", "false", "0"}},
+      {7, 1, false, 0, {"7", "1", "false", "0"}},
+      {5, 0, true, 5, {"5", "0", "true", "5"}},
+  };
+  const char* const fields[] = {"stateType", "statePhase", "preDownload", "preDownloadStep"};
+  for (const auto& c : cases) {
+    store_.published.SetCurrent(c.type, c.phase);
+    store_.published.SetPreDownload(c.pre_download, c.step);
+    std::string tree;
+    threads_->RunOn(0, [&] { tree = ui::TestSeam::DescribeTree(form_); });
+    for (int i = 0; i < 4; ++i) {
+      std::string value;
+      EXPECT_TRUE(seam::ReadField(tree, "", fields[i], &value)) << fields[i];
+      EXPECT_EQ(c.expected[i], value) << fields[i] << " of type " << c.type;
+    }
+  }
+  // Only the main window's root carries them.
+  std::string tree;
+  threads_->RunOn(0, [&] { tree = ui::TestSeam::DescribeTree(form_); });
+  EXPECT_EQ(tree.find("\"stateType\""), tree.rfind("\"stateType\""));
+}
+
 TEST_F(MainFormTest, BuildsOnlyTheExactBrowserTag) {
   const struct {
     const wchar_t* tag;
@@ -300,14 +336,38 @@ TEST_F(MainFormTest, ShowRequestRestartsOnlyAFlowAtRest) {
 }
 
 TEST_F(MainFormTest, TopWindowChangeAppliesAPendingLanguageOnce) {
-  store_.languageChanged = true;
-  Send(ui::kMsgTopWindowChanged);
-  EXPECT_FALSE(store_.languageChanged);
-  // The switch itself runs later, outside the message; the same language
-  // changes nothing and nothing is pending any more.
-  EXPECT_TRUE(threads_->Drain(0));
-  Send(ui::kMsgTopWindowChanged);
-  EXPECT_FALSE(store_.languageChanged);
+  // The settings changed the language (flag set) or not; the switch itself
+  // runs later, outside the message, and the interface then speaks the
+  // store's language. The switch reads the language files beside the
+  // program, as the launcher's "resources\lang".
+  std::wstring program_folder = Resources();
+  program_folder.resize(program_folder.size() - std::wstring(L"resources\\").size());
+  ScopedCurrentDirectory cwd(program_folder);
+  const struct {
+    const char* code;
+    bool changed;
+    const wchar_t* language;
+    const wchar_t* play;
+  } cases[] = {
+      {"de", true, L"de", L"SPIELEN"}, {"fr", false, L"de", L"SPIELEN"},
+      {"fr", true, L"fr", L"JOUER"},   {"fr", true, L"fr", L"JOUER"},
+      {"en", true, L"en", L"PLAY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    {
+      pbase::AutoLock hold(store_.lock);
+      store_.envConfig.language = c.code;
+    }
+    store_.languageChanged = c.changed;
+    Send(ui::kMsgTopWindowChanged);
+    EXPECT_FALSE(store_.languageChanged);
+    EXPECT_TRUE(threads_->Drain(0));
+    threads_->RunOn(0, [&] {
+      EXPECT_EQ(c.language, ui::UiGlobals::GetLanguage());
+      EXPECT_EQ(c.play, ui::LanguageTable::GetInstance()->GetText(L"STRING_START_GAME"));
+    });
+  }
 }
 
 TEST_F(MainFormTest, HidesAndShowsFromTheTray) {

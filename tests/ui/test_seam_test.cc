@@ -122,6 +122,69 @@ TEST(TestSeamProtocol, FindControlReadsOnlyWellFormedObjects) {
   }
 }
 
+// Controls of one name on hidden and shown pages, and fields read key by
+// key: a key inside a string or a child's object is never taken for one of
+// the object's own fields.
+TEST(TestSeamProtocol, VisibleControlsAndFieldsAreReadFromTheirOwnObject) {
+  const std::string tree =
+      "{\"window\":{\"class\":\"W\"},\"root\":{\"name\":\"\",\"class\":\"ui::ShadowBox\","
+      "\"rect\":[0,0,9,9],\"visible\":true,\"enabled\":true,\"stateType\":7,"
+      "\"children\":["
+      "{\"name\":\"b\",\"class\":\"x\",\"rect\":[0,0,0,0],\"visible\":false,"
+      "\"enabled\":true,\"text\":\"hidden\"},"
+      "{\"name\":\"b\",\"class\":\"x\",\"rect\":[1,2,3,4],\"visible\":true,"
+      "\"enabled\":true,\"tooltip\":\"say \\\"\\\\text\\\":\\u0009\\\"\",\"text\":\"shown "
+      "\xc3\xa9\"},"
+      "{\"name\":\"c\",\"class\":\"y\",\"rect\":[5,6,7,8],\"visible\":false,"
+      "\"enabled\":true,\"children\":[{\"name\":\"d\",\"rect\":[1,1,2,2],"
+      "\"visible\":true,\"enabled\":true,\"text\":\"child\"}]}]}}";
+  seam::ControlInfo info;
+  ASSERT_TRUE(seam::FindVisibleControl(tree, "b", &info));
+  EXPECT_EQ(1, info.rect.left);
+  EXPECT_FALSE(seam::FindVisibleControl(tree, "c", &info));
+  ASSERT_TRUE(seam::FindControl(tree, "b", &info));
+  EXPECT_FALSE(info.visible) << "FindControl keeps taking the first";
+
+  const struct {
+    const char* name;
+    const char* field;
+    bool found;
+    const char* value;
+  } cases[] = {
+      {"b", "text", true, "shown \xc3\xa9"},
+      {"b", "tooltip", true, "say \"\\text\":\t\""},
+      {"b", "rect", true, "[1,2,3,4]"},
+      {"b", "visible", true, "true"},
+      {"", "stateType", true, "7"},
+      {"", "class", true, "ui::ShadowBox"},
+      {"", "text", false, ""},
+      {"c", "text", false, ""},
+      {"c", "class", true, "y"},
+      {"d", "text", true, "child"},
+      {"e", "text", false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string value;
+    EXPECT_EQ(c.found, seam::ReadField(tree, c.name, c.field, &value)) << c.name << "." << c.field;
+    if (c.found)
+      EXPECT_EQ(c.value, value) << c.name << "." << c.field;
+  }
+
+  // Cut or broken objects give no field, whatever is cut away.
+  const std::string good =
+      "{\"root\":{\"name\":\"\",\"rect\":[0,0,1,1],\"tooltip\":\"a\\u0041\",\"stateType\":3}}";
+  std::string value;
+  ASSERT_TRUE(seam::ReadField(good, "", "stateType", &value));
+  for (size_t length = 0; length + 1 < good.size(); ++length)
+    EXPECT_FALSE(seam::ReadField(good.substr(0, length), "", "stateType", &value)) << length;
+  for (const char* broken : {"{\"root\":{\"name\":\"\",\"tooltip\":\"\\x\",\"stateType\":3}}",
+                             "{\"root\":{\"name\":\"\",\"tooltip\":\"\\u00zz\",\"stateType\":3}}",
+                             "{\"root\":{\"name\":\"\",\"tooltip\"\"a\",\"stateType\":3}}",
+                             "{\"root\":{\"name\":\"\",,\"stateType\":3}}",
+                             "{\"root\":{\"name\":\"\",\"rect\":[0,0,1,1,\"stateType\":3}}"})
+    EXPECT_FALSE(seam::ReadField(broken, "", "stateType", &value)) << broken;
+}
+
 // A small window of three controls, one of a described class.
 class SmallSeamWindowTest : public test::UiTest {
  protected:
@@ -454,6 +517,21 @@ TEST_F(DriverSeamTest, TheDriverReadsAndClicksAWindowOfAnotherProcess) {
 
   ASSERT_EQ(0, Drive(L"ui-render \"" + png_ + L"\""));  // the first window that answers
   EXPECT_EQ(0u, ReadAll(png_).find("\x89PNG"));
+
+  // A shown, laid-out control is waited for; a hidden one never comes.
+  EXPECT_EQ(0, Drive(L"ui-wait state" + cls + L" 10000"));
+  EXPECT_EQ(0, Drive(L"ui-wait state 10000"));
+  EXPECT_EQ(1, Drive(L"ui-wait restorebtn" + cls + L" 300"));
+  EXPECT_EQ(2, Drive(L"ui-wait state 10 20"));
+  const std::wstring value = dir_.path() + L"\\value.txt";
+  auto value_of = [&](const std::wstring& arguments) {
+    Child driver(std::wstring(L"\"") + TVL_DRIVER_EXE + L"\" " + arguments, value);
+    return driver.Wait(30000) == 0 ? ReadAll(value) : std::string("(failed)");
+  };
+  EXPECT_EQ("Minimise\n", value_of(L"ui-value minbtn tooltip" + cls));
+  EXPECT_EQ("ui::ShadowBox\n", value_of(L"ui-value \"\" class" + cls));
+  EXPECT_EQ("(failed)", value_of(L"ui-value minbtn nosuchfield" + cls));
+  EXPECT_EQ(2, Drive(L"ui-value minbtn"));
 
   ASSERT_EQ(0, Drive(L"ui-click state" + cls));
   EXPECT_NE(std::string::npos, ReadAll(output_).find("button-up state"));

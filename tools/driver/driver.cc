@@ -9,10 +9,12 @@
 //   tvl_driver wait-gone [timeout_ms]     exit 0 once no main window exists
 //   tvl_driver wait-file PATH TEXT [timeout_ms]  exit 0 once PATH contains TEXT
 //   tvl_driver state                     print the published state's type id
-//                                         (-1: no launcher answered)
+//                                         and phase ("-1" alone: no launcher
+//                                         answered); needs the seam (below)
 //   tvl_driver wait-state TYPE [timeout_ms]  exit 0 once the launcher's
 //                                         published update state has the type
-//                                         id TYPE (7: the idle state)
+//                                         id TYPE (7: the idle state); needs
+//                                         the seam
 //   tvl_driver end-game [timeout_ms]      end every running game at once (as a
 //                                         crash would: TerminateProcess on the
 //                                         owner of the game's window); exit 0
@@ -32,13 +34,26 @@
 //   tvl_driver ui-click NAME [CLASS]     a move, left button down and up at
 //                                        the centre of the visible control
 //                                        named NAME; exit 0 once handled
+//   tvl_driver ui-wait NAME [CLASS] [timeout_ms]  exit 0 once a control named
+//                                        NAME is visible and laid out (a
+//                                        rectangle that is not empty)
+//   tvl_driver ui-value NAME FIELD [CLASS]  print the field FIELD of the
+//                                        visible control NAME (else the first
+//                                        of that name; "" for the root), e.g.
+//                                        a label's "text": strings as UTF-8
+// The launcher's main window (class "Launcher") carries the published state
+// on its root as "stateType" and "statePhase"; `state` and `wait-state` read
+// them there.
 // Files are written whole or not at all (a temporary file renamed).
 // Exit codes: 0 done, 1 timed out or not found, 2 usage.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <fstream>
 #include <iterator>
@@ -80,18 +95,33 @@ std::string ToUtf8(const wchar_t* text) {
   return out;
 }
 
-// StandInMainWindow::kQueryStateMessage: answers MAKELRESULT(type, phase).
-constexpr UINT kQueryStateMessage = WM_APP + 0x7E7;
+// The launcher main window's class, the window the published state is read
+// from.
+constexpr wchar_t kLauncherClass[] = L"Launcher";
+
+// The launcher's published state (type id and phase) from its main window's
+// seam tree; false without an answer.
+bool PublishedState(int* type, int* phase) {
+  HWND window = FindLauncherWindow();
+  std::string tree;
+  std::string type_text;
+  std::string phase_text;
+  wchar_t class_name[64] = {};
+  if (!window || !GetClassNameW(window, class_name, 64) ||
+      std::wcscmp(class_name, kLauncherClass) != 0 || !seam::Ask(window, seam::kTree, &tree) ||
+      !seam::ReadField(tree, "", "stateType", &type_text) ||
+      !seam::ReadField(tree, "", "statePhase", &phase_text))
+    return false;
+  *type = std::atoi(type_text.c_str());
+  *phase = std::atoi(phase_text.c_str());
+  return true;
+}
 
 // The type id of the launcher's published state, or -1 without an answer.
 int PublishedStateType() {
-  HWND window = FindLauncherWindow();
-  DWORD_PTR answer = 0;
-  if (!window ||
-      !SendMessageTimeoutW(window, kQueryStateMessage, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer)) {
-    return -1;
-  }
-  return LOWORD(answer);
+  int type = -1;
+  int phase = 0;
+  return PublishedState(&type, &phase) ? type : -1;
 }
 
 // Writes `bytes` to a temporary file beside `path`, then renames it over
@@ -108,6 +138,66 @@ bool WriteWhole(const std::wstring& path, const std::string& bytes) {
     return false;
   }
   return true;
+}
+
+bool AllDigits(const wchar_t* text) {
+  if (!*text)
+    return false;
+  for (; *text; ++text) {
+    if (*text < L'0' || *text > L'9')
+      return false;
+  }
+  return true;
+}
+
+DWORD TimeoutArg(int argc, wchar_t** argv, int index) {
+  return argc > index ? static_cast<DWORD>(_wtoi(argv[index])) : 30000;
+}
+
+// ui-wait NAME [CLASS] [timeout_ms]: a window may not exist yet, or not be
+// laid out yet (every rectangle empty before its first layout).
+int WaitForControl(int argc, wchar_t** argv) {
+  if (argc < 3 || argc > 5)
+    return 2;
+  std::wstring class_name;
+  int timeout_index = 3;
+  if (argc > 3 && !AllDigits(argv[3])) {
+    class_name = argv[3];
+    timeout_index = 4;
+  } else if (argc > 4) {
+    return 2;
+  }
+  const std::string name = ToUtf8(argv[2]);
+  if (WaitFor(TimeoutArg(argc, argv, timeout_index), [&] {
+        HWND window = seam::FindAnsweringWindow(class_name);
+        std::string tree;
+        seam::ControlInfo control;
+        return window && seam::Ask(window, seam::kTree, &tree) &&
+               seam::FindVisibleControl(tree, name, &control) &&
+               control.rect.right > control.rect.left && control.rect.bottom > control.rect.top;
+      }))
+    return 0;
+  fwprintf(stderr, L"tvl_driver: no visible control named %ls\n", argv[2]);
+  return 1;
+}
+
+// ui-value NAME FIELD [CLASS].
+int PrintField(int argc, wchar_t** argv) {
+  if (argc < 4 || argc > 5)
+    return 2;
+  HWND window = seam::FindAnsweringWindow(argc > 4 ? argv[4] : L"");
+  std::string tree;
+  std::string value;
+  if (!window || !seam::Ask(window, seam::kTree, &tree) ||
+      !seam::ReadField(tree, ToUtf8(argv[2]), ToUtf8(argv[3]), &value)) {
+    fwprintf(stderr, L"tvl_driver: no field %ls of a control named %ls\n", argv[3], argv[2]);
+    return 1;
+  }
+  // The bytes as they are, UTF-8 and one line feed, not the text mode's CR.
+  _setmode(_fileno(stdout), _O_BINARY);
+  value += "\n";
+  fwrite(value.data(), 1, value.size(), stdout);
+  return 0;
 }
 
 // ui-tree, ui-render and ui-click.
@@ -130,15 +220,11 @@ int SeamCommand(const std::wstring& command, int argc, wchar_t** argv) {
   if (command == L"ui-tree")
     return WriteWhole(argv[2], answer) ? 0 : 1;
   seam::ControlInfo control;
-  if (!seam::FindControl(answer, ToUtf8(argv[2]), &control) || !control.visible) {
+  if (!seam::FindVisibleControl(answer, ToUtf8(argv[2]), &control)) {
     fwprintf(stderr, L"tvl_driver: no visible control named %ls\n", argv[2]);
     return 1;
   }
   return seam::Click(window, control.rect) ? 0 : 1;
-}
-
-DWORD TimeoutArg(int argc, wchar_t** argv, int index) {
-  return argc > index ? static_cast<DWORD>(_wtoi(argv[index])) : 30000;
 }
 
 }  // namespace
@@ -147,12 +233,16 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
     fwprintf(stderr,
              L"usage: tvl_driver wait-window|post|close|wait-gone|wait-file|wait-state|close-game|"
-             L"end-game|end-process|ui-tree|ui-render|ui-click ...\n");
+             L"end-game|end-process|ui-tree|ui-render|ui-click|ui-wait|ui-value ...\n");
     return 2;
   }
   const std::wstring command = argv[1];
   if (command == L"ui-tree" || command == L"ui-render" || command == L"ui-click")
     return SeamCommand(command, argc, argv);
+  if (command == L"ui-wait")
+    return WaitForControl(argc, argv);
+  if (command == L"ui-value")
+    return PrintField(argc, argv);
   if (command == L"wait-window")
     return WaitFor(TimeoutArg(argc, argv, 2), [] { return FindLauncherWindow() != nullptr; }) ? 0
                                                                                               : 1;
@@ -191,7 +281,12 @@ int wmain(int argc, wchar_t** argv) {
                : 1;
   }
   if (command == L"state") {
-    fwprintf(stdout, L"%d\n", PublishedStateType());
+    int type = -1;
+    int phase = 0;
+    if (PublishedState(&type, &phase))
+      fwprintf(stdout, L"%d %d\n", type, phase);
+    else
+      fwprintf(stdout, L"-1\n");
     return 0;
   }
   if (command == L"wait-state") {

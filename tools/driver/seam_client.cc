@@ -99,13 +99,13 @@ BOOL CALLBACK TryWindow(HWND hwnd, LPARAM lparam) {
   return TRUE;
 }
 
-}  // namespace
+// The object head of a control named `name`.
+std::string Head(const std::string& name) {
+  return "{\"name\":" + ui::JsonQuoteUtf8(name) + ",";
+}
 
-bool FindControl(const std::string& tree_json, const std::string& name, ControlInfo* info) {
-  const std::string head = "{\"name\":" + ui::JsonQuoteUtf8(name) + ",";
-  const size_t at = tree_json.find(head);
-  if (at == std::string::npos)
-    return false;
+// Reads the control object whose head starts at `at`.
+bool ReadControlAt(const std::string& tree_json, size_t at, ControlInfo* info) {
   // The object's own fields come before its children (the first '[' after
   // the rectangle's); strings before them are escaped, so no key matches
   // inside one.
@@ -132,6 +132,165 @@ bool FindControl(const std::string& tree_json, const std::string& name, ControlI
     return false;
   *info = found;
   return true;
+}
+
+// A JSON string starting at `at` ('"'), unescaped (the escapes the seam
+// writes: \" \\ and \u00XX); `end` is put after its closing quote.
+bool ReadString(const std::string& json, size_t at, std::string* text, size_t* end) {
+  if (at >= json.size() || json[at] != '"')
+    return false;
+  std::string out;
+  for (size_t i = at + 1; i < json.size(); ++i) {
+    const char c = json[i];
+    if (c == '"') {
+      *text = std::move(out);
+      *end = i + 1;
+      return true;
+    }
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i >= json.size())
+      return false;
+    const char e = json[i];
+    if (e == 'u') {
+      if (i + 4 >= json.size())
+        return false;
+      const std::string hex = json.substr(i + 1, 4);
+      char* stop = nullptr;
+      const unsigned long code = std::strtoul(hex.c_str(), &stop, 16);
+      if (stop != hex.c_str() + 4 || code > 0x7f)
+        return false;
+      out += static_cast<char>(code);
+      i += 4;
+    } else if (e == '"' || e == '\\' || e == '/') {
+      out += e;
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+// Skips the JSON value at `at` (string, array, object or bare literal) and
+// returns the position after it, or npos when it is malformed.
+size_t SkipValue(const std::string& json, size_t at) {
+  if (at >= json.size())
+    return std::string::npos;
+  if (json[at] == '"') {
+    std::string ignored;
+    size_t end = 0;
+    return ReadString(json, at, &ignored, &end) ? end : std::string::npos;
+  }
+  if (json[at] == '[' || json[at] == '{') {
+    int depth = 0;
+    for (size_t i = at; i < json.size(); ++i) {
+      const char c = json[i];
+      if (c == '"') {
+        i = SkipValue(json, i);
+        if (i == std::string::npos)
+          return i;
+        --i;
+      } else if (c == '[' || c == '{') {
+        ++depth;
+      } else if (c == ']' || c == '}') {
+        if (--depth == 0)
+          return i + 1;
+      }
+    }
+    return std::string::npos;
+  }
+  // A bare literal (number, true, false, null) ends where its object or
+  // array goes on; one that runs to the end of the text was cut.
+  size_t i = at;
+  while (i < json.size() && json[i] != ',' && json[i] != '}' && json[i] != ']')
+    ++i;
+  return i == at || i == json.size() ? std::string::npos : i;
+}
+
+// The value of `field` among the fields of the object starting at `at`
+// ('{'), read key by key, so a key inside a value or a child never matches.
+bool ReadObjectField(const std::string& json,
+                     size_t at,
+                     const std::string& field,
+                     std::string* value) {
+  if (at >= json.size() || json[at] != '{')
+    return false;
+  size_t i = at + 1;
+  if (i < json.size() && json[i] == '}')
+    return false;
+  while (i < json.size()) {
+    std::string key;
+    size_t after_key = 0;
+    if (!ReadString(json, i, &key, &after_key) || after_key >= json.size() ||
+        json[after_key] != ':')
+      return false;
+    const size_t value_at = after_key + 1;
+    const size_t value_end = SkipValue(json, value_at);
+    if (value_end == std::string::npos)
+      return false;
+    if (key == field) {
+      if (json[value_at] == '"') {
+        size_t ignored = 0;
+        return ReadString(json, value_at, value, &ignored);
+      }
+      *value = json.substr(value_at, value_end - value_at);
+      return true;
+    }
+    if (value_end >= json.size() || json[value_end] != ',')
+      return false;
+    i = value_end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool FindControl(const std::string& tree_json, const std::string& name, ControlInfo* info) {
+  const size_t at = tree_json.find(Head(name));
+  return at != std::string::npos && ReadControlAt(tree_json, at, info);
+}
+
+bool FindVisibleControl(const std::string& tree_json, const std::string& name, ControlInfo* info) {
+  const std::string head = Head(name);
+  for (size_t at = tree_json.find(head); at != std::string::npos;
+       at = tree_json.find(head, at + 1)) {
+    ControlInfo found;
+    if (ReadControlAt(tree_json, at, &found) && found.visible) {
+      *info = found;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ReadField(const std::string& tree_json,
+               const std::string& name,
+               const std::string& field,
+               std::string* value) {
+  size_t at = std::string::npos;
+  if (name.empty()) {
+    const std::string root = "\"root\":{";
+    at = tree_json.find(root);
+    if (at != std::string::npos)
+      at += root.size() - 1;
+  } else {
+    const std::string head = Head(name);
+    for (size_t next = tree_json.find(head); next != std::string::npos;
+         next = tree_json.find(head, next + 1)) {
+      ControlInfo found;
+      if (!ReadControlAt(tree_json, next, &found))
+        continue;
+      if (at == std::string::npos)
+        at = next;
+      if (found.visible) {
+        at = next;
+        break;
+      }
+    }
+  }
+  return at != std::string::npos && ReadObjectField(tree_json, at, field, value);
 }
 
 bool Ask(HWND window, WPARAM kind, std::string* answer, DWORD timeout_ms) {

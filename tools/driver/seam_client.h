@@ -34,6 +34,21 @@ struct ControlInfo {
 // work: safe on any input.
 bool FindControl(const std::string& tree_json, const std::string& name, ControlInfo* info);
 
+// Like FindControl, but the first control named `name` that the tree shows
+// as visible (hidden pages of a tab box may hold controls of the same name).
+bool FindVisibleControl(const std::string& tree_json, const std::string& name, ControlInfo* info);
+
+// The value of the field `field` among the own fields of a control object
+// (not its children's): a string unescaped to UTF-8, anything else as its
+// JSON text. The object is the first visible control named `name`, else the
+// first control of that name; with an empty `name`, the tree's root. False
+// when there is no such object or field, or the object is malformed. Plain
+// text work: safe on any input.
+bool ReadField(const std::string& tree_json,
+               const std::string& name,
+               const std::string& field,
+               std::string* value);
+
 // Asks `window` for `kind` (kTree or kPng); the answer's bytes. False when
 // the window does not answer within `timeout_ms` (seam off, not a framework
 // window, or hung).
