@@ -179,6 +179,13 @@ def make_big_version(build, target, mib):
         raise
 
 
+def link_or_copy(source, target):
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copy2(source, target)
+
+
 def serve_big(server):
     cdn = "{base}/cdn/" + BIG_FOLDER + "/"
     server._control("config", {"gate": {"DlcAddr": [cdn],
@@ -239,9 +246,11 @@ def download_rounds(build, server, launcher, content, runs, mib):
     cache = os.path.join(os.environ.get("TVL_BENCH_WORK", os.path.dirname(content.folder)),
                          f"mainwindow-content-{mib}mib")
     make_big_version(build, cache, mib)
-    link = os.path.join(content.serve, BIG_FOLDER)
-    if not os.path.islink(link):
-        os.symlink(cache, link)
+    # The server serves nothing outside its folder, so the cached files are linked in (hard
+    # links: the cache and the run's folder share one file system), copied where they cannot be.
+    served = os.path.join(content.serve, BIG_FOLDER)
+    if not os.path.isdir(served):
+        shutil.copytree(cache, served, copy_function=link_or_copy)
     content_files = kit.list_files(cache)
     serve_big(server)
     shown, hidden = [], []
