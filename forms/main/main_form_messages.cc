@@ -14,7 +14,6 @@
 #include "forms/main/notify_tray_data.h"
 #include "ui/control/button.h"
 #include "ui/control/label.h"
-#include "ui/core/ui_globals.h"
 #include "ui/core/window_messages.h"
 #include "update/binpatch.h"
 
@@ -141,15 +140,7 @@ void MainForm::ShowMainWindow(WPARAM w, LPARAM l) {
 }
 
 void MainForm::HideToTray() {
-  // An open settings window closes as if its close box were used. It is
-  // found among this process's framework windows, never by a class name
-  // another program could register too.
-  for (ui::Window* window : ui::UiGlobals::GetWindows()) {
-    if (window != this && window->GetWindowClassName() == L"SettingForm" && window->GetHWND()) {
-      ::SendMessageW(window->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
-      break;
-    }
-  }
+  CloseOpenSettings();
   ::ShowWindow(GetHWND(), SW_HIDE);
 }
 
@@ -171,6 +162,7 @@ void MainForm::OnRefreshState() {
     }
     version_label_->SetUTF8Text(version);
   }
+  RefreshOpenSettings();
 }
 
 bool MainForm::PreDownloadIsDownloading() const {

@@ -1,19 +1,34 @@
-"""The launcher's main job, shown end to end (run by scripts/demo inside a Wine session).
+"""The launcher's main job, shown end to end through its real windows (run by scripts/demo
+inside a Wine session).
 
-Serves the demo game's version 1, starts launcher.exe, has the driver ask for install and play,
-waits for the fake game to log its command line, prints what was installed and saves
-a screenshot; then serves version 2 and asks again, so that the launcher updates by patches, and
-shows from the server's request log that the patches were used. Then the server offers version 3
-for pre-download from its own CDN path; the stand-in's pre-download click starts it; version 3
-is released and the install-and-play request updates to it from the pre-downloaded files, with
-no version-3 file or patch fetched from the game CDN. Last, the server offers a new launcher.exe
-and forces its update: the replacement copy launcher_temp.exe replaces the executable, restarts
-the launcher and is gone afterwards. Exits non-zero on any failure.
+Everything the launcher is asked to do comes from clicks on its windows, found by name in their
+control trees through the UI test seam and pressed with real mouse messages, and from clicks on
+its icon in the system's tray (the double click; the right click, whose menu the keyboard
+chooses from). launcher.exe starts with no
+settings (its "save" folder holds only the service overrides that point it at the development
+server): the main window shows the install page; its folder button opens the install-folder
+window, whose "change" button opens the system's folder browser (cancelled: the proposed folder
+stays) and whose install button starts the install of version 1. The server sends the largest
+file slowly, so the download page is seen mid-way with its percentage, sizes, speed and time;
+the download is paused and continued on that page. START then plays. The first close asks
+whether to close to the tray; the tray is chosen and the window shown again from the tray.
+Version 2 is served and the game button updates by patches and plays. Version 3 is offered for
+pre-download from its own CDN path; the pre-download area's button and its confirmation window
+start it; version 3 is released and the game button updates to it from the pre-downloaded
+files. A new launcher.exe is offered with a forced update; the window shown from the tray finds
+it, its notice is confirmed, and the replacement copy replaces the executable and restarts the
+launcher. Last, the restarted launcher is closed to the tray, shown from the tray and ended by
+the tray menu's "Exit".
+
+One line per step; a render of every window and page passed (and the screen where a system
+window or the tray matters) goes to out/demo/NN-step.png. Exits non-zero on any failure.
 
     demo.py ROOT BUILD_DIR
 """
 
+import json
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -21,12 +36,48 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_kit as kit  # noqa: E402
+import demo_settings  # noqa: E402  (the settings window)
 
 
-def screenshot(path):
-    if subprocess.run(["import", "-window", "root", path], stdout=subprocess.DEVNULL,
-                      stderr=subprocess.DEVNULL).returncode != 0:
-        raise kit.Failure(f"no screenshot {path}")
+class Steps:
+    """Numbers the demo's steps, prints one line for each and saves what it passes to
+    out/demo/NN-step.png: a window's render through the test seam, or the screen."""
+
+    def __init__(self, ui, folder):
+        self.ui = ui
+        self.folder = folder
+        self.number = 0
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+
+    def step(self, name, text):
+        self.number += 1
+        self.name = name
+        print(f"step {self.number:02d} {name}: {text}", flush=True)
+
+    def _path(self, suffix):
+        return os.path.join(self.folder, f"{self.number:02d}-{self.name}{suffix}.png")
+
+    def render(self, window=kit.MAIN_WINDOW, suffix=""):
+        path = self._path(suffix)
+        self.ui.render(path, window)
+        print(f"  saved {os.path.relpath(path, os.path.dirname(self.folder))}", flush=True)
+        return path
+
+    def screen(self, suffix="-screen"):
+        path = self._path(suffix)
+        if subprocess.run(["import", "-window", "root", path], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode != 0:
+            raise kit.Failure(f"no screenshot {path}")
+        print(f"  saved {os.path.relpath(path, os.path.dirname(self.folder))} (the screen)",
+              flush=True)
+        return path
+
+
+def label(tree, name, within=None):
+    """A shown label's text as the player reads it, or "" when it is not shown."""
+    node = kit.find(tree, name, within)
+    return (node.get("text") or "") if node else ""
 
 
 def content_requests(records):
@@ -45,7 +96,7 @@ def short(path):
     return urllib.parse.unquote(wire_short(path))
 
 
-def show_install(content, launcher, records, seconds):
+def show_install(content, launcher, records, seconds, span="from the request to the running game"):
     files = content.files(kit.VERSION_1)
     print(f"Installed version {kit.VERSION_1} into {launcher.game_dir}")
     total = 0
@@ -56,7 +107,7 @@ def show_install(content, launcher, records, seconds):
                if r["method"] == "GET" and r["status"] in (200, 206)]
     print(f"  {len(files)} files, {total:,} bytes ({kit.human(total)}); "
           f"{sum(r['bytes'] or 0 for r in fetched):,} bytes fetched in {len(fetched)} requests; "
-          f"{seconds:.2f} s from the request to the running game")
+          f"{seconds:.2f} s {span}")
     order = []
     for r in records:
         name = "directory service" if "get/urls" in r["path"] else wire_short(r["path"])
@@ -102,46 +153,251 @@ def show_update(content, launcher, records, seconds):
           f"patch files removed from the update folder")
 
 
+
+# ---------------------------------------------------------------------------------------------
+# First start, the install-folder window and the install
+
+# The demo game's largest file, sent slowly during the install so that the download page can be
+# seen mid-way (bytes per second).
+SLOW_FILE = "Data/assets.pak"
+SLOW_RATE = 512 * 1024
+# The pre-download's patches and new files, likewise.
+PRE_RATE = 48 * 1024
+
+
+def first_start(steps, server, launcher):
+    """launcher.exe with no settings: its own check (its map answered late, so that the check
+    page can be seen), then the install page and DOWNLOAD."""
+    server.faults([{"path": "*/launcher_version_map.txt", "delay_ms": 4000, "times": 1}])
+    launcher.start()
+    tree = launcher.ui.wait(lambda t: kit.selected(t, "tab_assets") == kit.ASSET_CHECK and t,
+                            "the check page", proc=launcher.proc)
+    steps.step("checking", "launcher.exe starts and checks its own files: the check page, the "
+               "game button waiting")
+    steps.render()
+    text_id = launcher.ui.wait_at_rest("the first start's check over", proc=launcher.proc)
+    server.faults([])
+    tree = launcher.ui.tree()
+    if text_id != kit.GET_GAME or kit.selected(tree, "tab_assets") != kit.ASSET_INSTALL:
+        raise kit.Failure(f"the first start shows {text_id} on page "
+                          f"{kit.selected(tree, 'tab_assets')}, not the install page")
+    steps.step("first-start", f"no settings, nothing installed: the install page shows the "
+               f"folder {label(tree, 'text_set_path', 'tab_assets')!r} and the game button "
+               f"DOWNLOAD")
+    steps.render()
+
+
+def install_folder_window(steps, launcher):
+    """The install page's folder button opens the install-folder window; its "change" button
+    opens the system's folder browser, which is cancelled (the proposed folder stays)."""
+    ui = launcher.ui
+    ui.click("btn_set_path", "tab_assets")
+    tree = ui.wait(lambda t: kit.find(t, "btn_ok") and t, "the install-folder window",
+                   kit.INSTALL_FOLDER_WINDOW)
+    folder = label(tree, "text_set_path")
+    if os.path.normcase(folder.rstrip("\\")) != os.path.normcase(kit.winpath(launcher.game_dir)):
+        raise kit.Failure(f"the install-folder window proposes {folder!r}, not "
+                          f"{kit.winpath(launcher.game_dir)!r}")
+    steps.step("install-folder", f"the install-folder window: {folder}; "
+               f"{label(tree, 'lable_need_space')}; {label(tree, 'lable_free_space')}")
+    steps.render(kit.INSTALL_FOLDER_WINDOW)
+    ui.click("btn_change", window=kit.INSTALL_FOLDER_WINDOW)
+    # The folder browser is the system's, on a thread of its own: only the screen shows it.
+    if launcher.build.drive("wait-dialog", 15000, timeout_s=30) != 0:
+        raise kit.Failure("the folder browser never showed")
+    time.sleep(1.0)  # its folder tree fills in after it shows
+    steps.step("folder-browser", "its \"change\" button opens the system's folder browser")
+    steps.screen()
+    if launcher.build.drive("dialog-click", 2, 15000, timeout_s=30) != 0:
+        raise kit.Failure("the folder browser's Cancel button never showed")
+    tree = ui.wait(lambda t: kit.find(t, "btn_ok") and t, "the install-folder window again",
+                   kit.INSTALL_FOLDER_WINDOW)
+    print(f"  cancelled: the install-folder window keeps {label(tree, 'text_set_path')}")
+
+
+def install(steps, content, server, launcher):
+    """The install-folder window's install button starts the install; the download page is seen
+    mid-way, paused and continued; the install ends at rest with START."""
+    ui = launcher.ui
+    server.faults([{"path": "*/" + SLOW_FILE, "rate": SLOW_RATE}])
+    since = server.last_seq()
+    clicked = time.monotonic()
+    ui.click("btn_ok", window=kit.INSTALL_FOLDER_WINDOW)
+
+    def mid_way(tree):
+        bar = kit.find(tree, "progress", "tab_assets")
+        if kit.selected(tree, "tab_assets") != kit.ASSET_DOWNLOAD or not bar:
+            return None
+        return tree if 15 <= bar.get("value", 0) <= 85 and "%" in label(
+            tree, "text_download_info", "tab_assets") else None
+
+    tree = ui.wait(mid_way, "the download page mid-way", proc=launcher.proc)
+    bar = kit.find(tree, "progress", "tab_assets")
+    steps.step("download", f"install started by the install button; the download page at "
+               f"{bar['value']}%: {label(tree, 'text_download_info', 'tab_assets')!r}, "
+               f"{label(tree, 'text_download_speed', 'tab_assets')!r}, "
+               f"{label(tree, 'text_download_time', 'tab_assets')!r}")
+    steps.render()
+
+    ui.click("btn_download_ctrl", "tab_assets", tree=tree)
+    tree = ui.wait(lambda t: kit.find(t, "btn_game") and kit.find(t, "btn_game").get(
+        "textid") == kit.PAUSED and kit.find(t, "btn_download_ctrl", "tab_assets").get(
+        "enabled") and t, "the paused download page", proc=launcher.proc)
+    steps.step("paused", f"its pause button: {label(tree, 'text_download_info', 'tab_assets')!r}"
+               f", {label(tree, 'text_download_speed', 'tab_assets')!r}, the game button PAUSED")
+    steps.render()
+    time.sleep(1.0)
+    ui.click("btn_download_ctrl", "tab_assets")
+    tree = ui.wait(lambda t: kit.find(t, "btn_game") and kit.find(t, "btn_game").get(
+        "textid") != kit.PAUSED and t, "the continued download", proc=launcher.proc)
+    steps.step("continued", "pressed again, the download goes on")
+    text_id = ui.wait_at_rest("the install over", timeout_s=120, proc=launcher.proc)
+    server.faults([])
+    seconds = time.monotonic() - clicked
+    problems = kit.check_installed(
+        launcher, {rel: md5 for rel, (md5, size) in content.files(kit.VERSION_1).items()})
+    if problems:
+        raise kit.Failure("after the install: " + "; ".join(problems))
+    if text_id != kit.START_GAME:
+        raise kit.Failure(f"after the install the game button reads {text_id}, not START")
+    steps.step("installed", f"version {kit.VERSION_1} installed, the game button START")
+    steps.render()
+    show_install(content, launcher, server.records(since), seconds,
+                 "from the install button to the end of the install, the pause included")
+
+
+def play(steps, content, launcher, version, expect):
+    """The game button (one of `expect`) checks or updates and starts the game, which runs with
+    the version's map digest; the launcher hides to the tray. Returns the seconds from the click
+    to the running game and the game's command line."""
+    text_id, clicked = launcher.click_game_button(expect=expect)
+    command_line = launcher.wait_for_game(content.map_md5(version))
+    seconds = time.monotonic() - clicked
+    what = {kit.START_GAME: "START", kit.UPDATE_GAME: "UPDATE",
+            kit.CONTINUE_GAME: "CONTINUE"}.get(text_id, "an update that started by itself")
+    steps.step(f"play-{version}", f"{what}: the game runs with version {version} "
+               f"({seconds:.2f} s); the launcher hid itself")
+    deadline = time.monotonic() + 10
+    while launcher.ui.shown():
+        if time.monotonic() > deadline:
+            raise kit.Failure("the main window stayed shown while the game runs")
+        time.sleep(0.1)
+    steps.screen()
+    return seconds, command_line
+
+
+def close_choice(steps, launcher):
+    """The first close of a first run asks where the close button leads: the tray is chosen,
+    the window hides, and the tray's double click shows it again."""
+    ui = launcher.ui
+    launcher.show_from_tray()
+    steps.step("shown-from-tray", "the game closed; the tray's double click shows the window")
+    steps.render()
+    ui.click("btn_close")
+    tree = ui.wait(lambda t: kit.find(t, "btn_ok") and t, "the close choice",
+                   kit.OPTIONS_BOX)
+    steps.step("close-choice", "the first close asks: " + label(tree, "content"))
+    steps.render(kit.OPTIONS_BOX)
+    option = kit.child(tree, "option_vlist", 0)
+    if option is None:
+        raise kit.Failure("the close choice has no options")
+    ui.click_node(option, kit.OPTIONS_BOX)
+    ui.click("btn_ok", window=kit.OPTIONS_BOX)
+    hide_checked(launcher, "the tray chosen")
+    launcher.show_from_tray()
+    steps.step("shown-again", "the tray's double click shows the window again")
+    steps.render()
+
+
+def hide_checked(launcher, what):
+    deadline = time.monotonic() + 30
+    while launcher.ui.shown():
+        if time.monotonic() > deadline:
+            raise kit.Failure(f"{what}: the main window did not hide")
+        time.sleep(0.1)
+    settings = os.path.join(launcher.run, "save", "EnvConfig.json")
+    with open(settings, encoding="utf-8") as f:
+        if not json.load(f).get("closeToHide"):
+            raise kit.Failure("the tray choice was not saved")
+    print(f"  {what}: the window hid to the tray; closeToHide saved in save/EnvConfig.json")
+
+
+def patch_update(steps, content, server, launcher):
+    server.serve(kit.VERSION_2)
+    since = server.last_seq()
+    seconds, command_line = play(steps, content, launcher, kit.VERSION_2,
+                                 (kit.START_GAME, kit.UPDATE_GAME))
+    expected = {rel: md5 for rel, (md5, size) in content.files(kit.VERSION_1).items()}
+    expected.update({rel: md5 for rel, (md5, size) in content.files(kit.VERSION_2).items()})
+    problems = kit.check_installed(launcher, expected)
+    if problems:
+        raise kit.Failure("after the update: " + "; ".join(problems))
+    show_update(content, launcher, server.records(since), seconds)
+    print(f"  the game runs: {command_line}")
+    launcher.close_game()
+
+
 # ---------------------------------------------------------------------------------------------
 # Pre-download of version 3, then the update to it from the pre-downloaded files
-
-# The stand-in main window's pre-download click (StandInMainWindow::kStartPreDownloadMessage).
-START_PRE_DOWNLOAD = 0x8000 + 0x7E6
-
 
 def pre_download_folder(launcher, version):
     return os.path.join(launcher.run, "update", "predownload", version)
 
 
-def wait_for_pre_download(launcher, version, timeout_s=60):
-    """Waits until the version folder's map is complete (renamed when the last file arrived)."""
+def pre_download_done(launcher, version):
     folder = pre_download_folder(launcher, version)
-    done = os.path.join(folder, "predownload_version_map.txt")
-    unfinished = os.path.join(folder, "tmp_predownload_version_map.txt")
-    deadline = time.monotonic() + timeout_s
-    while not (os.path.isfile(done) and not os.path.exists(unfinished)):
-        if time.monotonic() > deadline:
-            raise kit.Failure(f"the pre-download of {version} did not finish")
-        if launcher.proc.poll() is not None:
-            raise kit.Failure("launcher.exe ended during the pre-download")
-        time.sleep(0.05)
+    return (os.path.isfile(os.path.join(folder, "predownload_version_map.txt"))
+            and not os.path.exists(os.path.join(folder, "tmp_predownload_version_map.txt")))
 
 
-def pre_download(content, server, launcher):
-    """Offers version 3 for pre-download, clicks for it and shows what was stored."""
+def pre_download(steps, content, server, launcher):
+    """Offers version 3 for pre-download; the window shown from the tray finds the offer; the
+    area's button and the confirmation window start it; shows what was stored."""
+    ui = launcher.ui
     previous, version = kit.VERSION_2, kit.VERSION_3
     server.offer_pre_download(previous, version)
     pre_base = "/cdn-pre/" + content.url_folder(version) + "/"
     since = server.last_seq()
+    launcher.show_from_tray()
+    tree = ui.wait(lambda t: kit.selected(t, "tab_predlc") == kit.PRE_OFFERED and t,
+                   "the pre-download offer", proc=launcher.proc)
+    steps.step("pre-download-offered", "version 3 offered: the pre-download area shows "
+               + repr(label(tree, "text_info", "tab_predlc")))
+    steps.render()
+    # The hint panel acts as the button beside it (which the window's right edge may cut).
+    ui.click("box_hint", "tab_predlc", tree=tree)
+    tree = ui.wait(lambda t: kit.find(t, "btn_confirm") and label(t, "text_size_value") and t,
+                   "the pre-download confirmation", kit.PRE_DOWNLOAD_WINDOW)
+    steps.step("pre-download-confirm", f"a click on it asks first: size "
+               f"{label(tree, 'text_size_value')!r}, free {label(tree, 'text_space_value')!r}")
+    steps.render(kit.PRE_DOWNLOAD_WINDOW)
+    # Sent slowly, so that the area's progress page can be seen.
+    server.faults([{"path": "/cdn-pre/*", "regex": r"\.(patch|map)$", "rate": PRE_RATE}])
     clicked = time.monotonic()
-    if launcher.build.drive("post", START_PRE_DOWNLOAD) != 0:
-        raise kit.Failure("could not post the pre-download click")
-    wait_for_pre_download(launcher, version)
+    ui.click("btn_confirm", window=kit.PRE_DOWNLOAD_WINDOW)
+
+    def running(tree):
+        bar = kit.find(tree, "progress", "tab_predlc")
+        return (kit.selected(tree, "tab_predlc") == kit.PRE_RUNNING and bar
+                and 5 <= bar.get("value", 0) <= 95 and tree)
+
+    tree = ui.wait(running, "the pre-download mid-way", proc=launcher.proc)
+    steps.step("pre-downloading", f"confirmed: the area shows "
+               f"{label(tree, 'text_title', 'tab_predlc')!r} "
+               f"{label(tree, 'text_info', 'tab_predlc')!r}")
+    steps.render()
+    tree = ui.wait(lambda t: pre_download_done(launcher, version)
+                   and kit.selected(t, "tab_predlc") == kit.PRE_FINISHED and t,
+                   "the finished pre-download", proc=launcher.proc)
     seconds = time.monotonic() - clicked
+    server.faults([])
+    steps.step("pre-download-finished", f"pre-downloaded in {seconds:.2f} s; the "
+               f"area shows {label(tree, 'text_info', 'tab_predlc')!r}")
+    steps.render()
     records = server.records(since)
     if not any("pre_download" in r["path"] for r in records):
         raise kit.Failure("the launcher never asked the directory service for the pre-download")
-    game_cdn = [r for r in records if r["path"].startswith("/cdn/")]
+    game_cdn = [r for r in records if r["path"].startswith("/cdn/" + content.url_folder(version))]
     if game_cdn:
         raise kit.Failure("the pre-download fetched from the game CDN: " + game_cdn[0]["path"])
     fetched = [r for r in records if r["path"].startswith(pre_base) and r["method"] == "GET"
@@ -151,8 +407,6 @@ def pre_download(content, server, launcher):
     patches = content.patches_to(version, previous)
     # The launcher stores each fetched file or patch under its digest.
     stored = kit.list_files(pre_download_folder(launcher, version))
-    print(f"Pre-downloaded version {version} while {previous} is installed, in {seconds:.2f} s "
-          f"(the stand-in's pre-download click to the complete map)")
     print(f"  from the pre-download CDN {pre_base}: "
           + ", ".join(r["path"][len(pre_base):] for r in fetched))
     for rel, (md5, size) in sorted(new_files.items()):
@@ -168,16 +422,16 @@ def pre_download(content, server, launcher):
     return stored
 
 
-def update_from_pre_download(content, server, launcher, stored):
-    """Releases version 3 and updates to it; no version-3 file or patch may come from the game
-    CDN. The launcher still asks for the map, the patch list and the one-byte patch probe."""
+def update_from_pre_download(steps, content, server, launcher, stored):
+    """Releases version 3 and updates to it by the game button; no version-3 file or patch may
+    come from the game CDN. The launcher still asks for the map, the patch list and the one-byte
+    patch probe."""
     previous, version = kit.VERSION_2, kit.VERSION_3
     server.serve(version)
     cdn = "/cdn/" + content.url_folder(version) + "/"
     since = server.last_seq()
-    posted = launcher.request_install_and_play()
-    command_line = launcher.wait_for_game(content.map_md5(version))
-    seconds = time.monotonic() - posted
+    seconds, command_line = play(steps, content, launcher, version,
+                                 (kit.START_GAME, kit.UPDATE_GAME))
     expected = {}
     for v in (kit.VERSION_1, previous, version):
         expected.update({rel: md5 for rel, (md5, size) in content.files(v).items()})
@@ -204,11 +458,12 @@ def update_from_pre_download(content, server, launcher, stored):
     if left - {"predownload_version_map.txt"}:
         raise kit.Failure("pre-downloaded files not taken over: "
                           + ", ".join(sorted(left - {"predownload_version_map.txt"})))
-    print(f"Released version {version}: updated to it in {seconds:.2f} s (request to running game)")
-    print(f"  from the game CDN {cdn}: " + ", ".join(asked) + "; no file or patch")
+    print(f"  released version {version}: from the game CDN {cdn}: " + ", ".join(asked)
+          + "; no file or patch")
     print(f"  taken over from update/predownload/{version}/: {len(stored) - 1} stored files "
           f"(patches applied), none left")
-    return command_line
+    print(f"  the game runs: {command_line}")
+    launcher.close_game()
 
 
 # ---------------------------------------------------------------------------------------------
@@ -217,9 +472,11 @@ def update_from_pre_download(content, server, launcher, stored):
 REPLACEMENT_COPY = kit.REPLACEMENT_COPY
 
 
-def self_update(build, content, server, launcher):
-    """Offers the new launcher.exe with a forced update and asks for the launcher check; follows
-    the replacement copy until the restarted launcher's window is back and the copy is gone."""
+def self_update(steps, build, content, server, launcher):
+    """Offers the new launcher.exe with a forced update; the window shown from the tray checks
+    the launcher and finds it; its notice is confirmed; follows the replacement copy until the
+    restarted launcher's window is back and at rest and the copy is gone."""
+    ui = launcher.ui
     exe = os.path.join(launcher.run, "launcher.exe")
     copy = os.path.join(launcher.run, REPLACEMENT_COPY)
     old_md5 = kit.md5_file(exe)
@@ -227,20 +484,15 @@ def self_update(build, content, server, launcher):
     server.offer_launcher(kit.VERSION_3, kit.LAUNCHER_FOLDER, force=True)
     since = server.last_seq()
     asked = time.monotonic()
-    if build.drive("post", kit.SHOW_MAIN_WINDOW, 2, 0) != 0:
-        raise kit.Failure("could not ask for the launcher check")
-    print(f"Launcher self-update: the server offers launcher.exe {new_md5} "
-          f"(running: {old_md5}), update forced")
-    # A forced update still tells the player before the launcher restarts: press the box's
-    # confirm button as a player would.
+    ui.tray_double_click()
+    tree = ui.wait(lambda t: kit.find(t, "btn_yes") and t, "the launcher update notice",
+                   kit.MESSAGE_BOX, proc=launcher.proc)
+    steps.step("self-update-notice", f"the server offers launcher.exe {new_md5} (running: "
+               f"{old_md5}), update forced; the window shown from the tray tells: "
+               f"{label(tree, 'content')!r}")
+    steps.render(kit.MESSAGE_BOX)
+    ui.click("btn_yes", window=kit.MESSAGE_BOX, tree=tree)
     deadline = time.monotonic() + 60
-    while launcher.proc.poll() is None:
-        if build.drive("ui-click", "btn_yes", "MsgBox", timeout_s=20) == 0:
-            print("  the update notice was confirmed in its message box")
-            break
-        if time.monotonic() > deadline:
-            raise kit.Failure("the update notice never showed")
-        time.sleep(0.2)
     seen_copy = None
     while launcher.proc.poll() is None:
         if seen_copy is None and os.path.isfile(copy):
@@ -259,115 +511,90 @@ def self_update(build, content, server, launcher):
           + ", ".join(f"{name} ({size:,} bytes)" for name, size in fetched.items()))
     if launcher.proc.returncode != 0:
         raise kit.Failure(f"launcher.exe ended with {launcher.proc.returncode} for its update")
-    print(f"  launcher.exe ended (status 0) {time.monotonic() - asked:.2f} s after the request")
-    # The copy starts before the launcher ends; it waits for the end, then copies.
-    while seen_copy is None:
+    print(f"  launcher.exe ended (status 0) {time.monotonic() - asked:.2f} s after the click")
+    # The copy starts before the launcher ends; it waits for the end, then copies, restarts
+    # the launcher and deletes itself: it may be gone before this looks again.
+    while seen_copy is None and kit.md5_file(exe) != new_md5:
         if os.path.isfile(copy):
             seen_copy = time.monotonic() - asked
         elif time.monotonic() > deadline:
             raise kit.Failure(f"{REPLACEMENT_COPY} never appeared")
         time.sleep(0.02)
-    print(f"  {REPLACEMENT_COPY} appeared {seen_copy:.2f} s after the request")
+    print(f"  {REPLACEMENT_COPY} appeared {seen_copy:.2f} s after the click" if seen_copy
+          else f"  {REPLACEMENT_COPY} did its work between two looks")
+    # From here on the launcher is the one the copy started, not this script's child.
+    launcher.proc = None
     if build.drive("wait-window", 60000) != 0:
         raise kit.Failure("the launcher did not come back after its update")
     md5 = kit.md5_file(exe)
     if md5 != new_md5:
         raise kit.Failure(f"launcher.exe is {md5} after the update, not {new_md5}")
-    print(f"  launcher.exe replaced: now {md5}; the restarted launcher's main window is back "
-          f"{time.monotonic() - asked:.2f} s after the request")
     deadline = time.monotonic() + 30
     while os.path.exists(copy):
         if time.monotonic() > deadline:
             raise kit.Failure(f"{REPLACEMENT_COPY} is still there after the restart")
         time.sleep(0.05)
-    print(f"  {REPLACEMENT_COPY} gone {time.monotonic() - asked:.2f} s after the request")
     # The restarted launcher runs its own check first; its temporary map is there until the
     # check is over, so the folder is looked at only once the flow is at rest.
-    if build.drive("wait-state", kit.IDLE_STATE, 60000) != 0:
-        raise kit.Failure("the restarted launcher's check never came to rest")
-    print(f"  the restarted launcher is at rest {time.monotonic() - asked:.2f} s after the request")
-    # The copy wrote the new executable beside the old one and moved it over; the update
-    # folder's copy is spent and deleted.
+    ui.wait_at_rest("the restarted launcher at rest", timeout_s=60)
     stray = [rel for rel in kit.list_files(launcher.run, skip_top=(kit.GAME_FOLDER,))
              if os.path.basename(rel) in kit.STRAY_NAMES
              or rel.endswith(kit.STRAY_SUFFIXES) or rel == "update/launcher.exe"]
     if stray:
         raise kit.Failure("left after the self-update: " + ", ".join(stray))
+    steps.step("self-updated", f"confirmed: launcher.exe replaced (now {md5}), restarted and at "
+               f"rest {time.monotonic() - asked:.2f} s after the click; {REPLACEMENT_COPY} gone")
+    steps.render()
 
 
-def exit_restarted(build):
-    """Asks the restarted launcher (not a child of this script) to end."""
-    if build.drive("post", kit.EXIT_LAUNCHER) != 0:
-        raise kit.Failure("could not ask the restarted launcher to exit")
-    if build.drive("wait-gone", 30000) != 0:
-        raise kit.Failure("the restarted launcher's main window did not close")
+def tray_and_exit(steps, build, launcher):
+    """The restarted launcher's close button hides it to the tray (the choice saved on the first
+    run), the tray's double click shows it, the tray menu's "Exit" ends it."""
+    ui = launcher.ui
+    ui.click("btn_close")
+    hide_checked(launcher, "the close button")
+    steps.step("closed-to-tray", "the close button hides the restarted launcher to the tray")
+    steps.screen()
+    launcher.show_from_tray()
+    steps.step("shown-from-tray", "the tray's double click shows it again")
+    steps.render()
+    tries = launcher.exit_by_tray()
+    steps.step("exit", "the tray icon's menu: Exit ends the launcher"
+               + (f" (chosen {tries} times: a menu closed as it opened)" if tries > 1 else ""))
 
 
 def main(argv):
     root, build_dir = argv[1], argv[2]
     build = kit.Build(root, build_dir)
     work = os.path.join(build_dir, "demo")
-    out = os.path.join(root, "out")
-    os.makedirs(out, exist_ok=True)
     content = kit.Content(build, os.path.join(work, "content"))
     if content.make():
         print(f"made the demo content in {content.serve}")
     session = kit.Session(build, content, work)
     server, launcher = session.server, session.launcher
+    steps = Steps(launcher.ui, os.path.join(root, "out", "demo"))
+    launcher.ui.tray_stand_in = False  # one launcher at a time: its icon is the tray's only one
     try:
         print(f"development server at {server.base}, request log {server.log_path}")
         server.serve(kit.VERSION_1)
         launcher.prepare()
-        launcher.start()
-        launcher.wait_for_trace("MainWindow/500 ms tick")  # painted and ticking
-        shot = os.path.join(out, "demo.png")
-        screenshot(shot)
-
-        # Fresh install, then play.
-        since = server.last_seq()
-        posted = launcher.request_install_and_play()
-        command_line = launcher.wait_for_game(content.map_md5(kit.VERSION_1))
-        seconds = time.monotonic() - posted
-        problems = kit.check_installed(
-            launcher, {rel: md5 for rel, (md5, size) in content.files(kit.VERSION_1).items()})
-        if problems:
-            raise kit.Failure("after the install: " + "; ".join(problems))
-        print()
-        show_install(content, launcher, server.records(since), seconds)
+        first_start(steps, server, launcher)
+        install_folder_window(steps, launcher)
+        install(steps, content, server, launcher)
+        seconds, command_line = play(steps, content, launcher, kit.VERSION_1, (kit.START_GAME,))
         print(f"  the game runs: {command_line}")
         launcher.close_game()
-
-        # Version 2 on the server: the same request updates by patches.
-        server.serve(kit.VERSION_2)
-        since = server.last_seq()
-        posted = launcher.request_install_and_play()
-        command_line = launcher.wait_for_game(content.map_md5(kit.VERSION_2))
-        seconds = time.monotonic() - posted
-        expected = {rel: md5 for rel, (md5, size) in content.files(kit.VERSION_1).items()}
-        expected.update({rel: md5 for rel, (md5, size) in content.files(kit.VERSION_2).items()})
-        problems = kit.check_installed(launcher, expected)
-        if problems:
-            raise kit.Failure("after the update: " + "; ".join(problems))
-        print()
-        show_update(content, launcher, server.records(since), seconds)
-        print(f"  the game runs: {command_line}")
-        launcher.close_game()
-
-        # Version 3 offered for pre-download, fetched beside the idle launcher, then released.
-        print()
-        stored = pre_download(content, server, launcher)
-        print()
-        command_line = update_from_pre_download(content, server, launcher, stored)
-        print(f"  the game runs: {command_line}")
-        launcher.close_game()
-
-        # A new launcher.exe, its update forced.
-        print()
-        self_update(build, content, server, launcher)
-        exit_restarted(build)
-        print()
-        print(f"screenshot of the main window: {shot}")
-        print("the restarted launcher ended when asked")
+        close_choice(steps, launcher)
+        # --- settings window
+        # (the main window is shown and at rest here, version 1 installed)
+        demo_settings.show_settings(steps, build, content, server, launcher)
+        # --- end of settings window
+        patch_update(steps, content, server, launcher)
+        stored = pre_download(steps, content, server, launcher)
+        update_from_pre_download(steps, content, server, launcher, stored)
+        self_update(steps, build, content, server, launcher)
+        tray_and_exit(steps, build, launcher)
+        print(f"{steps.number} steps; pictures in {steps.folder}")
         return 0
     except (kit.Failure, subprocess.SubprocessError, OSError) as e:
         print(f"demo: {e}", file=sys.stderr)

@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.request
 
@@ -24,10 +25,32 @@ PATCH_SUFFIX = ".patch"
 GAME_FOLDER = "Tarnvale Game"
 MAP_NAME = "version_map.txt"
 
-# Window messages of the launcher's main window.
-SHOW_MAIN_WINDOW = 2026  # wParam 1: start the game update; lParam 1: then play
-EXIT_LAUNCHER = 2028
-IDLE_STATE = 7  # the published type id of the flow at rest (tvl_driver wait-state)
+# The tray icon's callback message to the main window (the system sends it with the mouse event
+# in lParam) and the tray menu's items in their order, which arrive as WM_COMMAND with the item's
+# id.
+TRAY_NOTIFY = 2025
+TRAY_OPEN = 2026
+TRAY_EXIT = 2028
+TRAY_MENU = (TRAY_OPEN, TRAY_EXIT)
+WM_COMMAND = 0x0111
+WM_LBUTTONDBLCLK = 0x0203
+
+# Window classes of the launcher's windows.
+MAIN_WINDOW = "Launcher"
+INSTALL_FOLDER_WINDOW = "SetupPathForm"
+PRE_DOWNLOAD_WINDOW = "PreDlcForm"
+MESSAGE_BOX = "MsgBox"
+OPTIONS_BOX = "OptionsBox"
+
+# The asset area's pages ("tab_assets") and the pre-download area's ("tab_predlc").
+ASSET_EMPTY, ASSET_INSTALL, ASSET_DOWNLOAD, ASSET_CHECK = 0, 1, 2, 3
+PRE_NONE, PRE_OFFERED, PRE_RUNNING, PRE_FINISHED = 0, 1, 2, 3
+# The game button's text ids.
+GET_GAME = "STRING_GET_GAME"
+START_GAME = "STRING_START_GAME"
+UPDATE_GAME = "STRING_UPDATE_GAME"
+CONTINUE_GAME = "STRING_DOWNLOAD_CONTINUE"
+PAUSED = "STRING_DLC_PAUSED"
 
 # Files the launcher leaves only while an update is unfinished, and its write-through copies.
 STRAY_SUFFIXES = (".tvl-tmp", ".tvl-copy")
@@ -113,11 +136,146 @@ class Build:
 
 
 # ---------------------------------------------------------------------------------------------
+# The launcher's windows through the UI test seam
+
+def walk(node, shown=True, path=()):
+    """Every control of a seam tree with whether it is shown (it and all its boxes visible) and
+    the names of the boxes above it."""
+    shown = shown and node.get("visible", False)
+    yield node, shown, path
+    for child in node.get("children", ()):
+        yield from walk(child, shown, path + (node.get("name", ""),))
+
+
+def find(tree, name, within=None):
+    """The first shown control named `name` (inside a box named `within`, when given), or None."""
+    if not tree:
+        return None
+    for node, shown, path in walk(tree["root"]):
+        if shown and node.get("name") == name and (within is None or within in path):
+            return node
+    return None
+
+
+def child(tree, box_name, index):
+    """The `index`th child of the shown box named `box_name`, or None."""
+    box = find(tree, box_name)
+    children = box.get("children", []) if box else []
+    return children[index] if 0 <= index < len(children) else None
+
+
+def selected(tree, tab_box):
+    """The selected page of a tab box, or None when it is not there."""
+    box = find(tree, tab_box)
+    return box.get("selected") if box else None
+
+
+def centre(node):
+    left, top, right, bottom = node["rect"]
+    return (left + right) // 2, (top + bottom) // 2
+
+
+class Ui:
+    """A player's eyes and mouse on the launcher's windows: reads a window's control tree and
+    render through the test seam and clicks its controls with real mouse messages
+    (tvl_driver ui-tree, ui-render, ui-click-at)."""
+
+    def __init__(self, build, work):
+        self.build = build
+        self.tree_path = os.path.join(work, "ui-tree.json")
+        # Whether the tray's messages may be sent to the main window when the tray shows more
+        # than the one icon (the soak's killed launchers leave theirs for a while).
+        self.tray_stand_in = True
+
+    def tree(self, window=MAIN_WINDOW):
+        """The window's control tree, or None when no such window answers."""
+        if os.path.exists(self.tree_path):
+            os.remove(self.tree_path)
+        if self.build.drive("ui-tree", winpath(self.tree_path), window, timeout_s=30) != 0:
+            return None
+        try:
+            with open(self.tree_path, encoding="utf-8") as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return None
+
+    def wait(self, check, what, window=MAIN_WINDOW, timeout_s=60, proc=None):
+        """Polls the window's tree until check(tree) gives something true; returns it."""
+        deadline = time.monotonic() + timeout_s
+        while True:
+            tree = self.tree(window)
+            found = check(tree) if tree else None
+            if found:
+                return found
+            if proc is not None and proc.poll() is not None:
+                raise Failure(f"launcher.exe ended while waiting for {what}")
+            if time.monotonic() > deadline:
+                raise Failure(f"{what} never showed")
+            time.sleep(0.2)
+
+    def wait_window(self, window, timeout_s=30):
+        return self.wait(lambda tree: tree, f"the window {window}", window, timeout_s)
+
+    def click(self, name, within=None, window=MAIN_WINDOW, tree=None):
+        """Clicks the shown, enabled control `name` (inside `within`) at its centre."""
+        tree = tree or self.tree(window)
+        node = find(tree, name, within)
+        if node is None or not node.get("enabled"):
+            raise Failure(f"no enabled {name} to click in {window}")
+        self.click_node(node, window)
+
+    def click_node(self, node, window=MAIN_WINDOW):
+        x, y = centre(node)
+        if self.build.drive("ui-click-at", x, y, window, timeout_s=30) != 0:
+            raise Failure(f"the click on {node.get('name') or node.get('class')} in {window} "
+                          f"was not handled")
+
+    def render(self, path, window=MAIN_WINDOW):
+        """Saves the window's offscreen render as a PNG."""
+        if self.build.drive("ui-render", winpath(path), window, timeout_s=30) != 0:
+            raise Failure(f"no render of {window} for {path}")
+
+    def shown(self):
+        """The main window is shown (not hidden to the tray)."""
+        return self.build.drive("shown", timeout_s=30) == 0
+
+    def tray_double_click(self):
+        """A double click on the launcher's icon in the system's tray: the window shows (and
+        checks the launcher's own files when nothing runs). Where the tray holds other icons
+        too (those of launchers that were killed, until the tray drops them), and the tray may
+        be stood in for, the main window is sent what the icon's double click sends it."""
+        if self.build.drive("tray-click", "dbl") == 0:
+            return
+        if not self.tray_stand_in or self.build.drive("post", TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK) != 0:
+            raise Failure("no tray icon or main window for the tray's double click")
+
+    def tray_menu(self, item):
+        """A tray menu item chosen: the icon's right click opens the menu, the keyboard chooses
+        the item. Without a single tray icon, and the tray may be stood in for, the main window
+        gets the menu's command."""
+        if self.build.drive("tray-menu", TRAY_MENU.index(item)) == 0:
+            return
+        if not self.tray_stand_in or self.build.drive("post", WM_COMMAND, item, 0) != 0:
+            raise Failure("no tray icon or main window for the tray menu's command")
+
+    def game_button(self, tree):
+        """The game button's text id when it is shown and enabled (the flow at rest), else None."""
+        button = find(tree, "btn_game")
+        return button.get("textid") if button and button.get("enabled") else None
+
+    def wait_at_rest(self, what="the launcher at rest", timeout_s=90, proc=None):
+        """Waits until the game button is enabled, as it is whenever the update flow rests;
+        returns its text id."""
+        return self.wait(self.game_button, what + " (the game button enabled)",
+                         timeout_s=timeout_s, proc=proc)
+
+
+# ---------------------------------------------------------------------------------------------
 # Served content
 
 class Content:
     """The CDN's folder: serve/v1 (version 1), serve/v2 (version 2 with the patches from version
-    1 under patchs/<version 1>/), serve/v3 (version 3 with the patches from version 2, its map in
+    1 under patchs/<version 1>/, its map in the form the pre-download reads), serve/v3 (version 3 with the patches from version 2, its map in
     the form the pre-download reads; see published_form), each with its version map. The files and patches come from
     tools/democontent at the demo scale with the fake game as TALO.exe; the maps and the patch
     list are written by the launcher's own map maker."""
@@ -158,6 +316,8 @@ class Content:
             target = self.version_dir(version)
             shutil.copytree(os.path.join(raw, number), target)
             self.build.wine(self.build.map_maker, "game", winpath(target), version)
+        # The idle launcher looks for a pre-download only when the served map names its version.
+        published_form(os.path.join(self.version_dir(VERSION_2), MAP_NAME))
         patch_dir = os.path.join(self.version_dir(VERSION_2), "patchs", VERSION_1)
         shutil.copytree(os.path.join(raw, "patches"), patch_dir)
         self.build.wine(self.build.map_maker, "patch_list", winpath(patch_dir), VERSION_1,
@@ -339,6 +499,8 @@ class Launcher:
         self.trace = run_dir + "-trace.txt"
         self.output = output
         self.proc = None
+        self.mark = 0
+        self.ui = Ui(build, os.path.dirname(os.path.abspath(run_dir)))
 
     def prepare(self):
         """A fresh run folder: the launcher, its service overrides, nothing installed."""
@@ -372,26 +534,92 @@ class Launcher:
     def _requested(self, text, since):
         return any(text in r["path"] for r in self.server.records(since))
 
-    def request_install_and_play(self, timeout_s=60):
-        """Posts the install-and-play request once the launcher's own check is over, until the
-        game phase asks the directory service. Returns the time of the accepted post."""
+    def _game_phase_began(self, since):
+        """The game phase has asked the directory service since `since`. The launcher's own
+        check at start-up asks first and then for its map; the idle state's pre-download poll
+        asks after a pre_download request; any other request for the CDN addresses after the
+        check is the game phase's."""
+        records = self.server.records(self.mark)
+        checked = False
+        previous = ""
+        for r in records:
+            path = r["path"]
+            if path.endswith("/launcher_version_map.txt"):
+                checked = True
+            if not path.startswith("/gate/"):
+                continue
+            if (checked and r["seq"] > since and "get/urls" in path
+                    and "pre_download" not in previous):
+                return True
+            previous = path
+        return False
+
+    def click_game_button(self, timeout_s=90, expect=None):
+        """Shows the window from the tray when it is hidden, waits until the game button is
+        enabled (the flow at rest) and clicks it, until the game phase asks the directory
+        service. DOWNLOAD installs and plays, START checks and plays, UPDATE and CONTINUE update
+        and play. A flow that an interrupted download or an automatic update starts by itself
+        (the button reads CONTINUE or UPDATE for a moment) takes no click. Returns (the button's
+        text id when clicked or None, the time of the click or of the first look)."""
         self.game_log.clear()
-        deadline = time.monotonic() + timeout_s
-        # The launcher's own check runs first and a request meanwhile is ignored.
-        while not self._requested("launcher_version_map.txt", self.mark):
-            if time.monotonic() > deadline or self.proc.poll() is not None:
-                raise Failure("the launcher's own check never asked for its map")
-            time.sleep(0.02)
+        if not self.ui.shown():
+            self.show_from_tray(timeout_s)
+        since = self.server.last_seq()
+        entered = time.monotonic()
+        deadline = entered + timeout_s
+        clicked = None
+        text_id = None
+        offered = {}
         while time.monotonic() < deadline:
-            before = self.server.last_seq()
-            posted = time.monotonic()
-            if self.build.drive("post", SHOW_MAIN_WINDOW, 1, 1) != 0:
-                raise Failure("could not post the install-and-play request")
-            while time.monotonic() < posted + 1.5:
-                if self._requested("get/urls", before):
-                    return posted
-                time.sleep(0.02)
-        raise Failure("the install-and-play request was never taken up")
+            if self._game_phase_began(since) or self.game_log.value("start") is not None:
+                return (text_id, clicked) if clicked else (None, entered)
+            if self.proc is not None and self.proc.poll() is not None:
+                raise Failure(f"launcher.exe ended ({self.proc.returncode}) before the game "
+                              f"phase began")
+            tree = self.ui.tree()
+            enabled = self.ui.game_button(tree) if tree else None
+            now = time.monotonic()
+            if enabled and (clicked is None or now > clicked + 3):
+                # CONTINUE and UPDATE may start by themselves: a moment to see that first.
+                first_seen = offered.setdefault(enabled, now)
+                if enabled in (CONTINUE_GAME, UPDATE_GAME) and now < first_seen + 2:
+                    time.sleep(0.05)
+                    continue
+                if expect and enabled not in expect:
+                    raise Failure(f"the game button reads {enabled}, not {' or '.join(expect)}")
+                text_id, clicked = enabled, time.monotonic()
+                self.ui.click("btn_game", tree=tree)
+                # The log is quicker to read than the window: look there first for a while.
+                while time.monotonic() < clicked + 3:
+                    if self._game_phase_began(since):
+                        return text_id, clicked
+                    time.sleep(0.01)
+            time.sleep(0.05)
+        raise Failure("the game phase never began (the game button "
+                      + ("was clicked)" if clicked else "never came to rest)"))
+
+    def show_from_tray(self, timeout_s=90):
+        """The tray icon's double click: the window shows and, when nothing runs, checks the
+        launcher's own files. Waits until that check has asked for the launcher's map and the
+        flow rests again; returns the game button's text id."""
+        since = self.server.last_seq()
+        self.ui.tray_double_click()
+        deadline = time.monotonic() + timeout_s
+        while not self.ui.shown():
+            if time.monotonic() > deadline:
+                raise Failure("the tray's double click did not show the main window")
+            time.sleep(0.1)
+        while not self._requested("launcher_version_map.txt", since):
+            if time.monotonic() > deadline or (self.proc and self.proc.poll() is not None):
+                raise Failure("the window shown from the tray never checked the launcher")
+            time.sleep(0.05)
+        return self.ui.wait_at_rest("the launcher at rest after its check",
+                                    timeout_s=max(1.0, deadline - time.monotonic()))
+
+    def request_install_and_play(self, timeout_s=90):
+        """The player's click on the game button (see click_game_button). Returns the time of the
+        click that was taken up."""
+        return self.click_game_button(timeout_s)[1]
 
     def wait_for_game(self, map_md5, timeout_s=90):
         """Waits until the fake game runs with the map's digest on its command line."""
@@ -432,12 +660,20 @@ class Launcher:
         # Until the system has dropped the window, a new start would find the old instance.
         self.build.drive("wait-gone", 30000)
 
+    def exit_by_tray(self, tries=3):
+        """Chooses the tray menu's "Exit" until the main window is gone; returns how many times
+        it was chosen. (A menu that the window's own activation closes as it opens takes no
+        choice: the player opens it again.)"""
+        for attempt in range(1, tries + 1):
+            self.ui.tray_menu(TRAY_EXIT)
+            if self.build.drive("wait-gone", 10000) == 0:
+                return attempt
+        raise Failure(f"the main window did not close after {tries} choices of the tray "
+                      f"menu's Exit")
+
     def exit(self):
-        """Asks the launcher to end and returns its exit status."""
-        if self.build.drive("post", EXIT_LAUNCHER) != 0:
-            raise Failure("could not ask the launcher to exit")
-        if self.build.drive("wait-gone", 30000) != 0:
-            raise Failure("the main window did not close")
+        """Ends the launcher by the tray menu's "Exit" and returns its exit status."""
+        self.exit_by_tray()
         try:
             return self.proc.wait(timeout=30)
         except subprocess.TimeoutExpired:
@@ -456,6 +692,9 @@ class Session:
 
     def close(self):
         self.launcher.kill_game()
+        if self.launcher.proc is None or self.launcher.proc.poll() is not None:
+            # A launcher that its self-update restarted is not this script's child.
+            self.launcher.build.drive("end-process", "launcher.exe", REPLACEMENT_COPY)
         self.launcher.kill()
         self.server.stop()
         self.output.close()
@@ -466,6 +705,36 @@ class Session:
 
 LAUNCHER_FOLDER = "launcher"
 REPLACEMENT_COPY = "launcher_temp.exe"
+
+
+class NoticeConfirmer:
+    """While a forced self-update is under way (a `with` block), presses the update notice's
+    confirm button whenever the notice shows, as a player would: the launcher tells before it
+    restarts. Runs on a thread of its own, so the caller may wait for other things."""
+
+    def __init__(self, build):
+        self.build = build
+        self.confirmed = 0
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+
+    def _run(self):
+        while not self._stop.is_set():
+            try:
+                if self.build.drive("ui-click", "btn_yes", MESSAGE_BOX, timeout_s=20) == 0:
+                    self.confirmed += 1
+            except subprocess.SubprocessError:
+                pass
+            self._stop.wait(0.2)
+
+    def __enter__(self):
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._stop.set()
+        self._thread.join(timeout=60)
+        return False
 
 
 def make_new_launcher(build, content, tag="1.0.1"):

@@ -2,7 +2,8 @@
 scripts/soak inside a Wine session).
 
 Every run starts from an empty run folder with version 1 served. Install: launcher.exe is
-started and asked to install and play, then ended at once (with the game, when it already runs)
+started and its game button clicked (DOWNLOAD installs and plays; after an end, the interrupted
+download continues by itself or by CONTINUE), then ended at once (with the game, when it already runs)
 at a random moment, one to three times; then it is started once more and left to finish. The
 game folder must then hold exactly version 1 and its map, with nothing unfinished left behind.
 Update: version 2 is served (reached by patches) and the same is done again; the game folder
@@ -16,12 +17,13 @@ runs and holds the game's executable; Wine is then restarted, as the machine wou
 such a crash.
 
 Self-update: then a new launcher.exe is offered with a forced update, and launcher.exe is started
-and ended together with its replacement copy (and a launcher the copy restarted) at a random
+(its update notice confirmed by its button whenever it shows) and ended together with its replacement copy (and a launcher the copy restarted) at a random
 moment of the self-update, one to two times: a random time, or just after a step has shown
 (fetching the new executable, the copy started, the new executable written beside the old one,
 moved over it, the launcher restarted). After each end one start of launcher.exe must show a
 working launcher within 10 s; the update must then complete: the new launcher.exe in place and at
-rest, the copy gone, nothing of the replacement left behind.
+rest (its game button enabled), the copy gone, nothing of the replacement left behind; the tray
+menu's "Exit" ends it.
 
     soak.py ROOT BUILD_DIR [RUNS] [--seed SEED]
 
@@ -208,24 +210,24 @@ class Soak:
         exe = os.path.join(launcher.run, "launcher.exe")
         copy = os.path.join(launcher.run, kit.REPLACEMENT_COPY)
         started = time.monotonic()
-        launcher.start()
-        shown = time.monotonic() - started
-        if shown > WINDOW_DUE_S:
-            raise kit.Failure(f"the launcher's window took {shown:.1f} s after the start")
-        deadline = time.monotonic() + 120
-        while True:
-            try:
-                if kit.md5_file(exe) == new_md5:
-                    break
-            except OSError:
-                pass
-            if time.monotonic() > deadline:
-                raise kit.Failure("the self-update did not complete")
-            time.sleep(0.05)
+        with kit.NoticeConfirmer(self.build):
+            launcher.start()
+            shown = time.monotonic() - started
+            if shown > WINDOW_DUE_S:
+                raise kit.Failure(f"the launcher's window took {shown:.1f} s after the start")
+            deadline = time.monotonic() + 120
+            while True:
+                try:
+                    if kit.md5_file(exe) == new_md5:
+                        break
+                except OSError:
+                    pass
+                if time.monotonic() > deadline:
+                    raise kit.Failure("the self-update did not complete")
+                time.sleep(0.05)
         if self.build.drive("wait-window", 60000) != 0:
             raise kit.Failure("no launcher came back after the self-update")
-        if self.build.drive("wait-state", kit.IDLE_STATE, 60000) != 0:
-            raise kit.Failure("the updated launcher never came to rest")
+        launcher.ui.wait_at_rest("the updated launcher at rest", timeout_s=60)
         while os.path.exists(copy):
             if time.monotonic() > deadline:
                 raise kit.Failure(f"{kit.REPLACEMENT_COPY} is still there after the update")
@@ -234,9 +236,8 @@ class Soak:
                 if rel.endswith(kit.STRAY_SUFFIXES) or rel == "update/launcher.exe"]
         if left:
             raise kit.Failure("left after the self-update: " + ", ".join(left))
-        if self.build.drive("post", kit.EXIT_LAUNCHER) != 0 or \
-                self.build.drive("wait-gone", 30000) != 0:
-            raise kit.Failure("the updated launcher did not exit when asked")
+        # The restarted launcher is not this script's child: the tray menu's "Exit" ends it.
+        launcher.exit_by_tray()
         self.end_launchers()
 
     def self_update_moments(self, new_md5):
@@ -264,16 +265,17 @@ class Soak:
         restarts it) and ends every launcher process at a random moment."""
         name, ready, jitter = rng.choice(self.self_update_moments(new_md5))
         started = time.monotonic()
-        self.launcher.start()
-        if ready is None:
-            end = started + rng.uniform(0.0, span_s)
-        else:
-            give_up = started + span_s + 2.0
-            while not ready() and time.monotonic() < give_up:
-                time.sleep(0.002)
-            end = time.monotonic() + rng.uniform(0.0, jitter)
-        time.sleep(max(0.0, end - time.monotonic()))
-        self.end_launchers()
+        with kit.NoticeConfirmer(self.build):
+            self.launcher.start()
+            if ready is None:
+                end = started + rng.uniform(0.0, span_s)
+            else:
+                give_up = started + span_s + 2.0
+                while not ready() and time.monotonic() < give_up:
+                    time.sleep(0.002)
+                end = time.monotonic() + rng.uniform(0.0, jitter)
+            time.sleep(max(0.0, end - time.monotonic()))
+            self.end_launchers()
         return f"{time.monotonic() - started:.2f}s ({name})" + self.settle()
 
     def self_update_pass(self, rng, number):

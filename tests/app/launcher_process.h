@@ -23,16 +23,28 @@ bool WaitUntil(Condition condition, DWORD timeout_ms = kLauncherWaitMs) {
 }
 
 // The main window of process `pid` (any process when `pid` is 0): a top-level
-// window carrying the launcher's property with its own handle.
+// window carrying the launcher's property with its own handle. EnumWindows
+// walks a list taken before the walk; a walk along GW_HWNDNEXT ends early
+// when any window on the way is destroyed meanwhile (other tests' windows,
+// the launcher's own boxes and menus), and would miss a launcher that runs.
 inline HWND FindLauncherWindowOf(DWORD pid) {
-  for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w && ::IsWindow(w);
-       w = ::GetWindow(w, GW_HWNDNEXT)) {
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(w, &owner);
-    if ((pid == 0 || owner == pid) && ::GetPropW(w, L"_TVL_LAUNCHER_") == w)
-      return w;
-  }
-  return nullptr;
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search = {pid, nullptr};
+  ::EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(w, &owner);
+        if ((s->pid == 0 || owner == s->pid) && ::GetPropW(w, L"_TVL_LAUNCHER_") == w) {
+          s->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 // One launcher process; killed when the owner goes with it still running.

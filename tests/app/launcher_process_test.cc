@@ -15,6 +15,7 @@
 #include "gtest/gtest.h"
 #include "tests/app/launcher_process.h"
 #include "tests/support/temp_dir.h"
+#include "tools/driver/seam_client.h"
 
 namespace {
 
@@ -154,6 +155,39 @@ TEST_F(LauncherProcessTest, SecondStartShowsTheFirstFromTheTrayAndEnds) {
 
   ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
   EXPECT_EQ(0, first.WaitForExit());
+}
+
+// The program's window is the skinned main window: started with the test
+// seam, it answers with its tree once laid out, the game button among its
+// controls, and its root carries the flow's published state, which comes to
+// rest in the game phase's idle state (nothing to install from here).
+TEST_F(LauncherProcessTest, ShowsTheSkinnedMainWindowWithTheFlowOnItsSeamRoot) {
+  LauncherProcess launcher;
+  ASSERT_TRUE(
+      launcher.Start(dir_.path(), L"", TracePath(), L"launcher.exe", L"TVL_UI_TEST_SEAM", L"1"));
+  HWND window = launcher.WaitForWindow();
+  ASSERT_NE(nullptr, window);
+  wchar_t class_name[32] = {};
+  ::GetClassNameW(window, class_name, 32);
+  EXPECT_STREQ(L"Launcher", class_name);
+  std::string tree;
+  std::string type;
+  std::string phase;
+  seam::ControlInfo button;
+  // Every rectangle is empty until the window's first layout.
+  const bool at_rest = WaitUntil([&] {
+    return seam::Ask(window, seam::kTree, &tree) &&
+           seam::FindVisibleControl(tree, "btn_game", &button) &&
+           button.rect.right > button.rect.left && seam::ReadField(tree, "", "stateType", &type) &&
+           seam::ReadField(tree, "", "statePhase", &phase) && type == "7" && phase == "1";
+  });
+  EXPECT_TRUE(at_rest) << "state " << type << " phase " << phase << " in " << tree.substr(0, 300);
+  std::string text_id;
+  EXPECT_TRUE(seam::ReadField(tree, "btn_game", "textid", &text_id));
+  EXPECT_EQ(0u, text_id.find("STRING_")) << text_id;
+
+  ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
 }
 
 TEST_F(LauncherProcessTest, PreparesTheBrowserRuntimeOnlyWhenItsFolderExists) {

@@ -170,7 +170,9 @@ TEST(PipelineProcess, InstallsAndStartsTheGameOnThePlayersRequest) {
     EXPECT_EQ(test::Md5Hex(entry.second), test::Md5Hex(ReadFile(game_dir + L"\\" + relative)))
         << entry.first;
   }
-  EXPECT_FALSE(::IsWindowVisible(window));  // hidden to the tray for the game
+  // Hidden to the tray for the game: the store asks the window after the
+  // game has started, so the game may be ready a moment before.
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(window); }));
 
   if (HWND game_window = FindWindowOf(0, L"_TVL_GAME_"))
     ::PostMessageW(game_window, WM_CLOSE, 0, 0);

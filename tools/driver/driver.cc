@@ -34,6 +34,28 @@
 //   tvl_driver ui-click NAME [CLASS]     a move, left button down and up at
 //                                        the centre of the visible control
 //                                        named NAME; exit 0 once handled
+// --- clicks by point and on system dialogs
+//   tvl_driver ui-click-at X Y [CLASS]   the same at the client point X, Y
+//                                        (for a control whose name the
+//                                        window holds more than once; the
+//                                        script finds it in the tree)
+//   tvl_driver dialog-click ID [timeout_ms]  a left button down and up on the
+//                                        child with control id ID of the
+//                                        first shown system dialog (class
+//                                        "#32770"), such as the folder
+//                                        browser's Cancel (2); exit 0 once
+//                                        posted
+//   tvl_driver wait-dialog [timeout_ms]  exit 0 once a system dialog shows
+//   tvl_driver shown                     exit 0 when the main window is shown
+//                                        (not hidden to the tray), else 1
+//   tvl_driver tray-click dbl|right      a left double click or a right button
+//                                        press on the one icon of the
+//                                        system's tray window; exit 1 when
+//                                        the tray shows no icon or several
+//   tvl_driver tray-menu INDEX           the tray icon's right click, then the
+//                                        arrow keys and Enter choose the menu
+//                                        item INDEX (0 "open", 1 "exit")
+// --- end of clicks by point and on system dialogs
 //   tvl_driver ui-wait NAME [CLASS] [timeout_ms]  exit 0 once a control named
 //                                        NAME is visible and laid out (a
 //                                        rectangle that is not empty)
@@ -44,6 +66,14 @@
 // The launcher's main window (class "Launcher") carries the published state
 // on its root as "stateType" and "statePhase"; `state` and `wait-state` read
 // them there.
+// --- settings window steps
+//   tvl_driver ui-type NAME TEXT [CLASS] clicks the visible control NAME
+//                                        (an edit field takes the focus),
+//                                        deletes what it holds and types TEXT
+//   tvl_driver ui-wheel NAME NOTCHES [CLASS] turns the wheel over the
+//                                        visible control NAME, NOTCHES down
+//                                        (negative: up)
+// --- end of settings window steps
 // Files are written whole or not at all (a temporary file renamed).
 // Exit codes: 0 done, 1 timed out or not found, 2 usage.
 #include <windows.h>
@@ -56,20 +86,33 @@
 #include <cstdlib>
 #include <cwchar>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tools/driver/seam_client.h"
 
 namespace {
 
+// EnumWindows walks a list taken before the walk: a walk along GW_HWNDNEXT
+// ends early when a window on the way is destroyed meanwhile, and would miss
+// a window that is there.
 HWND FindWindowWithProperty(const wchar_t* property) {
-  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w && IsWindow(w);
-       w = GetWindow(w, GW_HWNDNEXT)) {
-    if (GetPropW(w, property) == w)
-      return w;
-  }
-  return nullptr;
+  struct Search {
+    const wchar_t* property;
+    HWND found;
+  } search = {property, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (GetPropW(w, s->property) != w)
+          return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 HWND FindLauncherWindow() {
@@ -227,6 +270,186 @@ int SeamCommand(const std::wstring& command, int argc, wchar_t** argv) {
   return seam::Click(window, control.rect) ? 0 : 1;
 }
 
+// --- clicks by point and on system dialogs
+int ClickAtCommand(int argc, wchar_t** argv) {
+  if (argc < 4 || argc > 5)
+    return 2;
+  HWND window = seam::FindAnsweringWindow(argc > 4 ? argv[4] : L"");
+  if (!window) {
+    fwprintf(stderr, L"tvl_driver: no window answers the UI test seam\n");
+    return 1;
+  }
+  const LONG x = _wtol(argv[2]);
+  const LONG y = _wtol(argv[3]);
+  return seam::Click(window, RECT{x, y, x, y}) ? 0 : 1;
+}
+
+BOOL CALLBACK FindShownDialog(HWND hwnd, LPARAM lparam) {
+  wchar_t name[16] = {};
+  ::GetClassNameW(hwnd, name, 16);
+  if (!::IsWindowVisible(hwnd) || wcscmp(name, L"#32770") != 0)
+    return TRUE;
+  *reinterpret_cast<HWND*>(lparam) = hwnd;
+  return FALSE;
+}
+// --- end of clicks by point and on system dialogs
+
+// --- clicks by point and on system dialogs
+// The icons of the system's tray: the display driver draws each in a window
+// of its own (a child of its tray window), which tells the icon's owner
+// about the mouse events it gets.
+BOOL CALLBACK CollectTrayIcon(HWND hwnd, LPARAM lparam) {
+  wchar_t name[32] = {};
+  ::GetClassNameW(hwnd, name, 32);
+  if (wcscmp(name, L"__winex11_tray_icon") == 0 && ::IsWindowVisible(hwnd))
+    reinterpret_cast<std::vector<HWND>*>(lparam)->push_back(hwnd);
+  return TRUE;
+}
+
+BOOL CALLBACK CollectTrayIcons(HWND hwnd, LPARAM lparam) {
+  ::EnumChildWindows(hwnd, CollectTrayIcon, lparam);
+  return TRUE;
+}
+
+// The one icon the tray shows; null (and a note) when it shows none or several.
+HWND FindTrayIcon() {
+  std::vector<HWND> icons;
+  ::EnumWindows(CollectTrayIcons, reinterpret_cast<LPARAM>(&icons));
+  if (icons.size() == 1)
+    return icons[0];
+  fwprintf(stderr, L"tvl_driver: the tray shows %u icons\n", static_cast<unsigned>(icons.size()));
+  return nullptr;
+}
+
+bool PostToCentre(HWND window, std::initializer_list<UINT> messages) {
+  RECT client = {};
+  ::GetClientRect(window, &client);
+  const LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
+  for (UINT message : messages) {
+    const bool up = message == WM_LBUTTONUP || message == WM_RBUTTONUP;
+    const WPARAM keys = up ? 0 : message == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON;
+    if (!::PostMessageW(window, message, keys, centre))
+      return false;
+  }
+  return true;
+}
+
+BOOL CALLBACK FindShownMenu(HWND hwnd, LPARAM lparam) {
+  wchar_t name[16] = {};
+  ::GetClassNameW(hwnd, name, 16);
+  if (!::IsWindowVisible(hwnd) || wcscmp(name, L"#32768") != 0)
+    return TRUE;
+  *reinterpret_cast<HWND*>(lparam) = hwnd;
+  return FALSE;
+}
+
+int TrayClickCommand(int argc, wchar_t** argv) {
+  if (argc != 3)
+    return 2;
+  const std::wstring kind = argv[2];
+  if (kind != L"dbl" && kind != L"right")
+    return 2;
+  HWND icon = FindTrayIcon();
+  if (!icon)
+    return 1;
+  if (kind == L"right")
+    return PostToCentre(icon, {WM_RBUTTONDOWN, WM_RBUTTONUP}) ? 0 : 1;
+  return PostToCentre(icon, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) ? 0 : 1;
+}
+
+// tray-menu INDEX: the icon's right click opens its menu; the arrow keys
+// walk down to the item and Enter chooses it, as a player's keyboard would.
+int TrayMenuCommand(int argc, wchar_t** argv) {
+  if (argc != 3)
+    return 2;
+  const int index = _wtoi(argv[2]);
+  HWND icon = FindTrayIcon();
+  if (!icon || !PostToCentre(icon, {WM_RBUTTONDOWN, WM_RBUTTONUP}))
+    return 1;
+  HWND menu = nullptr;
+  if (!WaitFor(5000, [&] {
+        ::EnumWindows(FindShownMenu, reinterpret_cast<LPARAM>(&menu));
+        return menu != nullptr;
+      })) {
+    fwprintf(stderr, L"tvl_driver: the tray icon's menu never showed\n");
+    return 1;
+  }
+  for (int i = 0; i <= index; ++i)
+    ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  return ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0) ? 0 : 1;
+}
+
+int DialogClickCommand(int argc, wchar_t** argv) {
+  if (argc < 3)
+    return 2;
+  const int id = _wtoi(argv[2]);
+  HWND button = nullptr;
+  const bool found = WaitFor(TimeoutArg(argc, argv, 3), [&] {
+    HWND dialog = nullptr;
+    ::EnumWindows(FindShownDialog, reinterpret_cast<LPARAM>(&dialog));
+    button = dialog ? ::GetDlgItem(dialog, id) : nullptr;
+    return button && ::IsWindowEnabled(button);
+  });
+  if (!found)
+    return 1;
+  RECT client = {};
+  ::GetClientRect(button, &client);
+  const LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
+  return ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, centre) &&
+                 ::PostMessageW(button, WM_LBUTTONUP, 0, centre)
+             ? 0
+             : 1;
+}
+// --- end of clicks by point and on system dialogs
+// --- settings window steps
+// The visible control named `name` in the tree of the window answering for
+// `class_name`; false when there is none.
+bool FindVisible(const wchar_t* name, const wchar_t* class_name, HWND* window, RECT* rect) {
+  *window = seam::FindAnsweringWindow(class_name);
+  std::string tree;
+  seam::ControlInfo control;
+  if (!*window || !seam::Ask(*window, seam::kTree, &tree) ||
+      !seam::FindVisibleControl(tree, ToUtf8(name), &control)) {
+    fwprintf(stderr, L"tvl_driver: no visible control named %ls\n", name);
+    return false;
+  }
+  *rect = control.rect;
+  return true;
+}
+
+int SettingsStepCommand(const std::wstring& command, int argc, wchar_t** argv) {
+  if (argc < 4 || argc > 5)
+    return 2;
+  const wchar_t* class_name = argc > 4 ? argv[4] : L"";
+  HWND window = nullptr;
+  RECT rect = {};
+  if (command == L"ui-type") {
+    if (!FindVisible(argv[2], class_name, &window, &rect) || !seam::Click(window, rect))
+      return 1;
+    // More deletions on both sides of the caret than a field holds digits.
+    for (int i = 0; i < 16; ++i) {
+      for (WPARAM key : {VK_BACK, VK_DELETE}) {
+        PostMessageW(window, WM_KEYDOWN, key, 1);
+        PostMessageW(window, WM_KEYUP, key, 1);
+      }
+    }
+    for (const wchar_t* c = argv[3]; *c; ++c)
+      PostMessageW(window, WM_CHAR, *c, 1);
+    return seam::Sync(window) ? 0 : 1;
+  }
+  // ui-wheel
+  if (!FindVisible(argv[2], class_name, &window, &rect))
+    return 1;
+  POINT centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  ClientToScreen(window, &centre);
+  const int notches = _wtoi(argv[3]);
+  const int step = notches < 0 ? WHEEL_DELTA : -WHEEL_DELTA;
+  for (int i = 0; i < (notches < 0 ? -notches : notches); ++i)
+    PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, step), MAKELPARAM(centre.x, centre.y));
+  return seam::Sync(window) ? 0 : 1;
+}
+// --- end of settings window steps
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -239,10 +462,38 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argv[1];
   if (command == L"ui-tree" || command == L"ui-render" || command == L"ui-click")
     return SeamCommand(command, argc, argv);
+  // --- clicks by point and on system dialogs
+  if (command == L"ui-click-at")
+    return ClickAtCommand(argc, argv);
+  if (command == L"dialog-click")
+    return DialogClickCommand(argc, argv);
+  if (command == L"tray-click")
+    return TrayClickCommand(argc, argv);
+  if (command == L"tray-menu")
+    return TrayMenuCommand(argc, argv);
+  if (command == L"wait-dialog") {
+    return WaitFor(TimeoutArg(argc, argv, 2),
+                   [] {
+                     HWND dialog = nullptr;
+                     ::EnumWindows(FindShownDialog, reinterpret_cast<LPARAM>(&dialog));
+                     return dialog != nullptr;
+                   })
+               ? 0
+               : 1;
+  }
+  if (command == L"shown") {
+    HWND window = FindLauncherWindow();
+    return window && ::IsWindowVisible(window) ? 0 : 1;
+  }
+  // --- end of clicks by point and on system dialogs
   if (command == L"ui-wait")
     return WaitForControl(argc, argv);
   if (command == L"ui-value")
     return PrintField(argc, argv);
+  // --- settings window steps
+  if (command == L"ui-type" || command == L"ui-wheel")
+    return SettingsStepCommand(command, argc, argv);
+  // --- end of settings window steps
   if (command == L"wait-window")
     return WaitFor(TimeoutArg(argc, argv, 2), [] { return FindLauncherWindow() != nullptr; }) ? 0
                                                                                               : 1;
