@@ -42,6 +42,13 @@ MEMORY_GOAL_MB = 60.0
 DOWNLOAD_GOAL_RATIO = 1.10
 MIB_IN_MB = 1024.0 * 1024.0 / 1e6
 
+# The main window's messages the bench posts, as the tray and a second launcher do: a show request
+# (wParam 1: start the game update, lParam 0: without playing) and the hide to the tray; and the
+# published type id of the flow at rest (tvl_driver wait-state).
+SHOW_MAIN_WINDOW = 2026
+HIDE_TO_TRAY = 2027
+IDLE_STATE = 7
+
 # The download's version and its folder under the served content.
 BIG_VERSION = "10077_9_0"
 BIG_FOLDER = "big"
@@ -203,7 +210,7 @@ def request_install(build, launcher, timeout_s=60):
     while time.monotonic() < deadline:
         before = launcher.server.last_seq()
         posted = time.monotonic()
-        if build.drive("post", kit.SHOW_MAIN_WINDOW, 1, 0) != 0:
+        if build.drive("post", SHOW_MAIN_WINDOW, 1, 0) != 0:
             raise kit.Failure("could not post the install request")
         while time.monotonic() < posted + 1.5:
             if launcher._requested("get/urls", before):
@@ -225,9 +232,9 @@ def download_round(build, server, launcher, content_files, shown):
     own0, wine0, start = idle_bench.cpu_seconds(pid), idle_bench.cpu_seconds(server_pid), \
         time.monotonic()
     request_install(build, launcher)
-    if not shown and build.drive("post", 2027) != 0:  # hide to the tray
+    if not shown and build.drive("post", HIDE_TO_TRAY) != 0:
         raise kit.Failure("could not hide the main window")
-    if build.drive("wait-state", kit.IDLE_STATE, 600000, timeout_s=620) != 0:
+    if build.drive("wait-state", IDLE_STATE, 600000, timeout_s=620) != 0:
         raise kit.Failure("the install never came to rest")
     own = idle_bench.cpu_seconds(pid) - own0
     wineserver = idle_bench.cpu_seconds(server_pid) - wine0
