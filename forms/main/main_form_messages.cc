@@ -5,6 +5,7 @@
 // the rest goes to the framework's window base.
 #include "forms/main/main_form.h"
 
+#include "app/first_present_mark.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
 #include "app/startup_trace.h"
@@ -29,6 +30,13 @@ bool FlowIsBusy(const PublishedStateInfo& state) {
 }  // namespace
 
 LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  // The start-up benchmark's mark, once the first frame is on the screen.
+  if (message == WM_PAINT) {
+    const LRESULT result = ui::WindowImplBase::HandleMessage(message, wparam, lparam);
+    if (GetPresentCount() > 0)
+      FirstPresentMark::Note();
+    return result;
+  }
   switch (message) {
     case LauncherMessage::kTrayNotify:
       OnTrayNotify(lparam);
