@@ -87,7 +87,10 @@ class MainPages : public testing::Test {
     ::RegisterClassW(&game_class);
     game_ = ::CreateWindowW(L"TvlPagesTestGame", L"game", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                             ::GetModuleHandleW(nullptr), nullptr);
-    ::SetPropW(game_, L"_TVL_GAME_", game_);
+    // Registered with this fixture's store only: a window carrying the game's
+    // property would be found by every launcher store of every test process
+    // (the pipeline's pre-download end tells "the game" its code 4).
+    store_.RegisterGameWindow(game_);
     {
       pbase::AutoLock hold(g_game_lock);
       g_game_log.clear();
@@ -113,7 +116,6 @@ class MainPages : public testing::Test {
     GetPageWindows() = PageWindows();
     pending_ = nullptr;
     worker_.reset();
-    ::RemovePropW(game_, L"_TVL_GAME_");
     ::DestroyWindow(game_);
     store_.SetMainWindow(nullptr);
     ::DestroyWindow(window_.GetHWND());
