@@ -10,7 +10,6 @@
 #include "browser/cef_manager.h"
 #include "forms/main/notify_tray_data.h"
 #include "forms/main/seam_state.h"
-#include "forms/main/widgets/cef_dummy_control.h"
 #include "ui/box/box.h"
 #include "ui/box/list_box.h"
 #include "ui/box/tab_box.h"
@@ -68,9 +67,7 @@ std::wstring MainForm::GetSkinFile() {
 ui::Control* MainForm::CreateControl(const std::wstring& tag) {
   if (tag != kCefTag)
     return nullptr;
-  // The browser controls come with the web panel; until then, and whenever
-  // the runtime is not running, the tag is a placeholder that shows nothing.
-  return new (std::nothrow) MainComponents::CefDummyControl();
+  return CreateBrowserControl();
 }
 
 void MainForm::InitWindow() {
@@ -140,13 +137,6 @@ void MainForm::RefreshTitles() {
     title_main_label_->SetText(title_main);
   if (title_sub_label_)
     title_sub_label_->SetText(title_sub);
-}
-
-bool MainForm::OnRootClick(ui::EventArgs* args) {
-  // The settings window comes with its own change; until then the button
-  // only reports that it was pressed.
-  (void)args;
-  return true;
 }
 
 LRESULT MainForm::OnSysCommand(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) {

@@ -19,9 +19,12 @@
 // The file split, one concern per file: main_form.cc (creation, skin,
 // initialisation, titles, tear-down), main_form_messages.cc (the message
 // switch), close_and_tray.cc (close request, close choice, tray, balloon),
+// settings_window.cc (the settings button and the open settings window),
 // game_button.cc (asset area and game button), predownload_area.cc (the
 // pre-download area and the page-facing message branches), seam_state.cc
-// (the published state in the test seam's tree).
+// (the published state in the test seam's tree), content_area.cc (poster
+// carousel and news tabs), jump_links.cc (the link row), web_panel.cc (the
+// browser panel and its control factory).
 #pragma once
 
 #include <windows.h>
@@ -31,10 +34,16 @@
 #include <memory>
 #include <string>
 
+#include "base/time_delta.h"
+#include "base/weak_callback.h"
 #include "ui/core/window_impl_base.h"
 
 class LauncherStore;
 class NotifyTrayData;
+
+namespace pux_comp {
+class CefControlBase;
+}
 
 namespace ui {
 class Box;
@@ -63,6 +72,10 @@ class MainForm : public ui::WindowImplBase {
   static constexpr wchar_t kCefTag[] = L"CefControl";
   // The game button's text while the game's downloads are paused.
   static constexpr wchar_t kPausedTextId[] = L"STRING_DLC_PAUSED";
+  // The carousel turns to the next poster every two seconds.
+  static constexpr pbase::TimeDelta kPosterInterval = pbase::TimeDelta::FromSeconds(2);
+  // Timer ticks a manual poster change holds the carousel still for.
+  static constexpr int32_t kPosterHoldOffTicks = 3;
 
   // `store` is not owned and must outlive the window (the process-wide store
   // in the program, a test's own store in tests).
@@ -124,20 +137,52 @@ class MainForm : public ui::WindowImplBase {
   void RequestClose();
   void CloseToTrayOrExit();
 
-  // Posters, news, links and web panel: the shipped skin has none of their
-  // controls but "jump_links"; each checks its fields.
-  void InitPosters() {}
-  void InitNews() {}
-  void RefreshPosters() {}
-  void RefreshNews() {}
-  void ClearPosters() {}
-  void ClearNews() {}
-  void InitWebPanel() {}
-  void LoadWebPanel() {}
+  // Posters and news (content_area.cc): the shipped skin has none of their
+  // controls; each operation checks its fields and does nothing without them.
+  void InitPosters();
+  void InitNews();
+  void RefreshPosters();
+  void RefreshNews();
+  void ClearPosters();
+  void ClearNews();
+  void SelectPoster(int32_t index, bool animate);
+  void ShowNextPoster();
+  bool OnPosterDotEvent(ui::EventArgs* args);
+  // One tick of the carousel's two-second timer.
+  void OnPosterTimer();
+  void SelectNewsTab(int32_t index);
+  bool OnNewsTabEvent(ui::EventArgs* args);
+  // The carousel's timer runs only while it has something to turn, more than
+  // one poster; the interval is the two seconds unless a test sets its own
+  // (it applies from the next refresh).
+  bool IsPosterTimerRunning() const { return poster_timer_running_; }
+  void SetPosterIntervalForTesting(pbase::TimeDelta interval) { poster_interval_ = interval; }
+  int32_t current_poster() const { return current_poster_; }
+  int32_t poster_hold_off() const { return poster_hold_off_; }
+
+  // Web panel (web_panel.cc).
+  // The control for the skin tag "CefControl": an offscreen browser control
+  // with the runtime (a windowed one when offscreen rendering is off), the
+  // placeholder without it. Null when out of memory.
+  ui::Control* CreateBrowserControl();
+  void InitWebPanel();
+  void LoadWebPanel();
+  void OnWebPanelLoadEnd(int status);
+  // Called on the runtime's thread; always false (the panel keeps its page).
+  bool OnWebPanelPopup(const std::wstring& url);
+  // Null when the skin's tag is the placeholder.
+  pux_comp::CefControlBase* webview() const { return webview_; }
+  pux_comp::CefControlBase* webview_debug() const { return webview_debug_; }
+
+  // Links (jump_links.cc).
   void RefreshJumpLinks();
 
-  // The bubbled click of the root: "btn_settings".
+  // The settings window (settings_window.cc). The bubbled click of the root:
+  // "btn_settings" opens it.
   bool OnRootClick(ui::EventArgs* args);
+  // Opens the settings window over this one, which stays disabled until it
+  // closes; nothing when it cannot be made.
+  void OpenSettings();
   // Applies a language change the settings made (ui::kMsgTopWindowChanged).
   void ApplyPendingLanguage();
 
@@ -162,6 +207,17 @@ class MainForm : public ui::WindowImplBase {
   void OnReloadAll();
   void OnPeriodicRefresh();
   bool PreDownloadIsDownloading() const;
+
+  // The carousel's repeating task (content_area.cc).
+  void StartPosterTimer();
+  void StopPosterTimer();
+  // The settings window's side (settings_window.cc): whether an available
+  // update may start by itself now, the window's answer, and what
+  // kRefreshState and kHideToTray do to an open settings window.
+  bool AutomaticUpdateAllowed() const;
+  void OnSettingsResult(int32_t result, bool update_was_allowed);
+  void RefreshOpenSettings();
+  void CloseOpenSettings();
 
   // Tray (close_and_tray.cc).
   void CreateTray();
@@ -190,12 +246,20 @@ class MainForm : public ui::WindowImplBase {
   std::wstring saved_game_button_text_id_;
   ui::Box* poster_frame_ = nullptr;
   // The web panel and its developer-tools twin: browser controls when the
-  // runtime runs, placeholders otherwise.
-  ui::Control* webview_ = nullptr;
-  ui::Control* webview_debug_ = nullptr;
+  // runtime runs; null when they are placeholders.
+  pux_comp::CefControlBase* webview_ = nullptr;
+  pux_comp::CefControlBase* webview_debug_ = nullptr;
   ui::TabBox* predownload_tabs_ = nullptr;
   ui::HBox* jump_links_ = nullptr;
   std::unique_ptr<NotifyTrayData> tray_;
+  // The carousel's timer: its repeating task is bound to this flag, which is
+  // cancelled whenever the posters are cleared.
+  pbase::WeakCallbackFlag poster_timer_flag_;
+  bool poster_timer_running_ = false;
+  pbase::TimeDelta poster_interval_ = kPosterInterval;
+  // The window's weak flag as thread 0 took it for the panel's popup answer,
+  // which runs on the runtime's thread.
+  std::weak_ptr<pbase::WeakFlag> popup_flag_;
   // How many 500 ms ticks reached the window (the start-up trace notes the
   // first two: the window is up and its loop runs).
   int ticks_ = 0;

@@ -5,6 +5,7 @@
 // the rest goes to the framework's window base.
 #include "forms/main/main_form.h"
 
+#include "app/first_present_mark.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
 #include "app/startup_trace.h"
@@ -13,7 +14,6 @@
 #include "forms/main/notify_tray_data.h"
 #include "ui/control/button.h"
 #include "ui/control/label.h"
-#include "ui/core/ui_globals.h"
 #include "ui/core/window_messages.h"
 #include "update/binpatch.h"
 
@@ -30,6 +30,13 @@ bool FlowIsBusy(const PublishedStateInfo& state) {
 }  // namespace
 
 LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  // The start-up benchmark's mark, once the first frame is on the screen.
+  if (message == WM_PAINT) {
+    const LRESULT result = ui::WindowImplBase::HandleMessage(message, wparam, lparam);
+    if (GetPresentCount() > 0)
+      FirstPresentMark::Note();
+    return result;
+  }
   switch (message) {
     case LauncherMessage::kTrayNotify:
       OnTrayNotify(lparam);
@@ -133,15 +140,7 @@ void MainForm::ShowMainWindow(WPARAM w, LPARAM l) {
 }
 
 void MainForm::HideToTray() {
-  // An open settings window closes as if its close box were used. It is
-  // found among this process's framework windows, never by a class name
-  // another program could register too.
-  for (ui::Window* window : ui::UiGlobals::GetWindows()) {
-    if (window != this && window->GetWindowClassName() == L"SettingForm" && window->GetHWND()) {
-      ::SendMessageW(window->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
-      break;
-    }
-  }
+  CloseOpenSettings();
   ::ShowWindow(GetHWND(), SW_HIDE);
 }
 
@@ -163,6 +162,7 @@ void MainForm::OnRefreshState() {
     }
     version_label_->SetUTF8Text(version);
   }
+  RefreshOpenSettings();
 }
 
 bool MainForm::PreDownloadIsDownloading() const {

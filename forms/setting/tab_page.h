@@ -7,9 +7,11 @@
 // form's window owns the tree); ReleaseControls forgets it. Thread 0 only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/box/list_container_element.h"
+#include "ui/control/button.h"
 #include "ui/control/label.h"
 
 class SettingForm;
@@ -47,6 +49,12 @@ class TabPage : public ui::ListContainerElement {
   virtual void CloseDropDown() {}
 
  protected:
+  // Finds the button `name` in the page and runs `on_click` for the clicks
+  // it raises itself (a click bubbling up from elsewhere passes on); bound
+  // through the page's weak flag. Null, and nothing bound, when the page has
+  // no such button.
+  ui::Button* BindClick(const std::wstring& name, std::function<void()> on_click);
+
   SettingForm* form_ = nullptr;
 };
 

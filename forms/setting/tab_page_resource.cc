@@ -22,24 +22,8 @@ void TabPageResource::InitPage(const std::wstring& name, SettingForm* form) {
   path_ = FindInAs<ui::Label>(this, L"text_game_path");
   if (path_)
     path_->SetText(form->store()->GetEnvConfig().gamePath);
-  find_ = FindInAs<ui::Button>(this, L"btn_find_game");
-  if (find_) {
-    ui::Button* find = find_;
-    find_->AttachEvent(ui::kEvClick, ToWeakCallback([this, find](ui::EventArgs* args) {
-                         if (args->sender == find)
-                           OnFindGame();
-                         return true;
-                       }));
-  }
-  repair_ = FindInAs<ui::Button>(this, L"btn_repair_game");
-  if (repair_) {
-    ui::Button* repair = repair_;
-    repair_->AttachEvent(ui::kEvClick, ToWeakCallback([this, repair](ui::EventArgs* args) {
-                           if (args->sender == repair)
-                             OnRepair();
-                           return true;
-                         }));
-  }
+  find_ = BindClick(L"btn_find_game", [this] { OnFindGame(); });
+  repair_ = BindClick(L"btn_repair_game", [this] { OnRepair(); });
   RefreshState();
 }
 

@@ -43,24 +43,8 @@ std::wstring VersionLabelText(const std::wstring& format, const std::string& ver
 
 void TabPageVersion::InitPage(const std::wstring& name, SettingForm* form) {
   TabPage::InitPage(name, form);
-  launcher_update_ = FindInAs<ui::Button>(this, L"btn_launcher_update");
-  if (launcher_update_) {
-    ui::Button* button = launcher_update_;
-    launcher_update_->AttachEvent(ui::kEvClick, ToWeakCallback([this, button](ui::EventArgs* args) {
-                                    if (args->sender == button)
-                                      OnLauncherUpdate();
-                                    return true;
-                                  }));
-  }
-  game_update_ = FindInAs<ui::Button>(this, L"btn_game_update");
-  if (game_update_) {
-    ui::Button* button = game_update_;
-    game_update_->AttachEvent(ui::kEvClick, ToWeakCallback([this, button](ui::EventArgs* args) {
-                                if (args->sender == button)
-                                  OnGameUpdate();
-                                return true;
-                              }));
-  }
+  launcher_update_ = BindClick(L"btn_launcher_update", [this] { OnLauncherUpdate(); });
+  game_update_ = BindClick(L"btn_game_update", [this] { OnGameUpdate(); });
   launcher_version_ = FindInAs<ui::Label>(this, L"label_launcher_version");
   game_version_ = FindInAs<ui::Label>(this, L"label_game_version");
   if (launcher_version_)
@@ -68,16 +52,8 @@ void TabPageVersion::InitPage(const std::wstring& name, SettingForm* form) {
   if (game_version_)
     game_version_->SetText(L"");
   for (const wchar_t* link : {L"btn_agreement", L"btn_privacy"}) {
-    auto* button = FindInAs<ui::Button>(this, link);
-    if (!button)
-      continue;
     const std::wstring button_name = link;
-    button->AttachEvent(ui::kEvClick,
-                        ToWeakCallback([this, button, button_name](ui::EventArgs* args) {
-                          if (args->sender == button)
-                            OnLinkClick(button_name);
-                          return true;
-                        }));
+    BindClick(button_name, [this, button_name] { OnLinkClick(button_name); });
   }
   RefreshState();
 }

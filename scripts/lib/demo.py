@@ -36,6 +36,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_kit as kit  # noqa: E402
+import demo_settings  # noqa: E402  (the settings window)
 
 
 class Steps:
@@ -585,6 +586,7 @@ def main(argv):
         close_choice(steps, launcher)
         # --- settings window
         # (the main window is shown and at rest here, version 1 installed)
+        demo_settings.show_settings(steps, build, content, server, launcher)
         # --- end of settings window
         patch_update(steps, content, server, launcher)
         stored = pre_download(steps, content, server, launcher)

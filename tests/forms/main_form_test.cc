@@ -4,7 +4,8 @@
 // button, the game's echo and questions, show and hide), the close request
 // and close choice as a table, the tray's commands and its balloon request,
 // and the tear-down on WM_CLOSE. Boxes go to the recording presenter, which
-// answers them as a player would.
+// answers them as a player would. The settings window is opened by a real
+// click on the settings button through the test seam.
 #include "forms/main/main_form.h"
 
 #include <windows.h>
@@ -20,12 +21,16 @@
 #include "base/thread_registry.h"
 #include "forms/main/notify_tray_data.h"
 #include "forms/recording_box.h"
+#include "forms/setting/setting_form.h"
 #include "gtest/gtest.h"
 #include "tests/app/store_threads.h"
 #include "tests/app/test_paths.h"
+#include "tests/support/temp_dir.h"
 #include "tools/driver/seam_client.h"
+#include "ui/box/list_box.h"
 #include "ui/box/tab_box.h"
 #include "ui/control/button.h"
+#include "ui/control/combo.h"
 #include "ui/core/language_table.h"
 #include "ui/core/markup_builder.h"
 #include "ui/core/test_seam.h"
@@ -566,6 +571,209 @@ TEST_F(MainFormTest, BalloonRequestIsOnlyTakenWhole) {
   copy.dwData = 0;
   copy.cbData = TrayBalloonRequest::kSize;
   EXPECT_EQ(0, Send(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)));
+}
+
+// The main window with the settings window over it: the test seam is on, so
+// both are clicked as a player would, and the current folder is a private
+// one whose "save" folder takes the settings file a confirm writes.
+class MainFormSettingsTest : public MainFormTest {
+ protected:
+  void SetUp() override {
+    ::CreateDirectoryW(dir_.Join(L"save").c_str(), nullptr);
+    cwd_ = std::make_unique<ScopedCurrentDirectory>(dir_.path());
+    ui::TestSeam::SetEnabledForTesting(true);
+    MainFormTest::SetUp();
+  }
+  void TearDown() override {
+    MainFormTest::TearDown();
+    ui::TestSeam::SetEnabledForTesting(false);
+    cwd_.reset();
+  }
+
+  // Clicks the visible control `name` of `window` at its centre, the
+  // pointer moved there first (the window follows the real pointer).
+  static bool Click(HWND window, const char* name) {
+    std::string tree;
+    seam::ControlInfo info;
+    if (!seam::Ask(window, seam::kTree, &tree) || !seam::FindControl(tree, name, &info) ||
+        !info.visible) {
+      return false;
+    }
+    POINT centre = {(info.rect.left + info.rect.right) / 2, (info.rect.top + info.rect.bottom) / 2};
+    ::ClientToScreen(window, &centre);
+    ::SetCursorPos(centre.x, centre.y);
+    return seam::Click(window, info.rect);
+  }
+
+  // The settings button's click, then the settings window it opened over
+  // the main window (shown and answering); null when none came.
+  HWND OpenSettingsByClick() {
+    if (!Click(hwnd_, "btn_settings"))
+      return nullptr;
+    HWND found = nullptr;
+    WaitUntil([&] {
+      found = ::FindWindowExW(nullptr, nullptr, L"SettingForm", nullptr);
+      return found && ::IsWindowVisible(found);
+    });
+    // A sync behind the window's first posted paint: its tree is laid out
+    // before anything in it is clicked.
+    std::string tree;
+    return found && seam::Sync(found) && seam::Ask(found, seam::kTree, &tree) ? found : nullptr;
+  }
+
+  void OnSettings(HWND settings, const std::function<void(SettingForm*)>& task) {
+    ASSERT_TRUE(threads_->RunOn(0, [&] {
+      auto* form = dynamic_cast<SettingForm*>(ui::UiGlobals::FindWindowByHandle(settings));
+      ASSERT_NE(nullptr, form);
+      task(form);
+    }));
+  }
+
+  bool SettingsControlEnabled(HWND settings, const wchar_t* name) {
+    bool enabled = false;
+    OnSettings(settings, [&](SettingForm* form) {
+      ui::Control* control = form->FindControlByName(name);
+      ASSERT_NE(nullptr, control);
+      enabled = control->IsEnabled();
+    });
+    return enabled;
+  }
+
+  bool WaitGone(HWND window) {
+    return WaitUntil([window] { return !::IsWindow(window); });
+  }
+
+  // Lets the answer posted to thread 0 run, and what it posted to thread 1.
+  void DrainAnswer() {
+    for (int i = 0; i < 3; ++i)
+      threads_->Drain(0);
+    threads_->Drain(1);
+  }
+
+  std::wstring GameButtonText() {
+    std::wstring text;
+    threads_->RunOn(0, [&] { text = form_->game_button()->GetText(); });
+    return text;
+  }
+
+  test::TempDir dir_;
+  std::unique_ptr<ScopedCurrentDirectory> cwd_;
+};
+
+TEST_F(MainFormSettingsTest, SettingsButtonOpensTheWindowItsPagesFollowTheStateAndHidingClosesIt) {
+  HWND settings = OpenSettingsByClick();
+  ASSERT_NE(nullptr, settings);
+  EXPECT_EQ(hwnd_, ::GetWindow(settings, GW_OWNER));
+  EXPECT_FALSE(::IsWindowEnabled(hwnd_));
+
+  // The main window's state refresh reaches the open window's pages.
+  const struct {
+    int32_t type;
+    int32_t phase;
+    bool enabled;
+  } states[] = {{5, 1, false}, {7, 1, true}, {2, 0, false}, {0, 0, true}};
+  for (const auto& state : states) {
+    SCOPED_TRACE(testing::Message() << state.type << "/" << state.phase);
+    store_.published.SetCurrent(state.type, state.phase);
+    Send(LauncherMessage::kRefreshState);
+    EXPECT_EQ(state.enabled, SettingsControlEnabled(settings, L"btn_game_update"));
+    EXPECT_EQ(state.enabled, SettingsControlEnabled(settings, L"btn_repair_game"));
+  }
+
+  // An edit, then the main window hides to the tray: the settings window
+  // closes as cancelled and nothing of the edit is applied.
+  ASSERT_TRUE(Click(settings, "option_trayicon"));
+  OnSettings(settings, [](SettingForm* form) { EXPECT_TRUE(form->settings().closeToHide); });
+  Send(LauncherMessage::kHideToTray);
+  ASSERT_TRUE(WaitGone(settings));
+  EXPECT_FALSE(::IsWindowVisible(hwnd_));
+  EXPECT_TRUE(::IsWindowEnabled(hwnd_));
+  EXPECT_FALSE(store_.GetEnvConfig().closeToHide);
+  EXPECT_FALSE(dir_.Exists(L"save\\EnvConfig.json"));
+
+  // Shown again, the button opens a new window.
+  Send(LauncherMessage::kShowMainWindow);
+  settings = OpenSettingsByClick();
+  ASSERT_NE(nullptr, settings);
+  ASSERT_TRUE(Click(settings, "btn_cancel"));
+  ASSERT_TRUE(WaitGone(settings));
+  EXPECT_TRUE(::IsWindowEnabled(hwnd_));
+}
+
+TEST_F(MainFormSettingsTest, GermanChosenInTheSettingsReTextsTheMainWindowOnceTheyClose) {
+  // A language switch reloads the texts from the launcher's own folder, as
+  // the launcher keeps them beside itself.
+  std::filesystem::create_directories(std::filesystem::path(dir_.path()) / "resources");
+  std::filesystem::copy(std::filesystem::path(std::wstring(TVL_RESOURCES_DIR)) / "lang",
+                        std::filesystem::path(dir_.path()) / "resources" / "lang",
+                        std::filesystem::copy_options::recursive);
+  EXPECT_EQ(L"PLAY", GameButtonText());
+  HWND settings = OpenSettingsByClick();
+  ASSERT_NE(nullptr, settings);
+  OnSettings(settings, [](SettingForm* form) {
+    auto* combo = dynamic_cast<ui::Combo*>(form->FindControlByName(L"combo_set_language"));
+    ASSERT_NE(nullptr, combo);
+    // German, the third row, picked in the drop-down's list.
+    combo->GetListBox()->SelectItem(2, false, false);
+    combo->GetListBox()->SendEvent(ui::kEvSelect, 2, 0);
+    EXPECT_EQ(15, form->settings().languageType);
+  });
+  ASSERT_TRUE(Click(settings, "btn_confirm"));
+  ASSERT_TRUE(WaitGone(settings));
+  EXPECT_TRUE(WaitUntil([&] { return GameButtonText() == L"SPIELEN"; })) << GameButtonText();
+  EXPECT_EQ("de", store_.GetEnvConfig().language);
+  EXPECT_FALSE(store_.languageChanged);
+  threads_->RunOn(0, [] { EXPECT_EQ(L"de", ui::UiGlobals::GetLanguage()); });
+  EXPECT_TRUE(::IsWindowEnabled(hwnd_));
+}
+
+TEST_F(MainFormSettingsTest, TheAnswerStartsAnAvailableUpdateOnlyWhenItNewlyAllowsOne) {
+  // An installed game with a newer version known, the flow at rest.
+  const std::wstring game = dir_.Join(L"game");
+  dir_.WriteFile(L"game\\TALO.exe", "MZ");
+  {
+    pbase::AutoLock hold(store_.lock);
+    store_.envConfig.gamePath = game;
+    store_.localGameVersion = "1_0_0";
+    store_.remoteGameVersion = "1_0_1";
+  }
+  store_.published.SetCurrent(7, 1);
+  std::vector<int32_t> restarts;
+  store_.SetStateFactoriesForTesting(
+      [&restarts](int32_t phase) {
+        restarts.push_back(phase);
+        return StatePtr();
+      },
+      nullptr);
+  const struct {
+    const char* what;
+    bool auto_update_before;
+    int32_t boxes_open;
+    const char* end;
+    std::vector<int32_t> restarts;
+  } cases[] = {
+      {"turned on and confirmed", false, 0, "btn_confirm", {1}},
+      {"turned on, then cancelled", false, 0, "btn_cancel", {}},
+      {"already on", true, 0, "btn_confirm", {}},
+      {"turned on while a box is open", false, 1, "btn_confirm", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      pbase::AutoLock hold(store_.lock);
+      store_.envConfig.autoUpdate = c.auto_update_before;
+    }
+    store_.msgBoxOpen = c.boxes_open;
+    restarts.clear();
+    HWND settings = OpenSettingsByClick();
+    ASSERT_NE(nullptr, settings);
+    ASSERT_TRUE(Click(settings, "option_on"));
+    ASSERT_TRUE(Click(settings, c.end));
+    ASSERT_TRUE(WaitGone(settings));
+    DrainAnswer();
+    EXPECT_EQ(c.restarts, restarts);
+    store_.msgBoxOpen = 0;
+  }
 }
 
 // A theme whose main skin has none of the optional controls.

@@ -9,6 +9,7 @@
 #include <shlwapi.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -20,6 +21,8 @@
 #include "tests/ui/window_fixture.h"
 #include "tools/driver/seam_client.h"
 #include "ui/box/box.h"
+#include "ui/box/layout.h"
+#include "ui/box/list_box.h"
 #include "ui/core/ui_globals.h"
 #include "ui/render/gdiplus_api.h"
 
@@ -297,6 +300,43 @@ TEST_F(SmallSeamWindowTest, ARequesterThatHangsDoesNotFreezeTheWindow) {
   thread.join();
   ::CloseHandle(created);
   ::CloseHandle(release);
+}
+
+// A scrolled box keeps its children at their content positions and moves
+// only what it paints and hit-tests: the tree reports each child where it is
+// drawn, so a click at the reported centre reaches that child.
+TEST_F(SmallSeamWindowTest, ControlsInAScrolledBoxAreReportedWhereTheyAreDrawn) {
+  auto* list = new ui::ListBox(new ui::VLayout());
+  list->SetName(L"list");
+  list->SetFixedWidth(80, true, false);
+  list->EnableScrollBar(true, false);
+  for (int i = 0; i < 6; ++i) {
+    auto* row = new ui::Control();
+    row->SetName(L"row" + std::to_wstring(i));
+    row->SetFixedHeight(15, false);
+    list->Add(row);
+  }
+  root_->Add(list);
+  ASSERT_TRUE(test::PumpUntil([&] { return !window_.IsLayoutPending(); }));
+  const struct {
+    int scroll;
+    const char* row;
+  } cases[] = {{0, "row1"}, {30, "row3"}, {45, "row4"}};
+  for (const auto& c : cases) {
+    list->SetScrollPosY(c.scroll);
+    ASSERT_EQ(c.scroll, list->GetScrollPos().height) << "the rows overflow the box";
+    seam::ControlInfo info;
+    const std::string tree = ui::TestSeam::DescribeTree(&window_);
+    ASSERT_TRUE(seam::FindControl(tree, c.row, &info)) << c.row;
+    // Drawn in the box's view, and hit there.
+    ui::Control* list_box = list;
+    EXPECT_GE(info.rect.top, list_box->GetPos().top) << c.row;
+    const ui::Point centre{(info.rect.left + info.rect.right) / 2,
+                           (info.rect.top + info.rect.bottom) / 2};
+    ui::Control* hit = window_.FindControlAt(centre);
+    ASSERT_NE(nullptr, hit) << c.row;
+    EXPECT_EQ(std::wstring(c.row, c.row + strlen(c.row)), hit->GetName()) << c.scroll;
+  }
 }
 
 // Reads the pixels of a PNG through GDI+'s decoder as straight ARGB.

@@ -135,4 +135,40 @@ TEST(LayeredRestoreRect, FirstMatchingRuleDecides) {
   }
 }
 
+// A partial present is only safe while the layered surface already holds
+// everything outside the dirty rectangle: never for the first present, after
+// a size change or while the window alpha moves (a fade).
+TEST(LayeredPresentRect, OnlyWhatChangedOnceTheSurfaceHoldsTheRest) {
+  const ui::Rect dirty(10, 20, 110, 23);
+  const ui::Size client{400, 300};
+  const ui::Rect whole(0, 0, 400, 300);
+  struct Case {
+    const char* name;
+    ui::Rect dirty;
+    bool presented_before;
+    ui::Size last_client;
+    int32_t alpha;
+    int32_t last_alpha;
+    ui::Rect expected;
+  } cases[] = {
+      {"same size and alpha: the dirty part", dirty, true, client, 255, 255, dirty},
+      {"the first present: everything", dirty, false, client, 255, 255, whole},
+      {"a new width: everything", dirty, true, {399, 300}, 255, 255, whole},
+      {"a new height: everything", dirty, true, {400, 301}, 255, 255, whole},
+      {"a fading window: everything", dirty, true, client, 128, 96, whole},
+      {"dirty beyond the client: clipped",
+       {380, 290, 420, 320},
+       true,
+       client,
+       255,
+       255,
+       {380, 290, 400, 300}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.expected, ui::LayeredPresentRect(c.dirty, client, c.presented_before, c.last_client,
+                                                 c.alpha, c.last_alpha))
+        << c.name;
+  }
+}
+
 }  // namespace

@@ -66,6 +66,14 @@
 // The launcher's main window (class "Launcher") carries the published state
 // on its root as "stateType" and "statePhase"; `state` and `wait-state` read
 // them there.
+// --- settings window steps
+//   tvl_driver ui-type NAME TEXT [CLASS] clicks the visible control NAME
+//                                        (an edit field takes the focus),
+//                                        deletes what it holds and types TEXT
+//   tvl_driver ui-wheel NAME NOTCHES [CLASS] turns the wheel over the
+//                                        visible control NAME, NOTCHES down
+//                                        (negative: up)
+// --- end of settings window steps
 // Files are written whole or not at all (a temporary file renamed).
 // Exit codes: 0 done, 1 timed out or not found, 2 usage.
 #include <windows.h>
@@ -393,6 +401,54 @@ int DialogClickCommand(int argc, wchar_t** argv) {
              : 1;
 }
 // --- end of clicks by point and on system dialogs
+// --- settings window steps
+// The visible control named `name` in the tree of the window answering for
+// `class_name`; false when there is none.
+bool FindVisible(const wchar_t* name, const wchar_t* class_name, HWND* window, RECT* rect) {
+  *window = seam::FindAnsweringWindow(class_name);
+  std::string tree;
+  seam::ControlInfo control;
+  if (!*window || !seam::Ask(*window, seam::kTree, &tree) ||
+      !seam::FindVisibleControl(tree, ToUtf8(name), &control)) {
+    fwprintf(stderr, L"tvl_driver: no visible control named %ls\n", name);
+    return false;
+  }
+  *rect = control.rect;
+  return true;
+}
+
+int SettingsStepCommand(const std::wstring& command, int argc, wchar_t** argv) {
+  if (argc < 4 || argc > 5)
+    return 2;
+  const wchar_t* class_name = argc > 4 ? argv[4] : L"";
+  HWND window = nullptr;
+  RECT rect = {};
+  if (command == L"ui-type") {
+    if (!FindVisible(argv[2], class_name, &window, &rect) || !seam::Click(window, rect))
+      return 1;
+    // More deletions on both sides of the caret than a field holds digits.
+    for (int i = 0; i < 16; ++i) {
+      for (WPARAM key : {VK_BACK, VK_DELETE}) {
+        PostMessageW(window, WM_KEYDOWN, key, 1);
+        PostMessageW(window, WM_KEYUP, key, 1);
+      }
+    }
+    for (const wchar_t* c = argv[3]; *c; ++c)
+      PostMessageW(window, WM_CHAR, *c, 1);
+    return seam::Sync(window) ? 0 : 1;
+  }
+  // ui-wheel
+  if (!FindVisible(argv[2], class_name, &window, &rect))
+    return 1;
+  POINT centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  ClientToScreen(window, &centre);
+  const int notches = _wtoi(argv[3]);
+  const int step = notches < 0 ? WHEEL_DELTA : -WHEEL_DELTA;
+  for (int i = 0; i < (notches < 0 ? -notches : notches); ++i)
+    PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, step), MAKELPARAM(centre.x, centre.y));
+  return seam::Sync(window) ? 0 : 1;
+}
+// --- end of settings window steps
 
 }  // namespace
 
@@ -434,6 +490,10 @@ int wmain(int argc, wchar_t** argv) {
     return WaitForControl(argc, argv);
   if (command == L"ui-value")
     return PrintField(argc, argv);
+  // --- settings window steps
+  if (command == L"ui-type" || command == L"ui-wheel")
+    return SettingsStepCommand(command, argc, argv);
+  // --- end of settings window steps
   if (command == L"wait-window")
     return WaitFor(TimeoutArg(argc, argv, 2), [] { return FindLauncherWindow() != nullptr; }) ? 0
                                                                                               : 1;

@@ -322,6 +322,10 @@ bool Click(HWND window, const RECT& rect, DWORD timeout_ms) {
       !::PostMessageW(window, WM_LBUTTONUP, 0, centre))
     return false;
   // A sync posted behind them is answered once they have been handled.
+  return Sync(window, timeout_ms);
+}
+
+bool Sync(HWND window, DWORD timeout_ms) {
   Reply reply;
   reply.kind = kSync;
   Receiver receiver(&reply);
@@ -338,7 +342,7 @@ bool Click(HWND window, const RECT& rect, DWORD timeout_ms) {
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
       ::DispatchMessageW(&msg);
   }
-  // A click that closed the window has been handled too.
+  // Input that closed the window has been handled too.
   return true;
 }
 

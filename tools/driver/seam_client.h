@@ -62,4 +62,9 @@ HWND FindAnsweringWindow(const std::wstring& class_name);
 // coordinates) and waits until the window has handled them.
 bool Click(HWND window, const RECT& rect, DWORD timeout_ms = 5000);
 
+// Posts a sync behind whatever the caller posted to `window` before and
+// waits until the window has answered it, so that all of that has been
+// handled (true also when the window went away meanwhile).
+bool Sync(HWND window, DWORD timeout_ms = 5000);
+
 }  // namespace seam

@@ -8,20 +8,31 @@
 // common configuration (titles and link row) into a store of its own, and for
 // each language code shows the main window and saves its offscreen render as
 // OUT_DIR\main-LANGUAGE-PAGE.png for the pages the flow's messages bring:
-// install, check, download (with the pre-download offered) and paused. Exit 0
-// when every picture was written, 1 otherwise, 2 on a usage error.
+// install, check, download (with the pre-download offered) and paused. Then,
+// with the test browser runtime standing in for the real one, the window again
+// per language with its web panel showing the runtime's page for the store's
+// activity address, as OUT_DIR\main-LANGUAGE-panel.png. Exit 0 when every
+// picture was written, 1 otherwise, 2 on a usage error.
 #include <windows.h>
 
 #include <stdio.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/font_util.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
+#include "base/framework_thread.h"
+#include "base/message_loop.h"
+#include "base/thread_registry.h"
+#include "browser/cef_control_base.h"
+#include "browser/cef_manager.h"
 #include "forms/main/main_form.h"
-#include "ui/core/markup_builder.h"
+#include "test_runtime/test_runtime.h"
 #include "tools/shots/shots.h"
+#include "ui/core/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 
@@ -56,6 +67,84 @@ std::string ReadText(const std::wstring& path) {
   fclose(file);
   return text;
 }
+
+// --- web panel
+// The browser's notifications reach the window as tasks posted to thread 0,
+// so the panel's pictures are taken from a task inside a running UI loop of
+// a registered thread 0 (this thread, for the time of the shots), and its
+// waits run the loop itself (a nested run), where those tasks can run.
+bool RunLoopUntil(const std::function<bool()>& done, DWORD timeout_ms) {
+  const DWORD start = ::GetTickCount();
+  pbase::MessageLoop* loop = pbase::MessageLoop::current();
+  while (!done()) {
+    if (::GetTickCount() - start > timeout_ms)
+      return false;
+    loop->PostDelayedTask([loop] { loop->Quit(); }, pbase::TimeDelta::FromMilliseconds(20));
+    loop->Run();
+  }
+  return true;
+}
+
+class PanelShots : public pbase::FrameworkThread {
+ public:
+  PanelShots(const std::wstring& out,
+             const std::vector<std::wstring>& languages,
+             const std::string& common)
+      : pbase::FrameworkThread("MainThread"), out_(out), languages_(languages), common_(common) {}
+
+  bool ok() const { return ok_; }
+
+ protected:
+  void Init() override {
+    pbase::ThreadRegistry::RegisterThread(0);
+    pbase::MessageLoop::current()->PostTask([this] {
+      ok_ = TakeAll();
+      pbase::MessageLoop::current()->Quit();
+    });
+  }
+  void Cleanup() override { pbase::ThreadRegistry::UnregisterThread(); }
+
+ private:
+  bool TakeAll() {
+    cef_test::TestRuntime runtime;
+    pux_comp::CefManager::GetInstance()->set_initialized(true);
+    bool all = true;
+    for (const std::wstring& language : languages_) {
+      ui::UiGlobals::SetLanguage(language);
+      ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
+      LauncherStore store;
+      {
+        pbase::AutoLock hold(store.lock);
+        store.envConfig.language.assign(language.begin(), language.end());
+        store.displayVersion = "1.0.2";
+        store.activityAddress = "https://activity.tarnvale.example/events?id=1";
+      }
+      store.ApplyCommonConfig(common_);
+      auto* form = new MainForm(&store);
+      HWND window = form->CreateAndShow();
+      if (!window) {
+        delete form;
+        all = false;
+        continue;
+      }
+      ::SendMessageW(window, LauncherMessage::kGameButtonRefresh, 0, 0);
+      // The panel shows itself once the runtime has loaded the page.
+      const bool loaded =
+          RunLoopUntil([form] { return form->webview() && form->webview()->IsVisible(); }, 10000);
+      all = loaded && Save(form, out_ + L"\\main-" + language + L"-panel.png") && all;
+      ::DestroyWindow(window);
+      all = RunLoopUntil([&runtime] { return runtime.open_browser_count() == 0; }, 10000) && all;
+    }
+    pux_comp::CefManager::GetInstance()->set_initialized(false);
+    return all;
+  }
+
+  std::wstring out_;
+  std::vector<std::wstring> languages_;
+  std::string common_;
+  bool ok_ = false;
+};
+// --- end of web panel
 
 }  // namespace
 
@@ -113,6 +202,13 @@ int wmain(int argc, wchar_t** argv) {
     ::DestroyWindow(window);
     tools::Pump(50);
   }
+  // --- web panel
+  {
+    PanelShots panel(out, std::vector<std::wstring>(argv + 3, argv + argc), common);
+    panel.RunOnCurrentThreadWithLoop(pbase::MessageLoop::kUILoop);
+    all = panel.ok() && all;
+  }
+  // --- end of web panel
   ui::UiGlobals::Shutdown();
   return all ? 0 : 1;
 }

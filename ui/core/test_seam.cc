@@ -50,7 +50,12 @@ void Describe(Control* control, std::string* out) {
   std::wstring wide_class;
   StringUtil::Utf8ToWide(ClassName(control).c_str(), &wide_class);
   fields.Add("class", wide_class);
-  *out += ",\"rect\":" + RectJson(control->GetPos(true));
+  // Where the control is drawn and hit: a scrolled box keeps its children at
+  // their content positions and moves only what it paints and hit-tests.
+  Rect rect = control->GetPos(true);
+  const Point scroll = control->GetScrollOffset();
+  rect.Offset(-scroll.x, -scroll.y);
+  *out += ",\"rect\":" + RectJson(rect);
   fields.AddBool("visible", control->IsVisible());
   fields.AddBool("enabled", control->IsEnabled());
   fields.Add("state", control->GetState());

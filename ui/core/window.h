@@ -62,6 +62,19 @@ Rect LayeredRestoreRect(const Rect& dirty,
                         const Rect& edging,
                         bool* restore);
 
+// The part of a layered window's surface that a present hands to the system:
+// the dirty rectangle (within the client) when the surface already holds the
+// rest, that is after an earlier present of the same client size and window
+// alpha; else the whole client. Presenting only what changed keeps a small
+// repaint (a progress bar moving by one percent) from copying the whole
+// window again.
+Rect LayeredPresentRect(const Rect& dirty,
+                        const Size& client,
+                        bool presented_before,
+                        const Size& last_client,
+                        int32_t window_alpha,
+                        int32_t last_window_alpha);
+
 // A window's message filter: asked first, for every message, in registration
 // order. Setting `handled` ends the walk (except for WM_MOUSEMOVE, which the
 // window always goes on to handle).
@@ -312,6 +325,9 @@ class Window : public virtual pbase::SupportWeakCallback {
   int32_t window_alpha_ = 255;
   bool first_paint_ = true;
   int present_count_ = 0;
+  // What the last present of a layered window handed over (LayeredPresentRect).
+  Size last_present_size_;
+  int32_t last_present_alpha_ = 255;
 
   HWND tooltip_ = nullptr;
   TOOLINFOW tool_info_{};

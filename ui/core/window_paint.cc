@@ -59,6 +59,20 @@ Rect LayeredRestoreRect(const Rect& dirty,
   return Rect();
 }
 
+Rect LayeredPresentRect(const Rect& dirty,
+                        const Size& client,
+                        bool presented_before,
+                        const Size& last_client,
+                        int32_t window_alpha,
+                        int32_t last_window_alpha) {
+  const Rect whole(0, 0, client.width, client.height);
+  if (!presented_before || last_client.width != client.width ||
+      last_client.height != client.height || window_alpha != last_window_alpha) {
+    return whole;
+  }
+  return dirty.Intersect(whole);
+}
+
 void Window::Paint() {
   PAINTSTRUCT ps = {};
   if (::IsIconic(hwnd_) || !root_) {
@@ -159,8 +173,22 @@ void Window::Paint() {
     SIZE size{client.Width(), client.Height()};
     POINT source{0, 0};
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(window_alpha_), AC_SRC_ALPHA};
-    ::UpdateLayeredWindow(hwnd_, nullptr, &destination, &size, render_context_->GetDC(), &source, 0,
-                          &blend, ULW_ALPHA);
+    const Size client_size{client.Width(), client.Height()};
+    RECT handed = LayeredPresentRect(dirty, client_size, present_count_ > 0, last_present_size_,
+                                     window_alpha_, last_present_alpha_)
+                      .ToRECT();
+    UPDATELAYEREDWINDOWINFO info = {};
+    info.cbSize = sizeof(info);
+    info.pptDst = &destination;
+    info.psize = &size;
+    info.hdcSrc = render_context_->GetDC();
+    info.pptSrc = &source;
+    info.pblend = &blend;
+    info.dwFlags = ULW_ALPHA;
+    info.prcDirty = &handed;
+    ::UpdateLayeredWindowIndirect(hwnd_, &info);
+    last_present_size_ = client_size;
+    last_present_alpha_ = window_alpha_;
     ++present_count_;
   } else {
     ::BitBlt(ps.hdc, dirty.left, dirty.top, dirty.Width(), dirty.Height(), render_context_->GetDC(),
