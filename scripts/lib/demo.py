@@ -364,11 +364,10 @@ def pre_download(steps, content, server, launcher):
     steps.step("pre-download-offered", "version 3 offered: the pre-download area shows "
                + repr(label(tree, "text_info", "tab_predlc")))
     steps.render()
-    # The hint panel acts as the button beside it (which the window's right edge may cut).
-    ui.click("box_hint", "tab_predlc", tree=tree)
+    ui.click("btn_download_ctrl", "tab_predlc", tree=tree)
     tree = ui.wait(lambda t: kit.find(t, "btn_confirm") and label(t, "text_size_value") and t,
                    "the pre-download confirmation", kit.PRE_DOWNLOAD_WINDOW)
-    steps.step("pre-download-confirm", f"a click on it asks first: size "
+    steps.step("pre-download-confirm", f"its button asks first: size "
                f"{label(tree, 'text_size_value')!r}, free {label(tree, 'text_space_value')!r}")
     steps.render(kit.PRE_DOWNLOAD_WINDOW)
     # Sent slowly, so that the area's progress page can be seen.
