@@ -127,6 +127,51 @@ TEST_F(ControlPaintTest, MissingImageIsLookedUpOnce) {
   EXPECT_EQ(3, lookups);
 }
 
+// A hover picture at fade 0 is neither decoded nor drawn; once the fade
+// moves it is decoded and shows in proportion.
+TEST_F(ControlPaintTest, HotImageIsDecodedOnlyOnceItsFadeShows) {
+  std::vector<std::wstring> asked;
+  ui::SetControlImageLoaderForTesting([&](const std::wstring& path) {
+    asked.push_back(path);
+    return ui::UiGlobals::GetImage(path);
+  });
+  const std::wstring dir = TVL_FIXTURE_IMAGE_DIR;
+  ui::Control control;
+  // opaque.png is white at (12, 20), alpha.png opaque red there.
+  control.SetAttribute(L"normalimage", dir + L"\\opaque.png");
+  control.SetAttribute(L"hotimage", dir + L"\\alpha.png");
+  control.SetAttribute(L"pushedimage", dir + L"\\alpha.png");
+  control.SetPos(ui::Rect(0, 0, 32, 32));
+  auto hot_asked = [&] {
+    int n = 0;
+    for (const std::wstring& path : asked)
+      n += path.find(L"alpha.png") != std::wstring::npos ? 1 : 0;
+    return n;
+  };
+  struct Case {
+    int hot_alpha;
+    bool hot_decoded;
+    int green_min, green_max;  // of the probe at (12, 20)
+  } const cases[] = {
+      {0, false, 240, 255},   // white: the normal picture alone
+      {128, true, 100, 150},  // half way to red
+      {255, true, 0, 10},     // red
+      {0, true, 240, 255},    // back to white
+  };
+  for (const Case& c : cases) {
+    control.SetHotAlpha(c.hot_alpha);
+    context_->Clear();
+    control.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
+    EXPECT_EQ(c.hot_decoded, hot_asked() > 0) << c.hot_alpha;
+    const uint32_t probe = Pixel(12, 20);
+    const int green = static_cast<int>((probe >> 8) & 0xFF);
+    EXPECT_EQ(0xFFu, probe >> 24) << c.hot_alpha;
+    EXPECT_GE(green, c.green_min) << c.hot_alpha << std::hex << " " << probe;
+    EXPECT_LE(green, c.green_max) << c.hot_alpha << std::hex << " " << probe;
+  }
+  EXPECT_EQ(1, hot_asked()) << "decoded once, kept after";
+}
+
 TEST_F(ControlPaintTest, ImagePathsResolveAgainstTheRootWithoutAWindow) {
   std::wstring asked;
   ui::SetControlImageLoaderForTesting([&](const std::wstring& path) {

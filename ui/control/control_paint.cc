@@ -268,6 +268,24 @@ bool Control::DrawImage(IRenderContext* context,
                         int fade) {
   if (image.descriptor.file.empty())
     return false;
+  // An image drawn fully transparent (a hover or pushed picture while its
+  // fade stands at 0) is neither decoded nor drawn: buttons carry several
+  // such pictures each, and decoding them would only slow the first paint.
+  // It counts as drawn, as it would have been. A background keeps its path
+  // so that a GIF still starts playing.
+  if (&image != &bk_image_) {
+    int effective = fade;
+    if (effective == -1) {
+      effective = image.descriptor.fade;
+      if (!modifier.empty()) {
+        ImageDescriptor modified = image.descriptor;
+        modified.Parse(modifier);
+        effective = modified.fade;
+      }
+    }
+    if (effective <= 0)
+      return true;
+  }
   ResolveImagePath(image);
   if (!image.image) {
     // Not tried again until the skin names a file anew.
