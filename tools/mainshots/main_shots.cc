@@ -68,6 +68,23 @@ std::string ReadText(const std::wstring& path) {
   return text;
 }
 
+// A store as a freshly started launcher of `language` would have it, with the
+// theme's common configuration (titles, links) and, when given, an activity
+// address for the web panel.
+void FillStore(LauncherStore* store,
+               const std::wstring& language,
+               const std::string& common,
+               const char* activity_address) {
+  {
+    pbase::AutoLock hold(store->lock);
+    store->envConfig.language.assign(language.begin(), language.end());
+    store->displayVersion = "1.0.2";
+    if (activity_address)
+      store->activityAddress = activity_address;
+  }
+  store->ApplyCommonConfig(common);
+}
+
 // --- web panel
 // The browser's notifications reach the window as tasks posted to thread 0,
 // so the panel's pictures are taken from a task inside a running UI loop of
@@ -113,13 +130,7 @@ class PanelShots : public pbase::FrameworkThread {
       ui::UiGlobals::SetLanguage(language);
       ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
       LauncherStore store;
-      {
-        pbase::AutoLock hold(store.lock);
-        store.envConfig.language.assign(language.begin(), language.end());
-        store.displayVersion = "1.0.2";
-        store.activityAddress = "https://activity.tarnvale.example/events?id=1";
-      }
-      store.ApplyCommonConfig(common_);
+      FillStore(&store, language, common_, "https://activity.tarnvale.example/events?id=1");
       auto* form = new MainForm(&store);
       HWND window = form->CreateAndShow();
       if (!window) {
@@ -167,12 +178,7 @@ int wmain(int argc, wchar_t** argv) {
       ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
     }
     LauncherStore store;
-    {
-      pbase::AutoLock hold(store.lock);
-      store.envConfig.language.assign(language.begin(), language.end());
-      store.displayVersion = "1.0.2";
-    }
-    store.ApplyCommonConfig(common);
+    FillStore(&store, language, common, nullptr);
     auto* form = new MainForm(&store);
     HWND window = form->CreateAndShow();
     if (!window) {
