@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/data/gate_reply.h"
+#include "app/data/map_version_text.h"
 #include "app/data/pre_download_folders.h"
 #include "app/data/version_compare.h"
 #include "app/data/version_map.h"
@@ -17,7 +18,6 @@
 #include "app/setting_overrides.h"
 #include "app/util/file_md5.h"
 #include "app/util/file_util.h"
-#include "app/util/json_util.h"
 #include "app/util/launcher_path.h"
 #include "update/download_manager.h"
 #include "update/pipeline_support.h"
@@ -287,14 +287,11 @@ void EnterGameState::OnPreDownloadInfo(const std::string& body) {
 void EnterGameState::OnGameVersionMap(const std::string& body) {
   LauncherStore* store = LauncherStore::GetInstance();
   step_ = kIdle;
-  Json::Value root, version;
-  if (!JsonUtil::Parse(body, &root, nullptr) || !JsonUtil::FindKey(root, "version", &version) ||
-      !version.isObject() || !version["md5"].isString()) {
-    return;
-  }
-  const std::string remote = version["md5"].asString();
-  // The text later names folders and CDN paths: only a game version counts.
-  if (!VersionUtil::IsVersionText(remote, VersionUtil::VersionForm::kGame))
+  // The map's version as a text (the form the launcher's own map maker
+  // writes) or as an object with "md5"; it later names folders and CDN paths,
+  // so only a game version counts.
+  std::string remote;
+  if (!VersionMapUtil::VersionFromText(body, VersionUtil::VersionForm::kGame, &remote))
     return;
   Pipeline::SetRemoteGameVersion(remote);
   if (IsGameUpdateAvailable())

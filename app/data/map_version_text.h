@@ -15,6 +15,11 @@ namespace VersionMapUtil {
 // into objects held in arrays) gives the version: a text as it is, an object
 // by its "md5". The result is taken only when it has `form`; a missing file,
 // a file that is not JSON, a number or an unsafe text leave the fallback.
+// The same reading of a map's text already in memory (a map a server sent):
+// true with `version` set when the text holds a version of `form`; false,
+// `version` untouched, otherwise.
+bool VersionFromText(const std::string& text, VersionUtil::VersionForm form, std::string* version);
+
 void ReadVersion(const std::wstring& path,
                  std::string* version,
                  const std::string& fallback,

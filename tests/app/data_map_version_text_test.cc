@@ -41,6 +41,11 @@ TEST(MapVersionText, ReadsTheVersionOrKeepsTheFallback) {
     EXPECT_NO_THROW(ReadVersion(temp.Join(L"version_map.txt"), &version, "fallback", c.form))
         << c.name;
     EXPECT_EQ(c.version, version) << c.name;
+    // The same text as a server's answer: found exactly when the file gave it.
+    std::string from_text = "stale";
+    const bool found = VersionFromText(c.content ? c.content : "", c.form, &from_text);
+    EXPECT_EQ(std::string(c.version) != "fallback", found) << c.name;
+    EXPECT_EQ(found ? std::string(c.version) : "stale", from_text) << c.name;
   }
 }
 

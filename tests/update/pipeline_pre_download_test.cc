@@ -411,6 +411,26 @@ TEST_F(PreDownload, IdlePollRedirectsNothing) {
 // update while that file is still on its way: the pre-download stops (and
 // stays wanted), the update takes the finished files and the unfinished one
 // with its resume file, and fetches only that one, from the game CDN.
+// The idle state's poll reads the served map's version in the form the
+// launcher's own map maker writes ("version" as a text) as well as in the
+// object form: with only the object form, a map made by the maker never
+// announced a newer version nor led to a pre-download offer.
+TEST_F(PreDownload, IdlePollReadsTheVersionAsTextToo) {
+  Install(Demo().v2, kVersion2);
+  StartServer(kService);
+  Serve(Demo().v2, kVersion2);
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  ASSERT_EQ(StateType::EnterGame, Snapshot().currentType);
+  ASSERT_EQ(kVersion2, Pipeline::RemoteGameVersion());
+
+  ServeRaw("version_map.txt", std::string(R"({"list": {}, "version": ")") + kVersion3 + "\"}");
+  now_ = 10000000;
+  Tick();
+  EXPECT_TRUE(RunUntil([] { return Pipeline::RemoteGameVersion() == kVersion3; }));
+}
+
 TEST_F(PreDownload, UpdateDuringThePreDownloadTakesWhatItHas) {
   const Files next = NextVersion();
   Install(Demo().v2, kVersion2);
