@@ -711,6 +711,16 @@ TEST_F(MainFormSettingsTest, GermanChosenInTheSettingsReTextsTheMainWindowOnceTh
   std::filesystem::copy(std::filesystem::path(std::wstring(TVL_RESOURCES_DIR)) / "lang",
                         std::filesystem::path(dir_.path()) / "resources" / "lang",
                         std::filesystem::copy_options::recursive);
+  // An installed game, refreshed once: "PLAY" is the button's own choice, not
+  // the text it shows before the flow's first state. The switch's reload of
+  // everything refreshes the button again, and without a game it would
+  // rightly turn to install.
+  dir_.WriteFile(L"game\\TALO.exe", "MZ");
+  {
+    pbase::AutoLock hold(store_.lock);
+    store_.envConfig.gamePath = dir_.Join(L"game");
+  }
+  Send(LauncherMessage::kRefreshState);
   EXPECT_EQ(L"PLAY", GameButtonText());
   HWND settings = OpenSettingsByClick();
   ASSERT_NE(nullptr, settings);
@@ -725,6 +735,11 @@ TEST_F(MainFormSettingsTest, GermanChosenInTheSettingsReTextsTheMainWindowOnceTh
   ASSERT_TRUE(Click(settings, "btn_confirm"));
   ASSERT_TRUE(WaitGone(settings));
   EXPECT_TRUE(WaitUntil([&] { return GameButtonText() == L"SPIELEN"; })) << GameButtonText();
+  // The switch posts its reload of everything behind the new texts; the
+  // button keeps its German text through it.
+  for (int i = 0; i < 3; ++i)
+    threads_->Drain(0);
+  EXPECT_EQ(L"SPIELEN", GameButtonText());
   EXPECT_EQ("de", store_.GetEnvConfig().language);
   EXPECT_FALSE(store_.languageChanged);
   threads_->RunOn(0, [] { EXPECT_EQ(L"de", ui::UiGlobals::GetLanguage()); });
