@@ -48,6 +48,9 @@ class ModalForm : public ui::WindowImplBase {
   // Closes the form and posts `result` to the callback; only the first
   // answer counts.
   void Answer(int32_t result);
+  bool answered() const { return answered_; }
+  // The owner held disabled while the form is open; null once it closes.
+  HWND held_owner() const { return held_owner_; }
 
  private:
   ResultCallback callback_;

@@ -18,10 +18,6 @@
 
 namespace {
 
-// WS_CAPTION, WS_SYSMENU, WS_THICKFRAME and WS_MINIMIZEBOX: the system menu's
-// close command and Alt+F4 work; the framework removes the caption again.
-constexpr DWORD kFormStyle = 0x00CE0000;
-
 const wchar_t* const kTabTextIds[SettingForm::kPageCount] = {
     L"STRING_TAB_NORMAL", L"STRING_TAB_RESOURCE", L"STRING_TAB_VERSION"};
 
@@ -43,22 +39,6 @@ SettingForm* SettingForm::FindOpen() {
     }
   }
   return nullptr;
-}
-
-bool SettingForm::ShowModal(HWND owner) {
-  std::weak_ptr<pbase::WeakFlag> alive = GetWeakFlag();
-  HWND hwnd = Create(owner, L"SettingForm", kFormStyle, 0, true, ui::Rect{});
-  if (!hwnd) {
-    // A window that could not be made is deleted, not left behind.
-    if (!alive.expired())
-      delete this;
-    return false;
-  }
-  held_owner_ = owner;
-  ModalOwners::Acquire(owner);
-  CenterWindow();
-  ShowWindow(true, true);
-  return true;
 }
 
 void SettingForm::InitWindow() {
@@ -198,10 +178,10 @@ bool SettingForm::OnPagesScrolled(ui::EventArgs* args) {
 }
 
 void SettingForm::Confirm() {
-  if (answered_)
+  if (answered())
     return;
   const SettingsChange change = store_->ApplySettings(settings_);
-  HWND owner = held_owner_;
+  HWND owner = held_owner();
   Answer(1);
   if (change.saveFailed) {
     // The launcher goes on with its old settings, which is what the file it
@@ -215,59 +195,22 @@ void SettingForm::Cancel() {
   Answer(0);
 }
 
-void SettingForm::Answer(int32_t result) {
-  if (answered_)
-    return;
-  answered_ = true;
-  Close(0);
-  if (callback_) {
-    ResultCallback callback = std::move(callback_);
-    callback_ = nullptr;
-    pbase::ThreadRegistry::PostTask(0, [callback, result] { callback(result); });
-  }
-}
-
 void SettingForm::Close(UINT result) {
-  // The owner comes back (and takes the focus) before this window goes, so
-  // the system activates the owner and not some other program's window.
-  if (held_owner_) {
-    HWND owner = held_owner_;
-    held_owner_ = nullptr;
-    ModalOwners::Release(owner);
-  }
   for (int32_t i = 0; i < kPageCount; ++i) {
     if (SettingComponents::TabPage* page = PageAt(i))
       page->CloseDropDown();
   }
-  ui::WindowImplBase::Close(result);
+  ModalForm::Close(result);
 }
 
 void SettingForm::OnFinalMessage(HWND hwnd) {
-  // Destroyed without an answer (its owner went): the owner is given back and
-  // the opener hears a cancel, so nobody waits for a window that has gone.
-  if (held_owner_) {
-    ModalOwners::Release(held_owner_, false);
-    held_owner_ = nullptr;
-  }
   for (int32_t i = 0; i < kPageCount; ++i) {
     if (SettingComponents::TabPage* page = PageAt(i))
       page->ReleaseControls();
   }
-  if (!answered_ && callback_) {
-    answered_ = true;
-    ResultCallback callback = std::move(callback_);
-    pbase::ThreadRegistry::PostTask(0, [callback] { callback(0); });
-  }
-  ui::WindowImplBase::OnFinalMessage(hwnd);
-}
-
-LRESULT SettingForm::OnSysCommand(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) {
-  if ((wparam & 0xFFF0) == SC_CLOSE) {
-    handled = true;
-    Cancel();
-    return 0;
-  }
-  return ui::WindowImplBase::OnSysCommand(message, wparam, lparam, handled);
+  // Destroyed without an answer, the owner is given back and the opener
+  // hears a cancel.
+  ModalForm::OnFinalMessage(hwnd);
 }
 
 LRESULT SettingForm::OnKeyDown(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) {

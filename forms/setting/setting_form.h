@@ -6,11 +6,10 @@
 // changed), Cancel drops it. A few page actions (game folder, repair,
 // updates) act on the store at once.
 //
-// Made with new by its opener; from ShowModal on the window owns itself and
-// the framework deletes it after its final message. The owner stays disabled
-// (ModalOwners) until the window begins closing. The result (1 confirm, 0
-// cancel) reaches the opener's callback as a task posted to thread 0 after
-// the window began closing. Thread 0 only.
+// A ModalForm: made with new by its opener, it owns itself from ShowModal on;
+// the owner stays disabled until the window begins closing, and the result
+// (1 confirm, 0 cancel) reaches the opener's callback as a task posted to
+// thread 0 after that. Thread 0 only.
 //
 // Skin controls: "setting_btns" and "setting_pages" (vertical lists), clicks
 // on "btn_confirm", "btn_cancel" and "btn_close" bubble to the root. Keys:
@@ -27,6 +26,7 @@
 #include <string>
 
 #include "app/env_config.h"
+#include "forms/dialogs/modal_form.h"
 #include "ui/core/window_impl_base.h"
 
 class LauncherStore;
@@ -39,22 +39,14 @@ namespace SettingComponents {
 class TabPage;
 }
 
-class SettingForm : public ui::WindowImplBase {
+class SettingForm : public ModalForm {
  public:
-  using ResultCallback = std::function<void(int32_t result)>;
   static constexpr int32_t kPageCount = 3;
 
   explicit SettingForm(LauncherStore* store);
   ~SettingForm() override;
   SettingForm(const SettingForm&) = delete;
   SettingForm& operator=(const SettingForm&) = delete;
-
-  void SetResultCallback(ResultCallback callback) { callback_ = std::move(callback); }
-
-  // Creates the window owned by `owner`, disables the owner, centres the
-  // window and shows it with the focus. False when the window could not be
-  // made: the object is then gone and the owner untouched.
-  bool ShowModal(HWND owner);
 
   // Hands the copy to the store and closes with 1; a change the store could
   // not save is shown to the player in a message box over the owner.
@@ -74,12 +66,11 @@ class SettingForm : public ui::WindowImplBase {
   // when none is open.
   static SettingForm* FindOpen();
 
-  // ui::WindowImplBase:
+  // ModalForm:
   std::wstring GetWindowClassName() const override { return L"SettingForm"; }
   void Close(UINT result = IDOK) override;
   void InitWindow() override;
   void OnFinalMessage(HWND hwnd) override;
-  LRESULT OnSysCommand(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
   LRESULT OnKeyDown(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
   std::wstring GetSkinFolder() override { return L"setting"; }
   std::wstring GetSkinFile() override { return L"skin.xml"; }
@@ -91,15 +82,10 @@ class SettingForm : public ui::WindowImplBase {
   // Tab i selected exactly for `index`, its name enabled exactly otherwise.
   void MarkTabs(int32_t index);
   SettingComponents::TabPage* PageAt(int32_t index) const;
-  void Answer(int32_t result);
 
   LauncherStore* store_;
   EnvConfig settings_;
   ui::ListBox* tabs_ = nullptr;
   ui::ListBox* pages_ = nullptr;
   int32_t current_page_ = -1;
-  ResultCallback callback_;
-  bool answered_ = false;
-  // The owner this window holds disabled (ModalOwners), until Close.
-  HWND held_owner_ = nullptr;
 };
