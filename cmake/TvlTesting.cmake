@@ -2,7 +2,8 @@
 # Builds one GoogleTest executable and registers each of its cases with CTest,
 # discovered under Wine when ctest runs. A case that crashes or outlives its
 # time-out fails. SERIAL names resource locks for cases that touch shared
-# Wine state (named objects, global registry values, the clipboard).
+# Wine state (named objects, global registry values, the clipboard, the
+# fonts folder).
 include(GoogleTest)
 
 function(tvl_add_gtest name)
@@ -17,13 +18,8 @@ function(tvl_add_gtest name)
   # overflow ends the process with exit code 0 in the middle of a case.
   list(APPEND props PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test")
   # --- end of the pass criterion
-  if(T_SERIAL)
-    # Discovered tests take their properties through a generated script that
-    # cannot carry a list value: one lock name per executable.
-    list(LENGTH T_SERIAL lock_count)
-    if(lock_count GREATER 1)
-      message(FATAL_ERROR "tvl_add_gtest(${name}): SERIAL takes one lock name")
-    endif()
+  list(LENGTH T_SERIAL lock_count)
+  if(lock_count EQUAL 1)
     list(APPEND props RESOURCE_LOCK ${T_SERIAL})
   endif()
   gtest_discover_tests(${name}
@@ -32,4 +28,15 @@ function(tvl_add_gtest name)
     DISCOVERY_TIMEOUT 170
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ${props})
+  if(lock_count GREATER 1)
+    # The discovery script cannot carry a list value in a property, so several
+    # locks are set by a script ctest reads after it, over the list of cases
+    # the discovery left in <name>_TESTS.
+    set(locks_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_locks.cmake)
+    file(WRITE ${locks_script}
+      "if(${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_LOCK \"${T_SERIAL}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks_script})
+  endif()
 endfunction()

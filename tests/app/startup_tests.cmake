@@ -2,13 +2,14 @@
 # the replacement run. Included by this folder's CMakeLists.txt.
 
 # The start-up load reaches the font installation, so it runs apart from the
-# font tests. The executable carries the skin archive the build packs.
+# font tests and from the tests that start launcher.exe (which installs the
+# fonts as it starts). The executable carries the skin archive the build packs.
 tvl_add_gtest(app_startup_tests
   SOURCES
     startup_load_test.cc
     ${CMAKE_SOURCE_DIR}/tests/ui/zip_builder.cc
   LIBS tvl_app tvl_test_support ZLIB::ZLIB
-  SERIAL fonts)
+  SERIAL fonts launcher_instance)
 tvl_embed_skin_archive(app_startup_tests)
 
 # Stand-in font files with the launcher's four faces, made at build time.
@@ -37,13 +38,14 @@ configure_file(stand_in_fonts.rc.in ${CMAKE_CURRENT_BINARY_DIR}/stand_in_fonts.r
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/stand_in_fonts.rc PROPERTIES
   OBJECT_DEPENDS "${stand_in_fonts}")
 
-# They write the Windows fonts folder and the machine's font registration.
+# They write the Windows fonts folder and the machine's font registration,
+# which a launcher.exe started by another test fills as it starts.
 tvl_add_gtest(app_font_tests
   SOURCES
     font_util_test.cc
     ${CMAKE_CURRENT_BINARY_DIR}/stand_in_fonts.rc
   LIBS tvl_app tvl_test_support
-  SERIAL fonts)
+  SERIAL fonts launcher_instance)
 add_dependencies(app_font_tests tvl_stand_in_fonts)
 
 tvl_add_gtest(app_update_list_tests
