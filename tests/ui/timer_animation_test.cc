@@ -2,17 +2,24 @@
 // records the periods asked of it, and the animation player ticked by that
 // manager: run counts, owners that go away, the fast, slow and absent
 // system timer, the clamped period, and tweens that end, turn round and
-// complete once.
+// complete once. The process-wide manager on real UI threads one after the
+// other, as a test process or a restarted UI makes them.
+#include <windows.h>
+
 #include <stdint.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "ui/core/animation_player.h"
 #include "ui/core/timer_manager.h"
+#include "ui/core/ui_globals.h"
 
 namespace {
 
@@ -175,6 +182,73 @@ TEST_F(TimerTest, SlowPeriodIsClampedAndFallsBackToFast) {
   manager_->Poll();
   EXPECT_EQ(ui::kFastTimerPeriodMs, manager_->timer_period());
   EXPECT_NE(0u, manager_->timer_id());
+}
+
+// --- The process-wide manager on successive UI threads.
+
+// Pumps the calling thread's messages until `done` holds; false after a
+// generous hang guard.
+bool PumpUntil(const std::function<bool()>& done) {
+  const DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start > 10000)
+      return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+      ::DispatchMessageW(&message);
+  }
+  return true;
+}
+
+// Each case's UI thread gets working timers, whether the UI thread before it
+// let the framework go or just ended; a record the earlier thread left queued
+// never runs on the later one.
+TEST(ProcessTimerManagerTest, EachUiThreadInTurnGetsWorkingTimers) {
+  const struct {
+    const char* name;
+    bool shut_down;
+  } cases[] = {
+      {"the first thread shuts the framework down", true},
+      {"the first thread just ends", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Outlives both threads, so only the manager decides whether its
+    // record still runs.
+    pbase::WeakCallbackFlag left_owner;
+    std::atomic<int> left_runs{0};
+    bool first_ran = false;
+    std::thread first([&] {
+      ui::TimerManager& timers = ui::TimerManager::GetInstance();
+      int runs = 0;
+      timers.AddTimer(
+          left_owner.GetWeakFlag(), [&] { ++runs; }, 10, 1);
+      first_ran = PumpUntil([&] { return runs == 1; });
+      // Still due when the thread goes: the system timer is running.
+      timers.AddTimer(
+          left_owner.GetWeakFlag(), [&] { ++left_runs; }, 10, -1);
+      if (c.shut_down) {
+        ui::UiGlobals::Shutdown();
+        EXPECT_FALSE(ui::TimerManager::HasInstance());
+      }
+    });
+    first.join();
+    ASSERT_TRUE(first_ran);
+
+    bool second_ran = false;
+    std::thread second([&] {
+      pbase::WeakCallbackFlag owner;
+      int runs = 0;
+      ui::TimerManager::GetInstance().AddTimer(
+          owner.GetWeakFlag(), [&] { ++runs; }, 10, 3);
+      second_ran = PumpUntil([&] { return runs == 3; });
+      ui::TimerManager::ReleaseInstance();
+    });
+    second.join();
+    EXPECT_TRUE(second_ran) << "the second UI thread's timer never ran";
+    EXPECT_EQ(0, left_runs.load()) << "a record of the ended thread ran on the next one";
+  }
 }
 
 // --- Animation player on the same manager.

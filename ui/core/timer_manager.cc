@@ -3,7 +3,6 @@
 #include <mmsystem.h>
 
 #include <algorithm>
-#include <atomic>
 #include <utility>
 
 namespace ui {
@@ -11,9 +10,24 @@ namespace {
 
 constexpr wchar_t kTimerWindowClass[] = L"UI_ANIMATION_TIMERMANAGER_H_";
 
-// The manager's message-only window; the multimedia timer thread posts the
-// wake-up message here.
-std::atomic<HWND> g_timer_window{nullptr};
+// The process-wide manager and its message-only window belong to the UI
+// thread that first asked for them. The system destroys that window when the
+// thread ends, so a later UI thread (a test's next case, a program that
+// restarts its UI) must not go on posting to it: UiGlobals::Shutdown lets go
+// of both on the owning thread, and the first request from another thread
+// after the owner's window has gone makes a fresh pair.
+// Left to the end of the process (never destroyed): the system timer may
+// still post meanwhile, and queued closures must not be destroyed after the
+// objects they refer to.
+struct ProcessTimers {
+  std::unique_ptr<TimerManager> manager;
+  HWND window = nullptr;
+  DWORD thread = 0;
+};
+ProcessTimers& Process() {
+  static ProcessTimers* process = new ProcessTimers;
+  return *process;
+}
 
 class PerformanceCounter final : public TimerCounter {
  public:
@@ -29,17 +43,20 @@ class PerformanceCounter final : public TimerCounter {
   }
 };
 
-// Runs on the system's multimedia timer thread: only wakes the UI thread.
-void CALLBACK TimeCallback(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
-  HWND window = g_timer_window.load();
-  if (window != nullptr)
-    ::PostMessageW(window, kMsgTimerTick, 0, 0);
+// Runs on the system's multimedia timer thread: only wakes the UI thread
+// through the window the timer was started for. A beat already under way
+// when the timer is killed may post to a window that is gone; the post then
+// fails harmlessly.
+void CALLBACK TimeCallback(UINT, UINT, DWORD_PTR window, DWORD_PTR, DWORD_PTR) {
+  ::PostMessageW(reinterpret_cast<HWND>(window), kMsgTimerTick, 0, 0);
 }
 
 class MultimediaTimerSource final : public TimerSource {
  public:
+  explicit MultimediaTimerSource(HWND window) : window_(window) {}
   uint32_t Start(uint32_t period_ms) override {
-    return ::timeSetEvent(period_ms, 1, TimeCallback, 0, TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
+    return ::timeSetEvent(period_ms, 1, TimeCallback, reinterpret_cast<DWORD_PTR>(window_),
+                          TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
   }
   void Stop(uint32_t id) override {
     if (id != 0)
@@ -51,11 +68,17 @@ class MultimediaTimerSource final : public TimerSource {
       return 1000000;
     return caps.wPeriodMax;
   }
+
+ private:
+  HWND window_;
 };
 
 LRESULT CALLBACK TimerWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == kMsgTimerTick) {
-    TimerManager::GetInstance().Poll();
+    // The manager this window wakes; none once it has been let go.
+    auto* manager = reinterpret_cast<TimerManager*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (manager != nullptr)
+      manager->Poll();
     return 1;
   }
   return ::DefWindowProcW(hwnd, message, wparam, lparam);
@@ -75,14 +98,41 @@ HWND CreateTimerWindow() {
 }  // namespace
 
 TimerManager& TimerManager::GetInstance() {
-  // The window and a running system timer are left to the end of the
-  // process: the timer thread may still post to the window meanwhile.
-  static TimerManager* instance = [] {
-    g_timer_window.store(CreateTimerWindow());
-    return new TimerManager(std::make_unique<PerformanceCounter>(),
-                            std::make_unique<MultimediaTimerSource>());
-  }();
-  return *instance;
+  ProcessTimers& process = Process();
+  const DWORD thread = ::GetCurrentThreadId();
+  if (process.manager != nullptr && process.thread != thread && !::IsWindow(process.window)) {
+    // The thread that made them ended without letting go: its window went
+    // with it and nothing would ever poll the queue again.
+    ReleaseInstance();
+  }
+  if (process.manager == nullptr) {
+    HWND window = CreateTimerWindow();
+    process.manager = std::make_unique<TimerManager>(
+        std::make_unique<PerformanceCounter>(), std::make_unique<MultimediaTimerSource>(window));
+    process.window = window;
+    process.thread = thread;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(process.manager.get()));
+  }
+  return *process.manager;
+}
+
+bool TimerManager::HasInstance() {
+  return Process().manager != nullptr;
+}
+
+void TimerManager::ReleaseInstance() {
+  ProcessTimers released = std::move(Process());
+  Process() = ProcessTimers();
+  if (released.manager == nullptr)
+    return;
+  // Unhook the window before the manager goes, so a wake-up already queued
+  // finds nothing to poll; only its own thread can destroy it (the system
+  // has already done so when that thread has ended).
+  ::SetWindowLongPtrW(released.window, GWLP_USERDATA, 0);
+  if (released.thread == ::GetCurrentThreadId())
+    ::DestroyWindow(released.window);
+  // Stops the system timer and drops the queued records unrun.
+  released.manager.reset();
 }
 
 TimerManager::TimerManager(std::unique_ptr<TimerCounter> counter,

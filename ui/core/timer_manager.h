@@ -14,8 +14,11 @@
 // manager asks for. The process-wide instance (GetInstance) uses
 // QueryPerformanceCounter and the multimedia timer.
 //
-// Thread 0 only (the thread that made the instance): AddTimer and Poll take
-// no lock. The system timer's own thread only posts the wake-up message.
+// The process-wide instance belongs to the UI thread that made it: AddTimer
+// and Poll take no lock. That thread's framework shut-down lets it go
+// (ReleaseInstance), and a UI thread that comes after an owner that has ended
+// gets a fresh one, so each UI thread of a process in turn has working
+// timers. The system timer's own thread only posts the wake-up message.
 #pragma once
 
 #include <windows.h>
@@ -61,8 +64,15 @@ class TimerSource {
 class TimerManager {
  public:
   // The process-wide manager on QueryPerformanceCounter and the multimedia
-  // timer, made on first use on the calling (UI) thread.
+  // timer, made on first use on the calling (UI) thread, and made anew when
+  // the thread that made the last one has ended.
   static TimerManager& GetInstance();
+  // Whether the process-wide manager exists (for tests).
+  static bool HasInstance();
+  // Stops the process-wide manager's system timer, drops its queued records
+  // unrun and destroys its window; the next GetInstance makes a fresh one.
+  // Called on the owning thread by UiGlobals::Shutdown.
+  static void ReleaseInstance();
 
   // A manager on the given counter and source; `source` calls nothing itself
   // here: whoever drives it calls Poll.

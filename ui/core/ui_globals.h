@@ -53,8 +53,9 @@ class UiGlobals {
   // Shutdown starts afresh.
   //
   // Shutdown undoes Startup: closes the archive, drops the render factory, the window
-  // list, the fonts and the image cache, and stops GDI+. Every window and
-  // every drawing object must be gone.
+  // list, the fonts and the image cache, lets go of the thread's timers
+  // (TimerManager::ReleaseInstance) and stops GDI+. Every window and every
+  // drawing object must be gone.
   static void Shutdown();
   static bool IsStarted();
   static IRenderFactory* GetRenderFactory();

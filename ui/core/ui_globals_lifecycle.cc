@@ -10,6 +10,7 @@
 
 #include "ui/control/control.h"
 #include "ui/core/dpi_manager.h"
+#include "ui/core/timer_manager.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/user32_entries.h"
 #include "ui/core/window.h"
@@ -96,6 +97,9 @@ void UiGlobals::Shutdown() {
   CloseResourceZip();
   L().render_factory.reset();
   ClearWindowList();
+  // The timers' window belongs to this thread: a UI started later on another
+  // thread gets its own.
+  TimerManager::ReleaseInstance();
   RemoveAllNamedResources();
   ClearImageCache();
   L().gdiplus.reset();
