@@ -1,8 +1,9 @@
 // The test seam: silent without the switch and for hostile requests; with
 // it, a small window's tree as exact JSON, the render as a PNG whose alpha is
-// straight, a control found by its skin name and clicked through the seam's
-// client until its handler ran, and tvl_driver's ui-* commands against a
-// window in a process of its own (tvl_window_tool show).
+// straight, a tree asked while a layout is due given laid out, a control
+// found by its skin name and clicked through the seam's client until its
+// handler ran, and tvl_driver's ui-* commands against a window in a process
+// of its own (tvl_window_tool show).
 #include "ui/core/test_seam.h"
 
 #include <cstdint>
@@ -50,12 +51,16 @@ class Requester {
   }
 
   int copies = 0;
+  // The bytes of the last answer.
+  std::string last;
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* self = reinterpret_cast<Requester*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (message == WM_COPYDATA && self) {
       ++self->copies;
+      auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+      self->last.assign(data->cbData ? static_cast<const char*>(data->lpData) : "", data->cbData);
       return TRUE;
     }
     return ::DefWindowProcW(hwnd, message, wparam, lparam);
@@ -273,6 +278,24 @@ TEST_F(SmallSeamWindowTest, RefusedRequestsGetNoAnswer) {
     EXPECT_EQ(1, requester_.Send(window_.GetHWND(), kind, good)) << kind;
     EXPECT_EQ(1, requester_.copies) << kind;
   }
+}
+
+// A request overtakes the posted paint that lays a changed tree out: the
+// answer still gives the places a click will hit once the window takes it.
+TEST_F(SmallSeamWindowTest, ATreeAskedWhileALayoutIsDueDescribesItLaidOut) {
+  ui::TestSeam::SetEnabledForTesting(true);
+  ui::Control* second = window_.FindControlByName(L"second");
+  ASSERT_NE(nullptr, second);
+  second->SetFixedWidth(90, true, false);
+  ASSERT_TRUE(window_.IsLayoutPending());
+  ASSERT_EQ(1, requester_.Send(window_.GetHWND(), ui::kTestSeamTree,
+                               reinterpret_cast<LPARAM>(requester_.hwnd())));
+  seam::ControlInfo info;
+  ASSERT_TRUE(seam::FindControl(requester_.last, "second", &info));
+  EXPECT_EQ(50, info.rect.left);
+  EXPECT_EQ(140, info.rect.right);
+  EXPECT_FALSE(window_.IsLayoutPending());
+  EXPECT_EQ(second, window_.FindControlAt(ui::Point{130, 20}));
 }
 
 TEST_F(SmallSeamWindowTest, ARequesterThatHangsDoesNotFreezeTheWindow) {

@@ -155,6 +155,13 @@ bool TestSeam::Answer(Window* window, WPARAM kind, LPARAM requester) {
   // message handling.
   if (!to || to == window->GetHWND() || !::IsWindow(to))
     return false;
+  if ((kind == kTestSeamTree || kind == kTestSeamPng) && window->IsLayoutPending()) {
+    // The request is sent, so it overtakes the posted paint that would lay
+    // the tree out: a tree read now would give the places from before the
+    // layout, and a click aimed by them would miss. That paint runs first,
+    // as it would before any input posted after this answer.
+    ::SendMessageW(window->GetHWND(), WM_PAINT, 0, 0);
+  }
   std::string bytes;
   if (kind == kTestSeamTree)
     bytes = DescribeTree(window);

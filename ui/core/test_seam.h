@@ -7,7 +7,8 @@
 // named kTestSeamMessageName with wParam = what it wants (a TestSeamKind) and
 // lParam = its own window handle; the window answers with WM_COPYDATA to that
 // handle (dwData = the same kind; the bytes of the JSON, of the PNG, or none
-// for kTestSeamSync) and returns 1. The request carries no data of its own,
+// for kTestSeamSync) and returns 1. A tree or PNG describes the window laid
+// out: a layout still due runs first. The request carries no data of its own,
 // so there is nothing in it to overrun; the answer is bounded
 // (kTestSeamMaxAnswer) and sent with a timeout, so a requester that hangs
 // cannot freeze the window. Without the switch, or for an unknown kind or a
