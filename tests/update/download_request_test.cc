@@ -149,8 +149,11 @@ TEST_F(DownloadRequestTest, NoCallbackOnceShutdownBegins) {
   ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "rate": 100000}])"));
   InitManager();
   manager_->SetActiveUrls({Url("/cdn/"), Url("/cdn2/")});
+  // The stop begins once the server holds the request: a fixed wait could
+  // end, on a loaded machine, before the request had even been sent.
   std::thread ui([this] {
-    ::Sleep(500);
+    for (int i = 0; i < 3000 && server_->Stats()["in_flight"]["content"].asInt() == 0; ++i)
+      ::Sleep(10);
     manager_->BeginShutdown();
   });
   EXPECT_TRUE(manager_->RequestData("slow.json", "", &RecordRequestDone, 1));
