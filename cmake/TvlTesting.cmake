@@ -4,6 +4,13 @@
 # time-out fails. SERIAL names resource locks for cases that touch shared
 # Wine state (named objects, global registry values, the clipboard, the
 # fonts folder).
+#
+# ui_pointer stands for the real pointer and the active window. Tests click
+# real windows with posted press and release messages; a window of another
+# process that takes the activation in between takes the focus too, and the
+# clicked window drops the press (as it must for a player). So every test
+# whose windows take the activation (the launcher's main window, launcher.exe,
+# the game, message boxes, the gallery) holds it as well as those that click.
 include(GoogleTest)
 
 function(tvl_add_gtest name)
