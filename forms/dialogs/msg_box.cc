@@ -2,16 +2,10 @@
 
 #include <utility>
 
-#include "base/thread_registry.h"
-#include "forms/dialogs/modal_owners.h"
 #include "ui/box/box.h"
 #include "ui/core/state_image.h"
 
 namespace {
-
-// WS_CAPTION, WS_SYSMENU, WS_THICKFRAME and WS_MINIMIZEBOX: the system menu's
-// close command and Alt+F4 work; the framework removes the caption again.
-constexpr DWORD kBoxStyle = 0x00CE0000;
 
 void ApplyText(ui::Label* label, const BoxText& text) {
   if (!label)
@@ -48,19 +42,11 @@ void MsgBox::SetButtonTextIds(const std::wstring& no, const std::wstring& yes) {
 }
 
 bool MsgBox::ShowModal(HWND owner, BoxResultCallback callback, bool swap_looks) {
-  std::weak_ptr<pbase::WeakFlag> alive = GetWeakFlag();
-  HWND hwnd = Create(owner, L"MsgBox", kBoxStyle, 0, true, ui::Rect{});
-  if (!hwnd) {
-    // A window that got as far as its final message deleted itself.
-    if (!alive.expired())
-      delete this;
+  // Once the box is shown: a box that cannot be made is already gone and
+  // never answers.
+  if (!ModalForm::ShowModal(owner))
     return false;
-  }
-  callback_ = std::move(callback);
-  held_owner_ = owner;
-  ModalOwners::Acquire(owner);
-  CenterWindow();
-  ShowWindow(true, true);
+  SetResultCallback(std::move(callback));
   if (swap_looks)
     SwapButtonLooks();
   return true;
@@ -134,56 +120,6 @@ void MsgBox::Confirm() {
 
 void MsgBox::Cancel() {
   Answer(0);
-}
-
-void MsgBox::Answer(int32_t result) {
-  if (answered_)
-    return;
-  answered_ = true;
-  Close(0);
-  if (callback_) {
-    BoxResultCallback callback = std::move(callback_);
-    callback_ = nullptr;
-    pbase::ThreadRegistry::PostTask(pbase::ThreadRegistry::CurrentManagedThreadId(),
-                                    [callback, result] { callback(result); });
-  }
-}
-
-void MsgBox::Close(UINT result) {
-  // The owner comes back before this window goes, so the system activates
-  // the owner and not some other program's window.
-  if (held_owner_) {
-    HWND owner = held_owner_;
-    held_owner_ = nullptr;
-    ModalOwners::Release(owner);
-  }
-  ui::WindowImplBase::Close(result);
-}
-
-void MsgBox::OnFinalMessage(HWND hwnd) {
-  // Destroyed without an answer (its owner went, or WM_CLOSE came from
-  // outside): the owner is given back and the caller hears a cancel, so
-  // nobody waits for a box that no longer exists.
-  if (held_owner_) {
-    ModalOwners::Release(held_owner_, false);
-    held_owner_ = nullptr;
-  }
-  if (!answered_ && callback_) {
-    answered_ = true;
-    BoxResultCallback callback = std::move(callback_);
-    pbase::ThreadRegistry::PostTask(pbase::ThreadRegistry::CurrentManagedThreadId(),
-                                    [callback] { callback(0); });
-  }
-  ui::WindowImplBase::OnFinalMessage(hwnd);
-}
-
-LRESULT MsgBox::OnSysCommand(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) {
-  if ((wparam & 0xFFF0) == SC_CLOSE) {
-    handled = true;
-    Cancel();
-    return 0;
-  }
-  return ui::WindowImplBase::OnSysCommand(message, wparam, lparam, handled);
 }
 
 LRESULT MsgBox::OnKeyDown(UINT message, WPARAM wparam, LPARAM, bool& handled) {

@@ -9,10 +9,12 @@
 // needs no rebuild) or literal texts; a button without caption is hidden.
 // Language texts are shown as they are, never used as formats.
 //
-// Made with new by the box presenter; from ShowModal on the box owns itself
-// and is deleted by the framework after its final message (or at once when
-// its window cannot be made). The owner is disabled through ModalOwners
-// while the box is open. Thread 0 only. Skin controls read: "title",
+// A ModalForm: made with new by the box presenter; from ShowModal on the box
+// owns itself and is deleted by the framework after its final message (or at
+// once when its window cannot be made). The owner is disabled through
+// ModalOwners while the box is open, and a box destroyed unanswered answers
+// 0. Unlike the other modal forms, Enter is left to the focused button.
+// Thread 0 only. Skin controls read: "title",
 // "content", "detail" (labels), "btn_yes", "btn_no" (buttons); events
 // handled: click (bubbled to the root).
 #pragma once
@@ -24,11 +26,11 @@
 #include <string>
 
 #include "app/msgbox_request.h"
+#include "forms/dialogs/modal_form.h"
 #include "ui/control/button.h"
 #include "ui/control/label.h"
-#include "ui/core/window_impl_base.h"
 
-class MsgBox : public ui::WindowImplBase {
+class MsgBox : public ModalForm {
  public:
   MsgBox();
   ~MsgBox() override;
@@ -53,19 +55,15 @@ class MsgBox : public ui::WindowImplBase {
   void Confirm();
   void Cancel();
 
-  // ui::WindowImplBase:
+  // ModalForm:
   std::wstring GetWindowClassName() const override { return L"MsgBox"; }
-  void Close(UINT result = IDOK) override;
   void InitWindow() override;
-  void OnFinalMessage(HWND hwnd) override;
-  LRESULT OnSysCommand(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
   LRESULT OnKeyDown(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
   std::wstring GetSkinFolder() override { return L"msgbox"; }
   std::wstring GetSkinFile() override { return L"skin.xml"; }
 
  private:
   bool OnClicked(ui::EventArgs* args);
-  void Answer(int32_t result);
   void SwapButtonLooks();
 
   BoxText title_;
@@ -76,8 +74,4 @@ class MsgBox : public ui::WindowImplBase {
   std::wstring yes_caption_;
   ui::Button* btn_no_ = nullptr;
   ui::Button* btn_yes_ = nullptr;
-  BoxResultCallback callback_;
-  // The owner this box holds disabled (ModalOwners), until Close.
-  HWND held_owner_ = nullptr;
-  bool answered_ = false;
 };

@@ -1,6 +1,10 @@
 #include "tests/forms/form_fixture.h"
 
+#include <string>
+#include <vector>
+
 #include "browser/async_modal_runner_manager.h"
+#include "forms/dialogs/modal_owners.h"
 
 namespace test {
 
@@ -53,6 +57,31 @@ bool FormWindowTest::WaitBrowsersDone() {
         0, [&] { count = pux_comp::AsyncModalRunnerManager::GetInstance()->runner_count(); });
     return count == 0;
   });
+}
+
+std::function<void(int32_t)> FormWindowTest::RecordAnswer(const std::string& name) {
+  auto collect = answers_.Collect(name);
+  return [this, collect](int32_t result) {
+    owner_back_at_answer_ = ::IsWindowEnabled(owner_) != FALSE;
+    collect(result);
+  };
+}
+
+void FormWindowTest::ExpectOneAnswer(HWND form,
+                                     const wchar_t* class_name,
+                                     const FormInput& input,
+                                     const std::string& line) {
+  ASSERT_EQ(form, WaitForBox(class_name));
+  EXPECT_FALSE(::IsWindowEnabled(owner_));
+  ASSERT_TRUE(Give(form, input));
+  ASSERT_TRUE(WaitUntil([&] { return answers_.size() == 1; }));
+  EXPECT_EQ(std::vector<std::string>{line}, answers_.lines());
+  EXPECT_TRUE(answers_.all_on_ui_thread());
+  EXPECT_TRUE(owner_back_at_answer_.load());
+  EXPECT_TRUE(WaitGone(form));
+  threads_->Drain(0);
+  EXPECT_EQ(1u, answers_.size());
+  EXPECT_EQ(0, ModalOwners::Count(owner_));
 }
 
 HWND FormWindowTest::OnUi(const std::function<HWND()>& make) {

@@ -49,6 +49,18 @@ class FormWindowTest : public BoxWindowTest {
   // Gives `input` to the form; false when the button cannot be clicked.
   bool Give(HWND form, const FormInput& input);
 
+  // A modal form's result callback: it collects "NAME=RESULT" in answers_
+  // and notes whether the owner was enabled again when it ran.
+  std::function<void(int32_t)> RecordAnswer(const std::string& name);
+  // Gives `input` to the modal form `form`, shown as a `class_name` window
+  // over its disabled owner, and checks what a modal form's answer promises:
+  // the one answer `line` (from RecordAnswer) on thread 0, once the owner
+  // was back; then the form gone and no hold left on the owner.
+  void ExpectOneAnswer(HWND form,
+                       const wchar_t* class_name,
+                       const FormInput& input,
+                       const std::string& line);
+
   // Free bytes every drive with a letter reports.
   std::atomic<unsigned long long> free_bytes_{10ull << 30};
   std::atomic<int> browsed_{0};
@@ -57,6 +69,7 @@ class FormWindowTest : public BoxWindowTest {
 
  private:
   std::wstring old_dir_;
+  std::atomic<bool> owner_back_at_answer_{false};
 };
 
 }  // namespace test

@@ -19,25 +19,19 @@
 #include "forms/main/pages/game_button_rules.h"
 #include "forms/main/pages/tab_asset_check.h"
 #include "forms/main/pages/tab_asset_download.h"
-#include "forms/recording_box.h"
 #include "gtest/gtest.h"
 #include "tests/app/store_threads.h"
+#include "tests/forms/main_window_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "ui/box/tab_box.h"
 #include "ui/control/button.h"
-#include "ui/core/markup_builder.h"
-#include "ui/core/ui_globals.h"
 
 namespace test {
 namespace {
 
 using MainComponents::GameStart;
 
-std::wstring Resources() {
-  return std::wstring(TVL_RESOURCES_DIR) + L"\\";
-}
-
-class GameButtonTest : public testing::Test {
+class GameButtonTest : public MainWindowTest {
  protected:
   void SetUp() override {
     {
@@ -55,36 +49,12 @@ class GameButtonTest : public testing::Test {
       pbase::AutoLock hold(lock_);
       reported_.push_back(start);
     });
-    threads_ = std::make_unique<StoreThreads>(&store_, StoreThreads::MainWindow::kNone);
-    ASSERT_TRUE(threads_->RunOn(0, [this] {
-      ui::MarkupBuilder::InstallGlobalResourceLoader();
-      ui::UiGlobals::Startup(Resources(), nullptr, L"themes\\default\\", L"en");
-      ui::UiGlobals::SetErrorReporter(
-          [this](const std::wstring&, const std::wstring& text) { reports_.push_back(text); });
-      store_.SetBoxPresenter(&box_);
-      form_ = new MainForm(&store_);
-      hwnd_ = form_->CreateAndShow();
-    }));
-    ASSERT_NE(nullptr, hwnd_);
+    StartWindow();
   }
 
   void TearDown() override {
-    threads_->RunOn(0, [this] {
-      if (::IsWindow(hwnd_))
-        ::DestroyWindow(hwnd_);
-      store_.SetBoxPresenter(nullptr);
-    });
-    threads_->Drain(0);
-    threads_->RunOn(0, [] {
-      ui::UiGlobals::SetErrorReporter(nullptr);
-      ui::UiGlobals::Shutdown();
-      MSG message;
-      while (::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-      }
-    });
-    threads_.reset();
+    MainWindowTest::TearDown();
     MainComponents::SetStartObserverForTesting(nullptr);
-    EXPECT_TRUE(reports_.empty());
   }
 
   struct Shown {
@@ -132,12 +102,6 @@ class GameButtonTest : public testing::Test {
   }
 
   TempDir game_;
-  LauncherStore store_;
-  std::unique_ptr<StoreThreads> threads_;
-  RecordingBox box_;
-  MainForm* form_ = nullptr;
-  HWND hwnd_ = nullptr;
-  std::vector<std::wstring> reports_;
   pbase::CriticalSection lock_;
   std::vector<int32_t> starts_;
   std::vector<GameStart> reported_;

@@ -25,6 +25,7 @@
 #include "gtest/gtest.h"
 #include "tests/app/store_threads.h"
 #include "tests/app/test_paths.h"
+#include "tests/forms/main_window_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/driver/seam_client.h"
 #include "ui/box/list_box.h"
@@ -63,60 +64,13 @@ LRESULT CALLBACK GameProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
   return ::DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-std::wstring Resources() {
-  return std::wstring(TVL_RESOURCES_DIR) + L"\\";
-}
-
-class MainFormTest : public testing::Test {
+class MainFormTest : public MainWindowTest {
  protected:
-  void SetUp() override { Start(Resources()); }
+  void SetUp() override { Start(ShippedResources()); }
 
   void Start(const std::wstring& resources) {
     g_kept.clear();
-    threads_ = std::make_unique<StoreThreads>(&store_, StoreThreads::MainWindow::kNone);
-    ASSERT_TRUE(threads_->RunOn(0, [this, resources] {
-      ui::MarkupBuilder::InstallGlobalResourceLoader();
-      ui::UiGlobals::Startup(resources, nullptr, L"themes\\default\\", L"en");
-      ui::UiGlobals::SetErrorReporter(
-          [this](const std::wstring&, const std::wstring& text) { reports_.push_back(text); });
-      store_.SetBoxPresenter(&box_);
-      form_ = new MainForm(&store_);
-      hwnd_ = form_->CreateAndShow();
-    }));
-    ASSERT_NE(nullptr, hwnd_);
-  }
-
-  void TearDown() override {
-    if (loop_ended_) {
-      // Thread 0's loop has ended with the window, as the launcher's does.
-      store_.SetBoxPresenter(nullptr);
-      threads_.reset();
-      return;
-    }
-    threads_->RunOn(0, [this] {
-      if (::IsWindow(hwnd_))
-        ::DestroyWindow(hwnd_);
-      store_.SetBoxPresenter(nullptr);
-    });
-    threads_->Drain(0);
-    threads_->RunOn(0, [] {
-      ui::UiGlobals::SetErrorReporter(nullptr);
-      ui::UiGlobals::Shutdown();
-      // A close that ended with PostQuitMessage must not end the next test's
-      // loop.
-      MSG message;
-      while (::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-      }
-    });
-    threads_.reset();
-    EXPECT_TRUE(reports_.empty());
-  }
-
-  // Sends on thread 0, as the store does.
-  LRESULT Send(UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
-    LRESULT result = -1;
-    threads_->RunOn(0, [&] { result = ::SendMessageW(hwnd_, message, wparam, lparam); });
-    return result;
+    StartWindow(resources);
   }
 
   void KeepCloseChoiceMessages() {
@@ -141,14 +95,6 @@ class MainFormTest : public testing::Test {
         },
         nullptr);
   }
-
-  LauncherStore store_;
-  std::unique_ptr<StoreThreads> threads_;
-  RecordingBox box_;
-  MainForm* form_ = nullptr;
-  HWND hwnd_ = nullptr;
-  std::vector<std::wstring> reports_;
-  bool loop_ended_ = false;
 };
 
 TEST_F(MainFormTest, BuildsFromItsSkinAndPublishesItself) {
@@ -349,7 +295,7 @@ TEST_F(MainFormTest, TopWindowChangeAppliesAPendingLanguageOnce) {
   // runs later, outside the message, and the interface then speaks the
   // store's language. The switch reads the language files beside the
   // program, as the launcher's "resources\lang".
-  std::wstring program_folder = Resources();
+  std::wstring program_folder = ShippedResources();
   program_folder.resize(program_folder.size() - std::wstring(L"resources\\").size());
   ScopedCurrentDirectory cwd(program_folder);
   const struct {

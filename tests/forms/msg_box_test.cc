@@ -198,6 +198,20 @@ TEST_F(MsgBoxDirect, SwappedLooksGiveNoTheConfirmingPicturesInEveryState) {
   EXPECT_EQ(std::vector<std::string>{"box=0"}, answers_.lines());
 }
 
+// Return belongs to the focused button, not to a fixed answer: over a box
+// whose only button is the cancelling one it answers 0.
+TEST_F(MsgBoxDirect, EnterAnswersWhatTheFocusedButtonAnswers) {
+  store_.ShowMsgBox(nullptr, L"STRING_ERROR_NOTICE", L"STRING_CONFIRM", L"STRING_CANCEL", L"",
+                    answers_.Collect("box"), false);
+  HWND box = WaitForBox(L"MsgBox");
+  ASSERT_NE(nullptr, box);
+  ::PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(test::WaitUntil([&] { return answers_.size() == 1; }));
+  EXPECT_TRUE(WaitGone(box));
+  threads_->Drain(0);
+  EXPECT_EQ(std::vector<std::string>{"box=0"}, answers_.lines());
+}
+
 TEST_F(MsgBoxDirect, TwoBoxesOverOneOwnerKeepItDisabledUntilTheLastCloses) {
   store_.ShowMsgBox(nullptr, L"STRING_ERROR_NOTICE", L"STRING_CONFIRM", L"", L"STRING_CONFIRM",
                     answers_.Collect("first"), false);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "forms/dialogs/modal_owners.h"
 #include "forms/dialogs/popup_placement.h"
 #include "forms/dialogs/pre_dlc_popup_form.h"
 #include "tests/forms/form_fixture.h"
@@ -89,24 +88,9 @@ class PreDlcFormAnswers : public PreDlcFormTest, public testing::WithParamInterf
 
 TEST_P(PreDlcFormAnswers, ReachTheOpenerOnThreadZeroAfterTheOwnerCameBack) {
   const AnswerCase& c = GetParam();
-  bool owner_enabled = false;
-  auto collect = answers_.Collect("predlc");
-  HWND form = Open([&, collect](int32_t result) {
-    owner_enabled = ::IsWindowEnabled(owner_) != FALSE;
-    collect(result);
-  });
+  HWND form = Open(RecordAnswer("predlc"));
   ASSERT_NE(nullptr, form);
-  ASSERT_EQ(form, WaitForBox(L"PreDlcForm"));
-  EXPECT_FALSE(::IsWindowEnabled(owner_));
-  ASSERT_TRUE(Give(form, c.input));
-  ASSERT_TRUE(WaitUntil([&] { return answers_.size() == 1; }));
-  EXPECT_EQ(std::vector<std::string>{c.answer}, answers_.lines());
-  EXPECT_TRUE(answers_.all_on_ui_thread());
-  EXPECT_TRUE(owner_enabled);
-  EXPECT_TRUE(WaitGone(form));
-  threads_->Drain(0);
-  EXPECT_EQ(1u, answers_.size());
-  EXPECT_EQ(0, ModalOwners::Count(owner_));
+  ExpectOneAnswer(form, L"PreDlcForm", c.input, c.answer);
 }
 
 INSTANTIATE_TEST_SUITE_P(

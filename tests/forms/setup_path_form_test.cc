@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "forms/dialogs/modal_owners.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/support/file_content.h"
 
@@ -210,28 +209,13 @@ class SetupPathFormAnswers : public SetupPathFormTest,
 
 TEST_P(SetupPathFormAnswers, ReachTheOpenerOnThreadZeroAfterTheOwnerCameBack) {
   const AnswerCase& c = GetParam();
-  bool owner_enabled = false;
   HWND form = OnUi([&] {
     auto* window = new SetupPathForm(&store_);
-    auto collect = answers_.Collect("form");
-    window->SetResultCallback([&, collect](int32_t result) {
-      owner_enabled = ::IsWindowEnabled(owner_) != FALSE;
-      collect(result);
-    });
+    window->SetResultCallback(RecordAnswer("form"));
     return window->ShowModal(owner_) ? window->GetHWND() : nullptr;
   });
   ASSERT_NE(nullptr, form);
-  ASSERT_NE(nullptr, WaitForBox(L"SetupPathForm"));
-  EXPECT_FALSE(::IsWindowEnabled(owner_));
-  ASSERT_TRUE(Give(form, c.input));
-  ASSERT_TRUE(WaitUntil([&] { return answers_.size() == 1; }));
-  EXPECT_EQ(std::vector<std::string>{c.answer}, answers_.lines());
-  EXPECT_TRUE(answers_.all_on_ui_thread());
-  EXPECT_TRUE(owner_enabled);
-  EXPECT_TRUE(WaitGone(form));
-  threads_->Drain(0);
-  EXPECT_EQ(1u, answers_.size());
-  EXPECT_EQ(0, ModalOwners::Count(owner_));
+  ExpectOneAnswer(form, L"SetupPathForm", c.input, c.answer);
 }
 
 INSTANTIATE_TEST_SUITE_P(

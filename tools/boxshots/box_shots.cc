@@ -17,34 +17,20 @@
 #include <string>
 #include <vector>
 
-#include "app/font_util.h"
 #include "forms/dialogs/msg_box.h"
 #include "forms/dialogs/options_box.h"
 #include "tools/shots/shots.h"
-#include "ui/core/markup_builder.h"
-#include "ui/core/test_seam.h"
-#include "ui/core/ui_globals.h"
+#include "tools/shots/theme_shots.h"
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc < 4) {
-    fwprintf(stderr, L"usage: tvl_box_shots RESOURCES_DIR OUT_DIR LANGUAGE...\n");
-    return 2;
-  }
-  const std::wstring resources = argv[1];
-  const std::wstring out = argv[2];
-  tools::LoadPrivateFonts(resources + L"\\fonts");
-  FontUtil::SetPreferredFaces();
-  ui::MarkupBuilder::InstallGlobalResourceLoader();
-  ui::UiGlobals::Startup(resources + L"\\", nullptr, L"themes\\default\\", argv[3]);
-  HWND owner = ::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 1024, 768, nullptr,
-                                 nullptr, nullptr, nullptr);
+  tools::ThemeShots shots(L"tvl_box_shots");
+  if (!shots.Start(argc, argv))
+    return tools::kUsageError;
+  const std::wstring& out = shots.out();
+  HWND owner = shots.Owner();
   bool all = true;
-  for (int i = 3; i < argc; ++i) {
-    const std::wstring language = argv[i];
-    if (i > 3) {
-      ui::UiGlobals::SetLanguage(language);
-      ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
-    }
+  for (const std::wstring& language : shots.languages()) {
+    shots.UseLanguage(language);
     const std::wstring prefix = out + L"\\box-" + language + L"-";
 
     auto* one = new MsgBox();
@@ -70,7 +56,5 @@ int wmain(int argc, wchar_t** argv) {
     all = options->ShowModal(owner, nullptr) &&
           tools::SaveShownWindow(options, prefix + L"options.png") && all;
   }
-  ::DestroyWindow(owner);
-  ui::UiGlobals::Shutdown();
-  return all ? 0 : 1;
+  return shots.Finish(all);
 }

@@ -18,44 +18,19 @@
 
 #include <string>
 
-#include "app/font_util.h"
 #include "app/launcher_store.h"
 #include "forms/dialogs/pre_dlc_form.h"
 #include "forms/dialogs/pre_dlc_popup_form.h"
 #include "forms/dialogs/setup_path_form.h"
 #include "tools/shots/shots.h"
-#include "ui/core/markup_builder.h"
-#include "ui/core/test_seam.h"
-#include "ui/core/ui_globals.h"
-
-namespace {
-
-// The language index of each code the demo draws (the store's table order).
-int32_t LanguageType(const std::wstring& code) {
-  if (code == L"ar")
-    return 13;
-  if (code == L"zh_CN")
-    return 1;
-  if (code == L"th")
-    return 11;
-  return 0;
-}
-
-}  // namespace
+#include "tools/shots/theme_shots.h"
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc < 4) {
-    fwprintf(stderr, L"usage: tvl_dialog_shots RESOURCES_DIR OUT_DIR LANGUAGE...\n");
-    return 2;
-  }
-  const std::wstring resources = argv[1];
-  const std::wstring out = argv[2];
-  tools::LoadPrivateFonts(resources + L"\\fonts");
-  FontUtil::SetPreferredFaces();
-  ui::MarkupBuilder::InstallGlobalResourceLoader();
-  ui::UiGlobals::Startup(resources + L"\\", nullptr, L"themes\\default\\", argv[3]);
-  HWND owner = ::CreateWindowExW(0, L"STATIC", L"Launcher", WS_POPUP, 0, 0, 1024, 768, nullptr,
-                                 nullptr, nullptr, nullptr);
+  tools::ThemeShots shots(L"tvl_dialog_shots");
+  if (!shots.Start(argc, argv))
+    return tools::kUsageError;
+  const std::wstring& out = shots.out();
+  HWND owner = shots.Owner();
 
   LauncherStore store;
   store.mainWindow = owner;
@@ -68,13 +43,9 @@ int wmain(int argc, wchar_t** argv) {
   };
 
   bool all = true;
-  for (int i = 3; i < argc; ++i) {
-    const std::wstring language = argv[i];
-    if (i > 3) {
-      ui::UiGlobals::SetLanguage(language);
-      ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
-    }
-    store.envConfig.languageType = LanguageType(language);
+  for (const std::wstring& language : shots.languages()) {
+    shots.UseLanguage(language);
+    store.envConfig.languageType = tools::LanguageTypeOf(language);
     const std::wstring prefix = out + L"\\dialog-" + language + L"-";
 
     free_bytes = 86ull << 30;
@@ -98,7 +69,5 @@ int wmain(int argc, wchar_t** argv) {
     all = shown && tools::SaveShownWindow(popup, prefix + L"predlc-popup.png") && all;
   }
   store.mainWindow = nullptr;
-  ::DestroyWindow(owner);
-  ui::UiGlobals::Shutdown();
-  return all ? 0 : 1;
+  return shots.Finish(all);
 }

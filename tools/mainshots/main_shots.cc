@@ -19,11 +19,10 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
-#include "app/font_util.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
+#include "app/util/file_util.h"
 #include "base/framework_thread.h"
 #include "base/message_loop.h"
 #include "base/thread_registry.h"
@@ -32,40 +31,12 @@
 #include "forms/main/main_form.h"
 #include "test_runtime/test_runtime.h"
 #include "tools/shots/shots.h"
-#include "ui/core/markup_builder.h"
-#include "ui/core/test_seam.h"
-#include "ui/core/ui_globals.h"
+#include "tools/shots/theme_shots.h"
 
 namespace {
 
-bool WaitShown(ui::Window* window) {
-  const DWORD start = ::GetTickCount();
-  while (window->GetPresentCount() == 0 || window->GetWindowAlpha() != 255) {
-    if (::GetTickCount() - start > 10000)
-      return false;
-    tools::Pump(20);
-  }
-  tools::Pump(200);
-  return true;
-}
-
 bool Save(ui::Window* window, const std::wstring& path) {
-  const bool ok = WaitShown(window) && tools::WriteFileBytes(path, ui::TestSeam::RenderPng(window));
-  fwprintf(ok ? stdout : stderr, L"%ls %ls\n", ok ? L"saved" : L"cannot save", path.c_str());
-  return ok;
-}
-
-std::string ReadText(const std::wstring& path) {
-  std::string text;
-  FILE* file = _wfopen(path.c_str(), L"rb");
-  if (!file)
-    return text;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-    text.append(buffer, got);
-  fclose(file);
-  return text;
+  return tools::SaveSettled(window, path, 200);
 }
 
 // A store as a freshly started launcher of `language` would have it, with the
@@ -104,10 +75,8 @@ bool RunLoopUntil(const std::function<bool()>& done, DWORD timeout_ms) {
 
 class PanelShots : public pbase::FrameworkThread {
  public:
-  PanelShots(const std::wstring& out,
-             const std::vector<std::wstring>& languages,
-             const std::string& common)
-      : pbase::FrameworkThread("MainThread"), out_(out), languages_(languages), common_(common) {}
+  PanelShots(tools::ThemeShots* shots, const std::string& common)
+      : pbase::FrameworkThread("MainThread"), shots_(shots), common_(common) {}
 
   bool ok() const { return ok_; }
 
@@ -126,9 +95,8 @@ class PanelShots : public pbase::FrameworkThread {
     cef_test::TestRuntime runtime;
     pux_comp::CefManager::GetInstance()->set_initialized(true);
     bool all = true;
-    for (const std::wstring& language : languages_) {
-      ui::UiGlobals::SetLanguage(language);
-      ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
+    for (const std::wstring& language : shots_->languages()) {
+      shots_->UseLanguage(language);
       LauncherStore store;
       FillStore(&store, language, common_, "https://activity.tarnvale.example/events?id=1");
       auto* form = new MainForm(&store);
@@ -141,7 +109,7 @@ class PanelShots : public pbase::FrameworkThread {
       // The panel shows itself once the runtime has loaded the page.
       const bool loaded =
           RunLoopUntil([form] { return form->webview() && form->webview()->IsVisible(); }, 10000);
-      all = loaded && Save(form, out_ + L"\\main-" + language + L"-panel.png") && all;
+      all = loaded && Save(form, shots_->out() + L"\\main-" + language + L"-panel.png") && all;
       ::DestroyWindow(window);
       all = RunLoopUntil([&runtime] { return runtime.open_browser_count() == 0; }, 10000) && all;
     }
@@ -149,8 +117,7 @@ class PanelShots : public pbase::FrameworkThread {
     return all;
   }
 
-  std::wstring out_;
-  std::vector<std::wstring> languages_;
+  tools::ThemeShots* shots_;
   std::string common_;
   bool ok_ = false;
 };
@@ -159,24 +126,15 @@ class PanelShots : public pbase::FrameworkThread {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc < 4) {
-    fwprintf(stderr, L"usage: tvl_main_shots RESOURCES_DIR OUT_DIR LANGUAGE...\n");
-    return 2;
-  }
-  const std::wstring resources = argv[1];
-  const std::wstring out = argv[2];
-  tools::LoadPrivateFonts(resources + L"\\fonts");
-  FontUtil::SetPreferredFaces();
-  ui::MarkupBuilder::InstallGlobalResourceLoader();
-  ui::UiGlobals::Startup(resources + L"\\", nullptr, L"themes\\default\\", argv[3]);
-  const std::string common = ReadText(resources + L"\\themes\\default\\common_config.json");
+  tools::ThemeShots shots(L"tvl_main_shots");
+  if (!shots.Start(argc, argv))
+    return tools::kUsageError;
+  const std::wstring& out = shots.out();
+  std::string common;
+  FileUtil::ReadTextFile(shots.resources() + L"\\themes\\default\\common_config.json", &common);
   bool all = true;
-  for (int i = 3; i < argc; ++i) {
-    const std::wstring language = argv[i];
-    if (i > 3) {
-      ui::UiGlobals::SetLanguage(language);
-      ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
-    }
+  for (const std::wstring& language : shots.languages()) {
+    shots.UseLanguage(language);
     LauncherStore store;
     FillStore(&store, language, common, nullptr);
     auto* form = new MainForm(&store);
@@ -208,11 +166,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   // --- web panel
   {
-    PanelShots panel(out, std::vector<std::wstring>(argv + 3, argv + argc), common);
+    PanelShots panel(&shots, common);
     panel.RunOnCurrentThreadWithLoop(pbase::MessageLoop::kUILoop);
     all = panel.ok() && all;
   }
   // --- end of web panel
-  ui::UiGlobals::Shutdown();
-  return all ? 0 : 1;
+  return shots.Finish(all);
 }

@@ -16,53 +16,35 @@
 
 #include <string>
 
-#include "app/font_util.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
 #include "forms/main/main_form.h"
-#include "ui/control/control.h"
-#include "ui/core/markup_builder.h"
 #include "tools/shots/shots.h"
-#include "ui/core/test_seam.h"
-#include "ui/core/ui_globals.h"
+#include "tools/shots/theme_shots.h"
+#include "ui/control/control.h"
 
 namespace {
 
+// The page is saved whatever the wait gave: the repaint of the whole window
+// and the settle below make a picture of it either way.
 bool Save(ui::Window* window, const std::wstring& path) {
-  const DWORD start = ::GetTickCount();
-  while (window->GetPresentCount() == 0 || window->GetWindowAlpha() != 255) {
-    if (::GetTickCount() - start > 10000)
-      break;
-    tools::Pump(20);
-  }
+  tools::WaitPresented(window);
   window->Invalidate(window->GetRoot()->GetPos());
   // Tab pages slide in; let them settle.
   tools::Pump(600);
-  const bool ok = tools::WriteFileBytes(path, ui::TestSeam::RenderPng(window));
-  fwprintf(ok ? stdout : stderr, L"%ls %ls\n", ok ? L"saved" : L"cannot save", path.c_str());
-  return ok;
+  return tools::SaveRender(window, path);
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc < 4) {
-    fwprintf(stderr, L"usage: tvl_page_shots RESOURCES_DIR OUT_DIR LANGUAGE...\n");
-    return 2;
-  }
-  const std::wstring resources = argv[1];
-  const std::wstring out = argv[2];
-  tools::LoadPrivateFonts(resources + L"\\fonts");
-  FontUtil::SetPreferredFaces();
-  ui::MarkupBuilder::InstallGlobalResourceLoader();
-  ui::UiGlobals::Startup(resources + L"\\", nullptr, L"themes\\default\\", argv[3]);
+  tools::ThemeShots shots(L"tvl_page_shots");
+  if (!shots.Start(argc, argv))
+    return tools::kUsageError;
+  const std::wstring& out = shots.out();
   bool all = true;
-  for (int i = 3; i < argc; ++i) {
-    const std::wstring language = argv[i];
-    if (i > 3) {
-      ui::UiGlobals::SetLanguage(language);
-      ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
-    }
+  for (const std::wstring& language : shots.languages()) {
+    shots.UseLanguage(language);
     LauncherStore store;
     {
       pbase::AutoLock hold(store.lock);
@@ -115,6 +97,5 @@ int wmain(int argc, wchar_t** argv) {
     ::DestroyWindow(window);
     tools::Pump(50);
   }
-  ui::UiGlobals::Shutdown();
-  return all ? 0 : 1;
+  return shots.Finish(all);
 }

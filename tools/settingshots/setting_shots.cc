@@ -20,61 +20,28 @@
 #include "app/font_util.h"
 #include "app/launcher_store.h"
 #include "forms/setting/setting_form.h"
-#include "ui/box/list_box.h"
-#include "ui/core/markup_builder.h"
 #include "tools/shots/shots.h"
-#include "ui/core/test_seam.h"
+#include "tools/shots/theme_shots.h"
+#include "ui/box/list_box.h"
 #include "ui/core/ui_globals.h"
 
 namespace {
 
-// The language index of each code the demo draws (the store's table order).
-int32_t LanguageType(const std::wstring& code) {
-  if (code == L"ar")
-    return 13;
-  if (code == L"de")
-    return 15;
-  if (code == L"zh_CN")
-    return 1;
-  return 0;
-}
-
-// Waits until the window has painted and its page scroll has come to rest
-// (a generous guard only, so a broken window fails instead of hanging).
-bool WaitSettled(SettingForm* form) {
-  auto* pages = dynamic_cast<ui::ListBox*>(form->FindControlByName(L"setting_pages"));
-  const DWORD start = ::GetTickCount();
-  while (form->GetPresentCount() == 0 || form->GetWindowAlpha() != 255 ||
-         (pages && pages->scroll_animation().IsPlaying())) {
-    if (::GetTickCount() - start > 10000)
-      return false;
-    tools::Pump(20);
-  }
-  tools::Pump(200);
-  return true;
-}
-
+// Saves the window once its page scroll has come to rest.
 bool Save(SettingForm* form, const std::wstring& path) {
-  const bool ok = WaitSettled(form) && tools::WriteFileBytes(path, ui::TestSeam::RenderPng(form));
-  fwprintf(ok ? stdout : stderr, L"%ls %ls\n", ok ? L"saved" : L"cannot save", path.c_str());
-  return ok;
+  auto* pages = dynamic_cast<ui::ListBox*>(form->FindControlByName(L"setting_pages"));
+  return tools::SaveSettled(form, path, 200,
+                            [pages] { return !pages || !pages->scroll_animation().IsPlaying(); });
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc < 4) {
-    fwprintf(stderr, L"usage: tvl_setting_shots RESOURCES_DIR OUT_DIR LANGUAGE...\n");
-    return 2;
-  }
-  const std::wstring resources = argv[1];
-  const std::wstring out = argv[2];
-  tools::LoadPrivateFonts(resources + L"\\fonts");
-  FontUtil::SetPreferredFaces();
-  ui::MarkupBuilder::InstallGlobalResourceLoader();
-  ui::UiGlobals::Startup(resources + L"\\", nullptr, L"themes\\default\\", argv[3]);
-  HWND owner = ::CreateWindowExW(0, L"STATIC", L"Launcher", WS_POPUP, 0, 0, 1024, 768, nullptr,
-                                 nullptr, nullptr, nullptr);
+  tools::ThemeShots shots(L"tvl_setting_shots");
+  if (!shots.Start(argc, argv))
+    return tools::kUsageError;
+  const std::wstring& out = shots.out();
+  HWND owner = shots.Owner();
 
   LauncherStore store;
   store.mainWindow = owner;
@@ -87,8 +54,7 @@ int wmain(int argc, wchar_t** argv) {
 
   const wchar_t* const pages[] = {L"general", L"resources", L"version"};
   bool all = true;
-  for (int i = 3; i < argc; ++i) {
-    const std::wstring language = argv[i];
+  for (const std::wstring& language : shots.languages()) {
     if (language == L"ar") {
       // The launcher's own face has no Arabic and Wine links no fallback to
       // it; Wine's Tahoma carries Latin and Arabic.
@@ -97,11 +63,8 @@ int wmain(int argc, wchar_t** argv) {
     } else {
       FontUtil::SetPreferredFaces();
     }
-    if (i > 3 || language == L"ar") {
-      ui::UiGlobals::SetLanguage(language);
-      ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
-    }
-    store.envConfig.languageType = LanguageType(language);
+    shots.UseLanguage(language, language == L"ar");
+    store.envConfig.languageType = tools::LanguageTypeOf(language);
     auto* form = new SettingForm(&store);
     if (!form->ShowModal(owner)) {
       all = false;
@@ -121,7 +84,5 @@ int wmain(int argc, wchar_t** argv) {
     tools::Pump(50);
   }
   store.mainWindow = nullptr;
-  ::DestroyWindow(owner);
-  ui::UiGlobals::Shutdown();
-  return all ? 0 : 1;
+  return shots.Finish(all);
 }

@@ -10,15 +10,9 @@
 namespace tools {
 namespace {
 
-bool WaitShown(ui::Window* window) {
-  const DWORD start = ::GetTickCount();
-  while (window->GetPresentCount() == 0 || window->GetWindowAlpha() != 255) {
-    if (::GetTickCount() - start > 10000)
-      return false;
-    Pump(20);
-  }
-  Pump(150);
-  return true;
+bool Report(const std::wstring& path, bool saved) {
+  fwprintf(saved ? stdout : stderr, L"%ls %ls\n", saved ? L"saved" : L"cannot save", path.c_str());
+  return saved;
 }
 
 }  // namespace
@@ -73,13 +67,35 @@ void LoadPrivateFonts(const std::wstring& folder) {
   ::FindClose(find);
 }
 
+bool WaitPresented(ui::Window* window, const std::function<bool()>& settled) {
+  return PumpUntil(
+      [window, &settled] {
+        return window->GetPresentCount() > 0 && window->GetWindowAlpha() == 255 &&
+               (!settled || settled());
+      },
+      10000);
+}
+
+bool SaveRender(ui::Window* window, const std::wstring& path) {
+  return Report(path, WriteFileBytes(path, ui::TestSeam::RenderPng(window)));
+}
+
+bool SaveSettled(ui::Window* window,
+                 const std::wstring& path,
+                 DWORD settle_ms,
+                 const std::function<bool()>& settled) {
+  if (!WaitPresented(window, settled))
+    return Report(path, false);
+  Pump(settle_ms);
+  return SaveRender(window, path);
+}
+
 bool SaveShownWindow(ui::WindowImplBase* window, const std::wstring& path) {
   std::weak_ptr<pbase::WeakFlag> alive = window->GetWeakFlag();
-  const bool ok = WaitShown(window) && WriteFileBytes(path, ui::TestSeam::RenderPng(window));
+  const bool ok = SaveSettled(window, path, 150);
   if (!alive.expired())
     ::DestroyWindow(window->GetHWND());
   Pump(50);
-  fwprintf(ok ? stdout : stderr, L"%ls %ls\n", ok ? L"saved" : L"cannot save", path.c_str());
   return ok;
 }
 

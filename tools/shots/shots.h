@@ -1,6 +1,6 @@
 // What the screenshot tools have in common: loading a font folder for this
-// process only, running the message loop for a while, and writing a window's
-// offscreen render as a PNG file.
+// process only, running the message loop for a while, waiting for a window
+// to be shown and writing its offscreen render as a PNG file.
 //
 // Plain functions for the tools' one UI thread; nothing here owns a window
 // except SaveShownWindow, which destroys the window it is given.
@@ -12,8 +12,9 @@
 #include <string>
 
 namespace ui {
+class Window;
 class WindowImplBase;
-}
+}  // namespace ui
 
 namespace tools {
 
@@ -31,10 +32,24 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 // Wine prefix needs nothing installed.
 void LoadPrivateFonts(const std::wstring& folder);
 
-// Waits until `window` has painted and finished fading in (a generous guard
-// only, so a broken window fails instead of hanging the caller), saves its
-// offscreen render as `path`, then destroys the window if it still lives and
-// reports "saved PATH" on stdout or "cannot save PATH" on stderr.
+// Runs this thread's messages until `window` has painted, finished fading in
+// and, when given, `settled` holds; false after a generous guard only (10 s),
+// so a broken window fails instead of hanging the caller.
+bool WaitPresented(ui::Window* window, const std::function<bool()>& settled = nullptr);
+
+// Saves the offscreen render of `window` as `path` and reports "saved PATH"
+// on stdout or "cannot save PATH" on stderr.
+bool SaveRender(ui::Window* window, const std::wstring& path);
+
+// WaitPresented, then `settle_ms` more of messages (what the window animates
+// after it is shown comes to rest), then SaveRender; a window that never came
+// is reported as not saved.
+bool SaveSettled(ui::Window* window,
+                 const std::wstring& path,
+                 DWORD settle_ms,
+                 const std::function<bool()>& settled = nullptr);
+
+// SaveSettled, then destroys the window if it still lives.
 bool SaveShownWindow(ui::WindowImplBase* window, const std::wstring& path);
 
 }  // namespace tools

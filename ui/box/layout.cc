@@ -143,11 +143,62 @@ Size Layout::MeasureChildren(const std::vector<Control*>& children, Size availab
   return result;
 }
 
-// --- VLayout
+namespace {
 
-Size VLayout::ArrangeChildren(const std::vector<Control*>& children, Rect rect) {
-  const int32_t width = rect.Width();
-  const int32_t height = rect.Height();
+// One direction of a stacking layout: "main" runs along the stack (down in
+// a VLayout, right in an HLayout), "cross" across it. The vertical and the
+// horizontal layout are one arithmetic read through one of these.
+struct StackAxis {
+  bool vertical;
+
+  int32_t Main(Size s) const { return vertical ? s.height : s.width; }
+  int32_t Cross(Size s) const { return vertical ? s.width : s.height; }
+  Size MakeSize(int32_t main, int32_t cross) const {
+    return vertical ? Size{cross, main} : Size{main, cross};
+  }
+  int32_t MainLead(const Rect& r) const { return vertical ? r.top : r.left; }
+  int32_t MainTrail(const Rect& r) const { return vertical ? r.bottom : r.right; }
+  int32_t CrossLead(const Rect& r) const { return vertical ? r.left : r.top; }
+  int32_t CrossTrail(const Rect& r) const { return vertical ? r.right : r.bottom; }
+  Rect MakeRect(int32_t main_lead,
+                int32_t cross_lead,
+                int32_t main_trail,
+                int32_t cross_trail) const {
+    return vertical ? Rect(cross_lead, main_lead, cross_trail, main_trail)
+                    : Rect(main_lead, cross_lead, main_trail, cross_trail);
+  }
+  int32_t ClampMain(const Control* child, int32_t length) const {
+    return vertical ? ClampChildHeight(child, length) : ClampChildWidth(child, length);
+  }
+  int32_t ClampCross(const Control* child, int32_t length) const {
+    return vertical ? ClampChildWidth(child, length) : ClampChildHeight(child, length);
+  }
+  // The child's alignment across the stack: kHorAlign* in a VLayout,
+  // kVerAlign* in an HLayout (both 0 start, 1 centre, 2 end).
+  int32_t CrossAlign(const Control* child) const {
+    return vertical ? static_cast<int32_t>(child->GetHorAlignType())
+                    : static_cast<int32_t>(child->GetVerAlignType());
+  }
+};
+
+constexpr int32_t kAlignStart = 0;
+constexpr int32_t kAlignCentre = 1;
+constexpr int32_t kAlignEnd = 2;
+static_assert(kHorAlignLeft == kAlignStart && kVerAlignTop == kAlignStart &&
+                  kHorAlignCenter == kAlignCentre && kVerAlignCenter == kAlignCentre &&
+                  kHorAlignRight == kAlignEnd && kVerAlignBottom == kAlignEnd,
+              "the stack reads both alignments by one number");
+
+// Stacks the flowing children along the axis: stretching ones share what the
+// fixed ones leave (the remainder a pixel each to the first), each placed
+// across by its alignment; floating children are placed against `rect`.
+Size ArrangeStack(const std::vector<Control*>& children,
+                  Rect rect,
+                  int32_t child_margin,
+                  const StackAxis& axis) {
+  const Size room{rect.Width(), rect.Height()};
+  const int32_t length = axis.Main(room);
+  const int32_t breadth = axis.Cross(room);
   int32_t fixed_total = 0;
   int32_t stretch_count = 0;
   int32_t flow_count = 0;
@@ -155,79 +206,91 @@ Size VLayout::ArrangeChildren(const std::vector<Control*>& children, Rect rect) 
     if (!child->IsVisible() || child->IsFloat())
       continue;
     ++flow_count;
-    const Size size = child->MeasureSize(Size{width, height});
+    const Size size = child->MeasureSize(room);
     const Rect m = child->GetMargin();
-    if (size.height == kSizeStretch) {
+    if (axis.Main(size) == kSizeStretch) {
       ++stretch_count;
-      fixed_total += m.top + m.bottom;
+      fixed_total += axis.MainLead(m) + axis.MainTrail(m);
     } else {
-      fixed_total += ClampChildHeight(child, size.height) + m.top + m.bottom;
+      fixed_total += axis.ClampMain(child, axis.Main(size)) + axis.MainLead(m) + axis.MainTrail(m);
     }
   }
   if (flow_count >= 1)
-    fixed_total += (flow_count - 1) * child_margin_;
+    fixed_total += (flow_count - 1) * child_margin;
   const int32_t expand =
-      stretch_count >= 1 ? std::max(0, (height - fixed_total) / stretch_count) : 0;
-  int32_t remainder = height - expand * stretch_count - fixed_total;
+      stretch_count >= 1 ? std::max(0, (length - fixed_total) / stretch_count) : 0;
+  int32_t remainder = length - expand * stretch_count - fixed_total;
 
-  int32_t cursor = rect.top;
-  int32_t remaining = height;
-  Size needed;
+  int32_t cursor = axis.MainLead(rect);
+  int32_t remaining = length;
+  int32_t needed_main = 0;
+  int32_t needed_cross = 0;
   for (Control* child : children) {
     if (!child->IsVisible())
       continue;
     if (child->IsFloat()) {
-      PlaceFloatingChild(child, rect);
+      Layout::PlaceFloatingChild(child, rect);
       continue;
     }
     const Rect m = child->GetMargin();
-    remaining -= m.top;
-    Size size = child->MeasureSize(Size{width, remaining});
-    if (size.height == kSizeStretch) {
-      size.height = expand;
+    remaining -= axis.MainLead(m);
+    const Size size = child->MeasureSize(axis.MakeSize(remaining, breadth));
+    int32_t along = axis.Main(size);
+    if (along == kSizeStretch) {
+      along = expand;
       if (remainder > 0) {
-        size.height += 1;
+        along += 1;
         --remainder;
       }
     }
-    size.height = ClampChildHeight(child, size.height);
-    if (size.width == kSizeStretch)
-      size.width = width - m.left - m.right;
-    if (size.width < 0)
-      size.width = 0;
-    size.width = ClampChildWidth(child, size.width);
+    along = axis.ClampMain(child, along);
+    int32_t across = axis.Cross(size);
+    if (across == kSizeStretch)
+      across = breadth - axis.CrossLead(m) - axis.CrossTrail(m);
+    if (across < 0)
+      across = 0;
+    across = axis.ClampCross(child, across);
 
-    int32_t x = 0;
-    int32_t x_right = 0;
-    switch (child->GetHorAlignType()) {
-      case kHorAlignLeft:
-        x = rect.left + m.left;
-        x_right = x + size.width;
+    int32_t cross_lead = 0;
+    int32_t cross_trail = 0;
+    switch (axis.CrossAlign(child)) {
+      case kAlignStart:
+        cross_lead = axis.CrossLead(rect) + axis.CrossLead(m);
+        cross_trail = cross_lead + across;
         break;
-      case kHorAlignRight:
-        x = rect.right - m.right - size.width;
-        x_right = x + size.width;
+      case kAlignEnd:
+        cross_lead = axis.CrossTrail(rect) - axis.CrossTrail(m) - across;
+        cross_trail = cross_lead + across;
         break;
-      case kHorAlignCenter:
-        x = rect.left + (width + m.left - m.right - size.width) / 2;
-        x_right = x + size.width;
+      case kAlignCentre:
+        cross_lead =
+            axis.CrossLead(rect) + (breadth + axis.CrossLead(m) - axis.CrossTrail(m) - across) / 2;
+        cross_trail = cross_lead + across;
         break;
       default:
         break;
     }
-    child->SetPos(Rect(x, cursor + m.top, x_right, cursor + m.top + size.height));
-    cursor += m.top + size.height + m.bottom + child_margin_;
-    remaining -= size.height + m.bottom + child_margin_;
-    needed.height += m.top + size.height + m.bottom;
-    needed.width = std::max(needed.width, size.width);
+    const int32_t lead = cursor + axis.MainLead(m);
+    child->SetPos(axis.MakeRect(lead, cross_lead, lead + along, cross_trail));
+    cursor += axis.MainLead(m) + along + axis.MainTrail(m) + child_margin;
+    remaining -= along + axis.MainTrail(m) + child_margin;
+    needed_main += axis.MainLead(m) + along + axis.MainTrail(m);
+    needed_cross = std::max(needed_cross, across);
   }
   if (flow_count >= 1)
-    needed.height += (flow_count - 1) * child_margin_;
-  return needed;
+    needed_main += (flow_count - 1) * child_margin;
+  return axis.MakeSize(needed_main, needed_cross);
 }
 
-Size VLayout::MeasureChildren(const std::vector<Control*>& children, Size available) {
-  Size result;
+// The room the flowing children need stacked along the axis, padding
+// included.
+Size MeasureStack(const std::vector<Control*>& children,
+                  Size available,
+                  int32_t child_margin,
+                  const Rect& padding,
+                  const StackAxis& axis) {
+  int32_t main = 0;
+  int32_t cross = 0;
   int32_t count = 0;
   for (Control* child : children) {
     if (!child->IsVisible() || child->IsFloat())
@@ -235,117 +298,38 @@ Size VLayout::MeasureChildren(const std::vector<Control*>& children, Size availa
     ++count;
     const Size size = child->MeasureSize(available);
     const Rect m = child->GetMargin();
-    result.width = std::max(result.width, ClampChildWidth(child, size.width) + m.left + m.right);
-    result.height += ClampChildHeight(child, size.height) + m.top + m.bottom;
+    cross = std::max(
+        cross, axis.ClampCross(child, axis.Cross(size)) + axis.CrossLead(m) + axis.CrossTrail(m));
+    main += axis.ClampMain(child, axis.Main(size)) + axis.MainLead(m) + axis.MainTrail(m);
   }
   if (count >= 2)
-    result.height += (count - 1) * child_margin_;
-  result.width += padding_.left + padding_.right;
-  result.height += padding_.top + padding_.bottom;
+    main += (count - 1) * child_margin;
+  Size result = axis.MakeSize(main, cross);
+  result.width += padding.left + padding.right;
+  result.height += padding.top + padding.bottom;
   return result;
+}
+
+}  // namespace
+
+// --- VLayout
+
+Size VLayout::ArrangeChildren(const std::vector<Control*>& children, Rect rect) {
+  return ArrangeStack(children, rect, child_margin_, StackAxis{true});
+}
+
+Size VLayout::MeasureChildren(const std::vector<Control*>& children, Size available) {
+  return MeasureStack(children, available, child_margin_, padding_, StackAxis{true});
 }
 
 // --- HLayout
 
 Size HLayout::ArrangeChildren(const std::vector<Control*>& children, Rect rect) {
-  const int32_t width = rect.Width();
-  const int32_t height = rect.Height();
-  int32_t fixed_total = 0;
-  int32_t stretch_count = 0;
-  int32_t flow_count = 0;
-  for (Control* child : children) {
-    if (!child->IsVisible() || child->IsFloat())
-      continue;
-    ++flow_count;
-    const Size size = child->MeasureSize(Size{width, height});
-    const Rect m = child->GetMargin();
-    if (size.width == kSizeStretch) {
-      ++stretch_count;
-      fixed_total += m.left + m.right;
-    } else {
-      fixed_total += ClampChildWidth(child, size.width) + m.left + m.right;
-    }
-  }
-  if (flow_count >= 1)
-    fixed_total += (flow_count - 1) * child_margin_;
-  const int32_t expand =
-      stretch_count >= 1 ? std::max(0, (width - fixed_total) / stretch_count) : 0;
-  int32_t remainder = width - expand * stretch_count - fixed_total;
-
-  int32_t cursor = rect.left;
-  int32_t remaining = width;
-  Size needed;
-  for (Control* child : children) {
-    if (!child->IsVisible())
-      continue;
-    if (child->IsFloat()) {
-      PlaceFloatingChild(child, rect);
-      continue;
-    }
-    const Rect m = child->GetMargin();
-    remaining -= m.left;
-    Size size = child->MeasureSize(Size{remaining, height});
-    if (size.width == kSizeStretch) {
-      size.width = expand;
-      if (remainder > 0) {
-        size.width += 1;
-        --remainder;
-      }
-    }
-    size.width = ClampChildWidth(child, size.width);
-    if (size.height == kSizeStretch)
-      size.height = height - m.top - m.bottom;
-    if (size.height < 0)
-      size.height = 0;
-    size.height = ClampChildHeight(child, size.height);
-
-    int32_t y = 0;
-    int32_t y_bottom = 0;
-    switch (child->GetVerAlignType()) {
-      case kVerAlignTop:
-        y = rect.top + m.top;
-        y_bottom = y + size.height;
-        break;
-      case kVerAlignBottom:
-        y = rect.bottom - m.bottom - size.height;
-        y_bottom = y + size.height;
-        break;
-      case kVerAlignCenter:
-        y = rect.top + (height + m.top - m.bottom - size.height) / 2;
-        y_bottom = y + size.height;
-        break;
-      default:
-        break;
-    }
-    child->SetPos(Rect(cursor + m.left, y, cursor + m.left + size.width, y_bottom));
-    cursor += m.left + size.width + m.right + child_margin_;
-    remaining -= size.width + m.right + child_margin_;
-    needed.width += m.left + size.width + m.right;
-    needed.height = std::max(needed.height, size.height);
-  }
-  if (flow_count >= 1)
-    needed.width += (flow_count - 1) * child_margin_;
-  return needed;
+  return ArrangeStack(children, rect, child_margin_, StackAxis{false});
 }
 
 Size HLayout::MeasureChildren(const std::vector<Control*>& children, Size available) {
-  Size result;
-  int32_t count = 0;
-  for (Control* child : children) {
-    if (!child->IsVisible() || child->IsFloat())
-      continue;
-    ++count;
-    const Size size = child->MeasureSize(available);
-    const Rect m = child->GetMargin();
-    result.width += ClampChildWidth(child, size.width) + m.left + m.right;
-    result.height =
-        std::max(result.height, ClampChildHeight(child, size.height) + m.top + m.bottom);
-  }
-  if (count >= 2)
-    result.width += (count - 1) * child_margin_;
-  result.width += padding_.left + padding_.right;
-  result.height += padding_.top + padding_.bottom;
-  return result;
+  return MeasureStack(children, available, child_margin_, padding_, StackAxis{false});
 }
 
 }  // namespace ui

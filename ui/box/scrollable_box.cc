@@ -219,10 +219,26 @@ void ScrollableBox::UpdateVerticalScrollBar(Rect rect, int32_t required_height) 
     return;
   const Rect padding = GetLayout()->GetPadding();
   const int32_t content_height = rect.Height() - padding.top - padding.bottom;
-  const int64_t overflow = static_cast<int64_t>(required_height) - content_height;
   const Rect bar_rect(rect.right - scroll_bar_padding_.right - bar->GetFixedWidth(),
                       rect.top + scroll_bar_padding_.top, rect.right - scroll_bar_padding_.right,
                       rect.bottom - scroll_bar_padding_.bottom);
+  SettleScrollBar(bar, static_cast<int64_t>(required_height) - content_height, bar_rect);
+}
+
+void ScrollableBox::UpdateHorizontalScrollBar(Rect rect, int32_t required_width) {
+  ScrollBar* bar = horizontal_bar_.get();
+  if (bar == nullptr)
+    return;
+  const Rect padding = GetLayout()->GetPadding();
+  const int32_t content_width = rect.Width() - padding.left - padding.right;
+  const Rect bar_rect(rect.left + scroll_bar_padding_.left,
+                      rect.bottom - scroll_bar_padding_.bottom - bar->GetFixedHeight(),
+                      rect.right - scroll_bar_padding_.right,
+                      rect.bottom - scroll_bar_padding_.bottom);
+  SettleScrollBar(bar, static_cast<int64_t>(required_width) - content_width, bar_rect);
+}
+
+void ScrollableBox::SettleScrollBar(ScrollBar* bar, int64_t overflow, const Rect& bar_rect) {
   std::weak_ptr<pbase::WeakFlag> alive = GetWeakFlag();
 
   if (overflow > 0 && bar->GetScrollRange() == 0) {
@@ -251,56 +267,7 @@ void ScrollableBox::UpdateVerticalScrollBar(Rect rect, int32_t required_height) 
     if (bar->GetScrollPos() >= old_position)
       return;
   } else {
-    // The content fits: back to the top, and the bar goes.
-    if (bar->GetScrollPos() != 0)
-      bar->SetScrollPos(0);
-    if (bar->GetScrollRange() != 0) {
-      bar->SetScrollRange(0);
-      bar->SetVisible(false);
-      bar->SetPos(bar->GetPos());
-    }
-  }
-  SetPos(pos_);
-}
-
-void ScrollableBox::UpdateHorizontalScrollBar(Rect rect, int32_t required_width) {
-  ScrollBar* bar = horizontal_bar_.get();
-  if (bar == nullptr)
-    return;
-  const Rect padding = GetLayout()->GetPadding();
-  const int32_t content_width = rect.Width() - padding.left - padding.right;
-  const int64_t overflow = static_cast<int64_t>(required_width) - content_width;
-  const Rect bar_rect(rect.left + scroll_bar_padding_.left,
-                      rect.bottom - scroll_bar_padding_.bottom - bar->GetFixedHeight(),
-                      rect.right - scroll_bar_padding_.right,
-                      rect.bottom - scroll_bar_padding_.bottom);
-  std::weak_ptr<pbase::WeakFlag> alive = GetWeakFlag();
-
-  if (overflow > 0 && bar->GetScrollRange() == 0) {
-    bar->SetScrollRange(overflow);
-    if (bar->GetScrollPos() != 0)
-      bar->SetScrollPos(0);
-    bar_update_in_progress_ = true;
-    SetPos(pos_);
-    if (!alive.expired())
-      bar_update_in_progress_ = false;
-    return;
-  }
-  if (bar->GetScrollRange() == 0)
-    return;
-  if (overflow > 0 || bar_update_in_progress_) {
-    bar->SetPos(bar_rect);
-    if (bar->GetScrollRange() == overflow)
-      return;
-    const int64_t old_position = bar->GetScrollPos();
-    // Content that fits once the bar took its room has nothing to scroll:
-    // the range never goes negative (nor turns a shortfall into a range).
-    bar->SetScrollRange(std::max<int64_t>(overflow, 0));
-    if (bar->GetScrollRange() == 0 && bar->GetScrollPos() != 0)
-      bar->SetScrollPos(0);
-    if (bar->GetScrollPos() >= old_position)
-      return;
-  } else {
+    // The content fits: back to the start, and the bar goes.
     if (bar->GetScrollPos() != 0)
       bar->SetScrollPos(0);
     if (bar->GetScrollRange() != 0) {

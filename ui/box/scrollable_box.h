@@ -147,6 +147,11 @@ class ScrollableBox : public Box {
   std::unique_ptr<ScrollBar> MakeBar(bool horizontal);
   // Common part of the four animated line steps.
   void PlayLineStep(int32_t from, int32_t delta, bool vertical);
+  // Common part of the two bars' updates: shows, resizes or hides `bar` for
+  // content `overflow` pixels longer than the room (negative: shorter), the
+  // bar placed at `bar_rect` while active, and lays the box out again when
+  // the scrolling changed.
+  void SettleScrollBar(ScrollBar* bar, int64_t overflow, const Rect& bar_rect);
 
   std::unique_ptr<ScrollBar> vertical_bar_;
   std::unique_ptr<ScrollBar> horizontal_bar_;
