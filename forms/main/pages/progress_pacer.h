@@ -10,9 +10,10 @@
 // The owner stores each report where its draw callback finds it, then calls
 // Report; the pacer calls the callback now or from one delayed task. Restart
 // draws a waiting report now and starts afresh (before the shown page
-// changes: the new page's first report is drawn at once), Cancel forgets it. The delayed task
-// exists only while a report waits, so an idle window has no timer. Owned by its window; thread 0.
-// The arithmetic is the plain ProgressRedrawDelay.
+// changes: the new page's first report is drawn at once), Cancel forgets it.
+// The delayed task exists only while a report waits, so an idle window has
+// no timer. Owned by its window; thread 0. The arithmetic is the plain
+// ProgressRedrawDelay.
 #pragma once
 
 #include <stdint.h>
