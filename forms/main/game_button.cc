@@ -2,7 +2,8 @@
 // page and which button text the update flow and the installed game call for
 // (the decision table is in pages/game_button_rules.h), the automatic
 // continue and update, the button's click with its analytics, and the
-// progress of the check and the download reaching the pages.
+// progress of the check and the download reaching the pages (the check and
+// apply reports through a ProgressPacer: at most ten redraws a second).
 #include "forms/main/main_form.h"
 
 #include <vector>
@@ -91,6 +92,9 @@ void MainForm::RefreshGameButton() {
     store_->StartGameUpdate(true, true);
   }
   game_button_->SetEnabled(decision.enabled);
+  // A report still waiting belongs to the page shown until now; the next
+  // page's first report is drawn at once.
+  check_pacer_.Restart();
   asset_tabs_->SelectItem(decision.page);
   if (MainComponents::TabAsset* page = ShownAssetPage(asset_tabs_))
     page->RefreshTexts();
@@ -130,6 +134,16 @@ bool MainForm::OnGameButtonClick(ui::EventArgs* args) {
 void MainForm::OnCheckProgress(WPARAM w, LPARAM p) {
   if (!game_button_ || !asset_tabs_)
     return;
+  check_count_ = w;
+  check_percent_ = p;
+  check_pacer_.Report(p >= 100);
+}
+
+void MainForm::ShowCheckProgress() {
+  if (!game_button_ || !asset_tabs_)
+    return;
+  const WPARAM w = check_count_;
+  const LPARAM p = check_percent_;
   MainComponents::TabAsset* page = ShownAssetPage(asset_tabs_);
   ui::Progress* bar = nullptr;
   if (auto* check = dynamic_cast<MainComponents::TabAssetCheck*>(page)) {
@@ -144,10 +158,8 @@ void MainForm::OnCheckProgress(WPARAM w, LPARAM p) {
   } else {
     return;
   }
-  if (bar) {
+  if (bar)
     bar->SetValue(static_cast<double>(p));
-    bar->Invalidate();
-  }
 }
 
 namespace {
@@ -181,6 +193,7 @@ void MainForm::SetAssetPagePaused(LPARAM paused) {
 }
 
 void MainForm::ReleaseAssetArea() {
+  check_pacer_.Cancel();
   if (game_button_ && asset_tabs_) {
     for (int32_t i = 0; i < asset_tabs_->GetCount(); ++i) {
       if (auto* page = dynamic_cast<MainComponents::TabAsset*>(

@@ -36,6 +36,7 @@
 
 #include "base/time_delta.h"
 #include "base/weak_callback.h"
+#include "forms/main/pages/progress_pacer.h"
 #include "ui/core/window_impl_base.h"
 
 class LauncherStore;
@@ -105,7 +106,10 @@ class MainForm : public ui::WindowImplBase {
   void InitAssetArea();
   void RefreshGameButton();
   bool OnGameButtonClick(ui::EventArgs* args);
+  // Stores a check or apply report and has it drawn through the pacer.
   void OnCheckProgress(WPARAM w, LPARAM p);
+  // Draws the stored check or apply report on the shown page.
+  void ShowCheckProgress();
   // OnClose's part: the pages let go of their controls, the tab box drops
   // them and both pointers are forgotten.
   void ReleaseAssetArea();
@@ -246,6 +250,11 @@ class MainForm : public ui::WindowImplBase {
   ui::TabBox* asset_tabs_ = nullptr;
   ui::ButtonTemplate<ui::Control>* game_button_ = nullptr;
   std::wstring saved_game_button_text_id_;
+  // The newest check or apply report (kCheckProgress: files counted, percent)
+  // and the pacer that draws it at most ten times a second.
+  WPARAM check_count_ = 0;
+  LPARAM check_percent_ = 0;
+  MainComponents::ProgressPacer check_pacer_{[this] { ShowCheckProgress(); }};
   ui::Box* poster_frame_ = nullptr;
   // The web panel and its developer-tools twin: browser controls when the
   // runtime runs; null when they are placeholders.

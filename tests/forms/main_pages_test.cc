@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -236,6 +237,30 @@ TEST_F(MainPages, PauseToggleWaitsForTheReport) {
   EXPECT_EQ(width, button->GetFixedWidth());
   page->SetPaused(false);
   EXPECT_TRUE(button->IsEnabled());
+}
+
+// The pipeline reports every second whether or not a figure moved; a report
+// that changes no text and no pixel of the bar repaints nothing.
+TEST_F(MainPages, AReportThatChangesNothingShownRepaintsNothing) {
+  auto* page = Build<TabAssetDownload>();
+  const int64_t total = int64_t{1} << 30;
+  page->SetProgress(total, total / 4);
+  page->SetSpeed(100, 1 << 20);
+  Layout();
+  const HWND hwnd = window_.GetHWND();
+  auto invalidated_by = [hwnd](const std::function<void()>& report) {
+    ::ValidateRect(hwnd, nullptr);
+    report();
+    RECT rect = {};
+    ::GetUpdateRect(hwnd, &rect, FALSE);
+    return !ui::Rect(rect).IsEmpty();
+  };
+  EXPECT_FALSE(invalidated_by([&] { page->SetProgress(total, total / 4); }));
+  EXPECT_FALSE(invalidated_by([&] { page->SetSpeed(100, 1 << 20); }));
+  EXPECT_FALSE(invalidated_by([&] { page->SetProgress(total, total / 4 + 1); }))
+      << "one byte more moves no figure and no pixel";
+  EXPECT_TRUE(invalidated_by([&] { page->SetProgress(total, total / 2); }));
+  EXPECT_TRUE(invalidated_by([&] { page->SetSpeed(99, 1 << 20); }));
 }
 
 TEST_F(MainPages, InstallPageOpensTheFolderWindowAndStartsOnlyWithSpace) {

@@ -1,14 +1,17 @@
 // The asset and pre-download pages' arithmetic without a window: the size,
 // time and percent texts, the info line's template, the check count, the
 // game button's decision table with its automatic starts, the analytics rows
-// of the four starts, and the pre-download area's busy test, status moves and
-// game codes.
+// of the four starts, the pre-download area's busy test, status moves and
+// game codes, and the pacing of the check and apply bar's redraws.
 #include <stdint.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "forms/main/pages/game_button_rules.h"
 #include "forms/main/pages/predownload_rules.h"
+#include "forms/main/pages/progress_pacer.h"
 #include "forms/main/pages/progress_texts.h"
 #include "gtest/gtest.h"
 
@@ -348,6 +351,110 @@ TEST(PreDownloadRules, ProgressCodesAndTitles) {
   EXPECT_STREQ(L"STRING_CHECK_ASSET", ProgressTitleId(0));
   EXPECT_STREQ(L"STRING_PREDLC_DOWNLOAD", ProgressTitleId(1));
   EXPECT_STREQ(L"STRING_PREDLC_DOWNLOAD", ProgressTitleId(-1));
+}
+
+TEST(ProgressPacing, RedrawDelays) {
+  struct Case {
+    const char* name;
+    int64_t now;
+    bool drawn_before;
+    int64_t last;
+    bool complete;
+    int64_t delay;
+  } const cases[] = {
+      {"the first report is drawn at once", 5000, false, 0, false, 0},
+      {"inside the interval: what is left of it", 5030, true, 5000, false, 70},
+      {"at the interval's end", 5100, true, 5000, false, 0},
+      {"long after", 90000, true, 5000, false, 0},
+      {"a complete report never waits", 5001, true, 5000, true, 0},
+      {"a clock stepping back waits one interval at most", 4000, true, 5000, false, 100},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.delay, ProgressRedrawDelay(c.now, c.drawn_before, c.last, c.complete, 100))
+        << c.name;
+  EXPECT_EQ(0, ProgressRedrawDelay(5030, true, 5000, false, 0)) << "no interval, no pacing";
+}
+
+// A pacer on a clock the test moves and a scheduler that keeps the delayed
+// task for the test to run.
+class PacerTest : public testing::Test {
+ protected:
+  PacerTest()
+      : pacer_([this] { drawn_.push_back(value_); },
+               [this] { return now_; },
+               [this](std::function<void()> task, int64_t delay) {
+                 tasks_.push_back(std::move(task));
+                 delays_.push_back(delay);
+                 return scheduling_;
+               }) {}
+  void Report(int value, int64_t at) {
+    value_ = value;
+    now_ = at;
+    pacer_.Report(value >= 100);
+  }
+  void RunTask(size_t index, int64_t at) {
+    now_ = at;
+    tasks_.at(index)();
+  }
+
+  bool scheduling_ = true;
+  int value_ = 0;
+  int64_t now_ = 0;
+  std::vector<int> drawn_;
+  std::vector<std::function<void()>> tasks_;
+  std::vector<int64_t> delays_;
+  ProgressPacer pacer_;
+};
+
+TEST_F(PacerTest, DrawsTheNewestReportOncePerIntervalAndTheLastAtOnce) {
+  Report(3, 1000);
+  EXPECT_EQ(std::vector<int>{3}, drawn_) << "the first report is drawn at once";
+  // Thirty reports a second: one waiting task, which draws the newest.
+  Report(6, 1033);
+  Report(9, 1066);
+  EXPECT_EQ(std::vector<int>{3}, drawn_);
+  ASSERT_EQ(1u, tasks_.size());
+  EXPECT_EQ(67, delays_[0]);
+  RunTask(0, 1100);
+  EXPECT_EQ((std::vector<int>{3, 9}), drawn_);
+  EXPECT_FALSE(pacer_.waiting());
+  // The work completes inside the next interval: drawn at once, and the
+  // task that was waiting lapses.
+  Report(12, 1130);
+  ASSERT_EQ(2u, tasks_.size());
+  Report(100, 1140);
+  EXPECT_EQ((std::vector<int>{3, 9, 100}), drawn_);
+  RunTask(1, 1200);
+  EXPECT_EQ((std::vector<int>{3, 9, 100}), drawn_) << "nothing drawn twice";
+  EXPECT_EQ(2u, tasks_.size()) << "no timer left behind";
+}
+
+TEST_F(PacerTest, RestartDrawsWhatWaitsAndCancelForgetsIt) {
+  Report(10, 1000);
+  Report(20, 1010);
+  ASSERT_TRUE(pacer_.waiting());
+  // The shown page changes: the waiting report is drawn on the old page,
+  // and the new page's first report does not wait.
+  pacer_.Restart();
+  EXPECT_EQ((std::vector<int>{10, 20}), drawn_);
+  Report(30, 1020);
+  EXPECT_EQ((std::vector<int>{10, 20, 30}), drawn_);
+  pacer_.Restart();
+  EXPECT_EQ((std::vector<int>{10, 20, 30}), drawn_) << "nothing waited";
+
+  Report(40, 1030);
+  Report(50, 1040);
+  pacer_.Cancel();
+  RunTask(tasks_.size() - 1, 1200);
+  EXPECT_EQ((std::vector<int>{10, 20, 30, 40}), drawn_) << "a forgotten report is never drawn";
+
+  // No loop to wait on: a report that cannot wait is drawn at once, and
+  // the next does not wait for a task that never comes.
+  scheduling_ = false;
+  Report(60, 1300);
+  Report(70, 1310);
+  EXPECT_EQ((std::vector<int>{10, 20, 30, 40, 60, 70}), drawn_);
+  EXPECT_FALSE(pacer_.waiting());
 }
 
 }  // namespace

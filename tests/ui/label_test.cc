@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "gtest/gtest.h"
 #include "tests/ui/label_window.h"
 #include "ui/control/label_format.h"
+#include "ui/control/progress.h"
 #include "ui/core/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
@@ -264,6 +266,17 @@ class LabelTest : public test::LabelWindowTest {
   }
 };
 
+// What `change` invalidates in the shown window: read before any message is
+// handled, so nothing else (a hover, a timer) can add to it.
+ui::Rect InvalidatedBy(HWND window, const std::function<void()>& change) {
+  ::ValidateRect(window, nullptr);
+  change();
+  RECT rect = {};
+  ::GetUpdateRect(window, &rect, FALSE);
+  ::ValidateRect(window, nullptr);
+  return ui::Rect(rect);
+}
+
 TEST_F(LabelTest, DefaultsDependOnTheBase) {
   ui::Label label;
   EXPECT_EQ(ui::kSizeAuto, label.GetFixedWidth());
@@ -460,6 +473,56 @@ TEST_F(LabelTest, ActivateClicksOnlyAVisibleEnabledLabelInAWindow) {
   label->SetVisible(false);
   label->Activate();
   EXPECT_EQ(1, clicks);
+}
+
+// The main window refreshes its labels on every state change of the update
+// flow; the same words again must not repaint (or relayout) anything.
+TEST_F(LabelTest, TheSameTextIdAgainRepaintsOnlyWhenItReadsDifferently) {
+  auto* label = new ui::Label();
+  label->SetTextId(L"STRING_BYE", true);
+  root_->Add(label);
+  Show();
+  const HWND window = window_.GetHWND();
+  EXPECT_TRUE(InvalidatedBy(window, [&] { label->SetTextId(L"STRING_BYE", true); }).IsEmpty());
+
+  label->SetText(L"literal");
+  EXPECT_FALSE(InvalidatedBy(window, [&] { label->SetTextId(L"STRING_BYE", true); }).IsEmpty())
+      << "a literal text to clear";
+  EXPECT_EQ(L"Bye", label->GetText());
+
+  // A language change re-reads the id: the label may need another size.
+  ui::UiGlobals::SetLanguage(L"th");
+  ui::UiGlobals::ReloadSkin(L"", nullptr);
+  EXPECT_FALSE(InvalidatedBy(window, [&] { label->SetTextId(L"STRING_BYE", true); }).IsEmpty());
+  EXPECT_EQ(L"Bye-th", label->GetText());
+  EXPECT_TRUE(InvalidatedBy(window, [&] { label->SetTextId(L"STRING_BYE", true); }).IsEmpty());
+  EXPECT_FALSE(InvalidatedBy(window, [&] { label->SetTextId(L"STRING_HELLO", true); }).IsEmpty());
+}
+
+// A long task reports far more values than its bar has pixels.
+TEST_F(LabelTest, ABarRepaintsOnlyWhenItsFilledPixelsChange) {
+  auto* bar = new ui::Progress();
+  bar->SetFixedWidth(200, true, false);
+  root_->Add(bar);
+  Show();
+  ASSERT_EQ(200, bar->GetPos().Width());
+  const HWND window = window_.GetHWND();
+  struct Step {
+    double value;
+    bool repaints;
+  } const steps[] = {
+      {10, true},     // 20 pixels from 0
+      {10, false},    // the same value
+      {10.4, false},  // 20.8 pixels: still 20
+      {10.6, true},   // 21
+      {-5, true},     // clamped to nothing
+      {-1, false},    // nothing still
+  };
+  for (const Step& step : steps) {
+    const ui::Rect dirty = InvalidatedBy(window, [&] { bar->SetValue(step.value); });
+    EXPECT_EQ(step.repaints, !dirty.IsEmpty()) << step.value;
+    EXPECT_EQ(step.value, bar->GetValue()) << "the value is kept all the same";
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Window painting on real layered and ordinary windows: presents per
-// invalidation, the alpha a layered window hands to the screen (read from its
+// invalidation and per layout change, a tab move with a layout pending, the
+// alpha a layered window hands to the screen (read from its
 // offscreen render, not from the X screen), the whole bitmap repainted after
 // a resize, and the alpha-restore rectangle as plain arithmetic.
 #include <windows.h>
@@ -81,6 +82,47 @@ TEST_F(WindowPaintTest, ALayeredWindowPresentsOncePerInvalidation) {
   const int settled = window_.GetPresentCount();
   test::PumpFor(100);
   EXPECT_EQ(settled, window_.GetPresentCount());
+}
+
+// The layout runs inside the paint and moves controls, which invalidate
+// themselves: painted in the same present, not by a second one.
+TEST_F(WindowPaintTest, ALayoutChangeIsPaintedInOnePresent) {
+  MakeShadowedWindow();
+  ui::UiGlobals::AddTextColor(L"blue", 0xFF0000FF);
+  auto* child = new ui::Control();
+  child->SetFixedWidth(20, true, false);
+  child->SetFixedHeight(20, false);
+  child->SetBkColor(L"blue");
+  root_->Add(child);
+  const int added = window_.GetPresentCount();
+  ASSERT_TRUE(test::PumpUntil([&] { return window_.GetPresentCount() > added; }));
+  test::PumpFor(60);
+  ui::IRenderContext* offscreen = window_.GetOffscreen();
+  const ui::Rect content = root_->GetPos();
+  for (int width : {60, 30}) {
+    const int before = window_.GetPresentCount();
+    child->SetFixedWidth(width, true, false);
+    ASSERT_TRUE(test::PumpUntil([&] { return window_.GetPresentCount() > before; }));
+    test::PumpFor(60);
+    EXPECT_EQ(before + 1, window_.GetPresentCount()) << width;
+    EXPECT_EQ(width, child->GetPos().Width());
+    EXPECT_NEAR(255, PixelAt(offscreen, content.left + width - 2, content.top + 10).b, 2) << width;
+    EXPECT_NEAR(0, PixelAt(offscreen, content.left + width + 2, content.top + 10).b, 2) << width;
+  }
+}
+
+// A tab page switch moves the focus while its layout is pending: the paint
+// that lays the tree out is asked for, and nothing else is invalidated.
+TEST_F(WindowPaintTest, ATabMoveWithALayoutPendingRepaintsNothingButLaysOut) {
+  MakeShadowedWindow();
+  const HWND hwnd = window_.GetHWND();
+  ::ValidateRect(hwnd, nullptr);
+  window_.SetLayoutPending();
+  EXPECT_TRUE(window_.SetNextTabControl(true));
+  RECT update = {};
+  ::GetUpdateRect(hwnd, &update, FALSE);
+  EXPECT_TRUE(ui::Rect(update).IsEmpty());
+  EXPECT_TRUE(test::PumpUntil([&] { return !window_.IsLayoutPending(); }));
 }
 
 TEST_F(WindowPaintTest, AResizeRepaintsTheWholeBitmap) {

@@ -62,6 +62,8 @@ class CircleProgress : public Progress {
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void ClearImageCache() override;
   void PaintStateImage(IRenderContext* context) override;
+  // The sweep is finer than a bar's pixels: only the same value draws alike.
+  bool DrawsValueAlike(double a, double b) override { return a == b; }
 
   void SetIndicator(const std::wstring& path);
   bool HasIndicatorImage() const { return indicator_ != nullptr; }

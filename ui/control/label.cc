@@ -197,7 +197,13 @@ template <typename B>
 void LabelTemplate<B>::SetTextId(const std::wstring& id, bool clear_text) {
   if (id == text_id_ && !clear_text)
     return;
+  // Callers refresh their labels on every state change; the same words again
+  // must not relayout the label's box and repaint it.
+  std::wstring read = LanguageTable::GetInstance()->GetText(id);
+  if (id == text_id_ && text_.empty() && read == text_id_read_)
+    return;
   text_id_ = id;
+  text_id_read_ = std::move(read);
   if (clear_text)
     text_.clear();
   RelayoutOrInvalidate();

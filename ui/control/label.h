@@ -55,7 +55,9 @@ class LabelTemplate : public B {
   virtual std::string GetUTF8Text() const;
   virtual void SetText(const std::wstring& text);
   virtual void SetUTF8Text(const std::string& text);
-  // An unchanged id with `clear_text` false does nothing.
+  // An unchanged id with `clear_text` false does nothing; so does the same
+  // id again when there is no literal text to clear and the id reads as it
+  // did when it was set (a language change since then does relayout).
   virtual void SetTextId(const std::wstring& id, bool clear_text = false);
   virtual std::wstring GetTextId() const { return text_id_; }
   virtual void SetUTF8TextId(const std::string& id, bool clear_text = false);
@@ -109,6 +111,8 @@ class LabelTemplate : public B {
   Rect text_padding_;
   std::wstring text_;
   std::wstring text_id_;
+  // What text_id_ read in the language table when it was set.
+  std::wstring text_id_read_;
   std::map<ControlState, std::wstring> text_colors_;
   std::unique_ptr<ITextEffect> text_effect_;
 };

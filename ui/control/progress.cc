@@ -132,8 +132,17 @@ void Progress::SetMaxValue(int32_t max) {
 }
 
 void Progress::SetValue(double value) {
+  const bool alike = DrawsValueAlike(value_, value);
   value_ = value;
-  Invalidate();
+  if (!alike)
+    Invalidate();
+}
+
+bool Progress::DrawsValueAlike(double a, double b) {
+  if (a == b)
+    return true;
+  return ComputeProgressFill(horizontal_, min_, max_, a, pos_.Width(), pos_.Height()) ==
+         ComputeProgressFill(horizontal_, min_, max_, b, pos_.Width(), pos_.Height());
 }
 
 void Progress::SetStretchForeImage(bool stretch) {

@@ -67,6 +67,10 @@ class Progress : public LabelTemplate<Control> {
   // --- the progress bar's own virtual operation, after the label's
   // The filled part relative to the control's top-left corner.
   virtual Rect GetProgressRect();
+  // Whether the bar draws `a` and `b` the same at its present size: a bar
+  // fills whole pixels, so the reports of a long task mostly change nothing
+  // a player sees, and each repaint of the layered main window is dear.
+  virtual bool DrawsValueAlike(double a, double b);
 
   bool IsHorizontal() const { return horizontal_; }
   void SetHorizontal(bool horizontal);
@@ -75,7 +79,7 @@ class Progress : public LabelTemplate<Control> {
   int32_t GetMaxValue() const { return max_; }
   void SetMaxValue(int32_t max);
   double GetValue() const { return value_; }
-  // Stores the value and repaints.
+  // Stores the value; repaints when the bar then looks different.
   void SetValue(double value);
   bool IsStretchForeImage() const { return stretch_fore_; }
   void SetStretchForeImage(bool stretch);

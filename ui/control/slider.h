@@ -62,6 +62,8 @@ class Slider : public Progress {
   void HandleEvent(EventArgs* args) override;
   void PaintStateImage(IRenderContext* context) override;
   Rect GetProgressRect() override;
+  // The thumb moves with the value too: only the same value draws alike.
+  bool DrawsValueAlike(double a, double b) override { return a == b; }
 
   // In window coordinates.
   Rect GetThumbRect() const;

@@ -428,7 +428,10 @@ bool Window::SetNextTabControl(bool forward) {
   if (!root_)
     return true;
   if (layout_pending_ && forward) {
-    ::InvalidateRect(hwnd_, nullptr, FALSE);
+    // The paint lays the tree out first; what the layout moves invalidates
+    // itself, so only a paint is asked for, not the whole window (a tab
+    // page switch would otherwise repaint all of it).
+    RequestPaint();
     return true;
   }
   constexpr uint32_t kFlags = kFindVisible | kFindEnabled | kFindMeFirst;
@@ -559,6 +562,17 @@ void Window::Invalidate(const Rect& rect) {
   ::InvalidateRect(hwnd_, &r, FALSE);
   if (layered_)
     ::PostMessageW(hwnd_, WM_PAINT, 0, 0);
+}
+
+void Window::RequestPaint() {
+  if (!hwnd_)
+    return;
+  // The system sends an ordinary window WM_PAINT only for an invalid part;
+  // its repaint is a cheap blit, so it is simply repainted whole.
+  if (layered_)
+    ::PostMessageW(hwnd_, WM_PAINT, 0, 0);
+  else
+    ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 Control* Window::RegisterNameCallback(Control* control, void* data) {

@@ -226,6 +226,9 @@ class Window : public virtual pbase::SupportWeakCallback {
   // Invalidates `rect` (client coordinates) without erasing; a layered window
   // also gets a posted WM_PAINT.
   void Invalidate(const Rect& rect);
+  // Asks for a paint: a layered window's lays the tree out even when nothing
+  // is dirty; an ordinary window is invalidated whole.
+  void RequestPaint();
   void Paint();
   int32_t GetWindowAlpha() const { return window_alpha_; }
   void ApplyFadeAlpha(int32_t alpha);

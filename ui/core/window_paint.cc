@@ -1,7 +1,8 @@
 // ui::Window::Paint: the deferred layout of the tree, then the dirty
 // rectangle painted into the window's offscreen render context and presented
 // (UpdateLayeredWindow with per-pixel alpha for a layered window, BitBlt
-// otherwise).
+// otherwise). What the layout moves is painted in the same pass; a paint
+// asked for only to lay the tree out presents nothing when nothing moved.
 //
 // Alpha of a layered window: the dirty rectangle's alpha is cleared before
 // painting, then restored to opaque inside the root's content (the padding
@@ -95,7 +96,8 @@ void Window::Paint() {
   RECT update = {};
   ::GetUpdateRect(hwnd_, &update, FALSE);
   Rect dirty(update);
-  if (dirty.IsEmpty() && !first_paint_)
+  const bool first_paint = first_paint_;
+  if (dirty.IsEmpty() && !first_paint && !layout_pending_)
     return;
 
   RECT client_rect = {};
@@ -137,11 +139,27 @@ void Window::Paint() {
         FadeInRoot();
       }
     }
+    // What the layout moved or resized has invalidated itself: painted now,
+    // with the rest, rather than by a second paint of the same strip.
+    RECT moved = {};
+    if (::GetUpdateRect(hwnd_, &moved, FALSE)) {
+      const Rect more(moved);
+      dirty = dirty.IsEmpty()
+                  ? more
+                  : Rect(std::min(dirty.left, more.left), std::min(dirty.top, more.top),
+                         std::max(dirty.right, more.right), std::max(dirty.bottom, more.bottom));
+      ::ValidateRect(hwnd_, &moved);
+    }
   }
 
   if (render_context_->Resize(client.Width(), client.Height())) {
     render_context_->SetRenderTransparent(!shadow_.attached);
     dirty = Rect(0, 0, client.Width(), client.Height());
+  }
+  // A paint asked for only to lay the tree out, and the layout moved nothing.
+  if (dirty.IsEmpty() && !first_paint) {
+    ::EndPaint(hwnd_, &ps);
+    return;
   }
   if (layered_)
     render_context_->ClearAlpha(dirty, 0);

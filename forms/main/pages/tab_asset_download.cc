@@ -95,7 +95,6 @@ void TabAssetDownload::SetProgress(int64_t total, int64_t done) {
   if (progress_ && total > 0) {
     progress_->SetValue(
         static_cast<double>(static_cast<float>(done) / static_cast<float>(total) * 100.0f));
-    progress_->Invalidate();
   }
 }
 
