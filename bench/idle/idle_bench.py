@@ -106,7 +106,7 @@ def round_of(build, server, launcher, seconds, first):
         launcher.prepare()
         launcher.start()
         launcher.request_install_and_play()
-        launcher.wait_for_game(launcher.content.map_md5(kit.VERSION_1))
+        launcher.wait_for_game(launcher.server.content.map_md5(kit.VERSION_1))
         launcher.close_game()
     else:
         launcher.start()
@@ -160,7 +160,6 @@ def main(argv):
     content.make()
     session = kit.Session(build, content, work)
     server, launcher = session.server, session.launcher
-    launcher.content = content
     rounds = []
     try:
         server.serve(kit.VERSION_1)

@@ -290,7 +290,6 @@ def main(argv):
     content.make()
     session = kit.Session(build, content, work)
     server, launcher = session.server, session.launcher
-    launcher.content = content
     try:
         server.serve(kit.VERSION_1)
         # The first idle round installs the game, which the start rounds then find.

@@ -737,21 +737,29 @@ TEST_F(MainFormSettingsTest, TheAnswerStartsAnAvailableUpdateOnlyWhenItNewlyAllo
 }
 
 // A theme whose main skin has none of the optional controls.
+// A resources folder of this process in the temporary folder: the
+// launcher's texts and colours, and `main_skin` as the main window's skin.
+std::filesystem::path ResourcesWithMainSkin(const std::string& prefix,
+                                            const std::string& main_skin) {
+  namespace fs = std::filesystem;
+  const fs::path root =
+      fs::temp_directory_path() / (prefix + std::to_string(::GetCurrentProcessId()));
+  fs::remove_all(root);
+  const fs::path source(std::wstring(TVL_RESOURCES_DIR));
+  fs::create_directories(root / "themes" / "default" / "main");
+  fs::copy(source / "lang", root / "lang", fs::copy_options::recursive);
+  fs::copy_file(source / "themes" / "default" / "global.xml",
+                root / "themes" / "default" / "global.xml");
+  std::ofstream(root / "themes" / "default" / "main" / "skin.xml") << main_skin;
+  return root;
+}
+
 class BareMainFormTest : public MainFormTest {
  protected:
   void SetUp() override {
-    namespace fs = std::filesystem;
-    root_ =
-        fs::temp_directory_path() / ("tvl_bare_main_" + std::to_string(::GetCurrentProcessId()));
-    fs::remove_all(root_);
-    const fs::path source(std::wstring(TVL_RESOURCES_DIR));
-    fs::create_directories(root_ / "themes" / "default" / "main");
-    fs::copy(source / "lang", root_ / "lang", fs::copy_options::recursive);
-    fs::copy_file(source / "themes" / "default" / "global.xml",
-                  root_ / "themes" / "default" / "global.xml");
-    std::ofstream(root_ / "themes" / "default" / "main" / "skin.xml")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<Window size=\"400,300\"><VBox bkcolor=\"white\"/></Window>\n";
+    root_ = ResourcesWithMainSkin("tvl_bare_main_",
+                                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                  "<Window size=\"400,300\"><VBox bkcolor=\"white\"/></Window>\n");
     Start(root_.wstring() + L"\\");
   }
   void TearDown() override {
@@ -783,16 +791,8 @@ TEST_F(BareMainFormTest, InitialisesWithoutTheOptionalControls) {
 // creation answers null and leaves the caller nothing to delete (the program
 // and the shot tools once deleted it a second time).
 TEST(UnbuildableMainFormTest, FailedCreationFreesTheFormItself) {
-  namespace fs = std::filesystem;
-  const fs::path root =
-      fs::temp_directory_path() / ("tvl_broken_main_" + std::to_string(::GetCurrentProcessId()));
-  fs::remove_all(root);
-  const fs::path source(std::wstring(TVL_RESOURCES_DIR));
-  fs::create_directories(root / "themes" / "default" / "main");
-  fs::copy(source / "lang", root / "lang", fs::copy_options::recursive);
-  fs::copy_file(source / "themes" / "default" / "global.xml",
-                root / "themes" / "default" / "global.xml");
-  std::ofstream(root / "themes" / "default" / "main" / "skin.xml") << "<Window size=\"400,";
+  const std::filesystem::path root =
+      ResourcesWithMainSkin("tvl_broken_main_", "<Window size=\"400,");
 
   LauncherStore store;
   std::vector<std::wstring> reports;
@@ -818,7 +818,7 @@ TEST(UnbuildableMainFormTest, FailedCreationFreesTheFormItself) {
   EXPECT_FALSE(reports.empty()) << "the skin's failure is reported";
   EXPECT_EQ(nullptr, store.GetMainWindow());
   std::error_code ignored;
-  fs::remove_all(root, ignored);
+  std::filesystem::remove_all(root, ignored);
 }
 
 }  // namespace

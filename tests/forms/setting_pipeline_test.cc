@@ -14,13 +14,13 @@
 #include "app/launcher_store.h"
 #include "app/store_download_events.h"
 #include "app/util/json_util.h"
-#include "app/util/md5.h"
 #include "base/thread_registry.h"
 #include "base/weak_callback.h"
 #include "forms/setting/setting_form.h"
 #include "forms/setting/setting_rules.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/update/dev_server.h"
+#include "tests/update/download_test_util.h"
 #include "tools/driver/seam_client.h"
 #include "ui/box/list_box.h"
 #include "ui/control/rich_edit.h"
@@ -29,6 +29,9 @@
 namespace {
 
 using test::FormWindowTest;
+using test::Md5Of;
+using test::Narrow;
+using test::RandomBytes;
 using test::WaitUntil;
 
 // Sizes of the transfer the limit is changed under. At 100 KB/s a
@@ -42,28 +45,6 @@ std::vector<int32_t> g_file_codes;
 
 void RecordFileDone(int32_t, int32_t code, std::string, std::string) {
   g_file_codes.push_back(code);
-}
-
-std::string Bytes(size_t size) {
-  std::string bytes(size, '\0');
-  uint32_t state = 2463534242u;
-  for (char& c : bytes) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    c = static_cast<char>(state & 0xFF);
-  }
-  return bytes;
-}
-
-std::string Md5Of(const std::string& bytes) {
-  MD5 digest;
-  digest.Update(bytes.data(), bytes.size());
-  return digest.HexDigest();
-}
-
-std::string Narrow(const std::wstring& text) {
-  return std::string(text.begin(), text.end());
 }
 
 class SettingPipelineTest : public FormWindowTest {
@@ -184,7 +165,7 @@ class SettingPipelineTest : public FormWindowTest {
 };
 
 TEST_F(SettingPipelineTest, ConfirmedLimitReachesTheTransferAlreadyRunning) {
-  const std::string bytes = Bytes(kFileSize);
+  const std::string bytes = RandomBytes(1, kFileSize);
   dir_.WriteFile(L"content\\big.bin", bytes);
   {
     pbase::AutoLock hold(store_.lock);

@@ -8,12 +8,32 @@
 
 #include "gtest/gtest.h"
 #include "ui/render/color_fade.h"
+#include "ui/render/geometry.h"
 #include "ui/render/nine_grid.h"
 #include "ui/render/string_format_mapping.h"
 
 namespace {
 
 using ui::Rect;
+
+// Two dirty strips painted in one pass: an empty side (nothing dirty yet, or
+// a layout that moved nothing) must not stretch the span to the origin.
+TEST(RectSpan, HoldsBothAndAnEmptySideAddsNothing) {
+  struct Case {
+    Rect a, b, span;
+  };
+  const Case cases[] = {
+      {Rect(10, 10, 20, 20), Rect(30, 5, 40, 15), Rect(10, 5, 40, 20)},
+      {Rect(), Rect(30, 5, 40, 15), Rect(30, 5, 40, 15)},
+      {Rect(10, 10, 20, 20), Rect(), Rect(10, 10, 20, 20)},
+      {Rect(10, 10, 20, 20), Rect(50, 50, 50, 60), Rect(10, 10, 20, 20)},
+      {Rect(0, 0, 100, 100), Rect(10, 10, 20, 20), Rect(0, 0, 100, 100)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.span, c.a.Span(c.b));
+    EXPECT_EQ(c.span, c.b.Span(c.a));
+  }
+}
 
 TEST(ColorFade, FillAndTextAlphaFromColourAndFade) {
   struct Case {

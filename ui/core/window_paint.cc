@@ -143,11 +143,7 @@ void Window::Paint() {
     // with the rest, rather than by a second paint of the same strip.
     RECT moved = {};
     if (::GetUpdateRect(hwnd_, &moved, FALSE)) {
-      const Rect more(moved);
-      dirty = dirty.IsEmpty()
-                  ? more
-                  : Rect(std::min(dirty.left, more.left), std::min(dirty.top, more.top),
-                         std::max(dirty.right, more.right), std::max(dirty.bottom, more.bottom));
+      dirty = dirty.Span(Rect(moved));
       ::ValidateRect(hwnd_, &moved);
     }
   }

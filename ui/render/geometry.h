@@ -46,6 +46,15 @@ struct Rect {
     return r.IsEmpty() ? Rect() : r;
   }
   bool Intersects(const Rect& other) const { return !Intersect(other).IsEmpty(); }
+  // The smallest rectangle holding both; an empty one adds nothing.
+  Rect Span(const Rect& other) const {
+    if (other.IsEmpty())
+      return *this;
+    if (IsEmpty())
+      return other;
+    return Rect(std::min(left, other.left), std::min(top, other.top),
+                std::max(right, other.right), std::max(bottom, other.bottom));
+  }
   bool Contains(const Point& p) const {
     return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
   }
