@@ -23,6 +23,11 @@ void BrowserControlFixture::SetUp() {
         pbase::ThreadRegistry::UnregisterThread();
       });
   ASSERT_TRUE(ui_->StartWithLoop(pbase::MessageLoop::kUILoop));
+  // The pointer rests in the screen's corner, where no test's window appears:
+  // a window that other tests show or close under it makes the system send a
+  // mouse move, which reaches these windows while they hold the capture (the
+  // press cases) as if the player had moved the mouse.
+  ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
   OnUi([this] { browser_count_at_start_ = pux_comp::CefManager::GetInstance()->browser_count(); });
 }
 
