@@ -1,5 +1,6 @@
 // The offscreen control's input forwarding: real window messages to a real
 // framework window, read back as the host calls the test runtime recorded.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,15 +46,26 @@ class CefControlInputTest : public BrowserControlFixture {
   }
 
   // Sends `message` to the window on thread 0 with no key held; answers the
-  // host calls it caused.
+  // host calls it caused. The system makes up a mouse move at the resting
+  // pointer's place now and then (a window shown or closed under it, the
+  // capture changing); while the window holds the capture that move is
+  // rightly forwarded, but it is not this message's doing.
   Strings Send(UINT message, WPARAM wparam, LPARAM lparam) {
     Mark(id_);
+    std::string resting_move;
     OnUi([&] {
+      POINT pointer = {};
+      ::GetCursorPos(&pointer);
+      ::ScreenToClient(hwnd_, &pointer);
+      resting_move = "SendMouseMoveEvent(x=" + std::to_string(pointer.x - kLeft) +
+                     ",y=" + std::to_string(pointer.y - kTop) + ",mods=0,leave=false)";
       ScopedKeys none({});
       ::SendMessageW(hwnd_, message, wparam, lparam);
     });
     Settle();
-    return CallsSinceMark(id_);
+    Strings calls = CallsSinceMark(id_);
+    calls.erase(std::remove(calls.begin(), calls.end(), resting_move), calls.end());
+    return calls;
   }
 
   pux_comp::CefControl* control_ = nullptr;
