@@ -1,49 +1,51 @@
-# tvl_add_gtest(NAME SOURCES src... [LIBS lib...] [TIMEOUT s] [SERIAL lock])
-# Builds one GoogleTest executable and registers each of its cases with CTest,
-# discovered under Wine when ctest runs. A case that crashes or outlives its
-# time-out fails. SERIAL names resource locks for cases that touch shared
-# Wine state (named objects, global registry values, the clipboard, the
-# fonts folder).
+# tvl_add_gtest(NAME SOURCES src... [LIBS lib...] [TIMEOUT s] [SERIAL lock...]
+#               [CASE_LOCKS regex locks [regex locks]...] [ONE_PROCESS_PER_CASE regex...])
+# Builds one GoogleTest executable and registers its cases with CTest, listed
+# under Wine when ctest runs (cmake/TvlGtestCases.cmake).
 #
-# ui_pointer stands for the real pointer and the active window. Tests click
-# real windows with posted press and release messages; a window of another
-# process that takes the activation in between takes the focus too, and the
-# clicked window drops the press (as it must for a player). So every test
-# whose windows take the activation (the launcher's main window, launcher.exe,
-# the game, message boxes, the gallery) holds it as well as those that click.
-include(GoogleTest)
-
+# Each test suite of the executable runs as one CTest test in one process:
+# under Wine a program start costs about as much CPU as a dozen small cases,
+# so one process per case spent most of a run starting Wine. With the
+# environment variable TVL_TEST_CASES=1 at ctest time every case is a test of
+# its own (for `scripts/test -R Suite.Case`). A suite whose cases must not
+# share a process is named in ONE_PROCESS_PER_CASE (regexes over
+# "Suite.Case"). A test passes only when GoogleTest reports every case run and
+# none failed: under Wine a stack overflow ends the process with exit code 0
+# in the middle of a case.
+#
+# TIMEOUT is per case (default 60 s); a suite's test gets the sum, at most
+# 1200 s. SERIAL names resource locks for every case of the executable that
+# touches shared Wine state (named objects, global registry values, the
+# clipboard, the fonts folder); CASE_LOCKS adds locks (comma-separated) to the
+# cases whose "Suite.Case" name matches the regex, and a suite's test holds
+# the locks of all its cases.
+#
+# ui_pointer stands for the real pointer and the active window. A window of
+# another process that takes the activation between a press and its release
+# takes the focus too, and the clicked window drops the press (as it must for
+# a player). So every test whose windows take the activation (the launcher's
+# main window, launcher.exe, the game, message boxes, the gallery) holds it as
+# well as those that click.
 function(tvl_add_gtest name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;SERIAL" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;SERIAL;CASE_LOCKS;ONE_PROCESS_PER_CASE" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
-  set(props TIMEOUT ${T_TIMEOUT})
-  # --- a case passes only when GoogleTest says so: under Wine a stack
-  # overflow ends the process with exit code 0 in the middle of a case.
-  list(APPEND props PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test")
-  # --- end of the pass criterion
-  list(LENGTH T_SERIAL lock_count)
-  if(lock_count EQUAL 1)
-    list(APPEND props RESOURCE_LOCK ${T_SERIAL})
-  endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT 170
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ${props})
-  if(lock_count GREATER 1)
-    # The discovery script cannot carry a list value in a property, so several
-    # locks are set by a script ctest reads after it, over the list of cases
-    # the discovery left in <name>_TESTS.
-    set(locks_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_locks.cmake)
-    file(WRITE ${locks_script}
-      "if(${name}_TESTS)\n"
-      "  set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_LOCK \"${T_SERIAL}\")\n"
-      "endif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks_script})
-  endif()
+
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(TVL_GTEST_EXE [==[$<TARGET_FILE:${name}>]==])
+set(TVL_GTEST_NAME [==[${name}]==])
+set(TVL_GTEST_EMULATOR [==[${CMAKE_CROSSCOMPILING_EMULATOR}]==])
+set(TVL_GTEST_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(TVL_GTEST_LISTING [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.txt]==])
+set(TVL_GTEST_TIMEOUT [==[${T_TIMEOUT}]==])
+set(TVL_GTEST_LOCKS [==[${T_SERIAL}]==])
+set(TVL_GTEST_CASE_LOCKS [==[${T_CASE_LOCKS}]==])
+set(TVL_GTEST_ONE_PER_CASE [==[${T_ONE_PROCESS_PER_CASE}]==])
+include([==[${CMAKE_SOURCE_DIR}/cmake/TvlGtestCases.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,13 @@ TEST(WinIOMessagePump, RunsImmediateAndDelayedTasks) {
     proxy->PostTask([&log, name]() { log.push_back(name); });
   ASSERT_TRUE(done.Wait());
   thread.Stop();
-  EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "delayed"}), log);
+  // The immediate tasks run in posting order. Where the delayed one falls
+  // among them depends on how long this thread took to post them (on a busy
+  // machine longer than its 20 ms), so only its single run is checked.
+  std::vector<std::string> immediate = log;
+  immediate.erase(std::remove(immediate.begin(), immediate.end(), "delayed"), immediate.end());
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), immediate);
+  EXPECT_EQ(1, std::count(log.begin(), log.end(), "delayed"));
 }
 
 // Reads from the server end of a pipe through the IO loop of its thread.
