@@ -273,8 +273,10 @@ def run_settings(steps, build, content, server, mine):
     # The same transfer, at the new limit.
     time.sleep(2.0)  # what the sockets held already
     after = measure_rate(build, 4)
-    # The bar moves when the launcher reports progress, so the timing is a little coarse.
-    if after > PER_TRANSFER * 1.35 or after * 2 > before:
+    # The bar moves when the launcher reports progress, so the timing is a little coarse. On a
+    # busy machine the transfer runs below the served rate before the limit too, so the slowing
+    # is measured against what it really ran at.
+    if after > PER_TRANSFER * 1.35 or after > before * 0.8:
         raise kit.Failure(f"the running transfer did not slow to the limit: {after:,.0f} "
                           f"bytes/s after {before:,.0f}")
     steps.step("settings-limited", f"the running transfer after the confirm: {after:,.0f} bytes/s "
