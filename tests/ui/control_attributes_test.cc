@@ -1,7 +1,7 @@
 // Skin attributes of a control as the markup builder applies them: the
 // value syntaxes (bool, size, rect, pair), DPI scaling, style classes in
-// order, attribute lists, the "applyattribute" receiver lookup and the
-// channel filter.
+// order with their cycles and chains cut, attribute lists, the
+// "applyattribute" receiver lookup and the channel filter.
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/box/box.h"
 #include "ui/control/control.h"
+#include "ui/core/skin_limits.h"
 #include "ui/core/ui_globals.h"
 #include "ui/render/render_context.h"
 #include "ui/render/render_factory.h"
@@ -162,6 +163,47 @@ TEST_F(ControlAttributeTest, ClassesApplyInOrderAndLaterAttributesWin) {
   bound.SetAttribute(L"class", L"local");
   EXPECT_EQ(L"from_window", bound.GetName());
   bound.SetWindow(nullptr);
+}
+
+// Classes that name classes: a cycle is cut where it comes round, a chain at
+// the depth bound; the attributes around the cut still apply. Unbounded, each
+// of these overflowed the stack.
+TEST_F(ControlAttributeTest, ClassCyclesAreCutAndChainsStopAtTheDepthBound) {
+  ui::UiGlobals::AddClass(L"self", L"class=\"self\" width=\"7\"");
+  ui::UiGlobals::AddClass(L"ping", L"height=\"3\" class=\"pong\"");
+  ui::UiGlobals::AddClass(L"pong", L"class=\"ping\" width=\"9\"");
+  // chain0 -> chain1 -> ... -> chain39, each setting its own height.
+  for (int k = 0; k < 40; ++k) {
+    ui::UiGlobals::AddClass(L"chain" + std::to_wstring(k),
+                            L"height=\"" + std::to_wstring(k) + L"\" class=\"chain" +
+                                std::to_wstring(k + 1) + L"\"");
+  }
+  // An attribute list, as an "applyattribute" event hands it over, naming
+  // a class that names itself.
+  ui::UiGlobals::AddClass(L"listed", L"class=\"listed\" name=\"listed\"");
+
+  ui::Control self;
+  self.SetAttribute(L"class", L"self");
+  EXPECT_EQ(7, self.GetFixedWidth());
+
+  ui::Control pair;
+  pair.SetAttribute(L"class", L"ping");
+  EXPECT_EQ(3, pair.GetFixedHeight());
+  EXPECT_EQ(9, pair.GetFixedWidth());
+
+  ui::Control chain;
+  chain.SetAttribute(L"class", L"chain0");
+  EXPECT_EQ(ui::kMaxClassDepth - 1, chain.GetFixedHeight());
+
+  ui::Control listed;
+  listed.ApplyAttributeList(L"class=\"listed\" width=\"4\"");
+  EXPECT_EQ(L"listed", listed.GetName());
+  EXPECT_EQ(4, listed.GetFixedWidth());
+
+  // The bound is on depth, not on how often a class is used.
+  ui::Control twice;
+  twice.SetAttribute(L"class", L"self self ping");
+  EXPECT_EQ(9, twice.GetFixedWidth());
 }
 
 TEST_F(ControlAttributeTest, AttributeListsStopAtTheFirstMalformedPair) {

@@ -186,6 +186,39 @@ TEST_F(ControlPaintTest, ImagePathsResolveAgainstTheRootWithoutAWindow) {
   EXPECT_EQ(L"C:\\skin\\..\\public\\bk.png", asked);
 }
 
+// Image file names a skin gives reach the image loader only when the skin
+// may open them: not in UNC or device form, not outside the resource root.
+TEST_F(ControlPaintTest, ImageNamesReachTheLoaderOnlyBelowTheResourceRoot) {
+  std::vector<std::wstring> asked;
+  ui::SetControlImageLoaderForTesting([&](const std::wstring& path) {
+    asked.push_back(path);
+    return std::shared_ptr<ui::ImageInfo>();
+  });
+  ui::UiGlobals::SetResourcePath(L"C:\\skin\\");
+  struct Case {
+    const wchar_t* name;
+    bool asked;
+  } const cases[] = {
+      {L"a.png", true},
+      {L"../public/a.png", true},
+      {L"C:\\skin\\main\\a.png", true},
+      {L"C:\\other\\a.png", false},
+      {L"C:\\skin\\..\\other\\a.png", false},
+      {L"\\\\host\\share\\a.png", false},
+      {L"\\\\?\\C:\\skin\\a.png", false},
+      {L"\\\\.\\C:\\skin\\a.png", false},
+      {L"main\\nul.png", false},
+  };
+  for (const Case& c : cases) {
+    asked.clear();
+    ui::Control control;
+    control.SetAttribute(L"bkimage", std::wstring(L"file='") + c.name + L"'");
+    control.SetPos(ui::Rect(0, 0, 20, 20));
+    control.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
+    EXPECT_EQ(c.asked, !asked.empty()) << c.name;
+  }
+}
+
 TEST_F(ControlPaintTest, GifFrameDelays) {
   struct Case {
     uint32_t hundredths;

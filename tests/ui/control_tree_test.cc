@@ -1,9 +1,12 @@
 // The control tree without painting: positions and the position-changed
 // event, event dispatch through code, skin and bubbled handlers up to the
-// root, the state steps of a click, the layouts' arithmetic, and a box's
-// ownership of its children (deferred deletion through the window).
+// root, the state steps of a click, the layouts' arithmetic (saturating at
+// the 32-bit limit), and a box's ownership of its children (deferred
+// deletion through the window).
 #include <windows.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -323,6 +326,40 @@ TEST_F(ControlTreeTest, ChildMarginsOverlapAndSkipInvisibleChildren) {
   EXPECT_EQ(16, b->GetPos().top) << "one overlap of 4: the invisible child takes no margin";
   // Stretch widths count as -1 when measuring: the width floors at 0.
   EXPECT_EQ(ui::Size({0, 36}), box.GetLayout()->MeasureChildren(box.items(), ui::Size{50, 200}));
+}
+
+// Skin sizes at the 32-bit limit: the stack's sums saturate instead of
+// wrapping (undefined behaviour) into negative sizes and positions.
+TEST_F(ControlTreeTest, StackSumsSaturateAtTheLimit) {
+  for (const wchar_t* direction : {L"horizontal", L"vertical"}) {
+    SCOPED_TRACE(direction);
+    const bool across = direction[0] == L'h';
+    std::unique_ptr<ui::Box> box;
+    if (across)
+      box.reset(new ui::HBox());
+    else
+      box.reset(new ui::VBox());
+    box->SetAttribute(L"padding", L"2147483647,2147483647,2147483647,2147483647");
+    box->SetAttribute(L"childmargin", L"2147483647");
+    ui::Control* first = new ui::Control();
+    ui::Control* second = new ui::Control();
+    for (ui::Control* child : {first, second}) {
+      child->SetAttribute(L"width", L"2147483647");
+      child->SetAttribute(L"height", L"2147483647");
+      child->SetAttribute(L"margin", L"2147483647,2147483647,2147483647,2147483647");
+      box->Add(child);
+    }
+    const ui::Size needed = box->GetLayout()->MeasureChildren(box->items(), ui::Size{100, 100});
+    EXPECT_EQ(INT32_MAX, needed.width);
+    EXPECT_EQ(INT32_MAX, needed.height);
+    box->SetPos(ui::Rect(0, 0, 100, 100));
+    // The second child starts after the first, however far.
+    const ui::Rect one = first->GetPos();
+    const ui::Rect two = second->GetPos();
+    EXPECT_GE(across ? two.left : two.top, across ? one.left : one.top);
+    EXPECT_GE(one.right, one.left);
+    EXPECT_GE(two.bottom, two.top);
+  }
 }
 
 TEST_F(ControlTreeTest, FloatingChildIsPlacedAgainstTheWholeRectangle) {

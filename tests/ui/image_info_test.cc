@@ -1,15 +1,21 @@
 // Decoding the fixture images drawn by tools/fixtureimages: sizes, the alpha
 // flag from the pixel format and from the pixels themselves, and the frames
-// and delays of a two-frame GIF; the frame-delay reader on short items.
+// and delays of a two-frame GIF; the frame-delay reader on short items; the
+// size an image file claims and the bounds it is judged by before decoding.
 #include "ui/core/image_info.h"
 
 #include <stdint.h>
 
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/hostile_images.h"
+#include "ui/core/image_header.h"
+#include "ui/core/skin_limits.h"
 #include "ui/render/gdiplus_session.h"
 
 namespace {
@@ -113,6 +119,93 @@ TEST_F(ImageInfoTest, AnUndecodableBitmapGivesNoImage) {
   EXPECT_EQ(nullptr, ui::ImageInfo::LoadFromBitmap(missing, L"none.png"));
   std::unique_ptr<Gdiplus::Bitmap> empty;
   EXPECT_EQ(nullptr, ui::ImageInfo::LoadFromBitmap(empty, L""));
+}
+
+// What a file claims is judged before any decoder sees it: each bound
+// exactly (accepted) and one past it (refused), and files whose size cannot
+// be read at all.
+TEST(ImageHeaderTest, ClaimedSizesAreReadAndJudgedAgainstTheBounds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool readable;
+    uint32_t width, height, frames;
+    bool within;
+  } const cases[] = {
+      {"png", test::PngFile(20, 10, true), true, 20, 10, 1, true},
+      {"png header only, huge", test::PngFile(100000, 100000, false), true, 100000, 100000, 1,
+       false},
+      {"png side at the bound", test::PngFile(ui::kMaxImageSide, 1, false), true,
+       ui::kMaxImageSide, 1, 1, true},
+      {"png side past the bound", test::PngFile(1, ui::kMaxImageSide + 1, false), true, 1,
+       ui::kMaxImageSide + 1, 1, false},
+      {"png pixels at the bound", test::PngFile(8192, 8192, false), true, 8192, 8192, 1, true},
+      {"png pixels past the bound", test::PngFile(8192, 8193, false), true, 8192, 8193, 1, false},
+      {"png of no pixels", test::PngFile(0, 5, false), true, 0, 5, 1, false},
+      {"gif frames at the bound", test::GifFile(ui::kMaxImageFrames), true, 1, 1,
+       ui::kMaxImageFrames, true},
+      {"gif frames past the bound", test::GifFile(ui::kMaxImageFrames + 1), true, 1, 1,
+       ui::kMaxImageFrames + 1, false},
+      {"gif of 100,000 frames, counted no further", test::GifFile(100000), true, 1, 1,
+       ui::kMaxImageFrames + 1, false},
+      {"gif frames times pixels past the bound", test::GifFile(2, 8192, 4097), true, 8192, 4097,
+       2, false},
+      {"gif screen claiming a huge size", test::GifFile(1, 65535, 65535), true, 65535, 65535, 1,
+       false},
+      {"bmp", std::string("BM\0\0\0\0\0\0\0\0\0\0\0\0(\0\0\0\x10\0\0\0\xF0\xFF\xFF\xFF", 26),
+       true, 16, 16, 1, true},
+      {"jpeg", std::string("\xFF\xD8\xFF\xE0\0\x04\0\0\xFF\xC0\0\x0B\x08\x40\x00\x00\x80", 17),
+       true, 128, 16384, 1, true},
+      {"text", "<Window/>", false, 0, 0, 0, false},
+      {"empty", "", false, 0, 0, 0, false},
+      {"cut png", test::PngFile(20, 10, true).substr(0, 20), false, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    ui::ImageHeader header;
+    const bool readable = ui::ReadImageHeader(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                              c.bytes.size(), &header);
+    EXPECT_EQ(c.readable, readable) << c.name;
+    if (!readable)
+      continue;
+    EXPECT_EQ(c.width, header.width) << c.name;
+    EXPECT_EQ(c.height, header.height) << c.name;
+    EXPECT_EQ(c.frames, header.frames) << c.name;
+    EXPECT_EQ(c.within, ui::ImageWithinLimits(header.width, header.height, header.frames))
+        << c.name;
+  }
+}
+
+// Files past a bound are unreadable, whatever GDI+ could have made of them;
+// those within it decode as before.
+TEST_F(ImageInfoTest, FilesPastTheBoundsAreUnreadable) {
+  test::TempDir dir;
+  struct Case {
+    const wchar_t* name;
+    std::string bytes;
+    bool decodes;
+    uint32_t frames;
+  } const cases[] = {
+      {L"wide.png", test::PngFile(ui::kMaxImageSide, 1, true), true, 1},
+      {L"too_wide.png", test::PngFile(ui::kMaxImageSide + 1, 1, true), false, 0},
+      {L"claims.png", test::PngFile(60000, 60000, false), false, 0},
+      {L"frames.gif", test::GifFile(300), true, 300},
+      {L"too_many_frames.gif", test::GifFile(ui::kMaxImageFrames + 1), false, 0},
+      {L"hundred_thousand.gif", test::GifFile(100000), false, 0},
+      {L"huge_screen.gif", test::GifFile(3, 40000, 40000), false, 0},
+  };
+  for (const Case& c : cases) {
+    dir.WriteFile(c.name, c.bytes);
+    std::unique_ptr<Gdiplus::Bitmap> bitmap = ui::DecodeImageFile(dir.Join(c.name));
+    std::unique_ptr<ui::ImageInfo> image =
+        bitmap ? ui::ImageInfo::LoadFromBitmap(bitmap, c.name) : nullptr;
+    ASSERT_EQ(c.decodes, image != nullptr) << std::string(c.name, c.name + wcslen(c.name));
+    if (image)
+      EXPECT_EQ(c.frames, image->frame_count());
+  }
+  // A bitmap made some other way is judged after decoding.
+  std::unique_ptr<Gdiplus::Bitmap> wide(
+      new Gdiplus::Bitmap(static_cast<INT>(ui::kMaxImageSide + 1), 1, PixelFormat32bppARGB));
+  EXPECT_EQ(nullptr, ui::ImageInfo::LoadFromBitmap(wide, L"made"));
 }
 
 TEST(FrameDelayTest, ShortItemsGiveTheDelaysPresentAndLongOnesAreCut) {

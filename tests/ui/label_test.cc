@@ -108,7 +108,8 @@ TEST(LabelFormat, GradientAndOutlineValues) {
       {L"red,blue,3,0", true, 3, false}, {L"red,blue,3,true", true, 3, true},
       {L"red,blue,3,no", true, 3, true}, {L"red,blue,0", false, 0, true},
       {L"red,blue,-4", false, 0, true},  {L"red,blue", false, 0, true},
-      {L"red,blue,x", false, 0, true},
+      {L"red,blue,x", false, 0, true},   {L"red,blue,64,false", true, 64, false},
+      {L"red,blue,65", false, 0, true},  {L"a,b,2000000000,false", false, 0, true},
   };
   for (const Case& c : cases) {
     ui::TextOutlineSpec outline;

@@ -1,11 +1,12 @@
 // The markup builder on skin layouts in a throwaway resource folder: the
-// global registries, window settings, bounded includes, markup events,
-// building into a given box, unknown tags, and top-level controls that have
-// no parent to go to.
+// global registries, window settings, bounded includes and builds, markup
+// events, building into a given box, unknown tags, and top-level controls
+// that have no parent to go to.
 #include "ui/core/markup_builder.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
@@ -13,6 +14,7 @@
 #include "tests/ui/zip_builder.h"
 #include "ui/box/box.h"
 #include "ui/core/resource_path.h"
+#include "ui/core/skin_limits.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
 #include "ui/core/zip_archive.h"
@@ -112,6 +114,122 @@ TEST_F(MarkupBuilderTest, IncludesRepeatAreClampedAndNeverRecurse) {
     auto* box = dynamic_cast<ui::Box*>(built.get());
     ASSERT_NE(nullptr, box) << c.layout;
     EXPECT_EQ(c.children, box->GetCount()) << c.layout;
+  }
+}
+
+// Includes across files: nested at most kMaxIncludeNesting deep, and a
+// layout reached again under another spelling of its path is cut at once.
+// Unbounded, the chain went as deep as its files and the alias recursed
+// until the stack ran out.
+TEST_F(MarkupBuilderTest, IncludesAcrossFilesAreBoundedInDepthAndFanOut) {
+  for (int k = 0; k < 50; ++k) {
+    Write(L"chain" + std::to_wstring(k) + L".xml",
+          "<Window><Control/><Include source=\"chain" + std::to_string(k + 1) +
+              ".xml\"/></Window>");
+  }
+  Write(L"alias.xml", "<Window><Control/><Include source=\"sub/../ALIAS.xml\"/></Window>");
+  struct Case {
+    const wchar_t* layout;
+    int children;
+  } cases[] = {
+      {L"<Window><VBox><Include source=\"chain0.xml\"/></VBox></Window>", ui::kMaxIncludeNesting},
+      {L"<Window><VBox><Include source=\"alias.xml\"/></VBox></Window>", 1},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<ui::Control> built = Build(c.layout);
+    auto* box = dynamic_cast<ui::Box*>(built.get());
+    ASSERT_NE(nullptr, box) << c.layout;
+    EXPECT_EQ(c.children, box->GetCount()) << c.layout;
+  }
+  EXPECT_TRUE(skin_failures.empty());
+}
+
+// One build makes at most kMaxControlsPerBuild controls, includes counted,
+// and expands at most kMaxIncludesPerBuild includes: exactly that many build;
+// one more, or fan-out asking for a billion builds with or without controls,
+// is a skin failure, reported once, and the caller gets no control (what went
+// into its own box stays its own). Unbounded, the fan-out never ended.
+TEST_F(MarkupBuilderTest, AControlPastTheBuildsBudgetIsASkinFailure) {
+  Write(L"row.xml", "<Window><Control/></Window>");
+  std::string full = "<Window><VBox>";
+  for (int i = 0; i < 99; ++i)
+    full += "<Include source=\"row.xml\" count=\"1000\"/>";
+  full += "<Include source=\"row.xml\" count=\"999\"/></VBox></Window>";
+  Write(L"full.xml", full);
+  Write(L"over.xml", full.substr(0, full.size() - 16) + "<Control/></VBox></Window>");
+  Write(L"fan1.xml", "<Window><Include source=\"fan2.xml\" count=\"1000\"/></Window>");
+  Write(L"fan2.xml", "<Window><Include source=\"fan3.xml\" count=\"1000\"/></Window>");
+  Write(L"fan3.xml", "<Window><Include source=\"row.xml\" count=\"1000\"/></Window>");
+  Write(L"empty_fan1.xml",
+        "<Window><Include source=\"empty_fan2.xml\" count=\"1000\"/></Window>");
+  Write(L"empty_fan2.xml",
+        "<Window><Include source=\"empty_fan3.xml\" count=\"1000\"/></Window>");
+  Write(L"empty_fan3.xml", "<Window><Include source=\"empty.xml\" count=\"1000\"/></Window>");
+  Write(L"empty.xml", "<Window></Window>");
+
+  std::unique_ptr<ui::Control> built = Build(L"full.xml");
+  ASSERT_NE(nullptr, built);
+  EXPECT_EQ(ui::kMaxControlsPerBuild - 1, static_cast<ui::Box*>(built.get())->GetCount());
+  built.reset();
+  EXPECT_TRUE(skin_failures.empty());
+
+  for (const wchar_t* layout : {L"over.xml", L"fan1.xml", L"empty_fan1.xml"}) {
+    SCOPED_TRACE(layout);
+    skin_failures.clear();
+    EXPECT_EQ(nullptr, Build(layout));
+    ASSERT_EQ(1u, skin_failures.size());
+    EXPECT_EQ(std::wstring(L"Tessel|Failed to load xml file ") + layout, skin_failures[0]);
+  }
+
+  // Into a parent: what the build added stays the parent's, the rest is
+  // never made.
+  skin_failures.clear();
+  ui::VBox parent;
+  ui::MarkupBuilder builder;
+  builder.Create(L"fan1.xml", nullptr, nullptr, &parent);
+  EXPECT_EQ(1u, skin_failures.size());
+  EXPECT_TRUE(builder.failure_reported());
+  EXPECT_GT(parent.GetCount(), 0);
+  EXPECT_LE(parent.GetCount(), ui::kMaxControlsPerBuild);
+}
+
+// The file names of Include elements, opened or not: a layout outside the
+// resource root is a sentinel that makes a control whenever it is read.
+TEST_F(MarkupBuilderTest, IncludeSourcesOpenOnlyBelowTheResourceRoot) {
+  const std::wstring root = dir_.Join(L"root");
+  ui::UiGlobals::SetResourcePath(root);
+  Write(L"root\\inside.xml", "<Window><Control name=\"inside\"/></Window>");
+  Write(L"root\\sub\\nested.xml", "<Window><Control name=\"nested\"/></Window>");
+  Write(L"outside.xml", "<Window><Control name=\"sentinel\"/></Window>");
+  const std::wstring outside = dir_.Join(L"outside.xml");
+  // "Z:\\tmp\\..." without its drive: the same file through other forms.
+  const std::wstring drive_less = outside.substr(2);
+  struct Case {
+    std::wstring source;
+    bool opened;
+  } const cases[] = {
+      {L"inside.xml", true},
+      {L"sub/nested.xml", true},
+      {L"sub\\..\\inside.xml", true},
+      {L"..\\outside.xml", true},  // relative names are taken as given
+      {root + L"\\inside.xml", true},
+      {outside, false},
+      {root + L"\\..\\outside.xml", false},
+      {L"\\\\?\\" + outside, false},
+      {L"\\\\.\\" + outside, false},
+      {L"\\\\?\\" + root + L"\\inside.xml", false},
+      {L"\\\\localhost\\Z$" + drive_less, false},
+      {L"//localhost/Z$" + drive_less, false},
+      {drive_less, false},
+      {outside.substr(0, 2) + L"outside.xml", false},
+  };
+  for (const Case& c : cases) {
+    const std::wstring layout =
+        L"<Window><VBox><Include source=\"" + c.source + L"\"/></VBox></Window>";
+    std::unique_ptr<ui::Control> built = Build(layout);
+    auto* box = dynamic_cast<ui::Box*>(built.get());
+    ASSERT_NE(nullptr, box) << c.source;
+    EXPECT_EQ(c.opened ? 1 : 0, box->GetCount()) << c.source;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/ui/render_test_support.h"
+#include "ui/core/skin_limits.h"
 
 namespace {
 
@@ -176,6 +177,8 @@ TEST(TextEffectColors, OutlineColourTableWithAndWithoutGradient) {
   } cases[] = {
       {5, {a, a, b, b, b}},  // pens 5, 4, 3 draw in b, then 2 and 1 in a
       {4, {a, a, b, b}},    {1, {b}}, {2, {a, b}}, {0, {}}, {-3, {}},
+      // Past the bound the list is refused, not allocated.
+      {ui::kMaxOutlineEntries + 1, {}}, {2000000000, {}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.colors, ui::SplitOutlineColors(a, b, c.n)) << c.n;
@@ -183,6 +186,10 @@ TEST(TextEffectColors, OutlineColourTableWithAndWithoutGradient) {
   ui::GdiplusSession session;
   EXPECT_TRUE(ui::GradientOutlineColors(a, b, 0).empty());
   EXPECT_TRUE(ui::GradientOutlineColors(a, b, -1).empty());
+  EXPECT_TRUE(ui::GradientOutlineColors(a, b, ui::kMaxOutlineEntries + 1).empty());
+  EXPECT_TRUE(ui::GradientOutlineColors(a, b, 2000000000).empty());
+  EXPECT_EQ(static_cast<size_t>(ui::kMaxOutlineEntries),
+            ui::GradientOutlineColors(a, b, ui::kMaxOutlineEntries).size());
   // A gradient from a half-transparent blue to red: left to right, each
   // entry opaque, blue falling and red rising.
   const std::vector<uint32_t> gradient = ui::GradientOutlineColors(0x400000FFu, b, 8);

@@ -123,6 +123,49 @@ TEST(ResourcePath, ZipEntryNamesHaveNoDotSegmentsOrLeadingSlash) {
     EXPECT_EQ(c.second, ui::ResourcePath::ToZipEntryName(c.first)) << c.first;
 }
 
+// File names a skin gives: relative ones are taken below the root; UNC and
+// device forms never; drive-absolute ones only inside the root, after their
+// "." and ".." segments are resolved.
+TEST(ResourcePath, SkinFileNamesStayOffUncDevicesAndOtherFolders) {
+  const wchar_t kRoot[] = L"C:\\Game\\resources\\themes\\default\\";
+  struct Case {
+    const wchar_t* name;
+    bool allowed;
+  } const cases[] = {
+      {L"main\\skin.xml", true},
+      {L"main/sub/../skin.xml", true},
+      {L"../public/img.png", true},
+      {L"C:\\Game\\resources\\themes\\default\\main\\a.png", true},
+      {L"c:/game/RESOURCES/themes/default/a.png", true},
+      {L"C:\\Game\\resources\\themes\\default", true},
+      {L"C:\\Game\\resources\\themes\\default\\..\\other\\a.png", false},
+      {L"C:\\Game\\resources\\themes\\defaultx\\a.png", false},
+      {L"C:\\Windows\\win.ini", false},
+      {L"D:\\Game\\resources\\themes\\default\\a.png", false},
+      {L"\\\\host\\share\\a.xml", false},
+      {L"//host/share/a.xml", false},
+      {L"\\\\?\\C:\\Game\\resources\\themes\\default\\a.png", false},
+      {L"\\\\.\\C:\\Game\\resources\\themes\\default\\a.png", false},
+      {L"\\\\.\\pipe\\x", false},
+      {L"\\Windows\\win.ini", false},
+      {L"C:win.ini", false},
+      {L"main\\a.xml:stream", false},
+      {L"CON", false},
+      {L"main\\nul.xml", false},
+      {L"com1", false},
+      {L"lpt9.png", false},
+      {L"console.xml", true},
+      {L"com10.png", true},
+      {L"", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.allowed, ui::ResourcePath::IsAllowedSkinFile(c.name, kRoot)) << c.name;
+  // Without a root, drive-absolute names have nothing to be held to; the
+  // forms are refused all the same.
+  EXPECT_TRUE(ui::ResourcePath::IsAllowedSkinFile(L"C:\\Windows\\a.png", L""));
+  EXPECT_FALSE(ui::ResourcePath::IsAllowedSkinFile(L"\\\\host\\share\\a.png", L""));
+}
+
 TEST(EventHandlerList, StopsAtTheFirstCallbackThatReturnsFalse) {
   ui::EventHandlerList empty;
   EXPECT_TRUE(empty.Invoke(nullptr));

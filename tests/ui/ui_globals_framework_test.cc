@@ -1,7 +1,7 @@
 // The framework's global state around windows: start-up and shut-down twice
 // in one process, the image cache (shared while alive, decoded again after
 // release, archive first then disk, hostile members, a reload's newer
-// entry), and a skin reload under live windows.
+// entry), a skin reload under live windows, and fonts across restarts.
 #include "ui/core/ui_globals.h"
 
 #include <memory>
@@ -13,6 +13,7 @@
 #include "tests/ui/zip_builder.h"
 #include "ui/box/box.h"
 #include "ui/core/image_info.h"
+#include "ui/core/named_fonts.h"
 #include "ui/core/zip_archive.h"
 
 namespace {
@@ -138,6 +139,42 @@ TEST(UiGlobalsStartup, StartsAndShutsDownTwiceInOneProcess) {
     EXPECT_FALSE(ui::UiGlobals::IsStarted());
     EXPECT_TRUE(ui::UiGlobals::GetWindows().empty());
     EXPECT_EQ(0u, ui::UiGlobals::ImageCacheSize());
+  }
+}
+
+// Nothing GDI+ or GDI made for fonts outlives a shut-down: the memory DC is
+// deleted, and the sans-serif family (the last resort for a face GDI+
+// cannot use) is asked for anew, so text still draws after a restart.
+TEST(UiGlobalsStartup, FontsDrawAfterEveryRestartAndLeaveNoDcBehind) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ui::UiGlobals::Startup(L"", nullptr, L"", L"en");
+    HFONT font = nullptr;
+    std::unique_ptr<Gdiplus::Font> gdiplus_font;
+    ASSERT_TRUE(ui::MakeSansSerifFonts(14, false, false, false, &font, &gdiplus_font));
+    int inked = 0;
+    {
+      Gdiplus::Bitmap bitmap(64, 32, PixelFormat32bppARGB);
+      Gdiplus::Graphics graphics(&bitmap);
+      graphics.Clear(Gdiplus::Color(255, 255, 255, 255));
+      Gdiplus::SolidBrush ink(Gdiplus::Color(255, 0, 0, 0));
+      graphics.DrawString(L"Tvl", -1, gdiplus_font.get(), Gdiplus::PointF(2, 2), &ink);
+      graphics.Flush();
+      for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 64; ++x) {
+          Gdiplus::Color color;
+          bitmap.GetPixel(x, y, &color);
+          inked += color.GetR() < 128 ? 1 : 0;
+        }
+      }
+    }
+    EXPECT_GT(inked, 0);
+    gdiplus_font.reset();
+    ::DeleteObject(font);
+    HDC dc = ui::FontMakingDc();
+    ASSERT_NE(nullptr, dc);
+    ui::UiGlobals::Shutdown();
+    EXPECT_EQ(0u, ::GetObjectType(dc));
   }
 }
 

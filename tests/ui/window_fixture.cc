@@ -60,6 +60,9 @@ RecordingControl* RecordingControl::Sized(int width, int height, const std::wstr
 void UiTest::SetUp() {
   ui::UiGlobals::Startup(L"", nullptr, L"", L"en");
   ui::MarkupBuilder::InstallGlobalResourceLoader();
+  ui::UiGlobals::SetErrorReporter([this](const std::wstring& caption, const std::wstring& text) {
+    skin_failures.push_back(caption + L"|" + text);
+  });
 }
 
 void UiTest::TearDown() {

@@ -74,10 +74,14 @@ class RecordingControl : public ui::Control {
 };
 
 // Starts the framework (GDI+, render factory) with no skin; shuts it down.
+// Skin failures are recorded in `skin_failures` ("caption|text"), never shown
+// in a box that would block the test.
 class UiTest : public testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  std::vector<std::wstring> skin_failures;
 };
 
 inline LPARAM MakePoint(int x, int y) {

@@ -1,7 +1,7 @@
 // The skinned window base on the test skin: a missing skin reported and
 // refused, the built window with its shadow and caption buttons, every piece
 // of the skin painted, the hit-test table, maximise and restore, a DPI change
-// sent by hand, the caption close, and a root that sizes the window to its
+// sent by hand (and absurd ones ignored), the caption close, and a root that sizes the window to its
 // content.
 #include "ui/core/window_impl_base.h"
 
@@ -225,6 +225,28 @@ TEST_F(WindowImplBaseTest, ADpiChangeSentByHandRescalesTheShadow) {
   EXPECT_EQ(150, ui::DpiManager::GetInstance()->GetScale());
   EXPECT_EQ(ui::Rect(21, 21, 21, 21), form_->GetShadowCorner());
   EXPECT_EQ(ui::Rect(21, 21, 21, 21), form_->GetShadowBox()->GetLayout()->GetPadding());
+}
+
+// Any process may send WM_DPICHANGED: a DPI of 0, one no display has, or
+// different ones across and down leave the scale and the shadow as they were.
+TEST_F(WindowImplBaseTest, ADpiChangeWithAbsurdValuesChangesNothing) {
+  ASSERT_NE(nullptr, CreateForm());
+  test::ScopedDpiScale at_100(96);
+  RECT suggested = {100, 100, 800, 600};
+  const WPARAM absurd[] = {MAKEWPARAM(0, 0), MAKEWPARAM(1, 1), MAKEWPARAM(65535, 65535),
+                           MAKEWPARAM(144, 0), MAKEWPARAM(144, 96), MAKEWPARAM(4000, 4000)};
+  for (WPARAM wparam : absurd) {
+    ::SendMessageW(form_->GetHWND(), 0x02E0 /* WM_DPICHANGED */, wparam,
+                   reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(100, ui::DpiManager::GetInstance()->GetScale()) << wparam;
+    EXPECT_EQ(ui::Rect(14, 14, 14, 14), form_->GetShadowCorner()) << wparam;
+    EXPECT_EQ(ui::Rect(14, 14, 14, 14), form_->GetShadowBox()->GetLayout()->GetPadding())
+        << wparam;
+  }
+  // And the scale still follows a real change.
+  ::SendMessageW(form_->GetHWND(), 0x02E0, MAKEWPARAM(120, 120),
+                 reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(125, ui::DpiManager::GetInstance()->GetScale());
 }
 
 TEST_F(WindowImplBaseTest, TheCloseButtonFadesAndClosesTheWindow) {

@@ -2,10 +2,12 @@
 // invalidation and per layout change, a tab move with a layout pending, the
 // alpha a layered window hands to the screen (read from its
 // offscreen render, not from the X screen), the whole bitmap repainted after
-// a resize, and the alpha-restore rectangle as plain arithmetic.
+// a resize, a present the system refuses, and the alpha-restore rectangle as
+// plain arithmetic.
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/ui/window_fixture.h"
@@ -67,6 +69,37 @@ TEST_F(WindowPaintTest, ContentIsOpaqueAndTheShadowKeepsItsDrawnAlpha) {
   for (const Probe& p : probes)
     EXPECT_NEAR(p.alpha, PixelAt(offscreen, p.x, p.y).a, 2) << p.where;
   EXPECT_EQ(255, window_.GetWindowAlpha());
+}
+
+// A present the system refuses leaves its copy of the surface stale: it is
+// not counted, and the next present hands over the whole window rather than
+// the next dirty strip only.
+TEST_F(WindowPaintTest, AFailedPresentIsNotCountedAndTheNextIsWhole) {
+  MakeShadowedWindow();
+  std::vector<RECT> handed;
+  bool refuse = true;
+  struct Restore {
+    ~Restore() { ui::SetLayeredPresentForTesting(nullptr); }
+  } restore;
+  ui::SetLayeredPresentForTesting([&](HWND hwnd, const UPDATELAYEREDWINDOWINFO* info) {
+    handed.push_back(*info->prcDirty);
+    return refuse ? FALSE : ::UpdateLayeredWindowIndirect(hwnd, info);
+  });
+  const int before = window_.GetPresentCount();
+  window_.Invalidate(ui::Rect(20, 20, 40, 40));
+  ASSERT_TRUE(test::PumpUntil([&] { return handed.size() == 1; }));
+  EXPECT_EQ(before, window_.GetPresentCount());
+
+  refuse = false;
+  window_.Invalidate(ui::Rect(50, 50, 60, 60));
+  ASSERT_TRUE(test::PumpUntil([&] { return window_.GetPresentCount() > before; }));
+  ASSERT_EQ(2u, handed.size());
+  EXPECT_EQ(ui::Rect(0, 0, 128, 128), ui::Rect(handed[1]));
+
+  // Once the surface is whole again, presents are partial as before.
+  window_.Invalidate(ui::Rect(50, 50, 60, 60));
+  ASSERT_TRUE(test::PumpUntil([&] { return handed.size() == 3; }));
+  EXPECT_EQ(ui::Rect(50, 50, 60, 60), ui::Rect(handed[2]));
 }
 
 TEST_F(WindowPaintTest, ALayeredWindowPresentsOncePerInvalidation) {

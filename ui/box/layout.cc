@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "ui/box/box.h"
+#include "ui/box/saturated.h"
 #include "ui/control/control.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/image_descriptor.h"
@@ -60,11 +61,11 @@ Size Layout::PlaceFloatingChild(Control* child, Rect rect) {
   if (!child->IsVisible())
     return Size();
   const Rect m = child->GetMargin();
-  const int32_t left = rect.left + m.left;
-  const int32_t top = rect.top + m.top;
-  const int32_t right = rect.right - m.right;
-  const int32_t bottom = rect.bottom - m.bottom;
-  const Size available{right - left, bottom - top};
+  const int32_t left = SaturatedSum({rect.left, m.left});
+  const int32_t top = SaturatedSum({rect.top, m.top});
+  const int32_t right = SaturatedSum({rect.right, -int64_t{m.right}});
+  const int32_t bottom = SaturatedSum({rect.bottom, -int64_t{m.bottom}});
+  const Size available{SaturatedSum({right, -int64_t{left}}), SaturatedSum({bottom, -int64_t{top}})};
   Size size = child->MeasureSize(available);
   if (child->GetFixedWidth() == kSizeAuto && child->GetFixedHeight() == kSizeAuto &&
       child->GetMaxWidth() == -1 && size.width > std::max(available.width, 0)) {
@@ -86,31 +87,33 @@ Size Layout::PlaceFloatingChild(Control* child, Rect rect) {
       pos.left = left;
       break;
     case kHorAlignRight:
-      pos.left = right - size.width;
+      pos.left = SaturatedSum({right, -int64_t{size.width}});
       break;
     case kHorAlignCenter:
-      pos.left = left + (right - size.width - left) / 2;
+      pos.left = Saturated(left + (int64_t{right} - size.width - left) / 2);
       break;
     default:
       pos.left = 0;
       break;
   }
-  pos.right = child->GetHorAlignType() <= kHorAlignRight ? pos.left + size.width : 0;
+  pos.right =
+      child->GetHorAlignType() <= kHorAlignRight ? SaturatedSum({pos.left, size.width}) : 0;
   switch (child->GetVerAlignType()) {
     case kVerAlignTop:
       pos.top = top;
       break;
     case kVerAlignBottom:
-      pos.top = bottom - size.height;
+      pos.top = SaturatedSum({bottom, -int64_t{size.height}});
       break;
     case kVerAlignCenter:
-      pos.top = top + (bottom - size.height - top) / 2;
+      pos.top = Saturated(top + (int64_t{bottom} - size.height - top) / 2);
       break;
     default:
       pos.top = 0;
       break;
   }
-  pos.bottom = child->GetVerAlignType() <= kVerAlignBottom ? pos.top + size.height : 0;
+  pos.bottom =
+      child->GetVerAlignType() <= kVerAlignBottom ? SaturatedSum({pos.top, size.height}) : 0;
   child->SetPos(pos);
   return size;
 }
@@ -134,12 +137,13 @@ Size Layout::MeasureChildren(const std::vector<Control*>& children, Size availab
       continue;
     const Size size = child->MeasureSize(available);
     const Rect m = child->GetMargin();
-    result.width = std::max(result.width, ClampChildWidth(child, size.width) + m.left + m.right);
-    result.height =
-        std::max(result.height, ClampChildHeight(child, size.height) + m.top + m.bottom);
+    result.width =
+        std::max(result.width, SaturatedSum({ClampChildWidth(child, size.width), m.left, m.right}));
+    result.height = std::max(result.height,
+                             SaturatedSum({ClampChildHeight(child, size.height), m.top, m.bottom}));
   }
-  result.width += padding_.left + padding_.right;
-  result.height += padding_.top + padding_.bottom;
+  result.width = SaturatedSum({result.width, padding_.left, padding_.right});
+  result.height = SaturatedSum({result.height, padding_.top, padding_.bottom});
   return result;
 }
 
@@ -199,7 +203,7 @@ Size ArrangeStack(const std::vector<Control*>& children,
   const Size room{rect.Width(), rect.Height()};
   const int32_t length = axis.Main(room);
   const int32_t breadth = axis.Cross(room);
-  int32_t fixed_total = 0;
+  int64_t fixed_total = 0;
   int32_t stretch_count = 0;
   int32_t flow_count = 0;
   for (Control* child : children) {
@@ -210,20 +214,23 @@ Size ArrangeStack(const std::vector<Control*>& children,
     const Rect m = child->GetMargin();
     if (axis.Main(size) == kSizeStretch) {
       ++stretch_count;
-      fixed_total += axis.MainLead(m) + axis.MainTrail(m);
+      fixed_total += int64_t{axis.MainLead(m)} + axis.MainTrail(m);
     } else {
-      fixed_total += axis.ClampMain(child, axis.Main(size)) + axis.MainLead(m) + axis.MainTrail(m);
+      fixed_total +=
+          int64_t{axis.ClampMain(child, axis.Main(size))} + axis.MainLead(m) + axis.MainTrail(m);
     }
   }
   if (flow_count >= 1)
-    fixed_total += (flow_count - 1) * child_margin;
+    fixed_total += int64_t{flow_count - 1} * child_margin;
   const int32_t expand =
-      stretch_count >= 1 ? std::max(0, (length - fixed_total) / stretch_count) : 0;
-  int32_t remainder = length - expand * stretch_count - fixed_total;
+      stretch_count >= 1
+          ? Saturated(std::max<int64_t>(0, (int64_t{length} - fixed_total) / stretch_count))
+          : 0;
+  int64_t remainder = int64_t{length} - int64_t{expand} * stretch_count - fixed_total;
 
-  int32_t cursor = axis.MainLead(rect);
-  int32_t remaining = length;
-  int32_t needed_main = 0;
+  int64_t cursor = axis.MainLead(rect);
+  int64_t remaining = length;
+  int64_t needed_main = 0;
   int32_t needed_cross = 0;
   for (Control* child : children) {
     if (!child->IsVisible())
@@ -234,7 +241,7 @@ Size ArrangeStack(const std::vector<Control*>& children,
     }
     const Rect m = child->GetMargin();
     remaining -= axis.MainLead(m);
-    const Size size = child->MeasureSize(axis.MakeSize(remaining, breadth));
+    const Size size = child->MeasureSize(axis.MakeSize(Saturated(remaining), breadth));
     int32_t along = axis.Main(size);
     if (along == kSizeStretch) {
       along = expand;
@@ -246,7 +253,7 @@ Size ArrangeStack(const std::vector<Control*>& children,
     along = axis.ClampMain(child, along);
     int32_t across = axis.Cross(size);
     if (across == kSizeStretch)
-      across = breadth - axis.CrossLead(m) - axis.CrossTrail(m);
+      across = SaturatedSum({breadth, -int64_t{axis.CrossLead(m)}, -int64_t{axis.CrossTrail(m)}});
     if (across < 0)
       across = 0;
     across = axis.ClampCross(child, across);
@@ -255,31 +262,33 @@ Size ArrangeStack(const std::vector<Control*>& children,
     int32_t cross_trail = 0;
     switch (axis.CrossAlign(child)) {
       case kAlignStart:
-        cross_lead = axis.CrossLead(rect) + axis.CrossLead(m);
-        cross_trail = cross_lead + across;
+        cross_lead = SaturatedSum({axis.CrossLead(rect), axis.CrossLead(m)});
+        cross_trail = SaturatedSum({cross_lead, across});
         break;
       case kAlignEnd:
-        cross_lead = axis.CrossTrail(rect) - axis.CrossTrail(m) - across;
-        cross_trail = cross_lead + across;
+        cross_lead = SaturatedSum(
+            {axis.CrossTrail(rect), -int64_t{axis.CrossTrail(m)}, -int64_t{across}});
+        cross_trail = SaturatedSum({cross_lead, across});
         break;
       case kAlignCentre:
-        cross_lead =
-            axis.CrossLead(rect) + (breadth + axis.CrossLead(m) - axis.CrossTrail(m) - across) / 2;
-        cross_trail = cross_lead + across;
+        cross_lead = Saturated(
+            axis.CrossLead(rect) +
+            (int64_t{breadth} + axis.CrossLead(m) - axis.CrossTrail(m) - across) / 2);
+        cross_trail = SaturatedSum({cross_lead, across});
         break;
       default:
         break;
     }
-    const int32_t lead = cursor + axis.MainLead(m);
-    child->SetPos(axis.MakeRect(lead, cross_lead, lead + along, cross_trail));
-    cursor += axis.MainLead(m) + along + axis.MainTrail(m) + child_margin;
-    remaining -= along + axis.MainTrail(m) + child_margin;
-    needed_main += axis.MainLead(m) + along + axis.MainTrail(m);
+    const int32_t lead = SaturatedSum({cursor, axis.MainLead(m)});
+    child->SetPos(axis.MakeRect(lead, cross_lead, SaturatedSum({lead, along}), cross_trail));
+    cursor += int64_t{axis.MainLead(m)} + along + axis.MainTrail(m) + child_margin;
+    remaining -= int64_t{along} + axis.MainTrail(m) + child_margin;
+    needed_main += int64_t{axis.MainLead(m)} + along + axis.MainTrail(m);
     needed_cross = std::max(needed_cross, across);
   }
   if (flow_count >= 1)
-    needed_main += (flow_count - 1) * child_margin;
-  return axis.MakeSize(needed_main, needed_cross);
+    needed_main += int64_t{flow_count - 1} * child_margin;
+  return axis.MakeSize(Saturated(needed_main), needed_cross);
 }
 
 // The room the flowing children need stacked along the axis, padding
@@ -289,7 +298,7 @@ Size MeasureStack(const std::vector<Control*>& children,
                   int32_t child_margin,
                   const Rect& padding,
                   const StackAxis& axis) {
-  int32_t main = 0;
+  int64_t main = 0;
   int32_t cross = 0;
   int32_t count = 0;
   for (Control* child : children) {
@@ -298,15 +307,15 @@ Size MeasureStack(const std::vector<Control*>& children,
     ++count;
     const Size size = child->MeasureSize(available);
     const Rect m = child->GetMargin();
-    cross = std::max(
-        cross, axis.ClampCross(child, axis.Cross(size)) + axis.CrossLead(m) + axis.CrossTrail(m));
-    main += axis.ClampMain(child, axis.Main(size)) + axis.MainLead(m) + axis.MainTrail(m);
+    cross = std::max(cross, SaturatedSum({axis.ClampCross(child, axis.Cross(size)),
+                                          axis.CrossLead(m), axis.CrossTrail(m)}));
+    main += int64_t{axis.ClampMain(child, axis.Main(size))} + axis.MainLead(m) + axis.MainTrail(m);
   }
   if (count >= 2)
-    main += (count - 1) * child_margin;
-  Size result = axis.MakeSize(main, cross);
-  result.width += padding.left + padding.right;
-  result.height += padding.top + padding.bottom;
+    main += int64_t{count - 1} * child_margin;
+  Size result = axis.MakeSize(Saturated(main), cross);
+  result.width = SaturatedSum({result.width, padding.left, padding.right});
+  result.height = SaturatedSum({result.height, padding.top, padding.bottom});
   return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cwchar>
 
+#include "ui/core/image_info.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
 #include "ui/render/gdiplus_api.h"
@@ -84,12 +85,15 @@ void CircleProgress::SetIndicator(const std::wstring& path) {
     return;
   indicator_path_ = path;
   indicator_.reset();
+  // A UNC or device path, or one outside the resource root, is never opened.
+  if (!UiGlobals::IsSkinFileAllowed(path))
+    return;
   std::wstring file = path;
   if (!::PathFileExistsW(file.c_str()) && window_ != nullptr)
     file = UiGlobals::GetResourcePath() + window_->GetResourcePath() + path;
   if (file.empty() || !::PathFileExistsW(file.c_str()))
     return;
-  std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromFile(file.c_str()));
+  std::unique_ptr<Gdiplus::Image> image = DecodeImageFile(file);
   // A file that is no image leaves nothing to draw.
   if (!image || image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0)
     return;

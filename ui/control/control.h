@@ -230,7 +230,8 @@ class Control : public PlaceHolder {
   // Loads the decoded frames of `image` when it holds none.
   void ResolveImagePath(Image& image);
   // The full path `image`'s file resolves to (resource root and the window's
-  // skin folder for a relative one; language-adapted when asked).
+  // skin folder for a relative one; language-adapted when asked); empty for
+  // a name the skin may not open (UiGlobals::IsSkinFileAllowed).
   std::wstring ResolveImageFile(const std::wstring& file) const;
   // Draws `image` (its current frame) into `context`; false when it has no
   // file or cannot be loaded. `fade` -1 takes the descriptor's.

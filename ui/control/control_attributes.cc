@@ -3,9 +3,11 @@
 // Values: a bool is true only for the exact text "true"; numbers read as 0
 // when malformed; a list of numbers stops at the end of the text and leaves
 // the missing ones 0; pixel values are DPI-scaled when read. Unknown names
-// and values are ignored: skins get no error from a control.
+// and values are ignored: skins get no error from a control. Classes naming
+// classes are followed at most kMaxClassDepth deep and never round a cycle.
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <utility>
 
@@ -14,6 +16,7 @@
 #include "ui/core/dpi_manager.h"
 #include "ui/core/image_descriptor.h"
 #include "ui/core/image_info.h"
+#include "ui/core/skin_limits.h"
 #include "ui/core/string_util.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
@@ -62,6 +65,13 @@ Rect ScaleRect(const RECT& rect) {
   return Rect(scaled);
 }
 
+// The style classes being applied right now, outermost first, on any
+// control (an attribute list may reach another control through its events).
+std::vector<std::wstring>& ClassesBeingApplied() {
+  static std::vector<std::wstring> names;
+  return names;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::wstring, std::wstring>> ParseAttributeList(const std::wstring& list) {
@@ -98,16 +108,28 @@ void Control::ApplyAttributeList(const std::wstring& list) {
 }
 
 void Control::SetClass(const std::wstring& classes) {
+  std::vector<std::wstring>& applying = ClassesBeingApplied();
   for (const std::wstring& name : StringUtil::Split(classes, L" ")) {
     if (name.empty())
       continue;
+    // A class naming itself, directly or through others, is cut where it
+    // comes round again; a chain ends at the depth bound.
+    if (applying.size() >= static_cast<size_t>(kMaxClassDepth) ||
+        std::find(applying.begin(), applying.end(), name) != applying.end()) {
+      continue;
+    }
     std::wstring attributes;
     if (!UiGlobals::GetClassAttributes(name, &attributes) || attributes.empty()) {
       attributes.clear();
       if (window_ == nullptr || !window_->GetClassAttributes(name, &attributes))
         continue;
     }
+    std::weak_ptr<pbase::WeakFlag> alive = GetWeakFlag();
+    applying.push_back(name);
     ApplyAttributeList(attributes);
+    applying.pop_back();
+    if (alive.expired())
+      return;
   }
 }
 

@@ -230,6 +230,9 @@ void Control::PaintBorder(IRenderContext* context) {
 }
 
 std::wstring Control::ResolveImageFile(const std::wstring& file) const {
+  // A UNC or device path, or one outside the resource root, is never opened.
+  if (!UiGlobals::IsSkinFileAllowed(file))
+    return std::wstring();
   std::wstring path = file;
   if (::PathIsRelativeW(path.c_str())) {
     std::wstring folder = window_ != nullptr ? window_->GetResourcePath() : std::wstring();
@@ -259,7 +262,9 @@ std::wstring Control::ResolveImageFile(const std::wstring& file) const {
 void Control::ResolveImagePath(Image& image) {
   if (image.image)
     return;
-  image.image = GetControlImage(ResolveImageFile(image.descriptor.file));
+  const std::wstring path = ResolveImageFile(image.descriptor.file);
+  if (!path.empty())
+    image.image = GetControlImage(path);
 }
 
 bool Control::DrawImage(IRenderContext* context,

@@ -6,6 +6,7 @@
 
 #include "ui/control/place_holder.h"
 #include "ui/core/image_descriptor.h"
+#include "ui/core/skin_limits.h"
 
 namespace ui {
 namespace {
@@ -89,7 +90,7 @@ bool ParseTextOutline(const std::wstring& value, TextOutlineSpec* spec) {
   if (items.size() < 3)
     return false;
   const int32_t width = ReadInt(items[2]);
-  if (width <= 0)
+  if (width <= 0 || width > kMaxOutlineEntries)
     return false;
   spec->color1 = items[0];
   spec->color2 = items[1];

@@ -67,7 +67,7 @@ struct TextOutlineSpec {
   bool gradient = true;
 };
 // False (and the attribute ignored) with fewer than three items or a width
-// of 0 or less: there is no outline to stroke.
+// of 0 or less (there is no outline to stroke) or above kMaxOutlineEntries.
 bool ParseTextOutline(const std::wstring& value, TextOutlineSpec* spec);
 
 // The colour name the text of a control in `state` is painted with: pushed

@@ -32,7 +32,7 @@ DpiManager* DpiManager::GetInstance() {
 }
 
 void DpiManager::SetScaleFromDpi(int32_t dpi) {
-  if (!dpi_aware_)
+  if (!dpi_aware_ || !IsPlausibleDpi(dpi))
     return;
   scale_ = MulDivRound(dpi, 100, 96);
 }

@@ -24,6 +24,15 @@ namespace ui {
 // denominator or a result outside 32 bits, as MulDiv answers.
 int32_t MulDivRound(int32_t value, int32_t numerator, int32_t denominator);
 
+// The display resolutions a scale is taken from: 50 % to 1000 %. Windows
+// offers 100 % to 500 %; anything outside (a DPI of 0 from a stray or
+// hostile WM_DPICHANGED) would make every length 0 or absurd.
+constexpr int32_t kMinDpi = 48;
+constexpr int32_t kMaxDpi = 960;
+inline bool IsPlausibleDpi(int32_t dpi) {
+  return dpi >= kMinDpi && dpi <= kMaxDpi;
+}
+
 class DpiManager {
  public:
   static DpiManager* GetInstance();
@@ -39,7 +48,8 @@ class DpiManager {
   // Set once by the framework start-up; never cleared.
   void SetDpiAware(bool aware) { dpi_aware_ = aware; }
 
-  // scale := dpi * 100 / 96 while DPI-aware; nothing changes otherwise.
+  // scale := dpi * 100 / 96 while DPI-aware and the DPI is plausible
+  // (IsPlausibleDpi); nothing changes otherwise.
   void SetScaleFromDpi(int32_t dpi);
 
   // length * scale / 100 while DPI-aware and the scale is not 100.

@@ -8,8 +8,6 @@
 
 #include <windows.h>
 
-#include <objidl.h>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -44,30 +42,13 @@ std::unique_ptr<ImageInfo> DecodeArchiveMember(const std::wstring& key) {
   // GetZipData adds one zero byte behind the member; the stream must end
   // with the member itself.
   const SIZE_T size = ::GlobalSize(data);
-  IStream* stream = nullptr;
-  if (FAILED(::CreateStreamOnHGlobal(data, TRUE, &stream)) || stream == nullptr) {
-    ::GlobalFree(data);
-    return nullptr;
-  }
-  ULARGE_INTEGER length;
-  length.QuadPart = size > 0 ? size - 1 : 0;
-  stream->SetSize(length);
-  std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(stream));
-  std::unique_ptr<ImageInfo> image;
-  if (bitmap)
-    image = ImageInfo::LoadFromBitmap(bitmap, key);
-  bitmap.reset();
-  stream->Release();
-  return image;
+  std::unique_ptr<Gdiplus::Bitmap> bitmap = DecodeImageBlock(data, size > 0 ? size - 1 : 0);
+  return bitmap ? ImageInfo::LoadFromBitmap(bitmap, key) : nullptr;
 }
 
 std::unique_ptr<ImageInfo> DecodeFile(const std::wstring& key) {
-  if (::GetFileAttributesW(key.c_str()) == INVALID_FILE_ATTRIBUTES)
-    return nullptr;
-  std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromFile(key.c_str()));
-  if (!bitmap)
-    return nullptr;
-  return ImageInfo::LoadFromBitmap(bitmap, key);
+  std::unique_ptr<Gdiplus::Bitmap> bitmap = DecodeImageFile(key);
+  return bitmap ? ImageInfo::LoadFromBitmap(bitmap, key) : nullptr;
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include "ui/core/image_info.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
+
+#include "base/scoped_win_handle.h"
+#include "ui/core/image_header.h"
+#include "ui/core/skin_limits.h"
 
 namespace ui {
 
@@ -41,6 +47,9 @@ bool PaletteHasAlpha(Gdiplus::Bitmap* bitmap, bool fallback) {
   return (palette->Flags & Gdiplus::PaletteFlagsHasAlpha) != 0;
 }
 
+// Reads the frame a strip of rows at a time, so the scratch buffer stays
+// small whatever the image's size; a buffer that cannot be had counts as
+// opaque rather than throwing out of a paint.
 bool FrameHasTranslucentPixel(HBITMAP frame) {
   BITMAP info = {};
   if (::GetObjectW(frame, sizeof(info), &info) == 0 || info.bmWidth <= 0 || info.bmHeight <= 0)
@@ -48,22 +57,84 @@ bool FrameHasTranslucentPixel(HBITMAP frame) {
   BITMAPINFO header = {};
   header.bmiHeader.biSize = sizeof(header.bmiHeader);
   header.bmiHeader.biWidth = info.bmWidth;
-  header.bmiHeader.biHeight = -info.bmHeight;
+  // Bottom-up, the form whose partial reads every GDI agrees on; the order
+  // of the rows does not matter here.
+  header.bmiHeader.biHeight = info.bmHeight;
   header.bmiHeader.biPlanes = 1;
   header.bmiHeader.biBitCount = 32;
   header.bmiHeader.biCompression = BI_RGB;
-  const size_t pixels = static_cast<size_t>(info.bmWidth) * static_cast<size_t>(info.bmHeight);
-  std::vector<uint8_t> bits(pixels * 4);
+  const size_t width = static_cast<size_t>(info.bmWidth);
+  constexpr size_t kStripPixels = 1 << 16;
+  const UINT rows = static_cast<UINT>(std::max<size_t>(1, kStripPixels / width));
+  std::unique_ptr<uint8_t[]> bits(new (std::nothrow) uint8_t[width * rows * 4]);
+  if (!bits)
+    return false;
   HDC dc = ::CreateCompatibleDC(nullptr);
   if (dc == nullptr)
     return false;
-  const int lines = ::GetDIBits(dc, frame, 0, static_cast<UINT>(info.bmHeight), bits.data(),
-                                &header, DIB_RGB_COLORS);
+  bool translucent = false;
+  const UINT height = static_cast<UINT>(info.bmHeight);
+  for (UINT top = 0; top < height && !translucent; top += rows) {
+    const UINT count = std::min(rows, height - top);
+    const int lines = ::GetDIBits(dc, frame, top, count, bits.get(), &header, DIB_RGB_COLORS);
+    if (lines != static_cast<int>(count))
+      break;
+    translucent = HasTranslucentPixel(bits.get(), width * count);
+  }
   ::DeleteDC(dc);
-  return lines == info.bmHeight && HasTranslucentPixel(bits.data(), pixels);
+  return translucent;
 }
 
 }  // namespace
+
+std::unique_ptr<Gdiplus::Bitmap> DecodeImageBlock(HGLOBAL block, size_t length) {
+  if (block == nullptr)
+    return nullptr;
+  ImageHeader claimed;
+  bool fits = false;
+  if (const auto* bytes = static_cast<const uint8_t*>(::GlobalLock(block))) {
+    fits = ReadImageHeader(bytes, length, &claimed) &&
+           ImageWithinLimits(claimed.width, claimed.height, claimed.frames);
+    ::GlobalUnlock(block);
+  }
+  IStream* stream = nullptr;
+  if (!fits || FAILED(::CreateStreamOnHGlobal(block, TRUE, &stream)) || stream == nullptr) {
+    ::GlobalFree(block);
+    return nullptr;
+  }
+  ULARGE_INTEGER size;
+  size.QuadPart = length;
+  stream->SetSize(size);
+  std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(stream));
+  stream->Release();
+  if (bitmap && bitmap->GetLastStatus() != Gdiplus::Ok)
+    bitmap.reset();
+  return bitmap;
+}
+
+std::unique_ptr<Gdiplus::Bitmap> DecodeImageFile(const std::wstring& path) {
+  pbase::ScopedWinHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size = {};
+  if (!file.IsValid() || !::GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 ||
+      size.QuadPart > kMaxImageFileSize) {
+    return nullptr;
+  }
+  const DWORD length = static_cast<DWORD>(size.QuadPart);
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, length);
+  if (block == nullptr)
+    return nullptr;
+  DWORD read = 0;
+  void* bytes = ::GlobalLock(block);
+  const bool whole = bytes && ::ReadFile(file.Get(), bytes, length, &read, nullptr) && read == length;
+  if (bytes)
+    ::GlobalUnlock(block);
+  if (!whole) {
+    ::GlobalFree(block);
+    return nullptr;
+  }
+  return DecodeImageBlock(block, length);
+}
 
 std::vector<uint32_t> ReadFrameDelays(const void* value, uint32_t length, uint32_t frame_count) {
   std::vector<uint32_t> delays;
@@ -90,7 +161,11 @@ std::unique_ptr<ImageInfo> ImageInfo::LoadFromBitmap(std::unique_ptr<Gdiplus::Bi
     return nullptr;
   Gdiplus::Bitmap* source = bitmap.get();
   const uint32_t frames = FrameCount(source);
-  std::unique_ptr<ImageInfo> image(new ImageInfo());
+  if (!ImageWithinLimits(source->GetWidth(), source->GetHeight(), frames))
+    return nullptr;
+  std::unique_ptr<ImageInfo> image(new (std::nothrow) ImageInfo());
+  if (!image)
+    return nullptr;
 
   if (frames > 1) {
     const UINT size = source->GetPropertyItemSize(kPropertyTagFrameDelay);

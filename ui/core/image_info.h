@@ -32,6 +32,14 @@ std::vector<uint32_t> ReadFrameDelays(const void* value, uint32_t length, uint32
 // byte other than 0xFF.
 bool HasTranslucentPixel(const uint8_t* pixels, size_t pixel_count);
 
+// Decodes the image file held in `block` (`length` bytes; the block may be
+// longer), taking the block over. Null when the header does not show a size
+// within the image bounds (ImageWithinLimits) or GDI+ cannot decode it; the
+// decoder never sees an image it would have to allocate beyond the bounds.
+std::unique_ptr<Gdiplus::Bitmap> DecodeImageBlock(HGLOBAL block, size_t length);
+// The same for a file on disk; files above kMaxImageFileSize are not read.
+std::unique_ptr<Gdiplus::Bitmap> DecodeImageFile(const std::wstring& path);
+
 struct GdiObjectDeleter {
   void operator()(HBITMAP bitmap) const {
     if (bitmap != nullptr)
@@ -48,7 +56,8 @@ class ImageInfo {
 
   // Decodes every frame of `bitmap`. On success the image takes the bitmap
   // over (`bitmap` is emptied); null when GDI+ reports a failure for the
-  // bitmap, a frame or its delays.
+  // bitmap, a frame or its delays, or the image is beyond the bounds of
+  // ImageWithinLimits. Never throws: it runs inside paints.
   static std::unique_ptr<ImageInfo> LoadFromBitmap(std::unique_ptr<Gdiplus::Bitmap>& bitmap,
                                                    const std::wstring& path);
 

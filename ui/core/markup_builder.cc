@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
-#include <set>
+#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -33,8 +34,10 @@
 #include "ui/core/event_type.h"
 #include "ui/core/language_table.h"
 #include "ui/core/named_resources.h"
+#include "ui/core/resource_path.h"
 #include "ui/core/string_util.h"
 #include "ui/core/window.h"
+#include "ui/core/window_impl_base.h"
 
 namespace ui {
 
@@ -43,36 +46,82 @@ namespace {
 // Longest "source" or "count" value an Include is read with.
 constexpr size_t kMaxIncludeValue = 499;
 
-// The layouts being built right now, outermost first: an Include of one of
-// them would never end.
-std::vector<std::wstring>& BuildsUnderWay() {
-  static std::vector<std::wstring> paths;
-  return paths;
+// What one build, with every include it expands, has used so far. The
+// outermost build starts it afresh; the builders of its includes share it.
+struct BuildState {
+  // The layouts being built right now, outermost first: an Include of one
+  // of them would never end. Kept as archive member names, so that other
+  // spellings of the same path are recognised.
+  std::vector<std::wstring> sources;
+  // Builds under way: 1 for the outermost, one more per include level.
+  int depth = 0;
+  int controls = 0;
+  int includes = 0;
+  bool over_budget = false;
+  // The documents this build has included, parsed once each; null for a
+  // layout that could not be loaded.
+  std::map<std::wstring, std::unique_ptr<MarkupBuilder>> included;
+};
+
+BuildState& State() {
+  static BuildState state;
+  return state;
+}
+
+std::wstring SourceKey(const std::wstring& path) {
+  return ResourcePath::ToZipEntryName(ResourcePath::Normalize(path));
 }
 
 class ScopedBuild {
  public:
   explicit ScopedBuild(const std::wstring& path) : active_(!path.empty()) {
+    BuildState& state = State();
+    if (state.depth == 0) {
+      state.controls = 0;
+      state.includes = 0;
+      state.over_budget = false;
+    }
+    ++state.depth;
     if (active_)
-      BuildsUnderWay().push_back(path);
+      state.sources.push_back(SourceKey(path));
   }
   ~ScopedBuild() {
+    BuildState& state = State();
     if (active_)
-      BuildsUnderWay().pop_back();
+      state.sources.pop_back();
+    if (--state.depth == 0)
+      state.included.clear();
   }
   ScopedBuild(const ScopedBuild&) = delete;
   ScopedBuild& operator=(const ScopedBuild&) = delete;
+
+  bool outermost() const { return State().depth == 1; }
 
  private:
   bool active_;
 };
 
 bool IsUnderWay(const std::wstring& path) {
-  for (const std::wstring& active : BuildsUnderWay()) {
-    if (::_wcsicmp(active.c_str(), path.c_str()) == 0)
+  const std::wstring key = SourceKey(path);
+  for (const std::wstring& active : State().sources) {
+    if (::_wcsicmp(active.c_str(), key.c_str()) == 0)
       return true;
   }
   return false;
+}
+
+// The parsed layout an Include names, loaded on its first use in this build.
+MarkupBuilder* IncludedLayout(const std::wstring& source) {
+  auto& included = State().included;
+  const std::wstring key = SourceKey(source);
+  auto it = included.find(key);
+  if (it == included.end()) {
+    auto builder = std::make_unique<MarkupBuilder>();
+    if (!builder->Load(source))
+      builder.reset();
+    it = included.emplace(key, std::move(builder)).first;
+  }
+  return it->second.get();
 }
 
 bool IsResourceTag(const wchar_t* tag) {
@@ -157,9 +206,15 @@ Control* MarkupBuilder::Create(const std::wstring& xml,
                                Window* window,
                                Control* parent,
                                Box* box) {
+  if (!Load(xml))
+    return nullptr;
+  return Build(std::move(callback), window, parent, box);
+}
+
+bool MarkupBuilder::Load(const std::wstring& xml) {
   if (!xml.empty() && xml[0] == L'<') {
     if (!document_.LoadFromMemory(xml.c_str()))
-      return nullptr;
+      return false;
   } else {
     source_ = xml;
     bool loaded = false;
@@ -175,14 +230,14 @@ Control* MarkupBuilder::Create(const std::wstring& xml,
         ::GlobalUnlock(data);
         ::GlobalFree(data);
         if (!converted || !document_.LoadFromMemory(text.c_str()))
-          return nullptr;
+          return false;
         loaded = true;
       }
     }
     if (!loaded && !document_.LoadFromFile(xml))
-      return nullptr;
+      return false;
   }
-  return Build(std::move(callback), window, parent, box);
+  return true;
 }
 
 Control* MarkupBuilder::Build(CreateControlCallback callback,
@@ -190,10 +245,27 @@ Control* MarkupBuilder::Build(CreateControlCallback callback,
                               Control* parent,
                               Box* box) {
   callback_ = std::move(callback);
+  failure_reported_ = false;
   MarkupNode root = document_.GetRoot();
   if (!root.IsValid())
     return nullptr;
   ScopedBuild guard(source_);
+  Control* built = BuildRoot(root, window, parent, box);
+  if (guard.outermost() && State().over_budget) {
+    // The skin cannot be built: a control of its own goes back unmade; what
+    // went into the caller's box stays there, owned by it.
+    if (!parent && !box) {
+      delete built;
+      built = nullptr;
+    }
+    UiGlobals::ReportError(kSkinErrorCaption,
+                           L"Failed to load xml file " + source_.substr(0, MAX_PATH - 1));
+    failure_reported_ = true;
+  }
+  return built;
+}
+
+Control* MarkupBuilder::BuildRoot(MarkupNode root, Window* window, Control* parent, Box* box) {
   const std::wstring root_name = root.GetName();
   if (window) {
     if (root_name == L"Global") {
@@ -238,17 +310,28 @@ Control* MarkupBuilder::ParseChildren(MarkupNode node, Control* parent, Window* 
         else if (name == L"source")
           source = Cut(child.GetAttributeValue(i));
       }
-      if (source.empty() || IsUnderWay(source))
+      // Deeper include levels and a layout including itself are left out;
+      // includes past the build's budget make it a skin failure.
+      if (source.empty() || State().depth > kMaxIncludeNesting || IsUnderWay(source))
         continue;
       count = std::max(0, std::min(count, kMaxIncludeCount));
-      for (int i = 0; i < count; ++i) {
-        MarkupBuilder included;
-        Control* built = included.Create(source, callback_, window, parent, nullptr);
+      MarkupBuilder* included = count > 0 ? IncludedLayout(source) : nullptr;
+      for (int i = 0; included != nullptr && i < count && !State().over_budget; ++i) {
+        if (State().includes >= kMaxIncludesPerBuild) {
+          State().over_budget = true;
+          break;
+        }
+        ++State().includes;
+        Control* built = included->Build(callback_, window, parent, nullptr);
         // Without a parent an included control has nowhere to go.
         if (!parent)
           delete built;
       }
       continue;
+    }
+    if (State().controls >= kMaxControlsPerBuild) {
+      State().over_budget = true;
+      return first;
     }
 
     Control* control = CreateControlByTag(tag);
@@ -264,6 +347,7 @@ Control* MarkupBuilder::ParseChildren(MarkupNode node, Control* parent, Window* 
       if (!control)
         continue;
     }
+    ++State().controls;
     control->SetWindow(window);
     const int attributes = child.GetAttributeCount();
     for (int i = 0; i < attributes; ++i)

@@ -4,10 +4,15 @@
 // the create-control callbacks), every attribute set in document order,
 // Include elements expanded and Event / BubbledEvent elements bound.
 //
-// Recursion is bounded: an Include of a layout that is already being built
-// further up is skipped and an include count is clamped to 0..1000. Controls
-// a layout declares beside its first top-level control, when they have no
-// parent to go to, are destroyed rather than leaked.
+// Recursion and size are bounded (skin_limits.h): an Include of a layout
+// that is already being built further up (in any spelling of its path) or
+// nested past kMaxIncludeNesting is skipped, an include count is clamped to
+// 0..1000, and one build parses each included file once. A build that would
+// expand more than kMaxIncludesPerBuild includes or make more than
+// kMaxControlsPerBuild controls is a skin failure: it stops, is reported
+// through UiGlobals::ReportError, and a control of its own is not returned.
+// Controls a layout declares beside its first top-level control, when they
+// have no parent to go to, are destroyed rather than leaked.
 //
 // A builder owns its parsed document (so a cached builder builds again
 // without parsing) and its callback; the controls it makes belong to their
@@ -19,6 +24,7 @@
 #include <string>
 
 #include "ui/core/markup_document.h"
+#include "ui/core/skin_limits.h"
 #include "ui/core/ui_globals.h"
 
 namespace ui {
@@ -26,9 +32,6 @@ namespace ui {
 class Box;
 class Control;
 class Window;
-
-// Most repetitions one Include element may ask for.
-constexpr int kMaxIncludeCount = 1000;
 
 class MarkupBuilder {
  public:
@@ -50,6 +53,11 @@ class MarkupBuilder {
                  Window* window,
                  Control* parent = nullptr,
                  Box* box = nullptr);
+  // Parses `xml` (as Create reads it) without building; false when it cannot
+  // be loaded.
+  bool Load(const std::wstring& xml);
+  // True when the last build was a skin failure it reported itself.
+  bool failure_reported() const { return failure_reported_; }
 
   // A new framework control for `tag`, or null for a tag it does not know.
   static Control* CreateControlByTag(const std::wstring& tag);
@@ -60,6 +68,7 @@ class MarkupBuilder {
   MarkupDocument& document() { return document_; }
 
  private:
+  Control* BuildRoot(MarkupNode root, Window* window, Control* parent, Box* box);
   Control* ParseChildren(MarkupNode node, Control* parent, Window* window);
   void AttachXmlEvent(bool bubbled, MarkupNode node, Control* control);
   void ApplyWindowAttributes(MarkupNode root, Window* window);
@@ -71,6 +80,7 @@ class MarkupBuilder {
   CreateControlCallback callback_;
   // The path this builder loaded, for recognising an include of itself.
   std::wstring source_;
+  bool failure_reported_ = false;
 };
 
 // The attribute list of a Class element ("name" names it; "value" is taken

@@ -110,6 +110,9 @@ bool MarkupDocument::LoadFromFile(const std::wstring& path) {
   Release();
   error_message_.clear();
   error_location_.clear();
+  // A UNC or device path, or one outside the resource root, is never opened.
+  if (!UiGlobals::IsSkinFileAllowed(path))
+    return Failed(kMarkupErrorOpeningFile, nullptr);
   std::wstring file_name = path;
   if (::PathIsRelativeW(path.c_str()))
     file_name = UiGlobals::GetResourcePath() + path;

@@ -10,7 +10,7 @@
 // Any input is safe: every failure returns false, leaves the document empty
 // and records a fixed message and a short excerpt of the text at the failure
 // point. Elements nest at most kMaxMarkupNesting levels deep, so a hostile
-// file cannot exhaust the stack.
+// file cannot exhaust the stack (the bounds are in skin_limits.h).
 //
 // A document owns its text and element table; a node points into its
 // document and is valid while that document stays loaded. Thread 0 only (the
@@ -22,15 +22,9 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+#include "ui/core/skin_limits.h"
 
-// Files above this size are refused ("File too large"); exactly this many
-// bytes are accepted.
-constexpr uint32_t kMaxMarkupFileSize = 0x400000;
-// Deepest element nesting a document may have; the root element is level 1.
-constexpr int kMaxMarkupNesting = 256;
-// Attributes of one element visible through a node; later ones are ignored.
-constexpr int kMaxMarkupAttributes = 64;
+namespace ui {
 
 // Failure texts, in the order the parser can reach them.
 extern const wchar_t kMarkupErrorOpeningFile[];

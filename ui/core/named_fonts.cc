@@ -17,18 +17,14 @@ struct FontRegistry {
   bool usable[6] = {false, false, false, false, false, false};
   std::wstring default_id;
   std::map<std::wstring, std::unique_ptr<FontEntry>> fonts;
+  // The memory DC fonts are made on: made on first use, kept while fonts
+  // are made (start-up, every skin reload), let go with the fonts.
+  HDC dc = nullptr;
 };
 
 FontRegistry& Registry() {
   static FontRegistry registry;
   return registry;
-}
-
-// The memory DC fonts are made on. Made once, kept for the process: fonts
-// are made at start-up and at every skin reload.
-HDC FontDc() {
-  static HDC dc = ::CreateCompatibleDC(nullptr);
-  return dc;
 }
 
 // Decided once per process.
@@ -52,39 +48,10 @@ void CopyFace(const std::wstring& face, LOGFONTW* font) {
 }
 
 std::unique_ptr<Gdiplus::Font> GdiplusFontFrom(const LOGFONTW& logfont) {
-  std::unique_ptr<Gdiplus::Font> font(new Gdiplus::Font(FontDc(), &logfont));
+  std::unique_ptr<Gdiplus::Font> font(new Gdiplus::Font(FontMakingDc(), &logfont));
   if (font->GetLastStatus() != Gdiplus::Ok)
     return nullptr;
   return font;
-}
-
-// A font of GDI+'s generic sans-serif family at `points`, and the GDI font
-// GDI+ derives from it; false when either cannot be made.
-bool MakeSansSerifFonts(int points,
-                        bool bold,
-                        bool underline,
-                        bool italic,
-                        HFONT* font,
-                        std::unique_ptr<Gdiplus::Font>* gdiplus_font) {
-  static const Gdiplus::FontFamily* family = Gdiplus::FontFamily::GenericSansSerif();
-  if (family == nullptr || family->GetLastStatus() != Gdiplus::Ok)
-    return false;
-  const INT style = (bold ? Gdiplus::FontStyleBold : 0) | (italic ? Gdiplus::FontStyleItalic : 0) |
-                    (underline ? Gdiplus::FontStyleUnderline : 0);
-  std::unique_ptr<Gdiplus::Font> made(
-      new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(points), style, Gdiplus::UnitPoint));
-  if (made->GetLastStatus() != Gdiplus::Ok)
-    return false;
-  Gdiplus::Graphics graphics(FontDc());
-  LOGFONTW logfont = {};
-  if (made->GetLogFontW(&graphics, &logfont) != Gdiplus::Ok)
-    return false;
-  HFONT gdi = ::CreateFontIndirectW(&logfont);
-  if (gdi == nullptr)
-    return false;
-  *font = gdi;
-  *gdiplus_font = std::move(made);
-  return true;
 }
 
 FontAliasFaces AliasFaces(int first) {
@@ -97,6 +64,53 @@ FontAliasFaces AliasFaces(int first) {
 }
 
 }  // namespace
+
+bool MakeSansSerifFonts(int points,
+                        bool bold,
+                        bool underline,
+                        bool italic,
+                        HFONT* font,
+                        std::unique_ptr<Gdiplus::Font>* gdiplus_font) {
+  // The generic family is asked for anew each time, never kept: a family
+  // made in one GDI+ session is gone after the framework's shut-down.
+  Gdiplus::GpFontFamily* generic = nullptr;
+  if (Gdiplus::DllExports::GdipGetGenericFontFamilySansSerif(&generic) != Gdiplus::Ok ||
+      generic == nullptr) {
+    return false;
+  }
+  WCHAR name[LF_FACESIZE] = {};
+  const Gdiplus::Status named =
+      Gdiplus::DllExports::GdipGetFamilyName(generic, name, LANG_NEUTRAL);
+  Gdiplus::DllExports::GdipDeleteFontFamily(generic);
+  if (named != Gdiplus::Ok)
+    return false;
+  const Gdiplus::FontFamily family(name);
+  if (family.GetLastStatus() != Gdiplus::Ok)
+    return false;
+  const INT style = (bold ? Gdiplus::FontStyleBold : 0) | (italic ? Gdiplus::FontStyleItalic : 0) |
+                    (underline ? Gdiplus::FontStyleUnderline : 0);
+  std::unique_ptr<Gdiplus::Font> made(
+      new Gdiplus::Font(&family, static_cast<Gdiplus::REAL>(points), style, Gdiplus::UnitPoint));
+  if (made->GetLastStatus() != Gdiplus::Ok)
+    return false;
+  Gdiplus::Graphics graphics(FontMakingDc());
+  LOGFONTW logfont = {};
+  if (made->GetLogFontW(&graphics, &logfont) != Gdiplus::Ok)
+    return false;
+  HFONT gdi = ::CreateFontIndirectW(&logfont);
+  if (gdi == nullptr)
+    return false;
+  *font = gdi;
+  *gdiplus_font = std::move(made);
+  return true;
+}
+
+HDC FontMakingDc() {
+  FontRegistry& registry = Registry();
+  if (registry.dc == nullptr)
+    registry.dc = ::CreateCompatibleDC(nullptr);
+  return registry.dc;
+}
 
 FontEntry::~FontEntry() {
   gdiplus_font.reset();
@@ -187,7 +201,12 @@ FontEntry* UiGlobals::GetFont(const std::wstring& id) {
 }
 
 void UiGlobals::RemoveAllFonts() {
-  Registry().fonts.clear();
+  FontRegistry& registry = Registry();
+  registry.fonts.clear();
+  if (registry.dc != nullptr) {
+    ::DeleteDC(registry.dc);
+    registry.dc = nullptr;
+  }
 }
 
 }  // namespace ui

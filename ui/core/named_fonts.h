@@ -1,7 +1,8 @@
 // A font registered by id from the skin's global.xml: the GDI font and its
 // GDI+ twin, made once and shared by every text that names the id, so that
 // drawing never creates fonts. The registry itself is UiGlobals' (AddFont,
-// GetFont, RemoveAllFonts, implemented in named_fonts.cc).
+// GetFont, RemoveAllFonts, implemented in named_fonts.cc), with the
+// sans-serif last resort and the memory DC fonts are made on.
 //
 // An entry owns both fonts; the registry owns the entries. Thread 0 only.
 #pragma once
@@ -32,5 +33,20 @@ struct FontEntry {
   TEXTMETRICW text_metrics = {};
   std::unique_ptr<Gdiplus::Font> gdiplus_font;
 };
+
+// A font of GDI+'s generic sans-serif family at `points`, and the GDI font
+// GDI+ derives from it: the last resort of UiGlobals::AddFont when a face
+// makes no GDI+ font. False when either cannot be made. GDI+ must be started.
+bool MakeSansSerifFonts(int points,
+                        bool bold,
+                        bool underline,
+                        bool italic,
+                        HFONT* font,
+                        std::unique_ptr<Gdiplus::Font>* gdiplus_font);
+
+// The memory DC fonts are made and measured on: made on first use, deleted
+// with the fonts (UiGlobals::RemoveAllFonts, so at the framework's
+// shut-down).
+HDC FontMakingDc();
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 // The two spellings of a skin resource path: the file-system form with "\"
-// separators, and the member name the skin archive stores it under.
+// separators, and the member name the skin archive stores it under; and the
+// check that keeps a skin's file names to the resource root.
 //
 // Stateless; safe on any thread.
 #pragma once
@@ -18,6 +19,16 @@ class ResourcePath {
   // no leading slash; each ".." takes the segment before it away, and a ".."
   // with nothing left before it is dropped.
   static std::wstring ToZipEntryName(const std::wstring& path);
+
+  // Whether a file name taken from a skin may be opened, below the resource
+  // root `root` (absolute, or empty for none). Refused: UNC and device
+  // forms (two leading separators: "\\host\share", "\\?\", "\\.\"), a
+  // path rooted on the current drive ("\x"), a drive-relative one ("C:x"), a
+  // colon anywhere else (streams, devices), a reserved device name ("CON",
+  // "NUL", "COM1", ...) as any segment, and a drive-absolute path that, its
+  // "." and ".." segments resolved, lies outside `root`. Relative names are
+  // taken below the root as given.
+  static bool IsAllowedSkinFile(const std::wstring& name, const std::wstring& root);
 };
 
 }  // namespace ui

@@ -82,6 +82,22 @@ const std::wstring& UiGlobals::GetResourcePath() {
   return G().resource_root;
 }
 
+bool UiGlobals::IsSkinFileAllowed(const std::wstring& name) {
+  const std::wstring& root = GetResourcePath();
+  std::wstring absolute;
+  if (!root.empty()) {
+    const DWORD needed = ::GetFullPathNameW(root.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+      return false;
+    absolute.resize(needed);
+    const DWORD written = ::GetFullPathNameW(root.c_str(), needed, &absolute[0], nullptr);
+    if (written == 0 || written >= needed)
+      return false;
+    absolute.resize(written);
+  }
+  return ResourcePath::IsAllowedSkinFile(name, absolute);
+}
+
 void UiGlobals::SetLanguage(const std::wstring& language) {
   pbase::AutoLock hold(G().language_lock);
   G().language = language;

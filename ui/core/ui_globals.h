@@ -116,6 +116,10 @@ class UiGlobals {
   // Stores `path`, with "\" appended when it ends in neither "\" nor "/".
   static void SetResourcePath(const std::wstring& path);
   static const std::wstring& GetResourcePath();
+  // Whether a file name a skin gives may be opened: no UNC or device form,
+  // no drive-absolute path outside the resource root
+  // (ResourcePath::IsAllowedSkinFile against the root made absolute).
+  static bool IsSkinFileAllowed(const std::wstring& name);
 
   // Any thread: the language is also read by the worker's analytics bodies.
   static void SetLanguage(const std::wstring& language);
@@ -182,7 +186,8 @@ class UiGlobals {
                        bool is_default);
   // The font of `id` (the default font for an empty id) or null.
   static FontEntry* GetFont(const std::wstring& id);
-  // Deletes every font; the default font id stays.
+  // Deletes every font and the memory DC fonts are made on; the default
+  // font id stays.
   static void RemoveAllFonts();
 
   // Stores or replaces a named colour (ARGB).

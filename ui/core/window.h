@@ -25,6 +25,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +75,12 @@ Rect LayeredPresentRect(const Rect& dirty,
                         const Size& last_client,
                         int32_t window_alpha,
                         int32_t last_window_alpha);
+
+// The call that hands a layered window's surface to the system
+// (UpdateLayeredWindowIndirect); tests replace it to see what a present hands
+// over or to make one fail. An empty function restores the system's. Thread 0.
+using LayeredPresentFunction = std::function<BOOL(HWND, const UPDATELAYEREDWINDOWINFO*)>;
+void SetLayeredPresentForTesting(LayeredPresentFunction present);
 
 // A window's message filter: asked first, for every message, in registration
 // order. Setting `handled` ends the walk (except for WM_MOUSEMOVE, which the
@@ -234,7 +241,8 @@ class Window : public virtual pbase::SupportWeakCallback {
   void ApplyFadeAlpha(int32_t alpha);
   // The bitmap of the last paint (BGRA, top-down) for checks and screenshots.
   IRenderContext* GetOffscreen() const { return render_context_.get(); }
-  // How many times the window has presented its bitmap.
+  // How many times the window has presented its bitmap; a present the
+  // system refused does not count.
   int GetPresentCount() const { return present_count_; }
 
   // --- Option groups, filters, listeners.
@@ -328,6 +336,10 @@ class Window : public virtual pbase::SupportWeakCallback {
   int32_t window_alpha_ = 255;
   bool first_paint_ = true;
   int present_count_ = 0;
+  // Whether the system's copy of a layered window's surface holds the last
+  // present: false before the first and after a present that failed, so the
+  // next one hands over the whole window.
+  bool surface_presented_ = false;
   // What the last present of a layered window handed over (LayeredPresentRect).
   Size last_present_size_;
   int32_t last_present_alpha_ = 255;

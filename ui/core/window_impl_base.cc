@@ -152,7 +152,8 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
   Control* root = builder.Create(skin_path, create, this, nullptr, nullptr);
   if (!root) {
     std::wstring shown = skin_path.substr(0, kMaxReportedPath);
-    UiGlobals::ReportError(kSkinErrorCaption, L"Failed to load xml file " + shown);
+    if (!builder.failure_reported())
+      UiGlobals::ReportError(kSkinErrorCaption, L"Failed to load xml file " + shown);
     return -1;
   }
   root = AttachShadow(root);
@@ -351,6 +352,10 @@ LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, bool& handled) {
 
 LRESULT WindowImplBase::OnDpiChanged(UINT, WPARAM wparam, LPARAM, bool& handled) {
   handled = false;
+  // Any process may send this message: a DPI no display has, or different
+  // ones across and down, changes nothing.
+  if (!IsPlausibleDpi(LOWORD(wparam)) || LOWORD(wparam) != HIWORD(wparam))
+    return 0;
   DpiManager* dpi = DpiManager::GetInstance();
   if (dpi->IsDpiAware())
     dpi->SetScaleFromDpi(LOWORD(wparam));

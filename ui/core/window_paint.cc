@@ -2,13 +2,16 @@
 // rectangle painted into the window's offscreen render context and presented
 // (UpdateLayeredWindow with per-pixel alpha for a layered window, BitBlt
 // otherwise). What the layout moves is painted in the same pass; a paint
-// asked for only to lay the tree out presents nothing when nothing moved.
+// asked for only to lay the tree out presents nothing when nothing moved. A
+// present the system refuses is not counted, and the next one hands over the
+// whole window.
 //
 // Alpha of a layered window: the dirty rectangle's alpha is cleared before
 // painting, then restored to opaque inside the root's content (the padding
 // cross of the shadow box), so the shadow keeps the alpha its drawing made.
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/box/box.h"
 #include "ui/control/control.h"
@@ -29,7 +32,16 @@ int32_t ClampExtent(int32_t measured, int32_t minimum, int32_t maximum) {
   return value;
 }
 
+LayeredPresentFunction& LayeredPresent() {
+  static LayeredPresentFunction present;
+  return present;
+}
+
 }  // namespace
+
+void SetLayeredPresentForTesting(LayeredPresentFunction present) {
+  LayeredPresent() = std::move(present);
+}
 
 Rect LayeredRestoreRect(const Rect& dirty,
                         const Rect& content,
@@ -188,7 +200,7 @@ void Window::Paint() {
     POINT source{0, 0};
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(window_alpha_), AC_SRC_ALPHA};
     const Size client_size{client.Width(), client.Height()};
-    RECT handed = LayeredPresentRect(dirty, client_size, present_count_ > 0, last_present_size_,
+    RECT handed = LayeredPresentRect(dirty, client_size, surface_presented_, last_present_size_,
                                      window_alpha_, last_present_alpha_)
                       .ToRECT();
     UPDATELAYEREDWINDOWINFO info = {};
@@ -200,14 +212,21 @@ void Window::Paint() {
     info.pblend = &blend;
     info.dwFlags = ULW_ALPHA;
     info.prcDirty = &handed;
-    ::UpdateLayeredWindowIndirect(hwnd_, &info);
-    last_present_size_ = client_size;
-    last_present_alpha_ = window_alpha_;
-    ++present_count_;
+    const BOOL presented = LayeredPresent() ? LayeredPresent()(hwnd_, &info)
+                                            : ::UpdateLayeredWindowIndirect(hwnd_, &info);
+    // A refused present leaves the system's surface as it was: only a whole
+    // present can bring it up to date again.
+    surface_presented_ = presented != FALSE;
+    if (presented) {
+      last_present_size_ = client_size;
+      last_present_alpha_ = window_alpha_;
+      ++present_count_;
+    }
   } else {
-    ::BitBlt(ps.hdc, dirty.left, dirty.top, dirty.Width(), dirty.Height(), render_context_->GetDC(),
-             dirty.left, dirty.top, SRCCOPY);
-    ++present_count_;
+    if (::BitBlt(ps.hdc, dirty.left, dirty.top, dirty.Width(), dirty.Height(),
+                 render_context_->GetDC(), dirty.left, dirty.top, SRCCOPY)) {
+      ++present_count_;
+    }
   }
   ::EndPaint(hwnd_, &ps);
   render_context_->ClearClip();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/core/skin_limits.h"
 #include "ui/render/bidi_text.h"
 #include "ui/render/gdiplus_holder.h"
 #include "ui/render/text_runs.h"
@@ -13,7 +14,7 @@ namespace G = Gdiplus::DllExports;
 
 std::vector<uint32_t> SplitOutlineColors(uint32_t a, uint32_t b, int32_t n) {
   std::vector<uint32_t> colors;
-  if (n <= 0)
+  if (n <= 0 || n > kMaxOutlineEntries)
     return colors;
   colors.assign(n / 2, a);
   colors.insert(colors.end(), n - n / 2, b);
@@ -22,7 +23,7 @@ std::vector<uint32_t> SplitOutlineColors(uint32_t a, uint32_t b, int32_t n) {
 
 std::vector<uint32_t> GradientOutlineColors(uint32_t a, uint32_t b, int32_t n) {
   std::vector<uint32_t> colors;
-  if (n <= 0)
+  if (n <= 0 || n > kMaxOutlineEntries)
     return colors;
   Gdiplus::GpBitmap* bitmap = nullptr;
   if (G::GdipCreateBitmapFromScan0(n, 1, 0, PixelFormat32bppARGB, nullptr, &bitmap) !=

@@ -25,11 +25,12 @@
 namespace ui {
 
 // Outline colours without gradient: the first n / 2 are `a`, the rest `b`;
-// entry k is drawn with a pen of width k + 1. None for n <= 0.
+// entry k is drawn with a pen of width k + 1. None for n <= 0 or above
+// kMaxOutlineEntries.
 std::vector<uint32_t> SplitOutlineColors(uint32_t a, uint32_t b, int32_t n);
 // With gradient: the n pixels of a horizontal linear gradient from `a` to `b`
 // painted into an n x 1 bitmap, alpha forced opaque. None for n <= 0 (there
-// is no bitmap to paint). Needs GDI+ running.
+// is no bitmap to paint) or above kMaxOutlineEntries. Needs GDI+ running.
 std::vector<uint32_t> GradientOutlineColors(uint32_t a, uint32_t b, int32_t n);
 
 // Whether this process's GDI+ shapes and orders Arabic in path text

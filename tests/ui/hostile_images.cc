@@ -1,0 +1,69 @@
+#include "tests/ui/hostile_images.h"
+
+#include <zlib.h>
+
+#include <vector>
+
+namespace test {
+
+namespace {
+
+void Big32(std::string* out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out->push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void Little16(std::string* out, uint32_t value) {
+  out->push_back(static_cast<char>(value & 0xFF));
+  out->push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+void Chunk(std::string* out, const char* type, const std::string& data) {
+  Big32(out, static_cast<uint32_t>(data.size()));
+  const std::string body = std::string(type, 4) + data;
+  out->append(body);
+  Big32(out, static_cast<uint32_t>(
+                 crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}
+
+}  // namespace
+
+std::string PngFile(uint32_t width, uint32_t height, bool with_pixels) {
+  std::string png("\x89PNG\r\n\x1A\n", 8);
+  std::string header;
+  Big32(&header, width);
+  Big32(&header, height);
+  header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, no interlace
+  Chunk(&png, "IHDR", header);
+  if (!with_pixels)
+    return png;
+  // Each row: filter byte 0, then one zero byte per pixel.
+  const std::string raw(static_cast<size_t>(width + 1) * height, '\0');
+  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<Bytef> packed(packed_size);
+  compress2(packed.data(), &packed_size, reinterpret_cast<const Bytef*>(raw.data()),
+            static_cast<uLong>(raw.size()), 9);
+  Chunk(&png, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), packed_size));
+  Chunk(&png, "IEND", std::string());
+  return png;
+}
+
+std::string GifFile(uint32_t frames, uint32_t width, uint32_t height) {
+  std::string gif = "GIF89a";
+  Little16(&gif, width);
+  Little16(&gif, height);
+  // A global table of two colours (black, white), background 0.
+  gif += std::string("\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 9);
+  for (uint32_t k = 0; k < frames; ++k) {
+    // Graphic control: delay 10/100 s.
+    gif += std::string("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);
+    // Image descriptor at (0, 0), 1 x 1, no local table; LZW code size 2,
+    // one sub-block (clear, index 0, end), terminator.
+    gif += std::string("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+    gif += std::string("\x02\x02\x44\x01\x00", 5);
+  }
+  gif += '\x3B';
+  return gif;
+}
+
+}  // namespace test

@@ -1,0 +1,21 @@
+// Image files made in memory for the tests of the image bounds: a PNG of any
+// size, with real (compressed) pixels or only a header that claims them, and
+// a GIF of any number of 1 x 1 frames on a logical screen of any size.
+// Plain functions; the bytes are the caller's.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+namespace test {
+
+// An 8-bit grey PNG of `width` x `height`, black; without pixels the file
+// ends after its header (a decoder must not trust the size it claims).
+std::string PngFile(uint32_t width, uint32_t height, bool with_pixels);
+
+// A GIF89a whose logical screen is `width` x `height`, with `frames` 1 x 1
+// frames, each with its own delay.
+std::string GifFile(uint32_t frames, uint32_t width = 1, uint32_t height = 1);
+
+}  // namespace test

@@ -1,0 +1,324 @@
+// Seeded hostile skins through the markup builder, in each of the ways a
+// layout is built (alone, for a window, into a box, into a parent), each
+// tree then laid out and painted: style classes in cycles and long chains,
+// include chains across many files (deep, spelled differently, cyclic) and
+// include fan-out, images whose files claim huge sizes or 100,000 frames,
+// outline lists of absurd length and sizes at the 32-bit limit. Each skin
+// builds or fails with the skin-failure report; none may take more than
+// 256 MiB of memory beyond what the process had (its peak, as the system
+// reports it) or stall (the test's time-out), and no control the builder
+// made outlives the caller's tree.
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/hostile_images.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/box/box.h"
+#include "ui/core/markup_builder.h"
+#include "ui/core/skin_limits.h"
+#include "ui/core/ui_globals.h"
+#include "ui/core/window_impl_base.h"
+#include "ui/render/render_context.h"
+#include "ui/render/render_factory.h"
+
+namespace {
+
+constexpr int kSkins = 32;
+constexpr uint64_t kMaxExtraMemory = 256ull * 1024 * 1024;
+
+// The highest memory use the process has reached: its peak commit, or under
+// Wine, which does not keep that peak, the peak of its resident memory.
+uint64_t PeakMemory() {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof(counters);
+  if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)))
+    return 0;
+  return std::max<uint64_t>(counters.PeakPagefileUsage, counters.PeakWorkingSetSize);
+}
+
+// One hostile skin: its files below the resource root, the layout text the
+// builder is given, and the style classes registered globally beforehand.
+struct HostileSkin {
+  std::map<std::wstring, std::string> files;
+  std::string body;  // elements inside the root ProbeBox
+  std::string window_classes;
+  std::vector<std::pair<std::wstring, std::wstring>> global_classes;
+  std::string kinds;
+};
+
+int Pick(std::mt19937& random, int low, int high) {
+  return std::uniform_int_distribution<int>(low, high)(random);
+}
+
+std::string Num(int64_t value) {
+  return std::to_string(value);
+}
+
+// Classes naming each other: a chain longer than the depth bound, with a
+// back edge (a cycle) now and then, some global and some the window's, one
+// reached through an attribute list an event applies.
+void AddClassTangle(std::mt19937& random, HostileSkin* skin) {
+  const int length = Pick(random, 2, 3 * ui::kMaxClassDepth);
+  for (int k = 0; k < length; ++k) {
+    const int next = Pick(random, 0, 4) == 0 ? Pick(random, 0, k) : k + 1;
+    const std::string attributes = "width=\"" + Num(k + 1) + "\" class=\"c" + Num(next) + " c" +
+                                   Num(Pick(random, 0, length)) + "\"";
+    if (k % 2 == 0) {
+      skin->global_classes.emplace_back(L"c" + std::to_wstring(k),
+                                        std::wstring(attributes.begin(), attributes.end()));
+    } else {
+      std::string escaped;
+      for (char c : attributes)
+        escaped += c == '"' ? std::string("&quot;") : std::string(1, c);
+      skin->window_classes += "<Class name=\"c" + Num(k) + "\" value=\"" + escaped + "\"/>";
+    }
+  }
+  skin->body += "<Probe name=\"tangle\" class=\"c0 c" + Num(length - 1) + "\">"
+                "<Event type=\"buttondown\" receiver=\"tangle\" "
+                "applyattribute=\"class=&quot;c1 c0&quot;\"/></Probe>";
+  skin->kinds += "classes ";
+}
+
+// A spelling of `name` the cycle check must see through.
+std::string Spelled(std::mt19937& random, const std::string& name) {
+  switch (Pick(random, 0, 3)) {
+    case 0:
+      return "./" + name;
+    case 1:
+      return "sub/../" + name;
+    case 2: {
+      std::string upper = name;
+      for (char& c : upper)
+        c = static_cast<char>(::toupper(static_cast<unsigned char>(c)));
+      return upper;
+    }
+    default:
+      return name;
+  }
+}
+
+// A chain of files each including the next, deeper than the nesting bound,
+// sometimes closing on itself.
+void AddIncludeChain(std::mt19937& random, HostileSkin* skin, int id) {
+  const int depth = Pick(random, ui::kMaxIncludeNesting / 2, 3 * ui::kMaxIncludeNesting);
+  const std::string stem = "chain" + Num(id) + "_";
+  for (int k = 0; k < depth; ++k) {
+    const int next = Pick(random, 0, 6) == 0 ? Pick(random, 0, k) : k + 1;
+    skin->files[std::wstring(L"chain") + std::to_wstring(id) + L"_" + std::to_wstring(k) +
+                L".xml"] = "<Window><Probe/><Include source=\"" +
+                           Spelled(random, stem + Num(next) + ".xml") + "\" count=\"" +
+                           Num(Pick(random, 1, 2)) + "\"/></Window>";
+  }
+  skin->body += "<Include source=\"" + stem + "0.xml\"/>";
+  skin->kinds += "chain ";
+}
+
+// Levels of files each including the next up to a thousand times: a billion
+// builds asked for, with or without controls at the end.
+void AddFanOut(std::mt19937& random, HostileSkin* skin, int id) {
+  const int levels = Pick(random, 2, 4);
+  const bool controls = Pick(random, 0, 2) == 0;
+  const std::string stem = "fan" + Num(id) + "_";
+  for (int k = 0; k < levels; ++k) {
+    const std::string inner =
+        k + 1 < levels ? "<Include source=\"" + stem + Num(k + 1) + ".xml\" count=\"" +
+                             Num(Pick(random, 500, 1000)) + "\"/>"
+                       : (controls ? "<Probe/>" : "");
+    skin->files[std::wstring(L"fan") + std::to_wstring(id) + L"_" + std::to_wstring(k) + L".xml"] =
+        "<Window>" + inner + "</Window>";
+  }
+  skin->body += "<Include source=\"" + stem + "0.xml\" count=\"" + Num(Pick(random, 1, 1000)) +
+                "\"/>";
+  skin->kinds += controls ? "fan-out(controls) " : "fan-out ";
+}
+
+// Images whose files claim more than the decoder may be asked for, beside
+// a small animation that may be decoded.
+void AddHugeImages(std::mt19937& random, HostileSkin* skin) {
+  skin->files[L"claims.png"] = test::PngFile(Pick(random, 20000, 200000), 100000, false);
+  skin->files[L"wide.png"] = test::PngFile(ui::kMaxImageSide + 1, 1, true);
+  skin->files[L"frames.gif"] = test::GifFile(100000);
+  skin->files[L"screen.gif"] = test::GifFile(2, 65535, 65535);
+  skin->files[L"small.gif"] = test::GifFile(12);
+  const char* const names[] = {"claims.png", "wide.png", "frames.gif", "screen.gif", "small.gif"};
+  const char* const attributes[] = {"bkimage", "normalimage", "hotimage", "forenormalimage"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string size = Pick(random, 0, 1) ? "width=\"auto\" height=\"auto\"" : "width=\"30\"";
+    skin->body += std::string("<Control ") + attributes[Pick(random, 0, 3)] + "=\"file='" +
+                  names[Pick(random, 0, 4)] + "'\" " + size + "/>";
+  }
+  skin->kinds += "images ";
+}
+
+// Outline lists of any length, and sizes at the 32-bit limit.
+void AddOutlinesAndExtremes(std::mt19937& random, HostileSkin* skin) {
+  const int64_t counts[] = {ui::kMaxOutlineEntries, ui::kMaxOutlineEntries + 1, 2000000000,
+                            2147483647, -5};
+  for (int i = 0; i < 3; ++i) {
+    skin->body += "<Label text=\"Outlined\" width=\"auto\" height=\"auto\" gradient_outline=\"red,"
+                  "blue," +
+                  Num(counts[Pick(random, 0, 4)]) + "," + (Pick(random, 0, 1) ? "true" : "false") +
+                  "\"/>";
+  }
+  const std::string limit = "2147483647";
+  skin->body += "<Probe width=\"" + limit + "\" height=\"" + limit + "\" margin=\"" + limit + "," +
+                limit + "," + limit + "," + limit + "\"/><ProbeBox childmargin=\"" + limit +
+                "\" padding=\"" + limit + ",0," + limit + ",0\"><Probe width=\"" + limit +
+                "\"/><Probe width=\"" + limit + "\"/></ProbeBox>";
+  skin->kinds += "outlines ";
+}
+
+HostileSkin Generate(std::mt19937& random, int id) {
+  HostileSkin skin;
+  const int pieces = Pick(random, 1, 3);
+  for (int p = 0; p < pieces; ++p) {
+    switch (Pick(random, 0, 4)) {
+      case 0:
+        AddClassTangle(random, &skin);
+        break;
+      case 1:
+        AddIncludeChain(random, &skin, id * 10 + p);
+        break;
+      case 2:
+        AddFanOut(random, &skin, id * 10 + p);
+        break;
+      case 3:
+        AddHugeImages(random, &skin);
+        break;
+      default:
+        AddOutlinesAndExtremes(random, &skin);
+        break;
+    }
+  }
+  return skin;
+}
+
+class HostileSkinTest : public test::UiTest {
+ protected:
+  ui::Control* MakeProbe(const std::wstring& tag) {
+    ui::Control* control = nullptr;
+    if (tag == L"Probe")
+      control = new ui::Control();
+    else if (tag == L"ProbeBox")
+      control = new ui::VBox();
+    if (control)
+      made_.push_back(control->GetWeakFlag());
+    return control;
+  }
+
+  size_t Alive() const {
+    size_t alive = 0;
+    for (const auto& flag : made_)
+      alive += flag.expired() ? 0 : 1;
+    return alive;
+  }
+
+  // Lays the tree out and paints it, which decodes its images.
+  void LayOutAndPaint(ui::Control* root) {
+    root->SetPos(ui::Rect(0, 0, 640, 480));
+    const ui::Rect all(0, 0, 640, 480);
+    root->Paint(context_.get(), all);
+    root->PaintChildren(context_.get(), all);
+  }
+
+  std::vector<std::weak_ptr<pbase::WeakFlag>> made_;
+  std::unique_ptr<ui::IRenderContext> context_;
+};
+
+TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
+  context_ = ui::UiGlobals::GetRenderFactory()->CreateRenderContext();
+  ASSERT_TRUE(context_->Resize(640, 480));
+  const uint64_t peak_before = PeakMemory();
+  ASSERT_GT(peak_before, 0u);
+  std::mt19937 random(20261213);
+  auto callback = [this](const std::wstring& tag) { return MakeProbe(tag); };
+  int built = 0;
+  int failed = 0;
+  for (int n = 0; n < kSkins; ++n) {
+    test::TempDir root;
+    ui::UiGlobals::SetResourcePath(root.path());
+    ui::UiGlobals::RemoveAllNamedResources();
+    ui::UiGlobals::ClearImageCache();
+    const HostileSkin skin = Generate(random, n);
+    SCOPED_TRACE(testing::Message() << "skin " << n << ": " << skin.kinds);
+    for (const auto& file : skin.files)
+      root.WriteFile(file.first, file.second);
+    for (const auto& entry : skin.global_classes)
+      ui::UiGlobals::AddClass(entry.first, entry.second);
+    const std::string text = "<Window>" + skin.window_classes + "<ProbeBox name=\"root\">" +
+                             skin.body + "</ProbeBox></Window>";
+    const std::wstring layout(text.begin(), text.end());
+
+    test::CountingWindow window;
+    ASSERT_NE(nullptr, window.CreateAndBind(ui::Rect(0, 0, 200, 200)));
+    for (int way = 0; way < 4; ++way) {
+      SCOPED_TRACE(way);
+      made_.clear();
+      skin_failures.clear();
+      ui::MarkupBuilder builder;
+      bool made_something = false;
+      switch (way) {
+        case 0: {  // alone
+          std::unique_ptr<ui::Control> tree(builder.Create(layout, callback, nullptr));
+          made_something = tree != nullptr;
+          if (tree)
+            LayOutAndPaint(tree.get());
+          break;
+        }
+        case 1: {  // for a window
+          std::unique_ptr<ui::Control> tree(builder.Create(layout, callback, &window));
+          made_something = tree != nullptr;
+          if (tree) {
+            tree->SetWindow(&window);
+            if (ui::Control* tangle = window.FindControlByName(L"tangle"))
+              tangle->SendEvent(ui::kEvButtonDown);
+            LayOutAndPaint(tree.get());
+          }
+          break;
+        }
+        case 2: {  // into a box
+          ui::VBox box;
+          box.SetWindow(&window);
+          made_something = builder.Create(layout, callback, &window, nullptr, &box) == &box;
+          LayOutAndPaint(&box);
+          break;
+        }
+        default: {  // into a parent
+          ui::HBox parent;
+          made_something = builder.Create(layout, callback, nullptr, &parent) != nullptr;
+          LayOutAndPaint(&parent);
+          break;
+        }
+      }
+      const bool reported = !skin_failures.empty();
+      EXPECT_TRUE(made_something || reported);
+      EXPECT_LE(skin_failures.size(), 1u);
+      if (reported) {
+        EXPECT_EQ(std::wstring(ui::kSkinErrorCaption) + L"|Failed to load xml file ",
+                  skin_failures[0]);
+      }
+      built += made_something && !reported ? 1 : 0;
+      failed += reported ? 1 : 0;
+      // The caller's tree is gone: nothing the builder made outlives it.
+      ASSERT_EQ(0u, Alive());
+    }
+    const uint64_t peak = PeakMemory();
+    ASSERT_LE(peak, peak_before + kMaxExtraMemory) << "peak " << peak << ", before " << peak_before;
+  }
+  // The generator must give skins of both outcomes, or it tests too little.
+  EXPECT_GT(built, kSkins);
+  EXPECT_GT(failed, 0);
+  ui::UiGlobals::ClearImageCache();
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// Every bound the framework puts on what a skin or an image may ask of it.
+// Skins and images are input like any file read from disk, and the launcher
+// runs with administrator rights: each bound keeps one hostile file from
+// exhausting the stack, the memory or the time of the UI thread, while lying
+// far beyond anything the launcher's own theme needs.
+//
+// What happens at a bound: a refused part (a class, an include, an image, an
+// outline) leaves its control without it; a build that would make too many
+// controls or expand too many includes is a skin failure, reported through
+// UiGlobals::ReportError.
+//
+// Constants only; safe on any thread.
+#pragma once
+
+#include <stdint.h>
+
+namespace ui {
+
+// A layout file above this size is refused; 4 MiB is some thousand times the
+// largest layout of the theme.
+constexpr uint32_t kMaxMarkupFileSize = 0x400000;
+// Element nesting inside one document; each level costs the parser stack.
+constexpr int kMaxMarkupNesting = 256;
+// Attributes of one element a node exposes; a node holds them in a fixed
+// array, later ones are ignored.
+constexpr int kMaxMarkupAttributes = 64;
+
+// Style classes naming classes: each level recurses through the attribute
+// setter, so a cycle ("a" naming "a") or a long chain would overflow the
+// stack. Deeper classes are cut, and a class already being applied is never
+// applied again inside itself.
+constexpr int kMaxClassDepth = 16;
+
+// Repetitions one Include element may ask for.
+constexpr int kMaxIncludeCount = 1000;
+// Includes nested inside includes, across files: every level costs a
+// builder and a parsed document on the stack.
+constexpr int kMaxIncludeNesting = 32;
+// Controls one build (with all its includes) may make; more is a skin
+// failure. The theme's largest window makes a few hundred.
+constexpr int kMaxControlsPerBuild = 100000;
+// Include expansions one build may perform, whether they make controls or
+// not: three files each including the next a thousand times would otherwise
+// ask for a billion builds of nothing; more is a skin failure. Each included
+// file is parsed once.
+constexpr int kMaxIncludesPerBuild = 100000;
+
+// Images: a larger one is treated as unreadable. Each frame costs a GDI
+// bitmap and, for animations, a 32-bit GDI+ copy, so the pixel bound counts
+// the pixels of every frame together (64 Mi pixels, about 512 MiB decoded at
+// most). The theme's largest image is the main window's background.
+constexpr uint32_t kMaxImageSide = 16384;
+constexpr uint64_t kMaxImagePixels = 64ull * 1024 * 1024;
+constexpr uint32_t kMaxImageFrames = 2000;
+// An image file above this size is not read at all.
+constexpr uint32_t kMaxImageFileSize = 64u * 1024 * 1024;
+
+// Colours of a text outline: one outline pass per entry, each drawing the
+// whole text again.
+constexpr int32_t kMaxOutlineEntries = 64;
+
+}  // namespace ui
