@@ -233,16 +233,18 @@ TEST_F(RichEditTest, TextServicesLoadAndAnswerOnlyTheirInterfaces) {
 }
 
 TEST_F(RichEditTest, SetTextBeforeAndAfterInitialisation) {
-  // Before it joins a box a control is not initialised: the text is only
-  // kept, and handed to the text services as their initial text.
+  // Before its tree is bound to a window a control is not initialised: the
+  // text is only kept, and handed to the text services as their initial
+  // text.
   auto* edit = new RecordingEdit();
   edit->SetText(L"early");
   EXPECT_FALSE(edit->IsInitialized());
   EXPECT_EQ(L"", edit->GetText()) << "no text services yet";
   edit->AttachEvent(ui::kEvTextChange, Counter(ui::kEvTextChange));
   root_->Add(edit);
-  EXPECT_TRUE(edit->IsInitialized());
+  EXPECT_FALSE(edit->IsInitialized()) << "its box has no window yet";
   Show();
+  EXPECT_TRUE(edit->IsInitialized());
   EXPECT_EQ(L"early", edit->GetText());
   EXPECT_EQ(0, raised_[ui::kEvTextChange]) << "the initial text is no change";
 
@@ -607,8 +609,9 @@ TEST_F(RichEditTest, MeasuresItsContentAndSurvivesHostileAttributes) {
     EXPECT_NE(0u, hostile->GetStyle() & ES_MULTILINE) << "only \"false\" clears it";
   }
   RecordingEdit* spaced = AddEdit({{L"linespace", L"600"}, {L"text", L"a\nb"}});
-  EXPECT_EQ(600, spaced->GetHost()->GetParaFormat().dyLineSpacing);
   Show();
+  ASSERT_NE(nullptr, spaced->GetHost());
+  EXPECT_EQ(600, spaced->GetHost()->GetParaFormat().dyLineSpacing);
 
   // The text services measure with the window's device context.
   // Wine's text services give back the width they were asked for (0), not
