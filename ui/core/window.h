@@ -75,6 +75,19 @@ Rect LayeredPresentRect(const Rect& dirty,
                         int32_t window_alpha,
                         int32_t last_window_alpha);
 
+// What a window's default font is: face name, pixel height (the negated
+// LOGFONT height), bold (weight 700 or more), underline and italic.
+struct WindowFontInfo {
+  std::wstring face;
+  int32_t height = 0;
+  bool bold = false;
+  bool underline = false;
+  bool italic = false;
+};
+
+// The record of the GDI font `logfont` describes.
+WindowFontInfo DescribeWindowFont(const LOGFONTW& logfont);
+
 // A window's message filter: asked first, for every message, in registration
 // order. Setting `handled` ends the walk (except for WM_MOUSEMOVE, which the
 // window always goes on to handle).
@@ -202,6 +215,7 @@ class Window : public virtual pbase::SupportWeakCallback {
   double GetHeightPercent() const { return height_percent_; }
   void SetHeightPercent(double percent) { height_percent_ = percent; }
   HFONT GetDefaultFont() const { return default_font_; }
+  const WindowFontInfo& GetDefaultFontInfo() const { return default_font_info_; }
 
   // --- Shadow.
   bool IsShadowAttached() const { return shadow_.attached; }
@@ -352,6 +366,7 @@ class Window : public virtual pbase::SupportWeakCallback {
 
   std::wstring resource_path_;
   HFONT default_font_ = nullptr;
+  WindowFontInfo default_font_info_;
   std::map<std::wstring, std::wstring> classes_;
   std::map<std::wstring, std::vector<Control*>> option_groups_;
   std::vector<IUIMessageFilter*> filters_;
