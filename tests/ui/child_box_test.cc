@@ -29,10 +29,17 @@ class ChildBoxTest : public test::UiTest {
         [this](const std::wstring&, const std::wstring& text) { errors_.push_back(text); });
     ui::UiGlobals::SetResourcePath(dir_.path() + L"\\");
   }
-  // Builds `xml` (layout text) with no window; the caller owns the result.
-  static ui::Control* Build(const std::wstring& xml) {
+  // Builds `xml` (layout text) with no window, then makes it the root of a
+  // window, which binds and initialises the tree (a child box loads its file
+  // then); the window owns the result.
+  ui::Control* Build(const std::wstring& xml) {
+    if (window_.GetHWND() == nullptr)
+      EXPECT_NE(nullptr, window_.CreateAndBind(ui::Rect(0, 0, 200, 100)));
     ui::MarkupBuilder builder;
-    return builder.Create(xml, nullptr, nullptr);
+    ui::Control* root = builder.Create(xml, nullptr, nullptr);
+    if (root != nullptr)
+      window_.AttachRoot(root);
+    return root;
   }
   // The first child box of `root`'s subtree, in list order.
   static ui::ChildBox* FirstChildBox(ui::Control* root) {
@@ -57,6 +64,7 @@ class ChildBoxTest : public test::UiTest {
 
   test::TempDir dir_;
   std::vector<std::wstring> errors_;
+  test::CountingWindow window_;
 };
 
 TEST_F(ChildBoxTest, AFileThatCannotBeBuiltLeavesItEmpty) {
@@ -83,9 +91,9 @@ TEST_F(ChildBoxTest, AFileThatCannotBeBuiltLeavesItEmpty) {
         dir_.WriteFile(c.attribute, c.content);
     }
     element += L"/>";
-    std::unique_ptr<ui::Control> root(Build(L"<Window><VBox>" + element + L"</VBox></Window>"));
+    ui::Control* root = Build(L"<Window><VBox>" + element + L"</VBox></Window>");
     ASSERT_NE(nullptr, root);
-    ui::ChildBox* child = FirstChildBox(root.get());
+    ui::ChildBox* child = FirstChildBox(root);
     ASSERT_NE(nullptr, child);
     EXPECT_EQ(0, child->GetCount());
   }
@@ -95,11 +103,11 @@ TEST_F(ChildBoxTest, OneFileIsParsedOnceForSeveralBoxes) {
   dir_.WriteFile(L"piece.xml",
                  "<Window><VBox name=\"piece\"><Control name=\"leaf\"/></VBox></Window>");
   const size_t cached_before = ui::UiGlobals::LayoutCacheSize();
-  std::unique_ptr<ui::Control> root(
+  ui::Control* root =
       Build(L"<Window><VBox><ChildBox xmlfile=\"piece.xml\"/><ChildBox xmlfile=\"piece.xml\"/>"
-            L"</VBox></Window>"));
+            L"</VBox></Window>");
   ASSERT_NE(nullptr, root);
-  auto* column = dynamic_cast<ui::Box*>(root.get());
+  auto* column = dynamic_cast<ui::Box*>(root);
   ASSERT_NE(nullptr, column);
   std::vector<ui::Box*> pieces;
   for (int i = 0; i < 2; ++i) {
@@ -119,9 +127,8 @@ TEST_F(ChildBoxTest, OneFileIsParsedOnceForSeveralBoxes) {
   // A later child box of the same file is built from the parsed layout, not
   // from the file as it is now.
   dir_.WriteFile(L"piece.xml", "<Window><HBox name=\"changed\"/></Window>");
-  std::unique_ptr<ui::Control> again(
-      Build(L"<Window><VBox><ChildBox xmlfile=\"piece.xml\"/></VBox></Window>"));
-  ui::ChildBox* child = FirstChildBox(again.get());
+  ui::Control* again = Build(L"<Window><VBox><ChildBox xmlfile=\"piece.xml\"/></VBox></Window>");
+  ui::ChildBox* child = FirstChildBox(again);
   ASSERT_NE(nullptr, child);
   ASSERT_EQ(1, child->GetCount());
   EXPECT_EQ(L"piece", child->GetItemAt(0)->GetName());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ui/argb_probe.h"
 #include "tests/ui/manual_timers.h"
 #include "tests/ui/window_fixture.h"
@@ -217,6 +218,25 @@ TEST_F(ControlPaintTest, ImageNamesReachTheLoaderOnlyBelowTheResourceRoot) {
     control.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
     EXPECT_EQ(c.asked, !asked.empty()) << c.name;
   }
+}
+
+TEST_F(ControlPaintTest, AdaptedImageNamesTakeTheImageLanguageOverTheLanguage) {
+  test::TempDir dir;
+  for (const wchar_t* name : {L"bk.png", L"bk_en_US.png", L"bk_fr_FR.png"})
+    dir.WriteFile(name, "x");
+  ui::UiGlobals::SetResourcePath(dir.path() + L"\\");
+  const std::wstring language = ui::UiGlobals::GetLanguage();
+  ui::UiGlobals::SetLanguage(L"en_US");
+  ui::Control control;
+  control.SetAttribute(L"bkimageadaptlanguage", L"true");
+  auto name_of = [](const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); };
+  EXPECT_EQ(L"bk_en_US.png", name_of(control.ResolveImageFile(L"bk.png")));
+  ui::UiGlobals::SetImageLanguage(L"fr_FR");
+  EXPECT_EQ(L"bk_fr_FR.png", name_of(control.ResolveImageFile(L"bk.png")));
+  ui::UiGlobals::SetImageLanguage(L"de_DE");
+  EXPECT_EQ(L"bk.png", name_of(control.ResolveImageFile(L"bk.png"))) << "no such file";
+  ui::UiGlobals::SetImageLanguage(L"");
+  ui::UiGlobals::SetLanguage(language);
 }
 
 TEST_F(ControlPaintTest, GifFrameDelays) {

@@ -15,6 +15,7 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/box/box.h"
 #include "ui/box/layout.h"
+#include "ui/box/list_container_element.h"
 #include "ui/control/control.h"
 
 namespace {
@@ -32,11 +33,14 @@ class CountedControl : public ui::Control {
   int* deleted_;
 };
 
-// A list element stand-in for FindSelectableIndex: the box decides which
-// children are selectable.
-class SelectableBox : public ui::Box {
+// A control that counts its initialisations.
+class InitCountingControl : public ui::Control {
  public:
-  bool IsSelectableItem(const ui::Control* control) const override { return control != nullptr; }
+  explicit InitCountingControl(int* inits) : inits_(inits) {}
+  void OnInit() override { ++*inits_; }
+
+ private:
+  int* inits_;
 };
 
 ui::Control* Sized(int width, int height) {
@@ -458,6 +462,54 @@ TEST_F(ControlTreeTest, WithoutAWindowARemovedChildGoesAtOnce) {
   EXPECT_TRUE(other.Add(kept));
 }
 
+TEST_F(ControlTreeTest, APositionHandlerMayRemoveAndAddSiblings) {
+  ui::Box* root = MakeWindow(new ui::VBox());
+  root->SetDelayedDestroy(false);
+  int deleted = 0;
+  ui::Control* a = Sized(50, 20);
+  auto* b = new CountedControl(&deleted);
+  b->SetFixedWidth(50, false, false);
+  b->SetFixedHeight(20, false);
+  ui::Control* c = Sized(50, 20);
+  ui::Control* d = Sized(50, 20);
+  for (ui::Control* child : {a, static_cast<ui::Control*>(b), c, d})
+    ASSERT_TRUE(root->Add(child));
+  ui::Control* added = nullptr;
+  a->AttachEvent(ui::kEvPosChanged, [&](ui::EventArgs*) {
+    if (added != nullptr)
+      return true;
+    EXPECT_TRUE(root->Remove(b));
+    EXPECT_EQ(0, deleted) << "the pass still holds it";
+    added = Sized(50, 20);
+    for (int i = 0; i < 16; ++i)  // enough to move the list in memory
+      EXPECT_TRUE(root->Add(i == 0 ? added : Sized(0, 0)));
+    return true;
+  });
+  root->SetPos(ui::Rect(0, 0, 300, 200));
+  EXPECT_EQ(1, deleted) << "deleted when the pass ended";
+  EXPECT_EQ(ui::Rect(0, 0, 50, 20), a->GetPos());
+  EXPECT_EQ(ui::Rect(0, 20, 50, 40), c->GetPos()) << "the removed sibling takes no room";
+  EXPECT_EQ(ui::Rect(0, 40, 50, 60), d->GetPos());
+  ASSERT_EQ(19, root->GetCount());
+  EXPECT_EQ(added, root->GetItemAt(3));
+  EXPECT_EQ(root, added->GetParent());
+  root->SetPos(ui::Rect(0, 0, 300, 200));
+  EXPECT_EQ(ui::Rect(0, 60, 50, 80), added->GetPos()) << "the next pass places the added one";
+}
+
+TEST_F(ControlTreeTest, AChildAddedWithoutAWindowIsInitialisedOnceWhenBound) {
+  int inits = 0;
+  auto* branch = new ui::Box();
+  auto* leaf = new InitCountingControl(&inits);
+  ASSERT_TRUE(branch->AddAt(leaf, 0));
+  EXPECT_EQ(branch, leaf->GetParent());
+  EXPECT_EQ(0, inits) << "nothing to bind to yet";
+  ui::Box* root = MakeWindow();
+  ASSERT_TRUE(root->Add(branch));
+  EXPECT_EQ(&window_, leaf->GetWindow());
+  EXPECT_EQ(1, inits);
+}
+
 TEST_F(ControlTreeTest, AddRefusesBadIndexesAndSecondOwners) {
   ui::Box box;
   ui::Box other;
@@ -484,20 +536,22 @@ TEST_F(ControlTreeTest, AddToAHiddenBoxHidesTheChildUntilTheBoxShows) {
 }
 
 TEST_F(ControlTreeTest, FindSelectableIndexSkipsAndFallsBack) {
-  SelectableBox box;
+  // A plain box counts list elements too; plain controls never.
+  ui::Box box;
   for (int i = 0; i < 8; ++i) {
-    auto* item = new ui::Control();
+    auto* item = new ui::ListContainerElement();
     item->SetEnabled(i == 7);
     box.Add(item);
   }
+  box.Add(new ui::Control());
   EXPECT_EQ(7, box.FindSelectableIndex(5, false));
   EXPECT_EQ(7, box.FindSelectableIndex(5, true));
-  EXPECT_EQ(7, box.FindSelectableIndex(100, true)) << "the start is clamped";
+  EXPECT_EQ(7, box.FindSelectableIndex(100, false)) << "the start is clamped";
   box.GetItemAt(7)->SetVisible(false);
   EXPECT_EQ(-1, box.FindSelectableIndex(5, false));
   EXPECT_EQ(-1, box.FindSelectableIndex(5, true));
-  ui::Box plain;
-  EXPECT_EQ(-1, plain.FindSelectableIndex(0, true));
+  ui::Box empty;
+  EXPECT_EQ(-1, empty.FindSelectableIndex(0, true));
 }
 
 TEST_F(ControlTreeTest, HitInThePaddingIsRefusedUnlessTheChildFloats) {

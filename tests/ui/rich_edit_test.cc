@@ -25,6 +25,8 @@
 #include "ui/control/text_host.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/markup_builder.h"
+#include "ui/core/named_fonts.h"
+#include "ui/core/ui_globals.h"
 #include "ui/core/test_seam.h"
 #include "ui/render/render_context.h"
 
@@ -141,6 +143,10 @@ class RecordingEdit : public ui::RichEdit {
     sent.push_back({message, wparam});
     return ui::RichEdit::SendTextServicesMessage(message, wparam, lparam, result);
   }
+  void Invalidate() override {
+    ++invalidations;
+    ui::RichEdit::Invalidate();
+  }
   int Count(UINT message, WPARAM wparam) const {
     int n = 0;
     for (const auto& m : sent)
@@ -148,6 +154,7 @@ class RecordingEdit : public ui::RichEdit {
     return n;
   }
   std::vector<std::pair<UINT, WPARAM>> sent;
+  int invalidations = 0;
 };
 
 class RichEditTest : public test::LabelWindowTest {
@@ -233,16 +240,18 @@ TEST_F(RichEditTest, TextServicesLoadAndAnswerOnlyTheirInterfaces) {
 }
 
 TEST_F(RichEditTest, SetTextBeforeAndAfterInitialisation) {
-  // Before it joins a box a control is not initialised: the text is only
-  // kept, and handed to the text services as their initial text.
+  // Before its tree is bound to a window a control is not initialised: the
+  // text is only kept, and handed to the text services as their initial
+  // text.
   auto* edit = new RecordingEdit();
   edit->SetText(L"early");
   EXPECT_FALSE(edit->IsInitialized());
   EXPECT_EQ(L"", edit->GetText()) << "no text services yet";
   edit->AttachEvent(ui::kEvTextChange, Counter(ui::kEvTextChange));
   root_->Add(edit);
-  EXPECT_TRUE(edit->IsInitialized());
+  EXPECT_FALSE(edit->IsInitialized()) << "its box has no window yet";
   Show();
+  EXPECT_TRUE(edit->IsInitialized());
   EXPECT_EQ(L"early", edit->GetText());
   EXPECT_EQ(0, raised_[ui::kEvTextChange]) << "the initial text is no change";
 
@@ -286,6 +295,47 @@ TEST_F(RichEditTest, DigitsOnlyTypingAndPaste) {
   keys_down_.clear();
   EXPECT_EQ(L"4123", edit->GetText());
   EXPECT_EQ(changes, raised_[ui::kEvTextChange]);
+}
+
+TEST_F(RichEditTest, EveryWayOfPastingIntoANumberFieldInsertsOnlyDigits) {
+  ClipboardKeeper keep;
+  RecordingEdit* edit = AddEdit({{L"number", L"true"}, {L"multiline", L"false"}});
+  RecordingEdit* plain = AddEdit({{L"multiline", L"false"}});
+  Show();
+  struct Case {
+    const char* name;
+    std::set<int> modifiers;
+    WPARAM key;     // a key press, or
+    UINT message;   // a message to the text services (a menu's paste)
+  } const cases[] = {
+      {"Ctrl+V", {VK_CONTROL}, 'V', 0},
+      {"Shift+Insert", {VK_SHIFT}, VK_INSERT, 0},
+      {"WM_PASTE", {}, 0, WM_PASTE},
+      {"EM_PASTESPECIAL", {}, 0, EM_PASTESPECIAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (RecordingEdit* field : {edit, plain}) {
+      window_.SetFocusControl(field);
+      field->SetText(L"4");
+      field->SetSel(1, 1);
+      ASSERT_TRUE(ui::SetClipboardText(L"a1b2c3"));
+      if (c.message != 0) {
+        LRESULT result = 0;
+        field->SendTextServicesMessage(c.message, c.message == EM_PASTESPECIAL ? CF_UNICODETEXT : 0,
+                                       0, &result);
+      } else {
+        keys_down_ = c.modifiers;
+        KeyDown(c.key);
+        keys_down_.clear();
+      }
+      EXPECT_EQ(L"a1b2c3", ui::GetClipboardText()) << "the clipboard is left as it was";
+      if (field == edit)
+        EXPECT_EQ(L"4123", field->GetText());
+    }
+  }
+  // A paste the number field answers itself is not handed on.
+  EXPECT_EQ(0, edit->Count(WM_KEYDOWN, VK_INSERT));
 }
 
 TEST_F(RichEditTest, EnterAndTabRules) {
@@ -375,6 +425,15 @@ TEST_F(RichEditTest, FocusBlinksTheCaretAndLosingItStopsAndHidesTheKeyboard) {
   EXPECT_FALSE(edit->IsCaretVisible()) << "no blink over a selection";
   edit->SetSel(1, 1);
   EXPECT_TRUE(edit->IsCaretVisible());
+  // The text services hide the caret and show it again where it is.
+  edit->GetHost()->TxShowCaret(FALSE);
+  EXPECT_FALSE(edit->IsCaretVisible());
+  edit->GetHost()->TxShowCaret(TRUE);
+  EXPECT_TRUE(edit->IsCaretVisible());
+  edit->SetSel(0, 2);
+  edit->GetHost()->TxShowCaret(TRUE);
+  EXPECT_FALSE(edit->IsCaretVisible()) << "never over a selection";
+  edit->SetSel(1, 1);
 
   // A touch press asks for the keyboard; losing the focus lets it go.
   ui::OnScreenKeyboardManager* keyboard = ui::OnScreenKeyboardManager::GetInstance();
@@ -485,7 +544,9 @@ TEST_F(RichEditTest, DrawsTextPromptAndCaret) {
   // Disabled: the text services take the disabled colour.
   text->SetAttribute(L"disabledtextcolor", L"green");
   raised_.clear();
+  const int invalidations = text->invalidations;
   text->SetEnabled(false);
+  EXPECT_EQ(invalidations, text->invalidations) << "the text services repaint, not the control";
   EXPECT_EQ(0, raised_[ui::kEvTextChange]) << "a colour is no text change";
   EXPECT_EQ(ui::kControlStateDisabled, text->GetState());
   Repaint();
@@ -501,6 +562,33 @@ TEST_F(RichEditTest, DrawsTextPromptAndCaret) {
   ASSERT_GT(caret.Height(), 0);
   EXPECT_GT(CountColor(Rect(caret.left - 1, caret.top, caret.left + 2, caret.bottom), test::kGreen),
             caret.Height() / 2);
+}
+
+TEST_F(RichEditTest, AFocusedFieldWithoutAFocusedImageKeepsItsRestingImage) {
+  // opaque.png is blue at its left edge, alpha.png red on its left half
+  // below the top 8 rows; both are stretched over the 200 x 40 field.
+  const std::wstring dir = std::wstring(TVL_FIXTURE_IMAGE_DIR) + L"/";
+  RecordingEdit* edit =
+      AddEdit({{L"normalimage", dir + L"opaque.png"}, {L"hotimage", dir + L"alpha.png"}});
+  Show();
+  const Rect pos = edit->GetPos();
+  const Rect probe(pos.left + 2, pos.top + 15, pos.left + 20, pos.top + 25);
+  constexpr uint32_t kImageBlue = 0xFF0A78F0;
+  auto look = [&] {
+    Repaint();
+    if (CountColor(probe, kImageBlue) > probe.Width() * probe.Height() / 2)
+      return "resting";
+    if (CountColor(probe, test::kRed) > probe.Width() * probe.Height() / 2)
+      return "hot";
+    return "other";
+  };
+  edit->SetState(ui::kControlStateHot);
+  edit->SetHotAlpha(255);
+  EXPECT_STREQ("hot", look()) << "not focused: the state's image";
+  window_.SetFocusControl(edit);
+  edit->SetState(ui::kControlStateHot);
+  edit->SetHotAlpha(255);
+  EXPECT_STREQ("resting", look()) << "focused without a focused image";
 }
 
 TEST_F(RichEditTest, VerticalAlignmentMovesTheTextRectangle) {
@@ -601,21 +689,37 @@ TEST_F(RichEditTest, MeasuresItsContentAndSurvivesHostileAttributes) {
   edit->SetAttribute(L"padding", L"3,1,4,1");
   root_->Add(edit);
   RecordingEdit* fixed_width = AddEdit({{L"height", L"auto"}, {L"text", L"one"}});
+  RecordingEdit* fixed_height = AddEdit({{L"width", L"auto"}, {L"text", L"WW WW"}});
   for (const wchar_t* value : {L"", L"x", L"1,2", L"-5,-5,-5,-5", L"99999999999,1,1,1"}) {
     RecordingEdit* hostile = AddEdit(
         {{L"textpadding", value}, {L"linespace", value}, {L"align", value}, {L"multiline", value}});
     EXPECT_NE(0u, hostile->GetStyle() & ES_MULTILINE) << "only \"false\" clears it";
   }
   RecordingEdit* spaced = AddEdit({{L"linespace", L"600"}, {L"text", L"a\nb"}});
-  EXPECT_EQ(600, spaced->GetHost()->GetParaFormat().dyLineSpacing);
   Show();
+  ASSERT_NE(nullptr, spaced->GetHost());
+  EXPECT_EQ(600, spaced->GetHost()->GetParaFormat().dyLineSpacing);
 
-  // The text services measure with the window's device context.
-  // Wine's text services give back the width they were asked for (0), not
-  // the content's: an auto-width field measures to its layout padding.
+  // The text services measure with the window's device context: the
+  // text's natural width, the one GDI gives in the field's font.
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  ui::FontEntry* font = ui::UiGlobals::GetFont(L"");
+  ASSERT_NE(nullptr, font);
+  HGDIOBJ old_font = ::SelectObject(dc, font->font);
+  SIZE extent = {};
+  ::GetTextExtentPoint32W(dc, L"WWWW", 4, &extent);
+  SIZE spaced_extent = {};
+  ::GetTextExtentPoint32W(dc, L"WW WW", 5, &spaced_extent);
+  ::SelectObject(dc, old_font);
+  ::DeleteDC(dc);
+  ASSERT_GT(extent.cx, 20);
   const ui::Size size = edit->MeasureSize(ui::Size{300, 200});
-  EXPECT_EQ(0 + 3 + 4, size.width);
+  EXPECT_NEAR(extent.cx + 3 + 4, size.width, 2);
   EXPECT_EQ(ui::kSizeAuto, size.height) << "both auto: only the width is measured";
+  // At its fixed height a two-word line is measured whole, not wrapped.
+  const ui::Size line = fixed_height->MeasureSize(ui::Size{300, 200});
+  EXPECT_NEAR(spaced_extent.cx, line.width, 2);
+  EXPECT_EQ(40, line.height);
   const int one_line = fixed_width->MeasureSize(ui::Size{300, 200}).height;
   EXPECT_GT(one_line, 10);
   fixed_width->SetText(L"one\ntwo\nthree");
@@ -664,6 +768,49 @@ TEST_F(RichEditTest, OnlyTextChangesUntilACallerWidensTheEventMask) {
   ASSERT_FALSE(notes.codes.empty());
   EXPECT_EQ(static_cast<UINT>(EN_SELCHANGE), notes.codes.back());
   window_.RemoveMessageFilter(&notes);
+}
+
+// Records the link notifications the window receives and the reflection
+// its WM_NOTIFY handling sends on.
+class LinkNotifyRecorder : public ui::IUIMessageFilter {
+ public:
+  LRESULT MessageHandler(UINT message, WPARAM wparam, LPARAM lparam, bool&) override {
+    if (message == WM_NOTIFY && wparam == EN_LINK && lparam) {
+      const auto* note = reinterpret_cast<const ui::RichEditLinkNotify*>(lparam);
+      codes.push_back(note->header.code);
+      sources.push_back(note->header.hwndFrom);
+      if (note->header.code == EN_LINK)
+        texts.push_back(note->text);
+    } else if (message == WM_NOTIFY + 0x2000 && wparam == EN_LINK) {
+      ++reflected;
+    }
+    return 0;
+  }
+  std::vector<UINT> codes;
+  std::vector<HWND> sources;
+  std::vector<std::wstring> texts;
+  int reflected = 0;
+};
+
+TEST_F(RichEditTest, ALinkNotificationIsAHeaderEveryHandlerCanRead) {
+  RecordingEdit* edit = AddEdit({{L"text", L"see ab here"}});
+  Show();
+  LinkNotifyRecorder notes;
+  window_.AddMessageFilter(&notes);
+  ENLINK link = {};
+  link.msg = WM_LBUTTONDOWN;
+  link.chrg = {4, 6};
+  edit->OnTextNotify(EN_LINK, &link);
+  EXPECT_TRUE(notes.codes.empty()) << "only the release of a link is announced";
+  link.msg = WM_LBUTTONUP;
+  edit->OnTextNotify(EN_LINK, &link);
+  window_.RemoveMessageFilter(&notes);
+  ASSERT_EQ(1u, notes.codes.size());
+  EXPECT_EQ(static_cast<UINT>(EN_LINK), notes.codes[0]);
+  EXPECT_EQ(window_.GetHWND(), notes.sources[0]);
+  ASSERT_EQ(1u, notes.texts.size());
+  EXPECT_EQ(L"ab", notes.texts[0]);
+  EXPECT_EQ(1, notes.reflected) << "the window's handler reflects it to the window itself";
 }
 
 TEST_F(RichEditTest, LayeredWindowRepaintsTypedText) {

@@ -142,14 +142,14 @@ TEST_F(SliderTest, DragMovesTheValueAndReportsOnlyOnRelease) {
   // The thumb sits at 10..20 for value 0.
   send(WM_MOUSEMOVE, 15);
   send(WM_LBUTTONDOWN, 15);
-  EXPECT_TRUE(slider->IsThumbPressed());
+  EXPECT_TRUE(slider->IsPressed());
   send(WM_MOUSEMOVE, 115);
   EXPECT_DOUBLE_EQ(50, slider->GetValue());
   send(WM_MOUSEMOVE, 900);
   EXPECT_DOUBLE_EQ(100, slider->GetValue()) << "past the right end is exactly max";
   EXPECT_TRUE(reported.empty()) << "no valuechange while dragging";
   send(WM_LBUTTONUP, 900);
-  EXPECT_FALSE(slider->IsThumbPressed());
+  EXPECT_FALSE(slider->IsPressed());
   ASSERT_EQ(1u, reported.size());
   EXPECT_DOUBLE_EQ(100, reported[0]);
 
@@ -166,7 +166,7 @@ TEST_F(SliderTest, DragMovesTheValueAndReportsOnlyOnRelease) {
   // release still moves the value there.
   send(WM_MOUSEMOVE, 115);
   send(WM_LBUTTONDOWN, 115);
-  EXPECT_FALSE(slider->IsThumbPressed());
+  EXPECT_FALSE(slider->IsPressed());
   send(WM_LBUTTONUP, 115);
   ASSERT_EQ(3u, reported.size());
   EXPECT_DOUBLE_EQ(50, reported[2]);

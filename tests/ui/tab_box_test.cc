@@ -314,6 +314,41 @@ TEST_F(TabBoxSlideTest, ARemovalDuringASlideNeverBlanksTheSelectedPage) {
   EXPECT_EQ(0u, timers_.manager()->queued());
 }
 
+TEST_F(TabBoxSlideTest, ThePageThatSlidOutEndsTransparentWhereverRemovalsMovedIt) {
+  ASSERT_TRUE(tab_->SelectItem(1));
+  timers_.Advance(1000);
+  ui::Control* leaving = tab_->GetItemAt(1);
+  ASSERT_TRUE(tab_->SelectItem(2));
+  timers_.Advance(48);
+  // Page 0 goes: the leaving page moves to index 0, the selected one to 1.
+  ASSERT_TRUE(tab_->RemoveAt(0));
+  timers_.Advance(1000);
+  ExpectOtherPage(leaving, true, "the page that slid out, now at index 0");
+  ExpectSelectedPage(tab_->GetItemAt(1), "the selected page, now at index 1");
+
+  // A page taken out of the box during its own slide ends transparent too.
+  tab_->SetAutoDestroy(false);
+  ASSERT_TRUE(tab_->SelectItem(0));
+  std::unique_ptr<ui::Control> taken(tab_->GetItemAt(1));
+  timers_.Advance(48);
+  ASSERT_TRUE(tab_->Remove(taken.get()));
+  timers_.Advance(1000);
+  EXPECT_EQ(nullptr, taken->GetParent());
+  EXPECT_EQ(0, taken->GetAlpha());
+  EXPECT_FALSE(taken->IsMouseEnabled());
+  ExpectSelectedPage(tab_->GetItemAt(0), "the selected page");
+
+  // A page deleted during its slide takes its ticks along.
+  tab_->SetAutoDestroy(true);
+  ASSERT_TRUE(tab_->Add(taken.release()));
+  ASSERT_TRUE(tab_->SelectItem(1));
+  timers_.Advance(48);
+  ASSERT_TRUE(tab_->RemoveAt(0));
+  timers_.Advance(1000);
+  EXPECT_EQ(0u, timers_.manager()->queued());
+  ExpectSelectedPage(tab_->GetItemAt(0), "the last page");
+}
+
 TEST_F(TabBoxTest, TheTestSeamReportsTheSelectedPage) {
   auto tab = WithPages(3);
   tab->SelectItem(2);

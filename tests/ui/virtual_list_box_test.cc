@@ -1,8 +1,9 @@
 // The virtual list box: its placement plans as plain functions, then a real
 // window holding a list of 1,000 items in 20 re-used elements: the range the
 // scroll bar gets, which items show after scrolling down and back up, the
-// End and Home keys, Refresh shrinking and growing the data, and the guards
-// against an element height of 0 and too few elements.
+// End and Home keys, Refresh shrinking and growing the data, the selected
+// and hot looks of recycled elements, and the guards against an element
+// height of 0 and too few elements.
 #include <windows.h>
 
 #include <map>
@@ -213,6 +214,37 @@ TEST_F(VirtualListTest, NoHeightOrTooFewElementsPlaceNothing) {
   bare.Refresh();
   bare.SetPos(Rect(0, 0, 100, 100));
   EXPECT_EQ(0, bare.GetCount());
+}
+
+TEST_F(VirtualListTest, ARecycledElementLeavesTheLookOfItsFormerItemBehind) {
+  NumberProvider provider(1000);
+  Open(&provider, 30, 20);
+  auto element = [this](int i) {
+    return static_cast<ui::ListContainerElement*>(list_->GetItemAt(static_cast<size_t>(i)));
+  };
+  ASSERT_EQ(0, provider.shown[element(0)]);
+  ASSERT_TRUE(list_->SelectItem(0, false, false));
+  element(1)->SetState(ui::kControlStateHot);
+  element(1)->SetHotAlpha(255);
+
+  list_->SetScrollPos(Size{0, 3000});
+  ASSERT_EQ(100, provider.shown[element(0)]);
+  EXPECT_FALSE(element(0)->IsSelected()) << "item 100 was never selected";
+  EXPECT_EQ(-1, list_->GetCurSel());
+  EXPECT_EQ(ui::kControlStateNormal, element(1)->GetState());
+  EXPECT_EQ(0, element(1)->GetHotAlpha());
+
+  // Back at the top the element that shows item 0 is the selection again.
+  list_->SetScrollPos(Size{0, 0});
+  int holder = -1;
+  for (int i = 0; i < list_->GetCount(); ++i) {
+    if (provider.shown[element(i)] == 0)
+      holder = i;
+  }
+  ASSERT_NE(-1, holder);
+  EXPECT_EQ(holder, list_->GetCurSel());
+  for (int i = 0; i < list_->GetCount(); ++i)
+    EXPECT_EQ(i == holder, element(i)->IsSelected()) << "element " << i;
 }
 
 TEST_F(VirtualListTest, SkinTagMakesAVirtualList) {

@@ -17,6 +17,59 @@ using test::RecordingControl;
 
 class WindowTest : public test::UiTest {};
 
+TEST(WindowFontInfoTest, DescribesTheLogfont) {
+  struct Case {
+    LONG height, weight;
+    BYTE underline, italic;
+    int32_t pixels;
+    bool bold;
+  } const cases[] = {
+      {-13, FW_NORMAL, 0, 0, 13, false},
+      {-20, FW_BOLD, 1, 0, 20, true},
+      {-9, FW_HEAVY, 0, 1, 9, true},
+      {-9, FW_SEMIBOLD, 0, 0, 9, false},
+  };
+  for (const Case& c : cases) {
+    LOGFONTW logfont = {};
+    logfont.lfHeight = c.height;
+    logfont.lfWeight = c.weight;
+    logfont.lfUnderline = c.underline;
+    logfont.lfItalic = c.italic;
+    lstrcpyW(logfont.lfFaceName, L"Tahoma");
+    const ui::WindowFontInfo info = ui::DescribeWindowFont(logfont);
+    SCOPED_TRACE(c.weight);
+    EXPECT_EQ(L"Tahoma", info.face);
+    EXPECT_EQ(c.pixels, info.height);
+    EXPECT_EQ(c.bold, info.bold);
+    EXPECT_EQ(c.underline != 0, info.underline);
+    EXPECT_EQ(c.italic != 0, info.italic);
+  }
+}
+
+TEST_F(WindowTest, TheDefaultFontTakesTheFrameworksFaceWhenOneIsSet) {
+  LOGFONTW stock = {};
+  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(stock), &stock);
+  auto face_of = [](HFONT font) {
+    LOGFONTW logfont = {};
+    ::GetObjectW(font, sizeof(logfont), &logfont);
+    return std::wstring(logfont.lfFaceName);
+  };
+  {
+    CountingWindow window;
+    EXPECT_EQ(std::wstring(stock.lfFaceName), window.GetDefaultFontInfo().face);
+    EXPECT_EQ(-stock.lfHeight, window.GetDefaultFontInfo().height);
+    EXPECT_EQ(std::wstring(stock.lfFaceName), face_of(window.GetDefaultFont()));
+  }
+  ui::UiGlobals::SetDefaultWindowFontFace(L"DejaVu Sans");
+  {
+    CountingWindow window;
+    EXPECT_EQ(L"DejaVu Sans", window.GetDefaultFontInfo().face);
+    EXPECT_EQ(L"DejaVu Sans", face_of(window.GetDefaultFont()));
+    EXPECT_EQ(-stock.lfHeight, window.GetDefaultFontInfo().height) << "only the face changes";
+  }
+  ui::UiGlobals::SetDefaultWindowFontFace(L"");
+}
+
 TEST_F(WindowTest, CaptionBitsAreClearedAndAClassMayBeRegisteredTwice) {
   for (int i = 0; i < 2; ++i) {
     CountingWindow window;

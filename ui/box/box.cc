@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/box/list_container_element.h"
 #include "ui/core/window.h"
 
 namespace ui {
@@ -64,7 +65,22 @@ void Box::SetPos(Rect rect) {
   Control::SetPos(rect);
   if (alive.expired() || items_.empty())
     return;
-  layout_->ArrangeChildren(items_, Box::GetContentRect());
+  ArrangeItems(Box::GetContentRect());
+}
+
+Size Box::ArrangeItems(Rect rect) {
+  // The layout walks a copy: a position-event handler may add or remove
+  // siblings meanwhile. A child removed during the pass stays alive
+  // (detached, skipped by the layout) until the pass ends.
+  const std::vector<Control*> children = items_;
+  std::weak_ptr<pbase::WeakFlag> alive = GetWeakFlag();
+  ++arranging_;
+  const Size size = layout_->ArrangeChildren(children, rect);
+  if (alive.expired())
+    return Size();
+  if (--arranging_ == 0)
+    removed_while_arranging_.clear();
+  return size;
 }
 
 void Box::SetInheritedVisible(bool visible) {
@@ -99,10 +115,6 @@ Rect Box::GetContentRect() const {
 }
 
 bool Box::GetContentScroll(Point*, bool*) const {
-  return false;
-}
-
-bool Box::IsSelectableItem(const Control*) const {
   return false;
 }
 
@@ -225,14 +237,16 @@ void Box::ClearImageCache() {
 }
 
 int32_t Box::FindSelectableIndex(int32_t start, bool forward) const {
-  // The box's own children: a subclass may count others (a combo its list's).
+  // The box's own children, whatever the box: a list element is
+  // selectable in any container that holds it.
   const int32_t count = static_cast<int32_t>(items_.size());
   if (count == 0)
     return -1;
   start = std::max(0, std::min(start, count - 1));
   auto selectable = [this](int32_t index) {
     Control* item = items_[static_cast<size_t>(index)];
-    return IsSelectableItem(item) && item->IsVisible() && item->IsEnabled();
+    return dynamic_cast<const ListContainerElement*>(item) != nullptr && item->IsVisible() &&
+           item->IsEnabled();
   };
   if (forward) {
     for (int32_t i = start; i < count; ++i) {
@@ -287,8 +301,9 @@ bool Box::AddAt(Control* control, size_t index) {
     control->SetWindowAndParent(window_, this, true);
     control->FindControl(Window::RegisterNameCallback, window_, 0);
   } else {
-    // Without a window the child still knows its box.
-    control->SetWindowAndParent(nullptr, this, true);
+    // Without a window the child knows its box but is not initialised: the
+    // subtree is bound, and initialised once, when the box gets its window.
+    control->SetWindowAndParent(nullptr, this, false);
   }
   if (IsVisible())
     Relayout();
@@ -304,6 +319,9 @@ void Box::DisposeChild(Control* control) {
   if (delayed_destroy_ && window_ != nullptr) {
     control->SetWindowAndParent(window_, nullptr, false);
     window_->QueueControlDeletion(control);
+  } else if (arranging_ > 0) {
+    control->SetWindowAndParent(window_, nullptr, false);
+    removed_while_arranging_.emplace_back(control);
   } else {
     delete control;
   }

@@ -15,7 +15,8 @@
 // is on. A removed child of a box with a window is detached and handed to
 // the window's deletion queue (deleted when the window handles
 // kMsgDeleteQueuedControls), so handlers still running for it finish
-// safely; without a window it is deleted at once. Thread 0 only.
+// safely; without a window it is deleted at once, or at the end of a
+// layout pass that is running. Thread 0 only.
 #pragma once
 
 #include <stdint.h>
@@ -54,6 +55,9 @@ class Box : public Control {
   void ClearImageCache() override;
 
   // --- the box's own virtual operations, in their fixed order
+  // The index of the next visible, enabled list element among the children
+  // from `start` (clamped); a backward search that finds none searches
+  // forward from 0. -1 when there is none.
   virtual int32_t FindSelectableIndex(int32_t start, bool forward) const;
   virtual Control* GetItemAt(size_t index) const;
   virtual int32_t GetItemIndex(Control* control) const;
@@ -79,17 +83,20 @@ class Box : public Control {
   // (scrollable boxes); `vertical_range` says whether the vertical bar has
   // a range. False for a plain box.
   virtual bool GetContentScroll(Point* offset, bool* vertical_range) const;
-  // Whether a control of this box's subtree may be selected (list
-  // elements); false for plain controls.
-  virtual bool IsSelectableItem(const Control* control) const;
 
   void SwapItems(Control* first, Control* second);
   void AttachBubbledEvent(EventType type, EventCallback handler);
   void AttachXmlBubbledEvent(EventType type, EventCallback handler);
   const std::vector<Control*>& items() const { return items_; }
 
+ protected:
+  // Has the layout place the children inside `rect`; the room they take.
+  // Safe against position-event handlers that add or remove children.
+  Size ArrangeItems(Rect rect);
+
  private:
-  // Deletes `control` now or hands it to the window's queue.
+  // Deletes `control` now, at the end of the running layout pass, or hands
+  // it to the window's queue.
   void DisposeChild(Control* control);
 
   EventMap xml_bubbled_events_;
@@ -99,6 +106,9 @@ class Box : public Control {
   bool mouse_child_ = true;
   std::vector<Control*> items_;
   EventMap code_bubbled_events_;
+  // Nesting depth of ArrangeItems, and the children removed meanwhile.
+  int arranging_ = 0;
+  std::vector<std::unique_ptr<Control>> removed_while_arranging_;
 };
 
 class VBox : public Box {

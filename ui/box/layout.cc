@@ -11,6 +11,10 @@
 
 namespace ui {
 
+bool HasLeftOwner(const Control* child, const Box* owner) {
+  return owner != nullptr && child->GetParent() != owner;
+}
+
 int32_t ClampChildWidth(const Control* child, int32_t width) {
   if (width < child->GetMinWidth())
     width = child->GetMinWidth();
@@ -121,7 +125,7 @@ Size Layout::PlaceFloatingChild(Control* child, Rect rect) {
 Size Layout::ArrangeChildren(const std::vector<Control*>& children, Rect rect) {
   Size needed;
   for (Control* child : children) {
-    if (!child->IsVisible())
+    if (HasLeftOwner(child, owner_) || !child->IsVisible())
       continue;
     const Size size = PlaceFloatingChild(child, rect);
     needed.width = std::max(needed.width, size.width);
@@ -199,7 +203,8 @@ static_assert(kHorAlignLeft == kAlignStart && kVerAlignTop == kAlignStart &&
 Size ArrangeStack(const std::vector<Control*>& children,
                   Rect rect,
                   int32_t child_margin,
-                  const StackAxis& axis) {
+                  const StackAxis& axis,
+                  const Box* owner) {
   const Size room{rect.Width(), rect.Height()};
   const int32_t length = axis.Main(room);
   const int32_t breadth = axis.Cross(room);
@@ -233,7 +238,7 @@ Size ArrangeStack(const std::vector<Control*>& children,
   int64_t needed_main = 0;
   int32_t needed_cross = 0;
   for (Control* child : children) {
-    if (!child->IsVisible())
+    if (HasLeftOwner(child, owner) || !child->IsVisible())
       continue;
     if (child->IsFloat()) {
       Layout::PlaceFloatingChild(child, rect);
@@ -324,7 +329,7 @@ Size MeasureStack(const std::vector<Control*>& children,
 // --- VLayout
 
 Size VLayout::ArrangeChildren(const std::vector<Control*>& children, Rect rect) {
-  return ArrangeStack(children, rect, child_margin_, StackAxis{true});
+  return ArrangeStack(children, rect, child_margin_, StackAxis{true}, owner_);
 }
 
 Size VLayout::MeasureChildren(const std::vector<Control*>& children, Size available) {
@@ -334,7 +339,7 @@ Size VLayout::MeasureChildren(const std::vector<Control*>& children, Size availa
 // --- HLayout
 
 Size HLayout::ArrangeChildren(const std::vector<Control*>& children, Rect rect) {
-  return ArrangeStack(children, rect, child_margin_, StackAxis{false});
+  return ArrangeStack(children, rect, child_margin_, StackAxis{false}, owner_);
 }
 
 Size HLayout::MeasureChildren(const std::vector<Control*>& children, Size available) {

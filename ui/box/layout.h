@@ -11,7 +11,9 @@
 // (DPI-scaled, may be negative: neighbours overlap).
 //
 // A layout belongs to one box, which owns and deletes it; it keeps nothing
-// between passes but its padding and child margin. Thread 0 only.
+// between passes but its padding and child margin. The box hands it a copy
+// of its child list, which handlers cannot change under the pass. Thread 0
+// only.
 #pragma once
 
 #include <stdint.h>
@@ -26,6 +28,10 @@ namespace ui {
 class Box;
 class Control;
 
+// Whether `child` left `owner` (a layout without an owner: never) since the
+// pass began: a position-event handler may remove a sibling, which the pass
+// then skips.
+bool HasLeftOwner(const Control* child, const Box* owner);
 // `width` within the child's min width and (when 0 or more) max width.
 int32_t ClampChildWidth(const Control* child, int32_t width);
 // `height` within the child's min and max height.

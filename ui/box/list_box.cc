@@ -51,10 +51,6 @@ void ListBox::SetAttribute(const std::wstring& name, const std::wstring& value) 
     ScrollableBox::SetAttribute(name, value);
 }
 
-bool ListBox::IsSelectableItem(const Control* control) const {
-  return dynamic_cast<const ListContainerElement*>(control) != nullptr;
-}
-
 void ListBox::DispatchEvent(EventArgs* args) {
   ScrollableBox::DispatchEvent(args);
 }
@@ -103,6 +99,24 @@ bool ListBox::OnButtonDown(EventArgs* args) {
   if (!alive.expired())
     StopScroll();
   return pressed;
+}
+
+void ListBox::SetSelectionQuietly(int32_t index) {
+  if (index == current_selection_)
+    return;
+  if (ListContainerElement* previous =
+          current_selection_ >= 0 ? AsElement(GetItemAt(static_cast<size_t>(current_selection_)))
+                                  : nullptr) {
+    previous->ClearSelectedFlag();
+    previous->Invalidate();
+  }
+  ListContainerElement* element =
+      index >= 0 ? AsElement(GetItemAt(static_cast<size_t>(index))) : nullptr;
+  current_selection_ = element != nullptr ? index : -1;
+  if (element != nullptr) {
+    element->MarkSelectedFlag();
+    element->Invalidate();
+  }
 }
 
 bool ListBox::SelectItem(int32_t index, bool take_focus, bool trigger) {

@@ -66,8 +66,6 @@ class ListBox : public ScrollableBox, public IListOwner {
   bool Add(Control* control) override;
   bool Remove(Control* control) override;
   void RemoveAll() override;
-  // Only list elements can be selected.
-  bool IsSelectableItem(const Control* control) const override;
 
   // --- IListOwner
   int32_t GetCurSel() const override { return current_selection_; }
@@ -98,6 +96,11 @@ class ListBox : public ScrollableBox, public IListOwner {
   void SetScrollSelect(bool value) { scroll_select_ = value; }
   bool GetSelectNextWhenActiveRemoved() const { return select_next_on_remove_; }
   void SetSelectNextWhenActiveRemoved(bool value) { select_next_on_remove_ = value; }
+
+ protected:
+  // Moves the selected look and the current selection to the element at
+  // `index` (-1 or no element: none) without events, focus or scrolling.
+  void SetSelectionQuietly(int32_t index);
 
  private:
   // The element a key or wheel search lands on, -1 for none.

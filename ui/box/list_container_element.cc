@@ -22,6 +22,10 @@ void ListContainerElement::ClearSelectedFlag() {
   selected_ = false;
 }
 
+void ListContainerElement::MarkSelectedFlag() {
+  selected_ = true;
+}
+
 void ListContainerElement::SetSelected(bool selected, bool trigger) {
   if (!IsEnabled() || !selected || owner_ == nullptr)
     return;

@@ -49,9 +49,10 @@ class ListContainerElement : public OptionTemplate<Box> {
   int32_t GetIndex() const { return index_; }
   void SetIndex(int32_t index) { index_ = index; }
 
-  // The list drops the selected look without the element's own selection
-  // path (no event, no group walk).
+  // The list drops or gives back the selected look without the element's
+  // own selection path (no event, no group walk).
   void ClearSelectedFlag();
+  void MarkSelectedFlag();
 
  private:
   int32_t index_ = -1;

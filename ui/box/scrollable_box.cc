@@ -194,7 +194,7 @@ Size ScrollableBox::ArrangeContent(Rect rect) {
     if (IsHorizontalActive())
       rect.bottom -= horizontal_bar_->GetFixedHeight();
   }
-  const Size required = GetLayout()->ArrangeChildren(items(), rect);
+  const Size required = ArrangeItems(rect);
   const int32_t margin = GetLayout()->GetChildMargin();
   if (items().size() <= 1) {
     child_scroll_offsets_.assign(1, 0);

@@ -147,7 +147,7 @@ bool TabBox::SelectItem(int32_t index) {
         page->SetVisibleAnimated(true);
     } else if (i == old) {
       if (fade_switch_) {
-        SlideOut(i, forward);
+        SlideOut(page, forward);
       } else {
         MakeUnreachable(page);
         page->SetVisibleAnimated(false);
@@ -177,8 +177,7 @@ void TabBox::SlideIn(Control* page, bool forward) {
   player->Start();
 }
 
-void TabBox::SlideOut(int32_t index, bool forward) {
-  Control* page = GetItemAt(static_cast<size_t>(index));
+void TabBox::SlideOut(Control* page, bool forward) {
   const int32_t width = GetPos(true).Width();
   ControlAnimator& animator = page->animator();
   animator.SetFadeInOutX(true, true);
@@ -186,11 +185,14 @@ void TabBox::SlideOut(int32_t index, bool forward) {
   player->SetStartValue(0);
   player->SetEndValue(forward ? width : -width);
   player->SetAccelerationFactor(kTabSlideAcceleration);
-  // A removal during the slide may have moved the selection onto this
-  // index: the selected page is never made unreachable.
-  player->SetCompleteCallback(ToWeakCallback([this, index] {
-    if (index != current_sel_)
-      HideTabItem(index);
+  // The completion follows the page, not its index: removals during the
+  // slide move the pages. The player belongs to the page, so the page is
+  // alive whenever the completion runs; the selected page is never made
+  // unreachable, and a page that went to another box is no longer ours.
+  player->SetCompleteCallback(ToWeakCallback([this, page] {
+    const Box* parent = page->GetParent();
+    if (parent == nullptr || (parent == this && GetItemIndex(page) != current_sel_))
+      MakeUnreachable(page);
   }));
   player->Start();
 }

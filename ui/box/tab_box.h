@@ -18,7 +18,8 @@
 //
 // The slides are the pages' own horizontal slide players (ControlAnimator);
 // the completion that makes a page transparent after it slid out is bound to
-// the tab box's weak flag. Owns its pages as any box. Thread 0 only.
+// the tab box's weak flag and acts on that page wherever removals moved it
+// (a page removed during its slide ends transparent too). Owns its pages as any box. Thread 0 only.
 #pragma once
 
 #include <stdint.h>
@@ -60,7 +61,9 @@ class TabBox : public Box {
   // Transparent and mouse-deaf.
   static void MakeUnreachable(Control* page);
   void SlideIn(Control* page, bool forward);
-  void SlideOut(int32_t index, bool forward);
+  // When the slide ends, the page is made unreachable unless it has become
+  // the selected page or joined another box meanwhile.
+  void SlideOut(Control* page, bool forward);
 
   int32_t current_sel_ = -1;
   bool fade_switch_ = false;

@@ -76,7 +76,7 @@ Size TileLayout::ArrangeChildren(const std::vector<Control*>& children, Rect rec
 
   for (size_t at = 0; at < children.size(); ++at) {
     Control* child = children[at];
-    if (!child->IsVisible())
+    if (HasLeftOwner(child, owner_) || !child->IsVisible())
       continue;
     if (child->IsFloat()) {
       PlaceFloatingChild(child, rect);
@@ -92,7 +92,7 @@ Size TileLayout::ArrangeChildren(const std::vector<Control*>& children, Rect rec
       int32_t member = 0;
       for (size_t next = at; next < children.size() && member < columns; ++next) {
         Control* cell_child = children[next];
-        if (!InGrid(cell_child))
+        if (HasLeftOwner(cell_child, owner_) || !InGrid(cell_child))
           continue;
         const Rect m = cell_child->GetMargin();
         const bool edge = member == 0 || member == columns - 1;

@@ -76,7 +76,7 @@ void VirtualListBox::InitElements(int32_t count) {
     Control* element = provider_->CreateElement();
     if (element == nullptr || !Add(element))
       continue;
-    provider_->FillElement(element, i);
+    FillElementAt(GetItemIndex(element), i);
   }
 }
 
@@ -84,8 +84,11 @@ void VirtualListBox::Refresh() {
   const int32_t data = GetDataCount();
   const int32_t elements = GetCount();
   if (data < elements) {
-    for (int32_t i = 0; i < elements - data; ++i)
+    for (int32_t i = 0; i < elements - data; ++i) {
+      if (!element_items_.empty())
+        element_items_.erase(element_items_.begin());
       RemoveElementAt(0);
+    }
   } else if (elements < data) {
     const int32_t make = std::min(element_limit_, data) - elements;
     for (int32_t i = 0; i < make; ++i) {
@@ -96,9 +99,9 @@ void VirtualListBox::Refresh() {
   }
   if (GetCount() >= data) {
     if (elements == element_limit_)
-      GetLayout()->ArrangeChildren(items(), pos_);
+      ArrangeItems(pos_);
     for (int32_t i = 0; i < GetCount(); ++i)
-      provider_->FillElement(GetItemAt(i), i);
+      FillElementAt(i, i);
   } else if (data > 0) {
     ReArrange(true);
     Relayout();
@@ -114,8 +117,42 @@ void VirtualListBox::Apply(const std::vector<VirtualPlacement>& rows) {
     element->SetPos(
         Rect(pos_.left, pos_.top + row.top, pos_.right, pos_.top + row.top + element_height_));
     if (row.item >= 0 && row.item < data)
-      provider_->FillElement(element, row.item);
+      FillElementAt(row.element, row.item);
   }
+}
+
+void VirtualListBox::FillElementAt(int32_t index, int32_t item) {
+  Control* element = GetItemAt(static_cast<size_t>(index));
+  if (element == nullptr)
+    return;
+  if (element_items_.size() < static_cast<size_t>(GetCount()))
+    element_items_.resize(static_cast<size_t>(GetCount()), -1);
+  int32_t& shown = element_items_[static_cast<size_t>(index)];
+  if (shown != item && shown != -1) {
+    // Recycled: the look of the item it showed goes with that item.
+    if (element->GetState() == kControlStateHot || element->GetState() == kControlStatePushed)
+      element->SetState(kControlStateNormal);
+    element->SetHotAlpha(0);
+  }
+  shown = item;
+  if (GetCurSel() == index && item != selected_item_)
+    SetSelectionQuietly(-1);
+  else if (GetCurSel() != index && item == selected_item_ && item >= 0)
+    SetSelectionQuietly(index);
+  provider_->FillElement(element, item);
+}
+
+bool VirtualListBox::SelectItem(int32_t index, bool take_focus, bool trigger) {
+  // Noted first: the scroll that brings the element into view may recycle
+  // it, and the selection then follows the item.
+  selected_item_ = index >= 0 && static_cast<size_t>(index) < element_items_.size()
+                       ? element_items_[static_cast<size_t>(index)]
+                       : -1;
+  std::weak_ptr<pbase::WeakFlag> alive = GetWeakFlag();
+  const bool selected = ListBox::SelectItem(index, take_focus, trigger);
+  if (!alive.expired() && !selected && GetCurSel() < 0)
+    selected_item_ = -1;
+  return selected;
 }
 
 void VirtualListBox::ReArrange(bool force) {
@@ -176,6 +213,8 @@ void VirtualListBox::RemoveAll() {
   }
   previous_scroll_ = 0;
   first_placement_done_ = false;
+  element_items_.clear();
+  selected_item_ = -1;
 }
 
 void VirtualListBox::HandleEvent(EventArgs* args) {

@@ -9,6 +9,8 @@
 // Typical use: SetDataProvider, SetElementHeight, InitElements (enough to
 // cover the visible height plus one), then Refresh whenever the data
 // changes. End and Home jump; Up and Down go to hooks for subclasses.
+// The selection belongs to a data item: it leaves an element that goes to
+// show another item and comes back with the element that shows it again.
 //
 // Guards: an element height of 0 or less, or fewer elements than the
 // visible height needs (height / element height + 1), places nothing, so
@@ -77,6 +79,8 @@ class VirtualListBox : public ListBox {
   void HandleEvent(EventArgs* args) override;
   void RemoveAll() override;
   void SetScrollPos(Size pos) override;
+  // Remembers the data item the selected element shows.
+  bool SelectItem(int32_t index, bool take_focus = false, bool trigger = true) override;
 
   // --- the virtual list's own operations, in their fixed order
   virtual void SetDataProvider(VirtualListDataProvider* provider);
@@ -104,12 +108,19 @@ class VirtualListBox : public ListBox {
 
  private:
   void Apply(const std::vector<VirtualPlacement>& rows);
+  // Has the provider show `item` in the element at `index`. An element that
+  // moves to another item sheds the hot or pushed look of the one before,
+  // and shows the selected look exactly while it shows the selected item.
+  void FillElementAt(int32_t index, int32_t item);
 
   VirtualListDataProvider* provider_ = nullptr;
   int32_t element_height_ = 0;
   int32_t element_limit_ = 0;
   int32_t previous_scroll_ = 0;
   bool first_placement_done_ = false;
+  // The data item each element shows (-1: none yet), and the selected one.
+  std::vector<int32_t> element_items_;
+  int32_t selected_item_ = -1;
 };
 
 }  // namespace ui

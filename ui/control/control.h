@@ -254,6 +254,9 @@ class Control : public PlaceHolder {
  protected:
   // The hot cross-fade of the state colours and images.
   HotFade GetHotFade() const;
+  // Draws the background and foreground state images that stand for
+  // `state` with the cross-fade `fade`.
+  void PaintStateImagesOf(IRenderContext* context, ControlState state, const HotFade& fade);
   // Stops a playing GIF of the background image on the frame it shows.
   void StopGifOnHide();
 

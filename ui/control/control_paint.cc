@@ -181,12 +181,18 @@ void Control::PaintStateColor(IRenderContext* context) {
 }
 
 void Control::PaintStateImage(IRenderContext* context) {
-  auto draw = [this, context](Image& image, const std::wstring& modifier, int fade) {
-    return DrawImage(context, image, modifier, fade);
+  PaintStateImagesOf(context, state_, GetHotFade());
+}
+
+void Control::PaintStateImagesOf(IRenderContext* context,
+                                 ControlState state,
+                                 const HotFade& fade) {
+  auto draw = [this, context](Image& image, const std::wstring& modifier, int alpha) {
+    return DrawImage(context, image, modifier, alpha);
   };
   for (StateImageType type : {kStateImageBackground, kStateImageForeground}) {
     if (StateImage* set = state_images_.Get(type))
-      set->PaintStatusImage(state_, std::wstring(), GetHotFade(), draw);
+      set->PaintStatusImage(state, std::wstring(), fade, draw);
   }
 }
 
@@ -239,7 +245,7 @@ std::wstring Control::ResolveImageFile(const std::wstring& file) const {
     path = UiGlobals::GetResourcePath() + folder + L"\\" + path;
   }
   path = ResourcePath::Normalize(path);
-  const std::wstring language = UiGlobals::GetLanguage();
+  const std::wstring language = UiGlobals::GetImageLanguage();
   if (adapt_language_ && !language.empty()) {
     const size_t dot = path.rfind(L'.');
     if (dot != std::wstring::npos) {

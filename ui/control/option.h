@@ -12,8 +12,8 @@
 // so a handler may edit the group during the walk.
 //
 // Skin attributes: "group"; the rest as the check box. Events raised:
-// click (41), then "select" (42) for itself and "unselect" (43) for each
-// member it deselects, in that order.
+// click (41), then "unselect" (43) for each member it deselects, then
+// "select" (42) for itself, in that order.
 //
 // Thread 0 only.
 #pragma once

@@ -266,6 +266,12 @@ HRESULT RichEdit::SendTextServicesMessage(UINT message,
                                           LRESULT* result) {
   if (!host_ || !host_->GetTextServices())
     return S_FALSE;
+  if (number_only_ && IsPasteMessage(message)) {
+    PasteDigits();
+    if (result)
+      *result = 0;
+    return S_OK;
+  }
   LRESULT ignored = 0;
   return host_->GetTextServices()->TxSendMessage(message, wparam, lparam,
                                                  result ? result : &ignored);
@@ -368,12 +374,14 @@ void RichEdit::SetTextColor(const std::wstring& color) {
 void RichEdit::SetEnabled(bool enabled) {
   if (enabled == enabled_)
     return;
+  // Nothing is invalidated here: the text services repaint what the new
+  // text colour changes.
   enabled_ = enabled;
   if (enabled) {
-    SetState(kControlStateNormal);
+    state_ = kControlStateNormal;
     SetTextColor(normal_text_color_);
   } else {
-    SetState(kControlStateDisabled);
+    state_ = kControlStateDisabled;
     SetTextColor(disabled_text_color_);
   }
 }
@@ -400,6 +408,14 @@ std::wstring RichEdit::GetPromptText() const {
 
 // --- measuring and layout
 
+namespace {
+
+// Wider than any line a field shows, and small enough for the text services'
+// pixel arithmetic.
+constexpr LONG kUnwrappedWidth = 32767;
+
+}  // namespace
+
 Size RichEdit::MeasureSize(Size available) {
   const int32_t width = GetFixedWidth();
   const int32_t height = GetFixedHeight();
@@ -408,7 +424,11 @@ Size RichEdit::MeasureSize(Size available) {
   const Rect padding = GetLayout()->GetPadding();
   Size size{width, height};
   if (width == kSizeAuto) {
-    const SIZE natural = host_->NaturalSize(0);
+    // The text's natural width: laid out wider than any line, nothing
+    // wraps, and the width the text services answer is the widest line's.
+    // (Measured at width 0 a wrapping field would answer its widest
+    // character.)
+    const SIZE natural = host_->NaturalSize(kUnwrappedWidth, height != kSizeAuto ? height : 0);
     size.width = natural.cx + padding.left + padding.right;
   } else {
     const SIZE natural = host_->NaturalSize(width);
@@ -588,10 +608,15 @@ void RichEdit::Paint(IRenderContext* context, const Rect& rect) {
 void RichEdit::PaintStateImage(IRenderContext* context) {
   if (read_only_)
     return;
-  if (IsFocused() && !focused_image_.descriptor.file.empty())
-    DrawImage(context, focused_image_);
-  else
+  if (!IsFocused()) {
     Control::PaintStateImage(context);
+  } else if (!focused_image_.descriptor.file.empty()) {
+    DrawImage(context, focused_image_);
+  } else {
+    // Without a focused look the field keeps its resting one, whatever the
+    // pointer does over it.
+    PaintStateImagesOf(context, kControlStateNormal, HotFade());
+  }
   PaintPrompt(context);
 }
 

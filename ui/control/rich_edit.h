@@ -18,7 +18,8 @@
 // text services when the host is made (the init hook), so skins set them
 // first.
 // Events raised on itself: text change (44), "return" (45), "tab" (46),
-// custom link click (47).
+// custom link click (47). A link of the text services is announced to the
+// window as WM_NOTIFY (wParam EN_LINK) with a RichEditLinkNotify.
 //
 // Ownership: the control holds the host's one reference; the caret blink and
 // every text-services timer run on the framework's timer manager under weak
@@ -81,6 +82,20 @@ bool SetClipboardText(const std::wstring& text);
 // page); empty when there is none or the clipboard cannot be had.
 std::wstring GetClipboardText();
 
+// Whether `message` asks the text services to paste from the clipboard
+// (WM_PASTE, EM_PASTESPECIAL): a number-only field answers it itself.
+inline bool IsPasteMessage(UINT message) {
+  return message == WM_PASTE || message == EM_PASTESPECIAL;
+}
+
+// The WM_NOTIFY record of a link click (wParam EN_LINK): a notification
+// header (from the control's window, its id, code EN_LINK) followed by the
+// link text, so any WM_NOTIFY handler may read it as a header.
+struct RichEditLinkNotify {
+  NMHDR header;
+  const wchar_t* text;
+};
+
 // How the control reads the keyboard's modifier state: `async` selects
 // GetAsyncKeyState over GetKeyState. True while the key is down.
 using KeyStateReader = std::function<bool(int virtual_key, bool async)>;
@@ -116,7 +131,8 @@ class RichEdit : public ScrollableBox {
   virtual std::string GetUTF8Text();
   virtual void SetUTF8Text(const std::string& text);
   // The text services' TxSendMessage; S_FALSE (1) and nothing without a
-  // host.
+  // host. A number-only field answers a paste message itself (PasteDigits),
+  // whoever sends it: a key, a menu or program code.
   virtual HRESULT SendTextServicesMessage(UINT message,
                                           WPARAM wparam,
                                           LPARAM lparam,
@@ -138,6 +154,9 @@ class RichEdit : public ScrollableBox {
 
   // --- input (rich_edit_input.cc)
   void OnKeyDown(EventArgs* args);
+  // Inserts the digits of the clipboard's text in place of the selection
+  // (nothing when there is none); the clipboard stays as it was.
+  void PasteDigits();
   void ForwardMouseMessage(UINT message, EventArgs* args);
   BOOL ShowCaret(bool show);
   void SetTimer(UINT id, UINT ms);

@@ -273,16 +273,23 @@ void RichEdit::OnKeyDown(EventArgs* args) {
       return;
     }
   }
-  if (number_only_ && args->wparam == 'V' && IsKeyDown(VK_CONTROL, false)) {
-    // Only the digits of the clipboard text go in; the clipboard itself is
-    // left as it was.
-    const std::wstring digits = KeepDigits(GetClipboardText());
-    if (!digits.empty())
-      SendTextServicesMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(digits.c_str()),
-                              &result);
+  // The text services paste on Ctrl+V and Shift+Insert by themselves.
+  const bool paste_key =
+      (args->wparam == 'V' && IsKeyDown(VK_CONTROL, false)) ||
+      (args->wparam == VK_INSERT && IsKeyDown(VK_SHIFT, false) && !IsKeyDown(VK_CONTROL, false));
+  if (number_only_ && paste_key) {
+    PasteDigits();
     return;
   }
   SendTextServicesMessage(WM_KEYDOWN, args->wparam, args->lparam, &result);
+}
+
+void RichEdit::PasteDigits() {
+  const std::wstring digits = KeepDigits(GetClipboardText());
+  if (digits.empty())
+    return;
+  LRESULT result = 0;
+  SendTextServicesMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(digits.c_str()), &result);
 }
 
 void RichEdit::ForwardMouseMessage(UINT message, EventArgs* args) {
@@ -371,9 +378,15 @@ void RichEdit::OnTextNotify(DWORD code, void* data) {
       std::string narrow;
       StringUtil::WideToMultiByte(text, &narrow, CP_UTF8);
       printf("[Link]%s\n", narrow.c_str());
-      if (window && window->GetHWND())
-        ::SendMessageW(window->GetHWND(), WM_NOTIFY, EN_LINK,
-                       reinterpret_cast<LPARAM>(text.c_str()));
+      if (window && window->GetHWND()) {
+        HWND hwnd = window->GetHWND();
+        RichEditLinkNotify note = {};
+        note.header.hwndFrom = hwnd;
+        note.header.idFrom = static_cast<UINT_PTR>(::GetWindowLongPtrW(hwnd, GWLP_ID));
+        note.header.code = EN_LINK;
+        note.text = text.c_str();
+        ::SendMessageW(hwnd, WM_NOTIFY, EN_LINK, reinterpret_cast<LPARAM>(&note));
+      }
       return;
     }
     default:

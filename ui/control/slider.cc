@@ -188,7 +188,7 @@ void Slider::HandleEvent(EventArgs* args) {
         const Point offset = GetScrollOffset();
         const Point point{args->mouse_point.x + offset.x, args->mouse_point.y + offset.y};
         if (GetThumbRect().Contains(point))
-          thumb_pressed_ = true;
+          SetPressed(true);
       }
       return;
     }
@@ -196,14 +196,14 @@ void Slider::HandleEvent(EventArgs* args) {
       return;
     case kEvMouseMove:
     case kEvPointerMove:
-      if (thumb_pressed_) {
+      if (IsPressed()) {
         SetValueFromPoint(args->mouse_point);
         Invalidate();
       }
       return;
     case kEvButtonUp:
     case kEvPointerUp: {
-      thumb_pressed_ = false;
+      SetPressed(false);
       if (IsEnabled()) {
         SetValueFromPoint(args->mouse_point);
         // A "valuechange" handler may destroy the slider.
@@ -242,7 +242,7 @@ void Slider::PaintStateImage(IRenderContext* context) {
                 thumb.left - pos_.left, thumb.top - pos_.top, thumb.right - pos_.left,
                 thumb.bottom - pos_.top);
   thumb_modifier_ = text;
-  if (thumb_pressed_ && DrawImage(context, thumb_images_[kControlStatePushed], thumb_modifier_))
+  if (IsPressed() && DrawImage(context, thumb_images_[kControlStatePushed], thumb_modifier_))
     return;
   DrawImage(context, thumb_images_[kControlStateNormal], thumb_modifier_);
 }

@@ -12,7 +12,8 @@
 //   "progressbarpadding"   insets of the bar inside the control (DPI-scaled)
 // Raises "valuechange" (51) to itself when a press is released (anywhere on
 // an enabled slider) and on every wheel notch (even when disabled); a drag
-// moves the value without raising it.
+// moves the value without raising it. A press on the thumb holds the
+// control's pressed flag (IsPressed) until the release.
 //
 // All arithmetic works on the normalised range (max above min, value within
 // it), so a slider whose min equals its max never divides by zero. The
@@ -78,7 +79,6 @@ class Slider : public Progress {
   Rect GetProgressBarPadding() const { return bar_padding_; }
   // Each side within -65535..65535.
   void SetProgressBarPadding(Rect padding);
-  bool IsThumbPressed() const { return thumb_pressed_; }
 
  private:
   // Stores the value under the event's point.
@@ -91,7 +91,6 @@ class Slider : public Progress {
   StateImage thumb_images_;
   Rect bar_padding_;
   std::wstring thumb_modifier_;
-  bool thumb_pressed_ = false;
 };
 
 }  // namespace ui

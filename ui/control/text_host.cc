@@ -166,14 +166,14 @@ void CTxtWinHost::SetClientRect(const Rect& rect) {
   Notify(TXTBIT_VIEWINSETCHANGE, TXTBIT_VIEWINSETCHANGE);
 }
 
-SIZE CTxtWinHost::NaturalSize(LONG width) {
+SIZE CTxtWinHost::NaturalSize(LONG width, LONG height) {
   SIZE size = {0, 0};
   if (!text_services_)
     return size;
   Window* window = control_->GetWindow();
   const SIZEL extent = {-1, -1};
   LONG w = width;
-  LONG h = 0;
+  LONG h = height;
   if (SUCCEEDED(text_services_->TxGetNaturalSize(DVASPECT_CONTENT,
                                                  window ? window->GetPaintDC() : nullptr, nullptr,
                                                  nullptr, TXTNS_FITTOCONTENT, &extent, &w, &h))) {
@@ -338,9 +338,14 @@ BOOL CTxtWinHost::TxCreateCaret(HBITMAP, INT width, INT height) {
 }
 
 BOOL CTxtWinHost::TxShowCaret(BOOL show) {
-  // The control draws its own caret, shown from TxSetCaretPos. Wine moves no
-  // caret once a selection appears and only hides it: the hiding counts.
-  if (!show && control_ && text_services_)
+  // The control draws its own caret. Wine moves no caret once a selection
+  // appears and only hides it, and it may show a hidden caret again where it
+  // is: both count, a shown caret only while nothing is selected.
+  if (!control_ || !text_services_)
+    return TRUE;
+  if (show)
+    ShowCaretForSelection();
+  else
     control_->ShowCaret(false);
   return TRUE;
 }
@@ -350,11 +355,14 @@ BOOL CTxtWinHost::TxSetCaretPos(INT x, INT y) {
     return TRUE;
   control_->SetCaretPos(x, y);
   // During creation there are no text services yet to ask for a selection.
-  if (text_services_) {
-    const CHARRANGE range = control_->GetSel();
-    control_->ShowCaret(range.cpMin == range.cpMax);
-  }
+  if (text_services_)
+    ShowCaretForSelection();
   return TRUE;
+}
+
+void CTxtWinHost::ShowCaretForSelection() {
+  const CHARRANGE range = control_->GetSel();
+  control_->ShowCaret(range.cpMin == range.cpMax);
 }
 
 BOOL CTxtWinHost::TxSetTimer(UINT id, UINT timeout) {

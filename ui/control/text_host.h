@@ -87,9 +87,9 @@ class CTxtWinHost : public ITextHost {
   void SetTransparent(bool transparent);
   void SetRich(bool rich);
   void ActivateInPlace();
-  // The natural size of the content at `width` pixels (height 0), or
-  // (0, 0) without text services.
-  SIZE NaturalSize(LONG width);
+  // The natural size of the content laid out `width` pixels wide in a box
+  // `height` pixels high, or (0, 0) without text services.
+  SIZE NaturalSize(LONG width, LONG height = 0);
 
   // The default character format of `control` (its font and text colour).
   static HRESULT InitDefaultCharFormat(RichEdit* control, CHARFORMAT2W* format);
@@ -162,6 +162,8 @@ class CTxtWinHost : public ITextHost {
   // Pixels per inch of the window's paint DC (96 without one or when 0).
   int DeviceDpi(bool vertical) const;
   void Notify(DWORD bits, DWORD value);
+  // Shows the control's caret when the selection is empty, else hides it.
+  void ShowCaretForSelection();
 
   RichEdit* control_ = nullptr;
   ULONG ref_count_ = 0;

@@ -23,6 +23,10 @@ struct Globals {
   std::wstring language = L"zh_CN";
   pbase::CriticalSection language_lock;
   std::wstring channel = L"AppStore";
+  // Language-adapted image names use it when set, else the language.
+  std::wstring image_language;
+  // Replaces the face of every new window's default font when set.
+  std::wstring default_window_font_face;
   std::wstring font_faces[6];
   CreateControlCallback create_control;
   std::unique_ptr<ZipHandle> archive;
@@ -106,6 +110,22 @@ void UiGlobals::SetLanguage(const std::wstring& language) {
 std::wstring UiGlobals::GetLanguage() {
   pbase::AutoLock hold(G().language_lock);
   return G().language;
+}
+
+void UiGlobals::SetImageLanguage(const std::wstring& language) {
+  G().image_language = language;
+}
+
+std::wstring UiGlobals::GetImageLanguage() {
+  return G().image_language.empty() ? GetLanguage() : G().image_language;
+}
+
+void UiGlobals::SetDefaultWindowFontFace(const std::wstring& face) {
+  G().default_window_font_face = face;
+}
+
+const std::wstring& UiGlobals::GetDefaultWindowFontFace() {
+  return G().default_window_font_face;
 }
 
 void UiGlobals::SetChannel(const std::wstring& channel) {

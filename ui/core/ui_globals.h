@@ -125,6 +125,16 @@ class UiGlobals {
   static void SetLanguage(const std::wstring& language);
   static std::wstring GetLanguage();
 
+  // The language of language-adapted image names ("bkimageadaptlanguage"):
+  // the one set here, or the language when none is (nothing in the launcher
+  // sets one). Thread 0.
+  static void SetImageLanguage(const std::wstring& language);
+  static std::wstring GetImageLanguage();
+  // When not empty, the face of every window's default font made from then
+  // on (nothing in the launcher sets one). Thread 0.
+  static void SetDefaultWindowFontFace(const std::wstring& face);
+  static const std::wstring& GetDefaultWindowFontFace();
+
   static void SetChannel(const std::wstring& channel);
   static const std::wstring& GetChannel();
 

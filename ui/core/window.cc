@@ -50,7 +50,21 @@ Window::Window() {
   LOGFONTW logfont = {};
   ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(logfont), &logfont);
   logfont.lfCharSet = DEFAULT_CHARSET;
+  const std::wstring& face = UiGlobals::GetDefaultWindowFontFace();
+  if (!face.empty())
+    ::lstrcpynW(logfont.lfFaceName, face.c_str(), LF_FACESIZE);
   default_font_ = ::CreateFontIndirectW(&logfont);
+  default_font_info_ = DescribeWindowFont(logfont);
+}
+
+WindowFontInfo DescribeWindowFont(const LOGFONTW& logfont) {
+  WindowFontInfo info;
+  info.face = logfont.lfFaceName;
+  info.height = -logfont.lfHeight;
+  info.bold = logfont.lfWeight >= FW_BOLD;
+  info.underline = logfont.lfUnderline != 0;
+  info.italic = logfont.lfItalic != 0;
+  return info;
 }
 
 Window::~Window() {

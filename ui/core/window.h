@@ -82,6 +82,19 @@ Rect LayeredPresentRect(const Rect& dirty,
 using LayeredPresentFunction = std::function<BOOL(HWND, const UPDATELAYEREDWINDOWINFO*)>;
 void SetLayeredPresentForTesting(LayeredPresentFunction present);
 
+// What a window's default font is: face name, pixel height (the negated
+// LOGFONT height), bold (weight 700 or more), underline and italic.
+struct WindowFontInfo {
+  std::wstring face;
+  int32_t height = 0;
+  bool bold = false;
+  bool underline = false;
+  bool italic = false;
+};
+
+// The record of the GDI font `logfont` describes.
+WindowFontInfo DescribeWindowFont(const LOGFONTW& logfont);
+
 // A window's message filter: asked first, for every message, in registration
 // order. Setting `handled` ends the walk (except for WM_MOUSEMOVE, which the
 // window always goes on to handle).
@@ -209,6 +222,7 @@ class Window : public virtual pbase::SupportWeakCallback {
   double GetHeightPercent() const { return height_percent_; }
   void SetHeightPercent(double percent) { height_percent_ = percent; }
   HFONT GetDefaultFont() const { return default_font_; }
+  const WindowFontInfo& GetDefaultFontInfo() const { return default_font_info_; }
 
   // --- Shadow.
   bool IsShadowAttached() const { return shadow_.attached; }
@@ -364,6 +378,7 @@ class Window : public virtual pbase::SupportWeakCallback {
 
   std::wstring resource_path_;
   HFONT default_font_ = nullptr;
+  WindowFontInfo default_font_info_;
   std::map<std::wstring, std::wstring> classes_;
   std::map<std::wstring, std::vector<Control*>> option_groups_;
   std::vector<IUIMessageFilter*> filters_;
