@@ -9,6 +9,7 @@
 #include "base/thread_registry.h"
 #include "browser/browser_handler.h"
 #include "browser/handler_policies.h"
+#include "include/wrapper/cef_closure_task.h"
 
 namespace pux_comp {
 
@@ -22,7 +23,7 @@ void BrowserHandler::SetViewRect(RECT rect) {
   if (!CefCurrentlyOn(TID_UI)) {
     // The task holds a reference, so the handler outlives it.
     CefRefPtr<BrowserHandler> self(this);
-    CefPostTask(TID_UI, CefCreateClosureTask([self, rect] { self->SetViewRect(rect); }));
+    CefPostTask(TID_UI, CefCreateClosureTask(base::BindOnce(&BrowserHandler::SetViewRect, self, rect)));
     return;
   }
   view_rect_ = rect;
