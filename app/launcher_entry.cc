@@ -17,6 +17,7 @@
 #include "app/single_instance.h"
 #include "app/startup_trace.h"
 #include "base/module_path.h"
+#include "backend/runtime_library.h"
 #include "browser/cef_manager.h"
 
 int RunLauncher() {
@@ -68,6 +69,10 @@ int RunLauncher() {
   const bool runtime_present = browser_runtime->PrependCefDirToPath();
   if (runtime_present) {
     StartupTrace::Record("wWinMain/prepare browser runtime");
+    // The first call into the runtime library: it is loaded from the "cef"
+    // folder now on the search path. A folder without a usable library
+    // leaves the no-runtime backend, and the panels show their placeholder.
+    cef_backend::BindRuntimeLibrary();
     ::OleInitialize(nullptr);
     // A zeroed record with its size set, as the runtime expects it.
     CefSettings settings;

@@ -46,9 +46,10 @@ void BrowserHandler::PostToDelegate(std::function<void(HandlerDelegate*)> call) 
     if (!target)
       return;
     HandlerDelegate* delegate = target.delegate;
-    pbase::ThreadRegistry::PostTask(
-        kUiThread, pbase::WeakCallback<std::function<void()>>(
-                       target.flag, [delegate, call = std::move(call)] { call(delegate); }));
+    pbase::WeakCallback<std::function<void()>> task(
+        target.flag, [delegate, call = std::move(call)] { call(delegate); });
+    // Numbered with the frames, so that thread 0 sees both in the order raised.
+    frames_->PostInOrder([&] { return pbase::ThreadRegistry::PostTask(kUiThread, std::move(task)); });
   } catch (...) {
   }
 }

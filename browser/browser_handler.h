@@ -255,6 +255,7 @@ class BrowserHandler : public virtual pbase::SupportWeakCallback,
   // (null when the control is gone: the frame is only taken out).
   static void DeliverFrame(const std::shared_ptr<Frames>& frames,
                            Frames::Key key,
+                           uint64_t ticket,
                            HandlerDelegate* delegate);
 
   // Guarded by active_lock_: read on the runtime's threads, replaced on thread 0.

@@ -57,7 +57,7 @@ bool BrowserHandler::OnBeforePopup(CefRefPtr<CefBrowser> browser,
   // is not a web address (a file, a script, a program's protocol) is dropped
   // before the control hears of it.
   CefRefPtr<CefBrowser> active = GetBrowser();
-  if (!active || target_url.empty() || !IsWebUrl(target_url.str()))
+  if (!active || target_url.empty() || !IsWebUrl(target_url.ToWString()))
     return true;
   const bool load = AskDelegate(true, [&](HandlerDelegate* delegate) {
     return delegate->OnBeforePopup(browser, frame, target_url, target_frame_name,

@@ -9,6 +9,7 @@
 #include "base/thread_registry.h"
 #include "browser/browser_handler.h"
 #include "browser/handler_policies.h"
+#include "include/wrapper/cef_closure_task.h"
 
 namespace pux_comp {
 
@@ -22,7 +23,7 @@ void BrowserHandler::SetViewRect(RECT rect) {
   if (!CefCurrentlyOn(TID_UI)) {
     // The task holds a reference, so the handler outlives it.
     CefRefPtr<BrowserHandler> self(this);
-    CefPostTask(TID_UI, CefCreateClosureTask([self, rect] { self->SetViewRect(rect); }));
+    CefPostTask(TID_UI, CefCreateClosureTask(base::BindOnce(&BrowserHandler::SetViewRect, self, rect)));
     return;
   }
   view_rect_ = rect;
@@ -100,18 +101,18 @@ void BrowserHandler::OnPaint(CefRefPtr<CefBrowser> browser,
       newer.dirty_rects.insert(newer.dirty_rects.end(), waiting.dirty_rects.begin(),
                                waiting.dirty_rects.end());
     };
-    if (!frames_->Put(key, std::move(meta), buffer, static_cast<size_t>(bytes), width, height,
-                      merge))
-      return;
     // The delivery always takes the frame out, even when the control has
     // gone meanwhile, so that the view's next frame is posted again.
     std::shared_ptr<Frames> frames = frames_;
     HandlerDelegate* delegate = target.delegate;
     std::weak_ptr<pbase::WeakFlag> flag = target.flag;
-    if (!pbase::ThreadRegistry::PostTask(kUiThread, [frames, key, delegate, flag] {
-          DeliverFrame(frames, key, flag.expired() ? nullptr : delegate);
-        }))
-      frames->Take(key);
+    frames_->Put(key, std::move(meta), buffer, static_cast<size_t>(bytes), width, height, merge,
+                 [&](uint64_t ticket) {
+                   return pbase::ThreadRegistry::PostTask(
+                       kUiThread, [frames, key, ticket, delegate, flag] {
+                         DeliverFrame(frames, key, ticket, flag.expired() ? nullptr : delegate);
+                       });
+                 });
   } catch (...) {
     // Out of memory on the runtime's thread: the frame is lost, nothing else.
   }
@@ -119,8 +120,9 @@ void BrowserHandler::OnPaint(CefRefPtr<CefBrowser> browser,
 
 void BrowserHandler::DeliverFrame(const std::shared_ptr<Frames>& frames,
                                   Frames::Key key,
+                                  uint64_t ticket,
                                   HandlerDelegate* delegate) {
-  std::unique_ptr<Frames::Frame> frame = frames->Take(key);
+  std::unique_ptr<Frames::Frame> frame = frames->Take(key, ticket);
   if (!frame || !delegate)
     return;
   delegate->OnPaint(frame->meta.browser, frame->meta.type, frame->meta.dirty_rects,

@@ -134,13 +134,21 @@ void CefJSBridge::UnregisterJsFunctionsOfFrame(CefRefPtr<CefFrame> frame) {
   if (!frame)
     return;
   CefRefPtr<CefBrowser> browser = frame->GetBrowser();
-  CefRefPtr<CefV8Context> released = frame->GetV8Context();
-  if (!browser || !released)
+  if (!browser)
     return;
+  // The frame's own entries go even when the runtime no longer gives its
+  // context (a frame being torn down): otherwise the next page in that frame
+  // could never register the same names again.
+  const int64_t frame_id = frame->GetIdentifier();
+  CefRefPtr<CefV8Context> released = frame->GetV8Context();
   for (auto it = js_functions_.begin(); it != js_functions_.end();) {
-    CefRefPtr<CefFrame> owner = browser->GetFrame(it->first.second);
-    CefRefPtr<CefV8Context> owner_context = owner ? owner->GetV8Context() : nullptr;
-    if (owner_context && owner_context->IsSame(released))
+    bool erase = it->first.second == frame_id;
+    if (!erase && released) {
+      CefRefPtr<CefFrame> owner = browser->GetFrame(it->first.second);
+      CefRefPtr<CefV8Context> owner_context = owner ? owner->GetV8Context() : nullptr;
+      erase = owner_context && owner_context->IsSame(released);
+    }
+    if (erase)
       it = js_functions_.erase(it);
     else
       ++it;

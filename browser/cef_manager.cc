@@ -118,12 +118,12 @@ void CefManager::FillCefSettings(const std::wstring& app_data_directory, CefSett
   if (!IsDirectory(app_data_directory))
     pbase::CreateDirectoryTree(app_data_directory.c_str());
   settings->no_sandbox = 1;
-  settings->cache_path = app_data_directory + L"CefLocalStorage";
-  settings->log_file = app_data_directory + L"cef.log";
+  CefString(&settings->cache_path) = app_data_directory + L"CefLocalStorage";
+  CefString(&settings->log_file) = app_data_directory + L"cef.log";
   settings->single_process = 0;
   settings->multi_threaded_message_loop = 1;
   settings->windowless_rendering_enabled = offscreen_rendering_ ? 1 : 0;
-  settings->browser_subprocess_path = std::wstring(L".\\cef") + L"\\cef_helper.exe";
+  CefString(&settings->browser_subprocess_path) = std::wstring(L".\\cef") + L"\\cef_helper.exe";
 }
 
 void CefManager::PostQuitWhenBrowsersClosed(int exit_code, int max_checks) {

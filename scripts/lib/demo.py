@@ -37,6 +37,7 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_kit as kit  # noqa: E402
 import demo_settings  # noqa: E402  (the settings window)
+import demo_web_panel  # noqa: E402  (the web panel with a runtime)
 
 
 class Steps:
@@ -593,6 +594,9 @@ def main(argv):
         update_from_pre_download(steps, content, server, launcher, stored)
         self_update(steps, build, content, server, launcher)
         tray_and_exit(steps, build, launcher)
+        print("every step so far ran launcher.exe without a \"cef\" folder: its web panel is "
+              "the placeholder")
+        demo_web_panel.web_panel(steps, build, server, launcher)
         print(f"{steps.number} steps; pictures in {steps.folder}")
         return 0
     except (kit.Failure, subprocess.SubprocessError, OSError) as e:

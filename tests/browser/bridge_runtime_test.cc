@@ -47,6 +47,12 @@ class BridgeOnRuntime : public HandlerFixture {
  protected:
   void SetUp() override {
     HandlerFixture::SetUp();
+    // The render process starts as the launcher's sub-process does, with an
+    // application of its own.
+    runtime_.set_sub_process_main([this] {
+      render_app_ = new pux_comp::ClientApp();
+      sub_process_exit_ = CefExecuteProcess(CefMainArgs(), render_app_.get(), nullptr);
+    });
     CefSettings settings;
     ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, app_.get(), nullptr));
     OnUi([this] {
@@ -87,6 +93,9 @@ class BridgeOnRuntime : public HandlerFixture {
   }
 
   CefRefPtr<pux_comp::ClientApp> app_ = new pux_comp::ClientApp();
+  // Made and written on the render thread while it starts.
+  CefRefPtr<pux_comp::ClientApp> render_app_;
+  int sub_process_exit_ = -1;
   std::shared_ptr<pux_comp::CefJSBridge> bridge_ = std::make_shared<pux_comp::CefJSBridge>();
   PageLog page_;
   int id_ = 0;
@@ -111,7 +120,19 @@ TEST_F(BridgeOnRuntime, PageCallsAreAnsweredNotFoundInOrderOfTheirIds) {
   EXPECT_EQ((std::vector<std::string>{"first(true, {\"message\":\"Function does not exist.\"})",
                                       "second(true, {\"message\":\"Function does not exist.\"})"}),
             page_.entries());
-  EXPECT_EQ(0u, app_->render_js_bridge()->pending_callback_count());
+  EXPECT_EQ(0u, render_app_->render_js_bridge()->pending_callback_count());
+}
+
+// Each process has its application: the page object lives in the render
+// process's, the browser process's keeps its cookie schemes once.
+TEST_F(BridgeOnRuntime, TheRenderProcessRunsAnApplicationOfItsOwn) {
+  ASSERT_TRUE(render_app_);
+  EXPECT_EQ(0, sub_process_exit_);
+  EXPECT_NE(render_app_.get(), app_.get());
+  EXPECT_TRUE(render_app_->render_js_bridge());
+  EXPECT_FALSE(app_->render_js_bridge());
+  EXPECT_EQ(0, runtime_.execute_process_calls());
+  EXPECT_EQ((std::vector<std::string>{"http", "https"}), runtime_.cookie_schemes());
 }
 
 TEST_F(BridgeOnRuntime, APageMayRegisterANameOncePerFrame) {
@@ -288,8 +309,8 @@ TEST_F(BridgeOnRuntime, ANewPageForgetsWhatTheOldOneLeftInTheBridge) {
   size_t callbacks = 0;
   auto count = [&] {
     runtime_.PostToRender([&] {
-      functions = app_->render_js_bridge()->registered_function_count();
-      callbacks = app_->render_js_bridge()->pending_callback_count();
+      functions = render_app_->render_js_bridge()->registered_function_count();
+      callbacks = render_app_->render_js_bridge()->pending_callback_count();
     });
     ASSERT_TRUE(runtime_.Flush());
   };

@@ -153,6 +153,29 @@ TEST_F(BrowserRenderTest, ALargerFrameWhileThreadZeroIsBusyNeverArrivesThroughAS
   EXPECT_EQ(after, log_->With("paint").back());
 }
 
+// Frames and notifications reach the control in the order the runtime raised
+// them, even when a newer view frame replaces one still waiting.
+TEST_F(BrowserRenderTest, ANewerViewFrameNeverOvertakesAnEarlierPopupFrameOrNotification) {
+  const int id = CreateBrowser();
+  const size_t before = log_->entries().size();
+  std::string small, popup, large;
+  OnUi([&] {
+    small = Paint(id, PET_VIEW, 20, 10);
+    popup = Paint(id, PET_POPUP, 8, 6);
+    runtime_.HidePagePopup(id);
+    ASSERT_TRUE(runtime_.FlushUi());
+    large = Paint(id, PET_VIEW, 30, 20);
+  });
+  Settle();
+  const Entries all = log_->entries();
+  Entries seen;
+  for (size_t i = before; i < all.size(); ++i) {
+    if (all[i].rfind("paint", 0) == 0 || all[i].rfind("popup-show", 0) == 0)
+      seen.push_back(all[i]);
+  }
+  EXPECT_EQ((Entries{popup, "popup-show 1 false", large}), seen);
+}
+
 TEST_F(BrowserRenderTest, PagePopupAndCursorReachTheControlAndTheHost) {
   const int id = CreateBrowser();
   runtime_.ShowPagePopup(id, CefRect(4, 5, 60, 70));

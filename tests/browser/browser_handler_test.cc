@@ -115,6 +115,85 @@ TEST_F(BrowserHandlerTest, AControlIsNotDestroyedWhileTheRuntimeIsStillAskingIt)
   EXPECT_LT(answered, detached);
 }
 
+// A control that notes any question reaching it once it is destroyed.
+class WatchedControl : public RecordingDelegate {
+ public:
+  WatchedControl(std::shared_ptr<DelegateLog> log,
+                 DWORD ui_thread_id,
+                 std::shared_ptr<std::atomic<bool>> gone,
+                 std::shared_ptr<std::atomic<int>> late)
+      : RecordingDelegate(std::move(log), ui_thread_id), gone_(gone), late_(late) {}
+  ~WatchedControl() override { *gone_ = true; }
+
+  CefRequestHandler::ReturnValue OnBeforeResourceLoad(CefRefPtr<CefBrowser> browser,
+                                                      CefRefPtr<CefFrame> frame,
+                                                      CefRefPtr<CefRequest> request,
+                                                      CefRefPtr<CefRequestCallback> cb) override {
+    Check();
+    return RecordingDelegate::OnBeforeResourceLoad(browser, frame, request, cb);
+  }
+  bool OnBeforePopup(CefRefPtr<CefBrowser> browser,
+                     CefRefPtr<CefFrame> frame,
+                     const CefString& target_url,
+                     const CefString& target_frame_name,
+                     CefLifeSpanHandler::WindowOpenDisposition target_disposition,
+                     bool user_gesture,
+                     const CefPopupFeatures& popup_features,
+                     CefWindowInfo& window_info,
+                     CefRefPtr<CefClient>& client,
+                     CefBrowserSettings& settings,
+                     bool* no_javascript_access) override {
+    Check();
+    return RecordingDelegate::OnBeforePopup(browser, frame, target_url, target_frame_name,
+                                            target_disposition, user_gesture, popup_features,
+                                            window_info, client, settings, no_javascript_access);
+  }
+
+ private:
+  void Check() {
+    if (*gone_)
+      ++*late_;
+  }
+  std::shared_ptr<std::atomic<bool>> gone_;
+  std::shared_ptr<std::atomic<int>> late_;
+};
+
+// The runtime's IO thread keeps asking (resource loads, popups) while its UI
+// thread paints and closes the browser and thread 0 destroys the control:
+// no question reaches the control once it is destroyed, and the browser count
+// comes back down.
+TEST_F(BrowserHandlerTest, IoQuestionsWhileTheBrowserClosesAndPaintsNeverReachAGoneControl) {
+  auto gone = std::make_shared<std::atomic<bool>>(false);
+  auto late = std::make_shared<std::atomic<int>>(0);
+  OnUi([&] {
+    auto control = std::make_unique<WatchedControl>(log_, ui_thread_id_, gone, late);
+    handler_->SetHandlerDelegate(control.get());
+    delegate_ = std::move(control);
+  });
+  const int id = CreateBrowser();
+  const int open = BrowserCount();
+  std::vector<std::shared_ptr<cef_test::Outcome>> questions;
+  for (int i = 0; i < 40; ++i) {
+    questions.push_back(runtime_.LoadResource(id, "http://panel.test/r" + std::to_string(i)));
+    if (i % 8 == 0)
+      questions.push_back(runtime_.OpenPopup(id, "http://panel.test/p" + std::to_string(i)));
+    runtime_.Paint(id, PET_VIEW, 30 + i, 20);
+    if (i == 10)
+      OnUi([&] { handler_->CloseAllBrowsers(); });
+    if (i == 20)
+      DestroyControl();
+  }
+  Settle();
+  EXPECT_TRUE(*gone);
+  EXPECT_EQ(0, *late);
+  EXPECT_TRUE(runtime_.is_closed(id));
+  EXPECT_EQ(open - 1, BrowserCount());
+  EXPECT_EQ(0, log_->wrong_thread());
+  // The questions were asked (of the control or, once it was gone, of the
+  // fixed defaults) for as long as the browser lived.
+  EXPECT_TRUE(questions.front()->asked);
+}
+
 TEST_F(BrowserHandlerTest, HandsItselfOutForTwelveHandlersAndNullForFindAndFocus) {
   CefRefPtr<CefClient> client = handler_.get();
   auto same = [&](CefBaseRefCounted* handler) {

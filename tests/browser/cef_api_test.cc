@@ -7,7 +7,9 @@
 #include "include/cef_cookie.h"
 #include "include/cef_task.h"
 #include "include/cef_v8.h"
+#include "include/wrapper/cef_closure_task.h"
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,72 @@ TEST(CefString, ConvertsUtf8BothWaysAndReplacesIllFormedInput) {
   EXPECT_EQ(L"\uFFFD", CefString("\xED\xA0\x80").ToWString());
   // A lone surrogate in UTF-16.
   EXPECT_EQ("\xEF\xBF\xBDx", CefString(std::wstring(L"\xD800x")).ToString());
+}
+
+// Settings records hold C strings set through a CefString attached to the
+// field; the record owns what was written and copies it deeply.
+TEST(CefString, AnAttachedStringWritesIntoTheRecordWhichOwnsAndCopiesIt) {
+  CefSettings settings;
+  EXPECT_EQ(nullptr, settings.cache_path.str);
+  CefString(&settings.cache_path) = std::wstring(L"C:\\data\\CefLocalStorage");
+  CefString(&settings.log_file) = "gr\xC3\xBC\xC3\x9F.log";
+  ASSERT_NE(nullptr, settings.cache_path.str);
+  EXPECT_EQ(L"C:\\data\\CefLocalStorage",
+            std::wstring(settings.cache_path.str, settings.cache_path.length));
+  EXPECT_EQ(L"gr\u00FC\u00DF.log", CefString(&settings.log_file).ToWString());
+  EXPECT_EQ(0, std::wcscmp(L"gr\u00FC\u00DF.log", CefString(&settings.log_file).c_str()));
+
+  // Reading through an attached string leaves the record's text in place;
+  // assigning the field to itself keeps it.
+  CefString attached(&settings.cache_path);
+  attached = CefString(&settings.cache_path);
+  EXPECT_EQ(L"C:\\data\\CefLocalStorage", attached.ToWString());
+
+  CefSettings copy = settings;
+  CefString(&settings.cache_path) = L"changed";
+  EXPECT_EQ(L"C:\\data\\CefLocalStorage", CefString(&copy.cache_path).ToWString());
+  EXPECT_NE(copy.log_file.str, settings.log_file.str);
+  CefString(&copy.log_file).clear();
+  EXPECT_EQ(0u, copy.log_file.length);
+  EXPECT_EQ(L"gr\u00FC\u00DF.log", CefString(&settings.log_file).ToWString());
+
+  // Owned strings copy and move as values.
+  CefString owned(L"abc");
+  CefString moved = std::move(owned);
+  CefString copied = moved;
+  moved = L"xyz";
+  EXPECT_EQ(L"abc", copied.ToWString());
+  EXPECT_EQ(L"xyz", moved.ToWString());
+  EXPECT_TRUE(CefString() < CefString(L"a"));
+  EXPECT_EQ(0, CefString().compare(CefString(L"")));
+}
+
+// A bound callback keeps its arguments (and a counted object) until it runs
+// once, then lets go of them.
+TEST(CefClosureTask, RunsTheBoundCallOnceAndReleasesItsArguments) {
+  struct Target : public CefBaseRefCounted {
+    void Add(int amount, std::string label) { total += amount, labels.push_back(label); }
+    int total = 0;
+    std::vector<std::string> labels;
+    IMPLEMENT_REFCOUNTING(Target);
+  };
+  CefRefPtr<Target> target = new Target;
+  CefRefPtr<CefTask> task =
+      CefCreateClosureTask(base::BindOnce(&Target::Add, target, 3, std::string("three")));
+  EXPECT_FALSE(target->HasOneRef());
+  task->Execute();
+  task->Execute();
+  EXPECT_EQ(3, target->total);
+  EXPECT_EQ(std::vector<std::string>{"three"}, target->labels);
+  EXPECT_TRUE(target->HasOneRef());
+
+  int sum = 0;
+  base::OnceClosure closure = base::BindOnce([](int* out, int a, int b) { *out = a + b; }, &sum, 2, 5);
+  EXPECT_FALSE(closure.is_null());
+  std::move(closure).Run();
+  EXPECT_EQ(7, sum);
+  EXPECT_TRUE(closure.is_null());
+  EXPECT_EQ(42, base::BindOnce([] { return 42; }).Run());
 }
 
 TEST(CefListValue, ReadsOfAnotherTypeOrOutOfRangeGiveZeroValues) {

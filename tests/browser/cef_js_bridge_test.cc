@@ -135,6 +135,28 @@ TEST_F(JsBridge, RegistrationsArePerFrameAndGoWithTheirFrameContext) {
   EXPECT_EQ(1u, render_bridge_->registered_function_count());
 }
 
+// A frame whose context the runtime no longer gives (torn down with its page)
+// still takes its own registrations with it, and only those.
+TEST_F(JsBridge, AFrameWithoutAContextStillLosesItsRegistrations) {
+  EXPECT_TRUE(PageRegisters(-1, "notify", page_.Function("main")));
+  EXPECT_TRUE(PageRegisters(sub_, "notify", page_.Function("sub")));
+  EXPECT_TRUE(PageRegisters(sub_, "other", page_.Function("sub-other")));
+  CefRefPtr<CefFrame> sub_frame;
+  InFrame(sub_, [&](CefRefPtr<CefV8Context> context) { sub_frame = context->GetFrame(); });
+
+  // The page goes; the old sub-frame has no context any more.
+  runtime_.Navigate(id_, "http://other.test/");
+  ASSERT_TRUE(runtime_.Flush());
+  bool had_context = true;
+  runtime_.PostToRender([&] {
+    had_context = sub_frame->GetV8Context() != nullptr;
+    render_bridge_->UnregisterJsFunctionsOfFrame(sub_frame);
+  });
+  ASSERT_TRUE(runtime_.Flush());
+  EXPECT_FALSE(had_context);
+  EXPECT_EQ(1u, render_bridge_->registered_function_count());
+}
+
 TEST_F(JsBridge, OnlyAnObjectResultOfAPageFunctionIsAnswered) {
   PageRegisters(-1, "object", page_.Function("object", cef_test::ParseJson("{\"ok\":true}")));
   PageRegisters(-1, "number", page_.Function("number", cef_test::ParseJson("42")));

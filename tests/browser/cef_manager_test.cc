@@ -24,6 +24,11 @@ using pbase::test::RunOnThread;
 using pbase::test::TestThread;
 using pux_comp::CefManager;
 
+// The text of a settings record's string field.
+std::wstring FieldText(const cef_string_t& field) {
+  return std::wstring(field.str ? field.str : L"", field.length);
+}
+
 // The top-level "Static" windows of a thread: the manager's hidden window.
 std::vector<HWND> StaticPopups(DWORD thread_id) {
   std::vector<HWND> found;
@@ -91,19 +96,19 @@ TEST_F(CefManagerSetUp, StartsTheRuntimeWithTheLaunchersSettings) {
   for (const CefSettings& given : {settings, runtime_.settings()}) {
     EXPECT_EQ(sizeof(CefSettings), given.size);
     EXPECT_EQ(1, given.no_sandbox);
-    EXPECT_EQ(AppData() + L"CefLocalStorage", given.cache_path.ToWString());
-    EXPECT_EQ(AppData() + L"cef.log", given.log_file.ToWString());
+    EXPECT_EQ(AppData() + L"CefLocalStorage", FieldText(given.cache_path));
+    EXPECT_EQ(AppData() + L"cef.log", FieldText(given.log_file));
     EXPECT_EQ(0, given.single_process);
     EXPECT_EQ(1, given.multi_threaded_message_loop);
     EXPECT_EQ(1, given.windowless_rendering_enabled);
-    EXPECT_EQ(L".\\cef\\cef_helper.exe", given.browser_subprocess_path.ToWString());
+    EXPECT_EQ(L".\\cef\\cef_helper.exe", FieldText(given.browser_subprocess_path));
     // Everything else keeps the caller's zeros.
     EXPECT_EQ(LOGSEVERITY_DEFAULT, given.log_severity);
-    EXPECT_TRUE(given.user_agent.empty());
-    EXPECT_TRUE(given.locale.empty());
-    EXPECT_TRUE(given.resources_dir_path.empty());
-    EXPECT_TRUE(given.locales_dir_path.empty());
-    EXPECT_TRUE(given.accept_language_list.empty());
+    EXPECT_EQ(0u, given.user_agent.length);
+    EXPECT_EQ(0u, given.locale.length);
+    EXPECT_EQ(0u, given.resources_dir_path.length);
+    EXPECT_EQ(0u, given.locales_dir_path.length);
+    EXPECT_EQ(0u, given.accept_language_list.length);
     EXPECT_EQ(0, given.remote_debugging_port);
     EXPECT_EQ(0, given.command_line_args_disabled);
     EXPECT_EQ(0, given.persist_session_cookies);
@@ -129,7 +134,7 @@ TEST_F(CefManagerSetUp, ASubProcessStartSkipsInitialisation) {
   EXPECT_EQ(0, runtime_.initialize_calls());
   EXPECT_FALSE(CefManager::GetInstance()->IsInitialized());
   EXPECT_FALSE(dir_.Exists(L"cef_temp"));
-  EXPECT_TRUE(settings.cache_path.empty());
+  EXPECT_EQ(0u, settings.cache_path.length);
 }
 
 TEST_F(CefManagerSetUp, ARefusedStartLeavesTheManagerUninitialised) {

@@ -8,8 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <utility>
 
 #include "include/cef_base.h"
 #include "include/cef_types.h"
@@ -22,22 +20,3 @@ class CefTask : public virtual CefBaseRefCounted {
 bool CefCurrentlyOn(CefThreadId thread_id);
 bool CefPostTask(CefThreadId thread_id, CefRefPtr<CefTask> task);
 bool CefPostDelayedTask(CefThreadId thread_id, CefRefPtr<CefTask> task, int64_t delay_ms);
-
-// A task that runs a closure: the way to post a bound call. The closure is
-// destroyed with the task, on whichever thread drops the last reference.
-class CefClosureTask : public CefTask {
- public:
-  explicit CefClosureTask(std::function<void()> closure) : closure_(std::move(closure)) {}
-  void Execute() override {
-    if (closure_)
-      closure_();
-  }
-
- private:
-  std::function<void()> closure_;
-  IMPLEMENT_REFCOUNTING(CefClosureTask);
-};
-
-inline CefRefPtr<CefTask> CefCreateClosureTask(std::function<void()> closure) {
-  return new CefClosureTask(std::move(closure));
-}

@@ -40,7 +40,7 @@ class CommandLineImpl : public CefCommandLine {
     for (const CefString& item : argv) {
       if (!text.empty())
         text += L' ';
-      text += item.str();
+      text += item.ToWString();
     }
     return text;
   }
@@ -69,9 +69,9 @@ class CommandLineImpl : public CefCommandLine {
   using Switch = std::pair<CefString, CefString>;
 
   static CefString SwitchText(const Switch& entry) {
-    std::wstring text = L"--" + entry.first.str();
+    std::wstring text = L"--" + entry.first.ToWString();
     if (!entry.second.empty())
-      text += L"=" + entry.second.str();
+      text += L"=" + entry.second.ToWString();
     return text;
   }
   // The last one wins when a switch was added twice, as on a real command line.
@@ -91,7 +91,7 @@ class CommandLineImpl : public CefCommandLine {
 
 void CommandLineImpl::InitFromString(const CefString& command_line) {
   Reset();
-  const std::wstring& text = command_line.str();
+  const std::wstring text = command_line.ToWString();
   std::vector<std::wstring> tokens;
   std::wstring token;
   bool quoted = false;

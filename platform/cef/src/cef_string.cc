@@ -3,6 +3,8 @@
 #include "include/cef_string.h"
 
 #include <cstdint>
+#include <new>
+#include <string_view>
 
 namespace {
 
@@ -99,10 +101,79 @@ std::wstring CefUtf8ToUtf16(const std::string& utf8) {
   return out;
 }
 
+namespace {
+
+void FreeOwned(wchar_t* str) {
+  delete[] str;
+}
+
+}  // namespace
+
+extern "C" int cef_string_set(const wchar_t* src, size_t length, cef_string_t* output, int copy) {
+  if (!output)
+    return 0;
+  wchar_t* text = const_cast<wchar_t*>(src);
+  if (copy && src) {
+    // Copy first: `src` may be the string's own buffer.
+    text = new (std::nothrow) wchar_t[length + 1];
+    if (!text)
+      return 0;
+    std::char_traits<wchar_t>::copy(text, src, length);
+    text[length] = L'\0';
+  }
+  cef_string_clear(output);
+  output->str = text;
+  output->length = src ? length : 0;
+  output->dtor = copy && src ? &FreeOwned : nullptr;
+  return 1;
+}
+
+extern "C" void cef_string_clear(cef_string_t* str) {
+  if (!str)
+    return;
+  if (str->dtor && str->str)
+    str->dtor(str->str);
+  str->str = nullptr;
+  str->length = 0;
+  str->dtor = nullptr;
+}
+
+CefString::CefString(CefString&& other) noexcept {
+  if (other.string_ == &other.own_) {
+    own_ = other.own_;
+    other.own_ = {nullptr, 0, nullptr};
+  } else {
+    Assign(other.data(), other.length());
+  }
+}
+
+CefString& CefString::operator=(const CefString& other) {
+  if (this != &other)
+    Assign(other.data(), other.length());
+  return *this;
+}
+
+CefString& CefString::operator=(CefString&& other) noexcept {
+  if (this == &other)
+    return *this;
+  if (string_ == &own_ && other.string_ == &other.own_) {
+    cef_string_clear(&own_);
+    own_ = other.own_;
+    other.own_ = {nullptr, 0, nullptr};
+  } else {
+    Assign(other.data(), other.length());
+  }
+  return *this;
+}
+
+int CefString::compare(const CefString& other) const {
+  return std::wstring_view(data(), length()).compare(std::wstring_view(other.data(), other.length()));
+}
+
 std::string CefString::ToString() const {
-  return CefUtf16ToUtf8(str_);
+  return CefUtf16ToUtf8(ToWString());
 }
 
 void CefString::FromString(const std::string& utf8) {
-  str_ = CefUtf8ToUtf16(utf8);
+  FromWString(CefUtf8ToUtf16(utf8));
 }

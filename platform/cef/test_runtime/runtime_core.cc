@@ -1,5 +1,7 @@
 #include "test_runtime/runtime_core.h"
 
+#include <atomic>
+
 #include <sstream>
 #include <utility>
 
@@ -72,6 +74,7 @@ RuntimeCore::RuntimeCore()
     : cookie_manager_(new TestCookieManager()),
       registrar_(new TestSchemeRegistrar()),
       ui_("cef test UI"),
+      io_("cef test IO"),
       render_("cef test render") {}
 
 RuntimeCore::~RuntimeCore() {
@@ -79,15 +82,20 @@ RuntimeCore::~RuntimeCore() {
 }
 
 void RuntimeCore::Stop() {
+  // The UI thread may be waiting for an answer from the IO thread: it stops
+  // first, while the IO thread still runs.
   ui_.Stop();
+  io_.Stop();
   render_.Stop();
   std::map<int, Record> browsers;
   CefRefPtr<CefApp> app;
+  CefRefPtr<CefApp> render_app;
   std::vector<Extension> extensions;
   {
     std::lock_guard<std::mutex> hold(lock_);
     browsers.swap(browsers_);
     app.swap(app_);
+    render_app.swap(render_app_);
     extensions.swap(extensions_);
   }
   for (auto& entry : browsers) {
@@ -122,10 +130,21 @@ void RuntimeCore::set_initialize_result(bool result) {
   initialize_result_ = result;
 }
 
-int RuntimeCore::ExecuteProcess(CefRefPtr<CefApp>) {
+int RuntimeCore::ExecuteProcess(CefRefPtr<CefApp> application) {
   std::lock_guard<std::mutex> hold(lock_);
+  if (render_starting_ && render_.IsCurrent()) {
+    // The render process's own start: its application serves that process,
+    // and the call answers as a sub-process's does.
+    render_app_ = application;
+    return 0;
+  }
   ++setup_.execute_process_calls;
   return execute_process_result_;
+}
+
+void RuntimeCore::set_sub_process_main(std::function<void()> main) {
+  std::lock_guard<std::mutex> hold(lock_);
+  sub_process_main_ = std::move(main);
 }
 
 bool RuntimeCore::Initialize(const CefSettings& settings, CefRefPtr<CefApp> application) {
@@ -375,10 +394,16 @@ void RuntimeCore::DoLoad(int id, const std::string& url, bool push_history) {
       Event("navigation cancelled: " + url);
       return;
     }
-    // An answer through the callback comes too late to matter here: the
-    // test runtime loads or fails at once.
-    CefRefPtr<CefRequestCallback> callback = new RecordingCallback(std::make_shared<Outcome>());
-    if (requests->OnBeforeResourceLoad(browser, main, MakeRequest(url), callback) == RV_CANCEL) {
+    // The resource question is the IO thread's; the load waits for its
+    // answer. An answer through the callback comes too late to matter here:
+    // the test runtime loads or fails at once.
+    auto answer = std::make_shared<std::atomic<int>>(RV_CONTINUE);
+    io_.Post([requests, browser, main, url, answer] {
+      CefRefPtr<CefRequestCallback> callback = new RecordingCallback(std::make_shared<Outcome>());
+      *answer = requests->OnBeforeResourceLoad(browser, main, MakeRequest(url), callback);
+    });
+    io_.Flush();
+    if (*answer == RV_CANCEL) {
       error = ERR_ABORTED;
       error_text = "net::ERR_ABORTED";
     }
@@ -478,6 +503,20 @@ void RuntimeCore::Repaint(int id, cef_paint_element_type_t type) {
     if (auto core = weak.lock())
       core->DoPaint(id, type, 0, 0);
   });
+}
+
+void RuntimeCore::set_repaint_on_click(bool repaint) {
+  std::lock_guard<std::mutex> hold(lock_);
+  repaint_on_click_ = repaint;
+}
+
+void RuntimeCore::PageClicked(int id) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!repaint_on_click_)
+      return;
+  }
+  Repaint(id, PET_VIEW);
 }
 
 void RuntimeCore::Paint(int id, cef_paint_element_type_t type, int width, int height) {
@@ -686,10 +725,11 @@ std::shared_ptr<Outcome> RuntimeCore::PostAction(
     int id,
     std::function<void(CefRefPtr<CefBrowser>,
                        CefRefPtr<CefClient>,
-                       const std::shared_ptr<Outcome>&)> action) {
+                       const std::shared_ptr<Outcome>&)> action,
+    TaskThread* thread) {
   auto outcome = std::make_shared<Outcome>();
   std::weak_ptr<RuntimeCore> weak = shared_from_this();
-  PostUi([weak, id, action, outcome] {
+  (thread ? thread : &ui_)->Post([weak, id, action, outcome] {
     auto core = weak.lock();
     std::shared_ptr<BrowserState> state = core ? core->state(id) : nullptr;
     CefRefPtr<CefClient> client = state ? state->GetClient() : nullptr;
@@ -728,7 +768,7 @@ std::shared_ptr<Outcome> RuntimeCore::OpenPopup(int id, const std::string& url, 
         core->CreateBrowser(window_info, popup_client, url, settings, true);
       }
     }
-  });
+  }, &io_);
 }
 
 std::shared_ptr<Outcome> RuntimeCore::ShowJsDialog(int id,
@@ -768,7 +808,7 @@ std::shared_ptr<Outcome> RuntimeCore::RequestQuota(int id, int64_t new_size) {
     CefRefPtr<CefFrame> main = browser->GetMainFrame();
     outcome->handled = requests->OnQuotaRequest(browser, main ? main->GetURL() : CefString(),
                                                 new_size, callback.get());
-  });
+  }, &io_);
 }
 
 std::shared_ptr<Outcome> RuntimeCore::WriteConsole(int id, const std::string& message) {
@@ -876,7 +916,7 @@ std::shared_ptr<Outcome> RuntimeCore::LoadResource(int id, const std::string& ur
     outcome->asked = true;
     outcome->return_value = requests->OnBeforeResourceLoad(
         browser, browser->GetMainFrame(), MakeRequest(url), new RecordingCallback(outcome));
-  });
+  }, &io_);
 }
 
 // --- Process messages ---------------------------------------------------------
@@ -918,7 +958,7 @@ CefRefPtr<CefRenderProcessHandler> RuntimeCore::RenderHandler() const {
   CefRefPtr<CefApp> app;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    app = app_;
+    app = render_app_ ? render_app_ : app_;
   }
   return app ? app->GetRenderProcessHandler() : nullptr;
 }
@@ -927,10 +967,31 @@ void RuntimeCore::EnsureRenderProcess() {
   if (render_started_)
     return;
   // Without an application (not initialised yet) there is nothing to start.
-  CefRefPtr<CefApp> app = application();
-  if (!app)
+  if (!application())
     return;
   render_started_ = true;
+  std::function<void()> main;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    main = sub_process_main_;
+  }
+  CefRefPtr<CefApp> app;
+  if (main) {
+    // The sub-process's entry runs on this thread and hands its own
+    // application to CefExecuteProcess.
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      render_starting_ = true;
+    }
+    main();
+    std::lock_guard<std::mutex> hold(lock_);
+    render_starting_ = false;
+    app = render_app_;
+  } else {
+    app = application();
+  }
+  if (!app)
+    return;
   // A render process starts as the browser process did: schemes, then its
   // handler hears that the script engine is ready.
   app->OnRegisterCustomSchemes(registrar_.get());

@@ -5,7 +5,8 @@
 // Owned (shared) by TestRuntime; browser objects reach it weakly. Public
 // members are safe on any thread unless they say otherwise; the handlers of
 // the program are called only on the UI thread (TID_UI) or the render thread
-// (TID_RENDERER).
+// (TID_RENDERER), and the questions the runtime asks on its IO thread (popups,
+// resource loads, storage quota) on that thread (TID_IO).
 #pragma once
 
 #include <cstdint>
@@ -39,12 +40,14 @@ class RuntimeCore : public std::enable_shared_from_this<RuntimeCore> {
   void Stop();
 
   TaskThread& ui() { return ui_; }
+  TaskThread& io() { return io_; }
   TaskThread& render() { return render_; }
 
   // Set-up (the backend's entries).
   void set_execute_process_result(int code);
   void set_initialize_result(bool result);
   int ExecuteProcess(CefRefPtr<CefApp> application);
+  void set_sub_process_main(std::function<void()> main);
   bool Initialize(const CefSettings& settings, CefRefPtr<CefApp> application);
   void Shutdown();
   void EnableHighDpiSupport();
@@ -84,6 +87,10 @@ class RuntimeCore : public std::enable_shared_from_this<RuntimeCore> {
   void GoHistory(int id, int delta);
   void Close(int id, bool force);
   void Repaint(int id, cef_paint_element_type_t type);
+  // A mouse button was released over the page: repaints the view when the
+  // runtime answers clicks.
+  void PageClicked(int id);
+  void set_repaint_on_click(bool repaint);
   void ShowDevTools(int id,
                     const CefWindowInfo& window_info,
                     CefRefPtr<CefClient> client,
@@ -155,14 +162,21 @@ class RuntimeCore : public std::enable_shared_from_this<RuntimeCore> {
   std::shared_ptr<Outcome> PostAction(int id,
                                       std::function<void(CefRefPtr<CefBrowser>,
                                                          CefRefPtr<CefClient>,
-                                                         const std::shared_ptr<Outcome>&)> action);
+                                                         const std::shared_ptr<Outcome>&)> action,
+                                      TaskThread* thread = nullptr);
   TestPage FindPage(const std::string& url) const;
 
   mutable std::mutex lock_;
   int execute_process_result_ = -1;
   bool initialize_result_ = true;
+  bool repaint_on_click_ = false;
   SetupRecord setup_;
   CefRefPtr<CefApp> app_;
+  // The render process's own application (from its sub-process start); null
+  // when the test gives no sub-process entry and both share app_.
+  CefRefPtr<CefApp> render_app_;
+  std::function<void()> sub_process_main_;
+  bool render_starting_ = false;
   CefRefPtr<TestCookieManager> cookie_manager_;
   CefRefPtr<TestSchemeRegistrar> registrar_;
   std::map<std::string, TestPage> pages_;
@@ -180,6 +194,7 @@ class RuntimeCore : public std::enable_shared_from_this<RuntimeCore> {
   std::vector<std::string> console_output_;
 
   TaskThread ui_;
+  TaskThread io_;
   TaskThread render_;
 };
 

@@ -323,6 +323,10 @@ void TestBrowserHost::SendMouseClickEvent(const CefMouseEvent& event,
   text << "SendMouseClickEvent(" << MouseText(event) << ",button=" << type
        << ",up=" << Bool(mouse_up) << ",count=" << click_count << ")";
   state_->Record(text.str());
+  if (mouse_up) {
+    if (auto core = state_->core.lock())
+      core->PageClicked(state_->id);
+  }
 }
 
 void TestBrowserHost::SendMouseMoveEvent(const CefMouseEvent& event, bool mouse_leave) {

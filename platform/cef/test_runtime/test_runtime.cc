@@ -14,6 +14,12 @@ TestRuntime::~TestRuntime() {
   core_->Stop();
 }
 
+void TestRuntime::set_sub_process_main(std::function<void()> main) {
+  core_->set_sub_process_main(std::move(main));
+}
+void TestRuntime::set_repaint_on_click(bool repaint) {
+  core_->set_repaint_on_click(repaint);
+}
 void TestRuntime::set_execute_process_result(int exit_code) {
   core_->set_execute_process_result(exit_code);
 }
@@ -58,7 +64,9 @@ std::vector<std::string> TestRuntime::custom_schemes() const {
 }
 
 bool TestRuntime::Flush() {
-  return core_->ui().Flush() && core_->render().Flush() && core_->ui().Flush();
+  // A UI task may ask the IO thread, whose answers go back to the UI thread.
+  return core_->ui().Flush() && core_->io().Flush() && core_->ui().Flush() &&
+         core_->render().Flush() && core_->ui().Flush();
 }
 bool TestRuntime::FlushUi() {
   return core_->ui().Flush();
@@ -260,12 +268,23 @@ void TestRuntime::Shutdown() {
 void TestRuntime::EnableHighDpiSupport() {
   core_->EnableHighDpiSupport();
 }
+TaskThread& TestRuntime::ThreadFor(CefThreadId thread_id) {
+  switch (thread_id) {
+    case TID_RENDERER:
+      return core_->render();
+    case TID_IO:
+      return core_->io();
+    default:
+      // The other browser-process threads (file, database, ...) run on the UI
+      // thread: no callback the program receives is raised there.
+      return core_->ui();
+  }
+}
 bool TestRuntime::CurrentlyOn(CefThreadId thread_id) {
-  return thread_id == TID_RENDERER ? core_->render().IsCurrent() : core_->ui().IsCurrent();
+  return ThreadFor(thread_id).IsCurrent();
 }
 bool TestRuntime::PostTask(CefThreadId thread_id, CefRefPtr<CefTask> task, int64_t delay_ms) {
-  TaskThread& thread = thread_id == TID_RENDERER ? core_->render() : core_->ui();
-  return thread.Post([task] { task->Execute(); }, delay_ms);
+  return ThreadFor(thread_id).Post([task] { task->Execute(); }, delay_ms);
 }
 bool TestRuntime::CreateBrowser(const CefWindowInfo& window_info,
                                 CefRefPtr<CefClient> client,

@@ -3,8 +3,11 @@
 // runtime's part with threads and pages of its own.
 //
 // - Its UI thread (TID_UI) is a thread of its own, not the program's thread 0;
-//   its render thread (TID_RENDERER) stands for a render process. Tasks for
-//   the other runtime threads (TID_IO, TID_FILE, ...) run on the UI thread.
+//   its IO thread (TID_IO) is another, where the runtime asks about popups,
+//   resource loads and storage quota, so those questions overlap the UI
+//   thread's callbacks as a runtime's do (a load waits for its resource
+//   answer); its render thread (TID_RENDERER) stands for a render process.
+//   Tasks for the other runtime threads (TID_FILE, ...) run on the UI thread.
 // - CefInitialize records the settings, passes the browser process's command
 //   line through the application object, registers its schemes and raises
 //   OnContextInitialized on the UI thread; CefExecuteProcess answers -1 (the
@@ -41,6 +44,7 @@
 #include <vector>
 
 #include "backend/cef_backend.h"
+#include "test_runtime/task_thread.h"
 #include "test_runtime/test_outcome.h"
 #include "test_runtime/test_page.h"
 #include "test_runtime/test_v8.h"
@@ -58,6 +62,14 @@ class TestRuntime : public cef_backend::Backend {
   // What CefExecuteProcess answers (default -1: the browser process; 0 or more
   // plays a sub-process start) and whether CefInitialize succeeds (default true).
   void set_execute_process_result(int exit_code);
+  // What a sub-process runs when the runtime starts its render process, on
+  // the render thread: the program's sub-process entry, which hands the
+  // process's own application to CefExecuteProcess (answered 0 there). Without
+  // it the render process uses the browser process's application.
+  void set_sub_process_main(std::function<void()> main);
+  // When set, a released mouse button repaints the browser's view (the next
+  // frame number shows in its pixels); off by default.
+  void set_repaint_on_click(bool repaint);
   void set_initialize_result(bool result);
   int execute_process_calls() const;
   int initialize_calls() const;
@@ -82,9 +94,10 @@ class TestRuntime : public cef_backend::Backend {
   std::vector<std::string> custom_schemes() const;
 
   // --- Threads ------------------------------------------------------------------
-  // Waits until what is queued on the UI thread, then on the render thread,
-  // then again on the UI thread has run (so a message and its answer have
-  // crossed). False when the hang guard ran out.
+  // Waits until what is queued on the UI thread, the IO thread, the UI
+  // thread, the render thread and again on the UI thread has run (so a
+  // question, a message and their answers have crossed). False when the hang
+  // guard ran out.
   bool Flush();
   bool FlushUi();
   bool FlushRender();
@@ -210,6 +223,8 @@ class TestRuntime : public cef_backend::Backend {
                                        CefRefPtr<CefV8Handler> handler) override;
 
  private:
+  TaskThread& ThreadFor(CefThreadId thread_id);
+
   std::shared_ptr<RuntimeCore> core_;
   cef_backend::Backend* previous_ = nullptr;
 };
