@@ -294,9 +294,12 @@ TEST_F(MarkupFileTest, RelativePathsAreTakenBelowTheResourceRoot) {
   MarkupDocument doc;
   EXPECT_TRUE(doc.LoadFromFile(L"main\\skin.xml")) << doc.error_message();
   EXPECT_STREQ(L"Label", doc.GetRoot().GetChild().GetName());
-  // An absolute path is used as it is.
-  ui::UiGlobals::SetResourcePath(L"Z:\\nowhere\\");
+  // An absolute path inside the root is used as it is; one outside it is
+  // never opened.
   EXPECT_TRUE(doc.LoadFromFile(dir_.Join(L"main\\skin.xml")));
+  ui::UiGlobals::SetResourcePath(L"Z:\\nowhere\\");
+  EXPECT_FALSE(doc.LoadFromFile(dir_.Join(L"main\\skin.xml")));
+  EXPECT_EQ(L"Error opening file", doc.error_message());
   EXPECT_FALSE(doc.LoadFromFile(L"main\\skin.xml"));
   EXPECT_EQ(L"Error opening file", doc.error_message());
   ui::UiGlobals::SetResourcePath(L"");
@@ -315,13 +318,13 @@ TEST_F(MarkupFileTest, FileFailuresHaveTheirTextsAndNoLocation) {
   EXPECT_EQ(L"Expected attribute value", doc.error_message());
   EXPECT_EQ(0u, doc.element_count());
 
-  // A pipe opens like a file but has no size to read.
+  // A pipe would open like a file, but a device path is never opened.
   const std::wstring pipe_name =
       L"\\\\.\\pipe\\tvl_markup_" + std::to_wstring(::GetCurrentProcessId());
   HANDLE pipe = ::CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND, 0, 1, 0, 0, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
   EXPECT_FALSE(doc.LoadFromFile(pipe_name));
-  EXPECT_EQ(L"Could not read file", doc.error_message());
+  EXPECT_EQ(L"Error opening file", doc.error_message());
   EXPECT_EQ(L"", doc.error_location());
   ::CloseHandle(pipe);
 }
