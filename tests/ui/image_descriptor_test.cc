@@ -133,6 +133,58 @@ TEST(StateImageTest, SetImageTakesAKeylessDescriptorAsAFileAndEstimatesFromTheFi
   EXPECT_EQ(nullptr, map.GetEstimateImage(ui::kStateImageForeground));
 }
 
+TEST(StateImageTest, TheControlsSetsDrawThroughItWithItsHotFade) {
+  class Owner : public ui::StateImageOwner {
+   public:
+    bool DrawStateImage(ui::IRenderContext*,
+                        ui::Image& image,
+                        const std::wstring& modifier,
+                        int fade) override {
+      drawn.push_back(image.descriptor.file + modifier);
+      fades.push_back(fade);
+      return true;
+    }
+    ui::HotFade GetStateImageFade() const override { return fade; }
+    std::vector<std::wstring> drawn;
+    std::vector<int> fades;
+    ui::HotFade fade;
+  } owner;
+  const ui::StateImageType types[] = {ui::kStateImageBackground, ui::kStateImageForeground,
+                                      ui::kStateImageSelectedBackground,
+                                      ui::kStateImageSelectedForeground};
+  ui::StateImageMap map;
+  for (ui::StateImageType type : types)
+    EXPECT_EQ(nullptr, map.Get(type)) << "no sets before SetControl";
+  map.SetControl(&owner);
+  for (ui::StateImageType type : types) {
+    ASSERT_NE(nullptr, map.Get(type));
+    EXPECT_EQ(&owner, map.Get(type)->GetOwner());
+  }
+  map.SetImage(ui::kStateImageBackground, ui::kControlStateNormal, L"file='b.png' fade='100'");
+  map.SetImage(ui::kStateImageBackground, ui::kControlStateHot, L"file='h.png'");
+  ui::StateImage* set = map.Get(ui::kStateImageBackground);
+  EXPECT_TRUE(set->PaintStatusImage(nullptr, ui::kControlStateNormal, L"@m"));
+  ASSERT_EQ(1u, owner.drawn.size());
+  EXPECT_EQ(L"b.png@m", owner.drawn[0]);
+  EXPECT_EQ(100, owner.fades[0]);
+
+  // The owner's hot fade is the one the plan follows.
+  owner.drawn.clear();
+  owner.fades.clear();
+  owner.fade = ui::HotFade{true, 51};
+  const std::vector<ui::StatusImageDraw> plan =
+      set->PlanStatusImage(ui::kControlStateHot, owner.fade);
+  set->PaintStatusImage(nullptr, ui::kControlStateHot, L"");
+  ASSERT_EQ(plan.size(), owner.fades.size());
+  for (size_t i = 0; i < plan.size(); ++i)
+    EXPECT_EQ(plan[i].fade, owner.fades[i]) << i;
+
+  // A set no control owns draws nothing.
+  ui::StateImage loose;
+  loose[ui::kControlStateNormal].SetDescriptor(L"x.png");
+  EXPECT_FALSE(loose.PaintStatusImage(nullptr, ui::kControlStateNormal, L""));
+}
+
 // The states drawn for each requested state with some pictures missing.
 TEST(StateImageTest, MissingStatesFallBackAndPushedShowsHotAtFullOpacity) {
   struct Case {

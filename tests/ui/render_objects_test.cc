@@ -9,6 +9,8 @@
 #include "gtest/gtest.h"
 #include "tests/ui/render_test_support.h"
 #include "ui/core/skin_limits.h"
+#include "ui/render/auto_clip.h"
+#include "ui/render/render_context.h"
 
 namespace {
 
@@ -167,6 +169,31 @@ TEST_F(RenderObjectsTest, TextureBrushTilesItsBitmapAndSolidBrushClones) {
   EXPECT_EQ(0xFF00FF00u, solid->Clone()->GetColor());
   context->FillPath(path.get(), solid->Clone().get());
   EXPECT_TRUE(Near(PixelAt(context.get(), 7, 2), {0, 255, 0, 255}));
+}
+
+TEST_F(RenderObjectsTest, AutoClipHoldsForItsScopeOnlyWhenEnabled) {
+  std::unique_ptr<ui::IRenderContext> context = Context(20, 20);
+  ASSERT_TRUE(context);
+  const Bgra red{0, 0, 255, 255};
+  const Bgra blue{255, 0, 0, 255};
+  auto fill = [&](uint32_t argb) { context->DrawColor(Rect(0, 0, 20, 20), argb, 255); };
+  {
+    const ui::AutoClip off(context.get(), Rect(0, 0, 5, 5), false);
+    fill(0xFFFF0000);
+  }
+  EXPECT_TRUE(Near(PixelAt(context.get(), 15, 15), red)) << "a disabled clip clips nothing";
+  {
+    const ui::AutoClip square(context.get(), Rect(0, 0, 10, 10));
+    {
+      const ui::AutoClip round(context.get(), Rect(0, 0, 10, 10), 4, 4);
+      fill(0xFF0000FF);
+    }
+    EXPECT_TRUE(Near(PixelAt(context.get(), 5, 5), blue));
+    EXPECT_TRUE(Near(PixelAt(context.get(), 0, 0), red)) << "outside the rounded corner";
+    EXPECT_TRUE(Near(PixelAt(context.get(), 15, 15), red));
+  }
+  fill(0xFF0000FF);
+  EXPECT_TRUE(Near(PixelAt(context.get(), 15, 15), blue)) << "no clip once both ended";
 }
 
 TEST(TextEffectColors, OutlineColourTableWithAndWithoutGradient) {

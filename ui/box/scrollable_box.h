@@ -77,11 +77,10 @@ class ScrollableBox : public Box {
   // moves the bars, repaints and raises "scrollchange" on a real change.
   virtual void SetScrollPos(Size pos);
   virtual void SetScrollPosY(int32_t y);
+  // Clears the muted flag: the completion of every line animation,
+  // vertical or horizontal.
   virtual void ResumeScrollNotify();
   virtual void SetScrollPosX(int32_t x);
-  // The completion of horizontal line animations; the same as
-  // ResumeScrollNotify.
-  virtual void ResumeScrollNotifyX();
   // One line; `delta` -1 is the scroll unit.
   virtual void LineUp(int32_t delta = -1, bool animated = true);
   virtual void LineDown(int32_t delta = -1, bool animated = true);

@@ -102,10 +102,6 @@ void ScrollableBox::ResumeScrollNotify() {
   scroll_notify_muted = false;
 }
 
-void ScrollableBox::ResumeScrollNotifyX() {
-  scroll_notify_muted = false;
-}
-
 void ScrollableBox::PlayLineStep(int32_t from, int32_t delta, bool vertical) {
   AnimationPlayer& player = scroll_animation_;
   const int32_t end = LineStepTarget(from, delta, player.IsPlaying(), player.GetEndValue());
@@ -115,13 +111,11 @@ void ScrollableBox::PlayLineStep(int32_t from, int32_t delta, bool vertical) {
   player.SetDecelerationFactor(kLineDecelerationFactor);
   player.SetSpeedDownRatio(kLineDecelerationRatio);
   player.SetTotalMillSeconds(-1);
-  if (vertical) {
+  if (vertical)
     player.SetCallback(ToWeakCallback([this](int value) { SetScrollPosY(value); }));
-    player.SetCompleteCallback(ToWeakCallback([this] { ResumeScrollNotify(); }));
-  } else {
+  else
     player.SetCallback(ToWeakCallback([this](int value) { SetScrollPosX(value); }));
-    player.SetCompleteCallback(ToWeakCallback([this] { ResumeScrollNotifyX(); }));
-  }
+  player.SetCompleteCallback(ToWeakCallback([this] { ResumeScrollNotify(); }));
   player.Start();
 }
 

@@ -145,13 +145,10 @@ void CheckBoxTemplate<B>::PaintStateImage(IRenderContext* context) {
     B::PaintStateImage(context);
     return;
   }
-  auto draw = [this, context](Image& image, const std::wstring& modifier, int fade) {
-    return this->DrawImage(context, image, modifier, fade);
-  };
   // The ordinary pictures stay hidden while selected.
   for (StateImageType type : {kStateImageSelectedBackground, kStateImageSelectedForeground}) {
     if (StateImage* set = this->state_images_.Get(type))
-      set->PaintStatusImage(this->GetState(), std::wstring(), this->GetHotFade(), draw);
+      set->PaintStatusImage(context, this->GetState(), std::wstring());
   }
 }
 

@@ -15,7 +15,16 @@
 
 namespace ui {
 
-Control::Control() : animator_(this) {}
+Control::Control() : animator_(this) {
+  state_images_.SetControl(this);
+}
+
+bool Control::DrawStateImage(IRenderContext* context,
+                             Image& image,
+                             const std::wstring& modifier,
+                             int fade) {
+  return DrawImage(context, image, modifier, fade);
+}
 
 Control::~Control() {
   // The window must not keep a pointer to a control that is going.

@@ -83,10 +83,17 @@ std::vector<std::pair<std::wstring, std::wstring>> ParseAttributeList(const std:
 // the too-fast frames the same way).
 int GifFrameDelayMs(uint32_t hundredths);
 
-class Control : public PlaceHolder {
+class Control : public PlaceHolder, public StateImageOwner {
  public:
   Control();
   ~Control() override;
+
+  // --- StateImageOwner: the control's own image drawing and hot fade.
+  bool DrawStateImage(IRenderContext* context,
+                      Image& image,
+                      const std::wstring& modifier,
+                      int fade) override;
+  HotFade GetStateImageFade() const override { return GetHotFade(); }
 
   // --- virtual operations, in their fixed order (after PlaceHolder's)
   Size MeasureSize(Size available) override;

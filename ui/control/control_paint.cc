@@ -15,33 +15,12 @@
 #include "ui/core/timer_manager.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
+#include "ui/render/auto_clip.h"
 #include "ui/render/render_context.h"
 #include "ui/render/render_factory.h"
 
 namespace ui {
 namespace {
-
-// Clips pushed on a render context, each removed when the scope ends.
-class ScopedClips {
- public:
-  explicit ScopedClips(IRenderContext* context) : context_(context) {}
-  ~ScopedClips() {
-    while (count_-- > 0)
-      context_->ClearClip();
-  }
-  void Rect(const ui::Rect& rect) {
-    context_->SetClip(rect);
-    ++count_;
-  }
-  void Round(const ui::Rect& rect, Size round) {
-    context_->SetRoundClip(rect, round.width, round.height);
-    ++count_;
-  }
-
- private:
-  IRenderContext* context_;
-  int count_ = 0;
-};
 
 // An alpha or fade value as the byte a render context takes.
 uint8_t ToByte(int value) {
@@ -81,11 +60,9 @@ void Control::PaintBlended(IRenderContext* context, const Rect& rect) {
   auto render_into_cache = [&](IRenderContext* cache, bool with_children) {
     cache->Clear();
     {
-      ScopedClips clips(cache);
-      if (clip_)
-        clips.Rect(Rect(0, 0, width, height));
-      if (round_clip)
-        clips.Round(Rect(0, 0, width, height), border_round_);
+      const AutoClip bounds_clip(cache, Rect(0, 0, width, height), clip_);
+      const AutoClip corner_clip(cache, Rect(0, 0, width, height), border_round_.width,
+                                 border_round_.height, round_clip);
       const bool old_mode = context->SetRenderTransparent(true);
       const Point old_origin =
           cache->OffsetWindowOrg(Point{pos_.left + render_offset_.x, pos_.top + render_offset_.y});
@@ -128,11 +105,9 @@ void Control::PaintBlended(IRenderContext* context, const Rect& rect) {
     PaintChildren(context, rect);
     return;
   }
-  ScopedClips clips(context);
-  if (clip_)
-    clips.Rect(pos_);
-  if (round_clip)
-    clips.Round(pos_, border_round_);
+  const AutoClip bounds_clip(context, pos_, clip_);
+  const AutoClip corner_clip(context, pos_, border_round_.width, border_round_.height,
+                             round_clip);
   const Point old_origin = context->OffsetWindowOrg(render_offset_);
   Paint(context, rect);
   PaintChildren(context, rect);
@@ -181,7 +156,10 @@ void Control::PaintStateColor(IRenderContext* context) {
 }
 
 void Control::PaintStateImage(IRenderContext* context) {
-  PaintStateImagesOf(context, state_, GetHotFade());
+  for (StateImageType type : {kStateImageBackground, kStateImageForeground}) {
+    if (StateImage* set = state_images_.Get(type))
+      set->PaintStatusImage(context, state_, std::wstring());
+  }
 }
 
 void Control::PaintStateImagesOf(IRenderContext* context,

@@ -129,6 +129,9 @@ ScrollBar::ScrollBar() {
   fixed_height_ = 0;
   // An interrupted drag (the window loses the focus) ends like a release.
   SetReleaseOnFocusLoss(true);
+  for (StateImage* set :
+       {&bk_images_, &button1_images_, &button2_images_, &thumb_images_, &rail_images_})
+    set->SetOwner(this);
 }
 
 ScrollBar::~ScrollBar() {
@@ -419,17 +422,14 @@ void ScrollBar::Paint(IRenderContext* context, const Rect& rect) {
   paint_rect_ = rect.Intersect(pos_);
   if (paint_rect_.IsEmpty())
     return;
-  auto draw = [this, context](Image& image, const std::wstring& modifier, int fade) {
-    return DrawImage(context, image, modifier, fade);
-  };
-  bk_images_.PaintStatusImage(state_, std::wstring(), GetHotFade(), draw);
+  bk_images_.PaintStatusImage(context, state_, std::wstring());
   if (show_button1_)
     PaintButton(context, button1_images_, button1_rect_, button1_state_);
   if (show_button2_)
     PaintButton(context, button2_images_, button2_rect_, button2_state_);
   if (thumb_rect_ == Rect())
     return;
-  thumb_images_.PaintStatusImage(thumb_state_, PartModifier(thumb_rect_), GetHotFade(), draw);
+  thumb_images_.PaintStatusImage(context, thumb_state_, PartModifier(thumb_rect_));
   PaintRail(context);
 }
 

@@ -55,22 +55,38 @@ bool StateImage::PaintStatusImage(ControlState state,
   return result;
 }
 
+bool StateImage::PaintStatusImage(IRenderContext* context,
+                                  ControlState state,
+                                  const std::wstring& modifier) {
+  if (owner_ == nullptr)
+    return false;
+  StateImageOwner* owner = owner_;
+  return PaintStatusImage(state, modifier, owner->GetStateImageFade(),
+                          [owner, context](Image& image, const std::wstring& m, int fade) {
+                            return owner->DrawStateImage(context, image, m, fade);
+                          });
+}
+
 void StateImage::ClearCache() {
   for (auto& entry : images_)
     entry.second.ClearCache();
 }
 
-StateImageMap::StateImageMap() {
+void StateImageMap::SetControl(StateImageOwner* control) {
+  control_ = control;
   for (StateImageType type : {kStateImageBackground, kStateImageForeground,
                               kStateImageSelectedBackground, kStateImageSelectedForeground}) {
-    sets_[type];
+    sets_[type].SetOwner(control);
   }
 }
 
 void StateImageMap::SetImage(StateImageType type,
                              ControlState state,
                              const std::wstring& descriptor) {
-  sets_[type][state].SetDescriptor(descriptor);
+  StateImage& set = sets_[type];
+  if (set.GetOwner() == nullptr)
+    set.SetOwner(control_);
+  set[state].SetDescriptor(descriptor);
 }
 
 StateImage* StateImageMap::Get(StateImageType type) {

@@ -5,9 +5,10 @@
 //
 // Which pictures are drawn, in which order and with which fade is decided by
 // the plain functions PlanStatusImage and PlanStatusColor; the Paint
-// operations only carry the plan out through the owning control's drawing,
-// which the control hands in (it also knows its hot alpha). Each set belongs
-// to one control; thread 0 only.
+// operations only carry the plan out through the owning control's drawing
+// (StateImageOwner, which also knows the hot alpha). Each set belongs to one
+// control, which a map's SetControl makes the owner of its four sets; thread
+// 0 only.
 #pragma once
 
 #include <stdint.h>
@@ -42,6 +43,24 @@ struct HotFade {
   int alpha = 0;
 };
 
+class IRenderContext;
+class Image;
+
+// The control a set of pictures belongs to: it draws each picture (with its
+// own image drawing) and knows its hot cross-fade.
+class StateImageOwner {
+ public:
+  // (context, image, modifier, fade) -> whether it drew.
+  virtual bool DrawStateImage(IRenderContext* context,
+                              Image& image,
+                              const std::wstring& modifier,
+                              int fade) = 0;
+  virtual HotFade GetStateImageFade() const = 0;
+
+ protected:
+  ~StateImageOwner() = default;
+};
+
 // One draw of a plan: the state whose picture is drawn and the fade to draw
 // it with.
 struct StatusImageDraw {
@@ -70,16 +89,24 @@ class StateImage {
                         const std::wstring& modifier,
                         const HotFade& hot,
                         const DrawImageFunction& draw);
+  // Draws the pictures for `state` through the owner, with the owner's hot
+  // fade; false (nothing drawn) without an owner.
+  bool PaintStatusImage(IRenderContext* context, ControlState state, const std::wstring& modifier);
+  void SetOwner(StateImageOwner* owner) { owner_ = owner; }
+  StateImageOwner* GetOwner() const { return owner_; }
   void ClearCache();
 
  private:
   std::map<ControlState, Image> images_;
+  StateImageOwner* owner_ = nullptr;
 };
 
 class StateImageMap {
  public:
-  // Makes the four sets.
-  StateImageMap();
+  // Creates the four sets and makes `control` their owner (the control's
+  // constructor does this). A set first named by SetImage gets the same
+  // owner.
+  void SetControl(StateImageOwner* control);
 
   // Replaces the picture of one state: a descriptor without keys is taken as
   // a plain file name.
@@ -92,6 +119,7 @@ class StateImageMap {
 
  private:
   std::map<StateImageType, StateImage> sets_;
+  StateImageOwner* control_ = nullptr;
 };
 
 // One colour fill of a colour plan: a colour name and the alpha to fill with.

@@ -17,6 +17,7 @@
 #include "ui/control/control.h"
 #include "ui/core/window.h"
 #include "ui/core/window_shadow_box.h"
+#include "ui/render/auto_clip.h"
 #include "ui/render/render_context.h"
 
 namespace ui {
@@ -172,7 +173,8 @@ void Window::Paint() {
   if (layered_)
     render_context_->ClearAlpha(dirty, 0);
 
-  render_context_->SetClip(dirty);
+  // The clip holds until the paint has ended.
+  const AutoClip clip(render_context_.get(), dirty);
   root_->Paint(render_context_.get(), dirty);
   root_->PaintChildren(render_context_.get(), dirty);
 
@@ -229,7 +231,6 @@ void Window::Paint() {
     }
   }
   ::EndPaint(hwnd_, &ps);
-  render_context_->ClearClip();
 }
 
 }  // namespace ui
