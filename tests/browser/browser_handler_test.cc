@@ -115,47 +115,16 @@ TEST_F(BrowserHandlerTest, AControlIsNotDestroyedWhileTheRuntimeIsStillAskingIt)
   EXPECT_LT(answered, detached);
 }
 
-// A control that notes any question reaching it once it is destroyed.
+// A control that notes its destruction in the log its questions go to, so a
+// question reaching it afterwards shows behind that line.
 class WatchedControl : public RecordingDelegate {
  public:
-  WatchedControl(std::shared_ptr<DelegateLog> log,
-                 DWORD ui_thread_id,
-                 std::shared_ptr<std::atomic<bool>> gone,
-                 std::shared_ptr<std::atomic<int>> late)
-      : RecordingDelegate(std::move(log), ui_thread_id), gone_(gone), late_(late) {}
-  ~WatchedControl() override { *gone_ = true; }
-
-  CefRequestHandler::ReturnValue OnBeforeResourceLoad(CefRefPtr<CefBrowser> browser,
-                                                      CefRefPtr<CefFrame> frame,
-                                                      CefRefPtr<CefRequest> request,
-                                                      CefRefPtr<CefRequestCallback> cb) override {
-    Check();
-    return RecordingDelegate::OnBeforeResourceLoad(browser, frame, request, cb);
-  }
-  bool OnBeforePopup(CefRefPtr<CefBrowser> browser,
-                     CefRefPtr<CefFrame> frame,
-                     const CefString& target_url,
-                     const CefString& target_frame_name,
-                     CefLifeSpanHandler::WindowOpenDisposition target_disposition,
-                     bool user_gesture,
-                     const CefPopupFeatures& popup_features,
-                     CefWindowInfo& window_info,
-                     CefRefPtr<CefClient>& client,
-                     CefBrowserSettings& settings,
-                     bool* no_javascript_access) override {
-    Check();
-    return RecordingDelegate::OnBeforePopup(browser, frame, target_url, target_frame_name,
-                                            target_disposition, user_gesture, popup_features,
-                                            window_info, client, settings, no_javascript_access);
-  }
+  WatchedControl(std::shared_ptr<DelegateLog> log, DWORD ui_thread_id)
+      : RecordingDelegate(log, ui_thread_id), log_(log) {}
+  ~WatchedControl() override { log_->Add("control destroyed"); }
 
  private:
-  void Check() {
-    if (*gone_)
-      ++*late_;
-  }
-  std::shared_ptr<std::atomic<bool>> gone_;
-  std::shared_ptr<std::atomic<int>> late_;
+  std::shared_ptr<DelegateLog> log_;
 };
 
 // The runtime's IO thread keeps asking (resource loads, popups) while its UI
@@ -163,10 +132,8 @@ class WatchedControl : public RecordingDelegate {
 // no question reaches the control once it is destroyed, and the browser count
 // comes back down.
 TEST_F(BrowserHandlerTest, IoQuestionsWhileTheBrowserClosesAndPaintsNeverReachAGoneControl) {
-  auto gone = std::make_shared<std::atomic<bool>>(false);
-  auto late = std::make_shared<std::atomic<int>>(0);
   OnUi([&] {
-    auto control = std::make_unique<WatchedControl>(log_, ui_thread_id_, gone, late);
+    auto control = std::make_unique<WatchedControl>(log_, ui_thread_id_);
     handler_->SetHandlerDelegate(control.get());
     delegate_ = std::move(control);
   });
@@ -184,8 +151,13 @@ TEST_F(BrowserHandlerTest, IoQuestionsWhileTheBrowserClosesAndPaintsNeverReachAG
       DestroyControl();
   }
   Settle();
-  EXPECT_TRUE(*gone);
-  EXPECT_EQ(0, *late);
+  const Entries entries = log_->entries();
+  const auto destroyed = std::find(entries.begin(), entries.end(), "control destroyed");
+  ASSERT_NE(entries.end(), destroyed);
+  for (auto it = destroyed; it != entries.end(); ++it) {
+    EXPECT_NE(0u, it->rfind("resource ", 0)) << *it;
+    EXPECT_NE(0u, it->rfind("popup ", 0)) << *it;
+  }
   EXPECT_TRUE(runtime_.is_closed(id));
   EXPECT_EQ(open - 1, BrowserCount());
   EXPECT_EQ(0, log_->wrong_thread());

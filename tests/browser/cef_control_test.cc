@@ -109,7 +109,7 @@ TEST_F(CefControlTest, ControlGoneBeforeItsBrowserLoadsNothingAndTheLateBrowserC
   Settle();
   const int id = OnlyBrowser();
   ASSERT_GT(id, 0);
-  EXPECT_EQ(0, Count(runtime_.host_calls(id), "LoadURL"));
+  EXPECT_EQ(0, Count(runtime_.host_calls(id), "LoadURL")) << testing::PrintToString(runtime_.host_calls(id));
   EXPECT_TRUE(runtime_.is_closed(id));
   OnUi([&] {
     EXPECT_EQ(nullptr, handler->GetHandlerDelegate());

@@ -28,6 +28,9 @@
 #include "browser/cef_control.h"
 #include "browser/cef_control_base.h"
 #include "browser/cef_manager.h"
+#include "browser/client_app.h"
+#include "browser/js_bridge_messages.h"
+#include "include/cef_app.h"
 #include "forms/main/main_form.h"
 #include "forms/main/web_panel.h"
 #include "forms/main/widgets/scroll_dot.h"
@@ -35,6 +38,7 @@
 #include "gtest/gtest.h"
 #include "test_runtime/test_runtime.h"
 #include "tests/app/store_threads.h"
+#include "tests/browser/page_log.h"
 #include "tests/ui/argb_probe.h"
 #include "tests/ui/png_probe.h"
 #include "tests/update/dev_server.h"
@@ -326,6 +330,58 @@ TEST_F(MainContentTest, PanelLoadsTheActivityPageInThePlayersLanguage) {
     EXPECT_EQ(r.loaded, Loads(id).back());
     EXPECT_EQ(r.loaded, runtime_.url(id));
   }
+}
+
+// A page in the panel calls the launcher through the real control: the
+// page object's native side, the render bridge, the message, the handler,
+// CefControlBase::OnCallCppFunction and the launcher's bridge (it offers no
+// function, so the answer is "not found"), back to the page's callback. A
+// page function's object result comes back through OnExecuteCppCallback.
+TEST_F(MainContentTest, APageCallGoesThroughThePanelToTheLauncherAndBack) {
+  CefRefPtr<pux_comp::ClientApp> app = new pux_comp::ClientApp();
+  CefRefPtr<pux_comp::ClientApp> render_app;
+  runtime_.set_sub_process_main([&render_app] {
+    render_app = new pux_comp::ClientApp();
+    CefExecuteProcess(CefMainArgs(), render_app.get(), nullptr);
+  });
+  CefSettings settings;
+  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, app.get(), nullptr));
+  SetActivity("", "https://act.example/page", "en");
+  Start(Resources());
+  Settle();
+  const int id = PanelBrowser();
+  ASSERT_NE(-1, id);
+  ASSERT_EQ((std::vector<std::string>{"v8/extern"}), runtime_.extension_names());
+
+  PageLog page;
+  auto call = runtime_.CallNative(id, -1, "call", [&page] {
+    return CefV8ValueList{CefV8Value::CreateString("getToken"),
+                          CefV8Value::CreateString("{\"item\":3}"), page.Function("answer")};
+  });
+  Settle();
+  EXPECT_TRUE(call->handled) << call->text;
+  auto registered = runtime_.CallNative(id, -1, "register", [&page] {
+    return CefV8ValueList{CefV8Value::CreateString("onNews"),
+                          page.Function("news", cef_test::ParseJson("{\"seen\":true}"))};
+  });
+  Settle();
+  EXPECT_TRUE(registered->handled) << registered->text;
+  ASSERT_TRUE(runtime_.SendFromBrowser(
+      id, pux_comp::MakeCallJsFunction({"onNews", "{\"n\":1}", 5, -1})));
+  Settle();
+
+  const std::string b = std::to_string(id);
+  const std::string not_found = "\"{\"message\":\"Function does not exist.\"}\"";
+  EXPECT_EQ((std::vector<std::string>{
+                "render->browser " + b + " CallCppFunction(\"getToken\", \"{\"item\":3}\", 0)",
+                "browser->render " + b + " ExecuteJsCallback(0, true, " + not_found + ")",
+                "browser->render " + b + " CallJsFunction(\"onNews\", \"{\"n\":1}\", 5, -1)",
+                "render->browser " + b + " ExecuteCppCallback(\"{\"seen\":true}\", 5)"}),
+            runtime_.message_log());
+  EXPECT_EQ((std::vector<std::string>{"answer(true, {\"message\":\"Function does not exist.\"})",
+                                      "news({\"n\":1})"}),
+            page.entries());
+  EXPECT_EQ(0u, render_app->render_js_bridge()->pending_callback_count());
 }
 
 // The tag's control follows the runtime: the placeholder without it, the
