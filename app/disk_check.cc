@@ -45,8 +45,16 @@ bool LauncherStore::CheckFreeSpace(const std::wstring& path,
   }
   if (DiskCheck::IsEnough(free_bytes))
     return true;
-  PostMsgBoxRequest(nullptr, L"STRING_ERROR_NOTICE", L"", L"", content, cancel_button_id,
-                    confirm_button_id, L"", L"", std::move(callback), false);
+  // The shortage stops the flow like an error: the box counts as shown, so
+  // nothing restarts the download before the player has answered.
+  MsgBoxRequest request;
+  request.store = this;
+  request.titleId = L"STRING_ERROR_NOTICE";
+  request.contentText = content;
+  request.cancelButtonId = cancel_button_id;
+  request.confirmButtonId = confirm_button_id;
+  request.callback = std::move(callback);
+  PostCountedMsgBox(std::move(request));
   return false;
 }
 

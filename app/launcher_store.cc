@@ -52,6 +52,20 @@ bool LauncherStore::SaveEnvConfig() {
       SettingsFiles::PathIn(LauncherPath::SaveDir(), SettingsFiles::kEnvConfigName), config);
 }
 
+bool LauncherStore::SaveEnvConfigChange(const std::function<void(EnvConfig*)>& change) {
+  EnvConfig edited = GetEnvConfig();
+  change(&edited);
+  if (!SettingsFiles::SaveEnvConfig(
+          SettingsFiles::PathIn(LauncherPath::SaveDir(), SettingsFiles::kEnvConfigName), edited)) {
+    return false;
+  }
+  // Applied field by field rather than copied whole, so a change the other
+  // thread made meanwhile is not undone.
+  pbase::AutoLock hold(lock);
+  change(&envConfig);
+  return true;
+}
+
 SettingsChange LauncherStore::ApplySettings(const EnvConfig& edited) {
   // Only this thread writes the record after the start, so the copy is still
   // the record when the saved change is put back. The registry and the

@@ -84,6 +84,11 @@ class LauncherStore {
   bool SaveInstallLog();
   // Any thread: writes the settings to "EnvConfig.json"; false on failure.
   bool SaveEnvConfig();
+  // Any thread: writes the settings with `change` applied to
+  // "EnvConfig.json" and only once that has worked applies it to the record
+  // too. False when the file could not be written: the record and the file
+  // both keep the old settings.
+  bool SaveEnvConfigChange(const std::function<void(EnvConfig*)>& change);
   // Thread 0, by the settings window: takes the edited copy of the settings,
   // writes the autostart value and "EnvConfig.json" when anything changed,
   // and tells what changed. A change that could not be saved is not taken
@@ -311,6 +316,9 @@ class LauncherStore {
                          const std::wstring& confirm_button_text,
                          BoxResultCallback callback,
                          bool swap_styles);
+  // Any thread: the box telling that the settings could not be saved and the
+  // previous ones stay in use (one button); `callback` may be empty.
+  void ShowSettingsSaveError(HWND owner, BoxResultCallback callback);
   // Any thread: a task that shows the error box when run on thread 0.
   std::function<void()> MakeErrorBoxTask(const ErrorBoxRequest& request);
   // Any thread: posts an options box over the main window with the first
@@ -426,6 +434,8 @@ class LauncherStore {
 
  private:
   void PostBoxRequest(MsgBoxRequest request);
+  // Counts `request` as an open, shown box and posts it.
+  void PostCountedMsgBox(MsgBoxRequest request);
   void ShowRequestedMsgBox(const MsgBoxRequest& request, const BoxText& detail);
   HWND ResolveBoxOwner(HWND owner) const;
   // Drops the open-box count by one, never below 0.

@@ -47,8 +47,6 @@ void LauncherStore::ShowMsgBox(HWND owner,
                                const std::wstring& confirm_button_id,
                                BoxResultCallback callback,
                                bool swap_styles) {
-  msgBoxOpen.fetch_add(1);
-  msgBoxShown = true;
   MsgBoxRequest request;
   request.owner = owner;
   request.store = this;
@@ -58,8 +56,19 @@ void LauncherStore::ShowMsgBox(HWND owner,
   request.confirmButtonId = confirm_button_id;
   request.callback = std::move(callback);
   request.swapStyles = swap_styles;
+  PostCountedMsgBox(std::move(request));
+}
+
+void LauncherStore::PostCountedMsgBox(MsgBoxRequest request) {
+  msgBoxOpen.fetch_add(1);
+  msgBoxShown = true;
   request.countedOpen = true;
   PostBoxRequest(std::move(request));
+}
+
+void LauncherStore::ShowSettingsSaveError(HWND owner, BoxResultCallback callback) {
+  ShowMsgBox(owner, L"STRING_ERROR_NOTICE", L"STRING_ERROR_SAVE_SETTINGS", L"", L"STRING_CONFIRM",
+             std::move(callback), false);
 }
 
 void LauncherStore::PostMsgBoxRequest(HWND owner,
@@ -103,7 +112,16 @@ std::function<void()> LauncherStore::MakeErrorBoxTask(const ErrorBoxRequest& req
   ErrorBoxRequest copy = request;
   if (!copy.store)
     copy.store = this;
-  return [copy]() { copy.store->BuildErrorBox(copy); };
+  // An error the player has been told about must not be retried behind the
+  // box's back: from here on the game button's automatic continue waits for
+  // a click. The box counts as open from when it is built on thread 0.
+  msgBoxShown = true;
+  return [copy]() {
+    ErrorBoxRequest counted = copy;
+    counted.store->msgBoxOpen.fetch_add(1);
+    counted.countedOpen = true;
+    counted.store->BuildErrorBox(counted);
+  };
 }
 
 void LauncherStore::ShowOptionsBox(const std::wstring& content_id,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/replace_handoff.h"
+#include "app/replace_wait.h"
 #include "app/self_update.h"
 #include "app/util/file_replace.h"
 #include "base/scoped_win_handle.h"
@@ -114,20 +115,21 @@ void RunReplaceMode(const std::vector<std::wstring>& arguments) {
   if (arguments.size() != 3)
     return;
   ReplaceRunMarker marker(CurrentDirectory());
+  ReplaceWait wait;
   ReachReplaceStep(ReplaceStep::kStarted);
   const std::wstring& new_executable = arguments[0];
   const std::wstring& target = arguments[1];
   std::wstring restart = arguments[2];
   if (!new_executable.empty() && !target.empty()) {
     if (ReplaceExecutableWithRetries(new_executable, target, kReplaceCopyAttempts,
-                                     [] { ::Sleep(kReplaceCopyRetryMs); })) {
+                                     [&wait] { wait.Wait(); })) {
       ReachReplaceStep(ReplaceStep::kMoved);
       // Spent: left in the update folder it would only take up room.
       ::DeleteFileW(new_executable.c_str());
       ReachReplaceStep(ReplaceStep::kSourceDeleted);
     }
   }
-  InUseRetryCopier lists(kReplaceCopyAttempts - 1, [] { ::Sleep(kReplaceCopyRetryMs); });
+  InUseRetryCopier lists(kReplaceCopyAttempts - 1, [&wait] { wait.Wait(); });
   const UpdateUtil::CopyFunction copy = [&lists](const std::wstring& from, const std::wstring& to) {
     return lists.Copy(from, to);
   };

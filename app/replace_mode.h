@@ -20,7 +20,8 @@
 #include <vector>
 
 // The old launcher may still be ending when the run starts, so the move is
-// tried again every 500 ms for up to 60 s.
+// tried again every 500 ms for up to 60 s; once the old launcher has ended,
+// for a few seconds more only (replace_wait.h).
 constexpr int kReplaceCopyRetryMs = 500;
 constexpr int kReplaceCopyAttempts = 1 + 60000 / kReplaceCopyRetryMs;
 

@@ -7,17 +7,9 @@
 namespace InstallFolder {
 
 std::wstring Complete(const std::wstring& picked) {
-  // Counted as StrUtil::Split counts: the non-final pieces between "\".
-  int parts = 0;
-  size_t start = 0;
-  while (start < picked.size()) {
-    const size_t end = picked.find(L'\\', start);
-    ++parts;
-    if (end == std::wstring::npos)
-      break;
-    start = end + 1;
-  }
-  if (parts == 1)
+  // Joined with exactly one separator: the browser hands back a drive root
+  // with its "\" and may hand back a folder with one too ("Documents\").
+  if (!picked.empty() && (picked.back() == L'\\' || picked.back() == L'/'))
     return picked + kGameFolderName;
   return picked + L"\\" + kGameFolderName;
 }

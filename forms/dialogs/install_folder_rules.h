@@ -14,10 +14,9 @@ namespace InstallFolder {
 // The game's own folder inside the one the player picks.
 constexpr wchar_t kGameFolderName[] = L"Tarnvale Game";
 
-// `picked` with the game's folder appended: "D:\" gives "D:\Tarnvale Game",
-// "D:\Games" gives "D:\Games\Tarnvale Game". A folder that splits at "\" into
-// one part (a drive root; a trailing "\" adds no part) takes the name
-// directly, any other gets a "\" first. No length cap here: see IsTooLong.
+// `picked` with the game's folder appended after exactly one separator:
+// "D:\" and "D:" give "D:\Tarnvale Game", "D:\Games" and "D:\Games\" give
+// "D:\Games\Tarnvale Game". No length cap here: see IsTooLong.
 std::wstring Complete(const std::wstring& picked);
 
 // A folder the system's path functions cannot hold (MAX_PATH characters with

@@ -42,30 +42,31 @@ bool SetupPathForm::OnClicked(ui::EventArgs* args) {
   return true;
 }
 
-void SetupPathForm::ShowNotice() {
-  store_->ShowMsgBox(GetHWND(), L"STRING_ERROR_NOTICE", L"STRING_ERROR_INVALID_DISKSPACE", L"",
-                     L"STRING_CONFIRM", nullptr, false);
+void SetupPathForm::ShowNotice(const wchar_t* content_id) {
+  store_->ShowMsgBox(GetHWND(), L"STRING_ERROR_NOTICE", content_id, L"", L"STRING_CONFIRM", nullptr,
+                     false);
 }
 
 void SetupPathForm::SetPath(const std::wstring& folder, bool chosen) {
   const std::wstring path = chosen ? InstallFolder::Complete(folder) : folder;
   if (chosen && InstallFolder::IsTooLong(path)) {
-    ShowNotice();
+    // The folder itself is unusable, whatever its drive has free.
+    ShowNotice(L"STRING_ERROR_INVALID_GAME_PATH");
     return;
   }
   uint64_t free_bytes = 0;
   const DiskCheck::FreeSpaceQuery& query =
       store_->freeSpaceQuery ? store_->freeSpaceQuery : DiskCheck::QuerySystemFreeSpace;
   if (!query(path, &free_bytes)) {
-    ShowNotice();
+    ShowNotice(L"STRING_ERROR_INVALID_DISKSPACE");
     return;
   }
   if (chosen) {
-    {
-      pbase::AutoLock hold(store_->lock);
-      store_->envConfig.gamePath = path;
+    if (!store_->SaveEnvConfigChange([&path](EnvConfig* config) { config->gamePath = path; })) {
+      // The window keeps showing the folder that stays in use.
+      store_->ShowSettingsSaveError(GetHWND(), nullptr);
+      return;
     }
-    store_->SaveEnvConfig();
     store_->LoadLocalGameVersion();
     store_->NotifyMainWindow(LauncherMessage::kRefreshState, 0, 0);
   }

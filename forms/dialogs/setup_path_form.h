@@ -55,7 +55,8 @@ class SetupPathForm : public ModalForm {
 
  private:
   bool OnClicked(ui::EventArgs* args);
-  void ShowNotice();
+  // The one-button error box over this window with the text `content_id`.
+  void ShowNotice(const wchar_t* content_id);
 
   LauncherStore* store_;
   ui::Label* path_label_ = nullptr;

@@ -49,15 +49,21 @@ void MainForm::CloseToTrayOrExit() {
         L"STRING_SHUT_OPTION_NOTICE", L"shutdown_options",
         {L"STRING_SHUT_OPTION_TRAYICON", L"STRING_SHUT_OPTION_EXIT"}, L"STRING_CONFIRM",
         ToWeakCallback([this, store](int32_t index) {
-          {
-            pbase::AutoLock hold(store->lock);
-            store->envConfig.closeToHide = index != 1;
+          const UINT close =
+              index == 1 ? LauncherMessage::kExitLauncher : LauncherMessage::kHideToTray;
+          if (!store->SaveEnvConfigChange(
+                  [index](EnvConfig* config) { config->closeToHide = index != 1; })) {
+            // The choice was not kept, so the next close asks again, as the
+            // next start would. This close still goes the chosen way once the
+            // player has read why.
+            store->askCloseChoice = true;
+            store->ShowSettingsSaveError(GetHWND(), ToWeakCallback([this, close](int32_t) {
+                                           ::SendMessageW(GetHWND(), close, 0, 0);
+                                         }));
+            return;
           }
-          store->SaveEnvConfig();
           store->NotifyMainWindow(LauncherMessage::kRefreshState, 0, 0);
-          ::SendMessageW(GetHWND(),
-                         index == 1 ? LauncherMessage::kExitLauncher : LauncherMessage::kHideToTray,
-                         0, 0);
+          ::SendMessageW(GetHWND(), close, 0, 0);
         }));
     return;
   }

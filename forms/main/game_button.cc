@@ -164,9 +164,10 @@ void MainForm::ShowCheckProgress() {
 
 namespace {
 
+// The download page when it is the shown one: figures for a page the player
+// does not see are not written (the page shown next starts from its own).
 MainComponents::TabAssetDownload* DownloadPage(ui::TabBox* tabs) {
-  return dynamic_cast<MainComponents::TabAssetDownload*>(
-      tabs->GetItemAt(MainComponents::kAssetPageDownload));
+  return dynamic_cast<MainComponents::TabAssetDownload*>(ShownAssetPage(tabs));
 }
 
 }  // namespace

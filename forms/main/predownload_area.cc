@@ -64,9 +64,10 @@ void MainForm::InitPreDownloadArea() {
 void MainForm::OnPreDownloadStatus(WPARAM w, LPARAM l) {
   if (!predownload_tabs_)
     return;
-  const int64_t index = static_cast<int64_t>(static_cast<intptr_t>(w));
+  // The index travels in the low 32 bits; the rest of the word is noise.
+  const int32_t index = static_cast<int32_t>(static_cast<uint32_t>(w));
   if (index >= 0 && index <= 3)
-    predownload_tabs_->SelectItem(static_cast<int32_t>(index));
+    predownload_tabs_->SelectItem(index);
   if (MainComponents::TabPreDlc* page = ShownPage(predownload_tabs_))
     page->RefreshTexts(static_cast<int32_t>(l));
 }
@@ -82,17 +83,17 @@ void MainForm::OnPreDownloadTick() {
 }
 
 void MainForm::ShowPreDownloadSpeed(int32_t seconds, int32_t bytes_per_second) {
-  if (MainComponents::TabPreDlcDownload* page = ProgressPage(predownload_tabs_))
+  if (MainComponents::TabPreDlcDownload* page = ShownProgressPage(predownload_tabs_))
     page->SetRate(seconds, bytes_per_second);
 }
 
 void MainForm::ShowPreDownloadSizes(int64_t total, int64_t done) {
-  if (MainComponents::TabPreDlcDownload* page = ProgressPage(predownload_tabs_))
+  if (MainComponents::TabPreDlcDownload* page = ShownProgressPage(predownload_tabs_))
     page->SetSizes(total, done);
 }
 
 void MainForm::SetPreDownloadPaused(LPARAM paused) {
-  if (MainComponents::TabPreDlcDownload* page = ProgressPage(predownload_tabs_))
+  if (MainComponents::TabPreDlcDownload* page = ShownProgressPage(predownload_tabs_))
     page->SetPaused(static_cast<int32_t>(paused));
 }
 

@@ -182,12 +182,13 @@ void SettingForm::Confirm() {
     return;
   const SettingsChange change = store_->ApplySettings(settings_);
   HWND owner = held_owner();
-  Answer(1);
+  // Nothing was taken over from a change that could not be saved: the opener
+  // hears what a cancel tells it.
+  Answer(change.saveFailed ? 0 : 1);
   if (change.saveFailed) {
     // The launcher goes on with its old settings, which is what the file it
     // kept holds; the player learns the change did not stick.
-    store_->ShowMsgBox(owner, L"STRING_ERROR_NOTICE", L"STRING_ERROR_SAVE_SETTINGS", L"",
-                       L"STRING_CONFIRM", nullptr, false);
+    store_->ShowSettingsSaveError(owner, nullptr);
   }
 }
 

@@ -65,14 +65,14 @@ void TabPageResource::OnGameFolderChosen(int result, const std::wstring& folder)
                       L"", L"STRING_CONFIRM", nullptr, false);
     return;
   }
+  if (!store->SaveEnvConfigChange([&folder](EnvConfig* config) { config->gamePath = folder; })) {
+    // The old folder stays in use and on disk, and the page keeps showing it.
+    store->ShowSettingsSaveError(form_->GetHWND(), nullptr);
+    return;
+  }
   if (path_)
     path_->SetText(folder);
   form_->settings().gamePath = folder;
-  {
-    pbase::AutoLock hold(store->lock);
-    store->envConfig.gamePath = folder;
-  }
-  store->SaveEnvConfig();
   store->LoadLocalGameVersion();
   store->NotifyMainWindow(LauncherMessage::kRefreshState, 0, 0);
   store->ReportUiClick("setting_button", "game_path");

@@ -109,7 +109,7 @@ TEST_F(StoreDiskCheck, OneByteLessStopsAtTheGameDriveWithTheDriveInTheText) {
   SetFree(launcher_.substr(0, 1), 1ull << 40);
   int answer = -1;
   DWORD answer_thread = 0;
-  threads_.box().ScriptAnswers({1});
+  threads_.box().ScriptAnswers({RecordingBox::kStayOpen});
   EXPECT_FALSE(store_.CheckUpdateDiskSpace([&](int32_t result) {
     answer = result;
     answer_thread = ::GetCurrentThreadId();
@@ -123,11 +123,16 @@ TEST_F(StoreDiskCheck, OneByteLessStopsAtTheGameDriveWithTheDriveInTheText) {
   EXPECT_EQ(L"STRING_CANCEL", boxes[0].msgBox.cancelButton);
   EXPECT_EQ(L"STRING_DOWNLOAD_CONTINUE", boxes[0].msgBox.confirmButton);
   EXPECT_TRUE(boxes[0].msgBox.buttonsAreIds);
+  // The shortage stops the flow as an error does: while it is open and after
+  // it, the game button's automatic continue waits for the player.
+  EXPECT_EQ(1, store_.msgBoxOpen.load());
+  EXPECT_TRUE(store_.msgBoxShown.load());
+  ASSERT_TRUE(threads_.RunOn(0, [&] { threads_.box().AnswerOpenBoxes(1); }));
   ASSERT_TRUE(test::WaitUntil([&] { return answer != -1; }));
   EXPECT_EQ(1, answer);
   EXPECT_EQ(threads_.ui_thread_id(), answer_thread);
-  // The shortage box is not one of the counted boxes.
   EXPECT_EQ(0, store_.msgBoxOpen.load());
+  EXPECT_TRUE(store_.msgBoxShown.load());
 }
 
 TEST_F(StoreDiskCheck, AShortLauncherDriveIsNamedInItsOwnText) {

@@ -178,6 +178,30 @@ TEST(BoxRequests, CountOpenBoxesUntilEachCloses) {
   EXPECT_EQ((std::vector<std::string>{"plain=0", "one=1", "two=1"}), answers.lines());
 }
 
+// An update error tells the player something went wrong, as any box does: it
+// is shown and open until answered, so nothing restarts the failed work.
+TEST(BoxRequests, AnErrorBoxCountsAsShownAndOpenUntilAnswered) {
+  LauncherStore store;
+  Threads threads(&store, Threads::MainWindow::kPlainWindow);
+  threads.box().ScriptAnswers({RecordingBox::kStayOpen});
+  Answers answers;
+  ErrorBoxRequest error;
+  error.titleId = L"STRING_ERROR_NOTICE";
+  error.contentText = L"failed";
+  error.confirmButtonId = L"STRING_CONFIRM";
+  error.callback = answers.Collect("error");
+  std::function<void()> task = store.MakeErrorBoxTask(error);
+  EXPECT_TRUE(store.msgBoxShown.load()) << "shown from the moment the error is raised";
+  ASSERT_TRUE(pbase::ThreadRegistry::PostTask(0, task));
+  ASSERT_TRUE(threads.Drain(0));
+  ASSERT_EQ(1u, threads.box().records().size());
+  EXPECT_EQ(1, store.msgBoxOpen.load());
+  ASSERT_TRUE(threads.RunOn(0, [&] { threads.box().AnswerOpenBoxes(0); }));
+  EXPECT_EQ(0, store.msgBoxOpen.load());
+  EXPECT_EQ(std::vector<std::string>{"error=0"}, answers.lines());
+  EXPECT_TRUE(store.msgBoxShown.load());
+}
+
 TEST(BoxRequests, WithoutMainWindowAreDroppedAndLeaveNoOpenCount) {
   LauncherStore store;
   Threads threads(&store, Threads::MainWindow::kNone);

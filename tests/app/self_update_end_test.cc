@@ -3,7 +3,8 @@
 // working launcher (old or new) within 10 s, launcher.exe must be one of the
 // two executables whole, and the next replacement run must complete the
 // update. Also: a start of launcher.exe while the run waits for the old
-// launcher hands itself to the run instead of blocking it.
+// launcher hands itself to the run instead of blocking it, and an old
+// launcher killed beside its run gets a launcher back within 10 s.
 #include <windows.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/launcher_message.h"
 #include "app/replace_handoff.h"
 #include "app/replace_mode.h"
+#include "app/self_update.h"
 #include "gtest/gtest.h"
 #include "tests/app/launcher_process.h"
 #include "tests/support/file_content.h"
@@ -22,6 +24,21 @@ using test::LauncherProcess;
 using test::WaitUntil;
 
 constexpr DWORD kWindowDueMs = 10000;
+constexpr wchar_t kOldLauncherRole[] = L"TVL_TEST_OLD_LAUNCHER_OF";
+
+// Started by a case with kOldLauncherRole naming a folder, this program plays
+// the old launcher there: it starts the replacement copy as the launcher does
+// at its update and then waits to be killed. It never reaches the tests.
+const bool g_old_launcher_role = [] {
+  wchar_t folder[MAX_PATH] = {};
+  const DWORD length = ::GetEnvironmentVariableW(kOldLauncherRole, folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH)
+    return false;
+  ::SetCurrentDirectoryW(folder);
+  SysUtil::RelaunchForSelfUpdate(std::wstring(L".\\") + kLauncherExeName, true);
+  ::Sleep(INFINITE);
+  return true;
+}();
 constexpr wchar_t kReplaceArguments[] =
     L"replace \".\\update\\launcher.exe\" \".\\launcher.exe\" \".\\launcher.exe\"";
 constexpr wchar_t kReplaceWithoutRestart[] =
@@ -130,6 +147,45 @@ TEST_F(SelfUpdateEnd, AnEndAtAnyStepLeavesAWorkingLauncherAndTheNextRunCompletes
     EXPECT_FALSE(dir_.Exists(L"launcher.exe.tvl-tmp")) << label;
     EXPECT_FALSE(dir_.Exists(L"update\\launcher.exe")) << label;
   }
+}
+
+// The old launcher is killed while its replacement run waits for its
+// executable, which stays in use after the kill (as a process the kill left
+// behind would keep it). The run does not wait out its minute: it brings the
+// old launcher back within 10 s and leaves the update for the next run.
+TEST_F(SelfUpdateEnd, AnOldLauncherKilledBesideItsRunGetsALauncherBackSoon) {
+  HANDLE held = ::CreateFileW(dir_.Join(L"launcher.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  wchar_t self[MAX_PATH] = {};
+  ASSERT_NE(0u, ::GetModuleFileNameW(nullptr, self, MAX_PATH));
+  std::wstring command = L"\"" + std::wstring(self) + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION old_launcher = {};
+  ::SetEnvironmentVariableW(kOldLauncherRole, dir_.path().c_str());
+  const BOOL started = ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                        dir_.path().c_str(), &startup, &old_launcher);
+  ::SetEnvironmentVariableW(kOldLauncherRole, nullptr);
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(WaitUntil([&] { return ReplacementRunUnderWay(dir_.path()); }));
+  ::TerminateProcess(old_launcher.hProcess, 1);
+  EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(old_launcher.hProcess, test::kLauncherWaitMs));
+  ::CloseHandle(old_launcher.hThread);
+  ::CloseHandle(old_launcher.hProcess);
+
+  HWND window = nullptr;
+  EXPECT_TRUE(
+      WaitUntil([&] { return (window = test::FindLauncherWindowOf(0)) != nullptr; }, kWindowDueMs))
+      << "no launcher window within 10 s of the old launcher's end";
+  ::CloseHandle(held);
+  EXPECT_TRUE(test::ReadFileContent(dir_.Join(L"launcher.exe")) == old_);
+  EXPECT_TRUE(test::ReadFileContent(dir_.Join(L"update\\launcher.exe")) == new_)
+      << "the update waits for the next run";
+  while (HWND any = test::FindLauncherWindowOf(0))
+    ASSERT_TRUE(ExitLauncher(any));
+  // The run has ended and deleted its copy.
+  EXPECT_TRUE(WaitUntil([&] { return !dir_.Exists(L"launcher_temp.exe"); }));
 }
 
 TEST_F(SelfUpdateEnd, AStartDuringTheRunIsHandedToTheRun) {

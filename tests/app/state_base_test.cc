@@ -230,8 +230,9 @@ TEST(ReportError, AsksThreadZeroForAnErrorBoxAndAnswersThere) {
   EXPECT_FALSE(answers[1].confirmed);
   EXPECT_EQ(threads.ui_thread_id(), answers[0].thread);
   EXPECT_EQ(threads.ui_thread_id(), answers[1].thread);
-  // An error box is not one of the counted boxes.
+  // The error boxes counted as open until they were answered.
   EXPECT_EQ(0, store->msgBoxOpen.load());
+  EXPECT_TRUE(store->msgBoxShown.load());
   LanguageText::SetSource(nullptr);
 }
 

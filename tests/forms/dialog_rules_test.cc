@@ -18,7 +18,13 @@ TEST(InstallFolderRules, CompleteAppendsTheGameFolderOnce) {
     const wchar_t* completed;
   } cases[] = {
       {L"D:\\", L"D:\\Tarnvale Game"},
+      {L"D:", L"D:\\Tarnvale Game"},
       {L"D:\\Games", L"D:\\Games\\Tarnvale Game"},
+      // The browser's "Documents" with OK: one separator, never two.
+      {L"C:\\users\\root\\Documents\\", L"C:\\users\\root\\Documents\\Tarnvale Game"},
+      {L"C:\\users\\root\\Documents", L"C:\\users\\root\\Documents\\Tarnvale Game"},
+      {L"\\\\fileserver\\games", L"\\\\fileserver\\games\\Tarnvale Game"},
+      {L"\\\\fileserver\\games\\", L"\\\\fileserver\\games\\Tarnvale Game"},
       {L"C:\\Program Files\\Tarnvale", L"C:\\Program Files\\Tarnvale\\Tarnvale Game"},
       // Any script, as the shell returns it.
       {L"E:\\\x0623\x0644\x0639\x0627\x0628", L"E:\\\x0623\x0644\x0639\x0627\x0628\\Tarnvale Game"},

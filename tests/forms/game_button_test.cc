@@ -14,6 +14,7 @@
 
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
+#include "app/msgbox_request.h"
 #include "base/critical_section.h"
 #include "forms/main/main_form.h"
 #include "forms/main/pages/game_button_rules.h"
@@ -168,6 +169,39 @@ TEST_F(GameButtonTest, ContinueBeatsUpdateAndIsHeldOnceABoxWasShown) {
   EXPECT_TRUE(Starts().empty()) << "held for the rest of the run";
   Click();
   EXPECT_EQ(std::vector<int32_t>{1}, Starts()) << "a click still continues";
+  EXPECT_EQ(std::vector<GameStart>{GameStart::kContinue}, Reported());
+}
+
+// A failed game update's error box, cancelled by the player; then the tray's
+// double click checks the launcher again, which ends in the idle state (a new
+// state clears the pending error). The download left behind waits for the
+// player's click instead of failing again by itself.
+TEST_F(GameButtonTest, AnErrorBoxHoldsTheContinueUntilThePlayerClicks) {
+  game_.WriteFile(L"TALO.exe", "MZ");
+  game_.WriteFile(L"tmp_version_map.txt", "{}");
+  store_.published.SetCurrent(8, 1);
+  ErrorBoxRequest error;
+  error.titleId = L"STRING_ERROR_NOTICE";
+  error.contentText = L"update failed";
+  error.confirmButtonId = L"STRING_CONFIRM";
+  box_.ScriptAnswers({0});
+  ASSERT_TRUE(threads_->RunOn(0, store_.MakeErrorBoxTask(error)));
+  threads_->Drain(0);
+  threads_->Drain(0);
+  ASSERT_EQ(1u, box_.records().size());
+  EXPECT_EQ(0, store_.msgBoxOpen.load());
+
+  Send(LauncherMessage::kTrayNotify, 0, WM_LBUTTONDBLCLK);
+  threads_->Drain(1);
+  store_.errorShown = false;
+  store_.published.SetCurrent(7, 1);
+  Shown shown = After(LauncherMessage::kRefreshState);
+  EXPECT_EQ(L"STRING_DOWNLOAD_CONTINUE", shown.text_id);
+  EXPECT_TRUE(shown.enabled);
+  EXPECT_EQ(std::vector<int32_t>{0}, Starts()) << "only the tray's launcher check";
+  EXPECT_TRUE(Reported().empty());
+  Click();
+  EXPECT_EQ(std::vector<int32_t>{1}, Starts());
   EXPECT_EQ(std::vector<GameStart>{GameStart::kContinue}, Reported());
 }
 

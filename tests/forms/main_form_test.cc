@@ -16,10 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "app/data/settings_files.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
 #include "base/thread_registry.h"
 #include "forms/main/notify_tray_data.h"
+#include "forms/main/pages/game_button_rules.h"
+#include "forms/main/pages/predownload_rules.h"
+#include "forms/main/pages/tab_asset_download.h"
+#include "forms/main/pages/tab_predlc_download.h"
 #include "forms/recording_box.h"
 #include "forms/setting/setting_form.h"
 #include "gtest/gtest.h"
@@ -84,6 +89,40 @@ class MainFormTest : public MainWindowTest {
     std::wstring id;
     threads_->RunOn(0, [&] { id = form_->game_button()->GetTextId(); });
     return id;
+  }
+
+  // A window standing in for the game on thread 1, where the launcher sends
+  // to it; what it receives is collected in g_game_messages.
+  HWND MakeGameWindow() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &GameProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TvlMainFormTestGame";
+    HWND game = nullptr;
+    threads_->RunOn(1, [&] {
+      ::RegisterClassW(&wc);
+      game = ::CreateWindowExW(0, wc.lpszClassName, L"game", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                               nullptr, wc.hInstance, nullptr);
+      g_game_messages.clear();
+    });
+    return game;
+  }
+
+  // Waits until the game window has received `count` messages and takes them.
+  std::vector<std::vector<LONG_PTR>> GameMessages(size_t count) {
+    std::vector<std::vector<LONG_PTR>> got;
+    WaitUntil([&] {
+      bool enough = false;
+      threads_->RunOn(1, [&] {
+        MSG m;
+        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+          ::DispatchMessageW(&m);
+        enough = g_game_messages.size() >= count;
+      });
+      return enough;
+    });
+    threads_->RunOn(1, [&] { got.swap(g_game_messages); });
+    return got;
   }
 
   // The flow's restarts, recorded on thread 1 by phase instead of made.
@@ -204,18 +243,8 @@ TEST_F(MainFormTest, PauseKeepsTheButtonTextToPutBack) {
 }
 
 TEST_F(MainFormTest, HandledMessagesReturnZeroAndAnswerTheGame) {
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = &GameProc;
-  wc.hInstance = ::GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"TvlMainFormTestGame";
-  HWND game = nullptr;
-  threads_->RunOn(1, [&] {
-    ::RegisterClassW(&wc);
-    game = ::CreateWindowExW(0, wc.lpszClassName, L"game", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                             nullptr, wc.hInstance, nullptr);
-  });
+  HWND game = MakeGameWindow();
   ASSERT_NE(nullptr, game);
-  g_game_messages.clear();
   EXPECT_EQ(0, Send(LauncherMessage::kGameRegister, 0, reinterpret_cast<LPARAM>(game)));
   EXPECT_EQ(0, Send(LauncherMessage::kGameRegister, 0, reinterpret_cast<LPARAM>(game)));
   EXPECT_EQ(std::vector<HWND>{game}, store_.GetGameWindows());
@@ -226,24 +255,12 @@ TEST_F(MainFormTest, HandledMessagesReturnZeroAndAnswerTheGame) {
                             LauncherMessage::kGameAskPreDownloadValues};
   for (UINT question : questions)
     EXPECT_EQ(0, Send(question, 7, 9));
-  ASSERT_TRUE(WaitUntil([&] {
-    bool got = false;
-    threads_->RunOn(1, [&] {
-      MSG m;
-      while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
-        ::DispatchMessageW(&m);
-      got = g_game_messages.size() >= 4;
-    });
-    return got;
-  }));
-  threads_->RunOn(1, [&] {
-    EXPECT_EQ((std::vector<std::vector<LONG_PTR>>{{LauncherMessage::kGameEcho, 0, 0},
-                                                  {LauncherMessage::kGameSpeed, 0, 0},
-                                                  {LauncherMessage::kGamePreDownloadState, 0, 0},
-                                                  {LauncherMessage::kGamePreDownloadValues, 0, 0}}),
-              g_game_messages);
-    ::DestroyWindow(game);
-  });
+  EXPECT_EQ((std::vector<std::vector<LONG_PTR>>{{LauncherMessage::kGameEcho, 0, 0},
+                                                {LauncherMessage::kGameSpeed, 0, 0},
+                                                {LauncherMessage::kGamePreDownloadState, 0, 0},
+                                                {LauncherMessage::kGamePreDownloadValues, 0, 0}}),
+            GameMessages(4));
+  threads_->RunOn(1, [&] { ::DestroyWindow(game); });
 
   // Progress with nothing to show it on is taken and dropped.
   for (UINT message : {LauncherMessage::kClearHover, LauncherMessage::kDownloadSpeed,
@@ -253,6 +270,79 @@ TEST_F(MainFormTest, HandledMessagesReturnZeroAndAnswerTheGame) {
                        LauncherMessage::kRefreshState, LauncherMessage::kReloadAll}) {
     EXPECT_EQ(0, Send(message, 5, 6)) << message;
   }
+}
+
+// Download reports go to the page the player sees: the asset area's
+// download page, or, while the pre-download downloads (step 5), its progress
+// page; a report for a page not shown is dropped. The pre-download status
+// selects a page by the low 32 bits of its index; 4 and -1 keep the page.
+TEST_F(MainFormTest, DownloadReportsReachOnlyTheShownPage) {
+  const UINT progress = LauncherMessage::kDownloadProgress;
+  const UINT speed = LauncherMessage::kDownloadSpeed;
+  const struct {
+    const char* what;
+    int32_t type;              // the game phase's state, which picks the asset page
+    int32_t predownload_step;  // 0: no pre-download
+    WPARAM predownload_page;   // the status message's page index
+    UINT message;
+    WPARAM w;
+    LPARAM l;
+    int64_t asset_total;        // the asset download page's total afterwards
+    int64_t predownload_total;  // the pre-download progress page's total afterwards
+    int32_t predownload_seconds;
+  } cases[] = {
+      {"asset download page shown", 5, 0, 0, progress, 1000, 10, 1000, 0, 0},
+      {"asset check page shown", 2, 0, 0, progress, 2000, 20, 1000, 0, 0},
+      {"asset page at rest", 7, 0, 0, progress, 2500, 25, 1000, 0, 0},
+      {"pre-download downloading, its progress page shown", 7, 5, 2, progress, 3000, 30, 1000, 3000,
+       0},
+      {"pre-download at another step goes to the assets", 5, 3, 2, progress, 3500, 35, 3500, 3000,
+       0},
+      {"pre-download downloading, its start page shown", 7, 5, 1, progress, 4000, 40, 3500, 3000,
+       0},
+      {"speed on the shown progress page", 7, 5, 2, speed, 55, 4096, 3500, 3000, 55},
+      {"speed with the finished page shown", 7, 5, 3, speed, 66, 4096, 3500, 3000, 55},
+      {"page index in the low 32 bits", 7, 5, 0x100000002ull, speed, 77, 4096, 3500, 3000, 77},
+      {"page 4 keeps the page", 7, 5, 4, speed, 88, 4096, 3500, 3000, 88},
+      {"page -1 keeps the page", 7, 5, static_cast<WPARAM>(-1), speed, 99, 8192, 3500, 3000, 99},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    store_.published.SetCurrent(c.type, 1);
+    store_.published.SetPreDownload(c.predownload_step != 0, c.predownload_step);
+    Send(LauncherMessage::kRefreshState);
+    // -11 only refreshes the page's texts.
+    Send(LauncherMessage::kPreDownloadStatus, c.predownload_page, -11);
+    Send(c.message, c.w, c.l);
+    threads_->RunOn(0, [&] {
+      auto* asset = dynamic_cast<MainComponents::TabAssetDownload*>(
+          form_->asset_tabs()->GetItemAt(MainComponents::kAssetPageDownload));
+      auto* predownload = dynamic_cast<MainComponents::TabPreDlcDownload*>(
+          form_->predownload_tabs()->GetItemAt(MainComponents::kPreDownloadPageDownload));
+      ASSERT_NE(nullptr, asset);
+      ASSERT_NE(nullptr, predownload);
+      EXPECT_EQ(c.asset_total, asset->total_bytes());
+      EXPECT_EQ(c.predownload_total, predownload->total_bytes());
+      EXPECT_EQ(c.predownload_seconds, predownload->remaining_seconds());
+    });
+  }
+
+  // The game's questions are answered from the shown progress page: its
+  // sizes, and its speed while the flow is not busy (a patch request, type
+  // 4, is not), else zeros.
+  HWND game = MakeGameWindow();
+  ASSERT_NE(nullptr, game);
+  Send(LauncherMessage::kGameRegister, 0, reinterpret_cast<LPARAM>(game));
+  Send(LauncherMessage::kGameAskPreDownloadValues);
+  store_.published.SetCurrent(4, 1);
+  Send(LauncherMessage::kGameAskSpeed);
+  store_.published.SetCurrent(5, 1);
+  Send(LauncherMessage::kGameAskSpeed);
+  EXPECT_EQ((std::vector<std::vector<LONG_PTR>>{{LauncherMessage::kGamePreDownloadValues, 3000, 30},
+                                                {LauncherMessage::kGameSpeed, 99, 8192},
+                                                {LauncherMessage::kGameSpeed, 0, 0}}),
+            GameMessages(3));
+  threads_->RunOn(1, [&] { ::DestroyWindow(game); });
 }
 
 TEST_F(MainFormTest, ShowRequestRestartsOnlyAFlowAtRest) {
@@ -354,6 +444,10 @@ TEST_F(MainFormTest, HidesAndShowsFromTheTray) {
 
 TEST_F(MainFormTest, CloseRequestAndChoiceAsATable) {
   KeepCloseChoiceMessages();
+  // The chosen setting is saved into a "save" folder of its own.
+  TempDir dir;
+  ScopedCurrentDirectory cwd(dir.path());
+  ASSERT_TRUE(::CreateDirectoryW(L"save", nullptr));
   struct Case {
     const char* what;
     bool close_to_hide;
@@ -427,6 +521,48 @@ TEST_F(MainFormTest, CloseRequestAndChoiceAsATable) {
       EXPECT_FALSE(store_.askCloseChoice);
     }
   }
+}
+
+// The close choice on a first run cannot be kept when "EnvConfig.json" is
+// read-only: the save-error box tells so, the setting stays what the file
+// holds (so a restart behaves as before) and the next close asks again; this
+// close still goes the chosen way once the box is answered.
+TEST_F(MainFormTest, ACloseChoiceThatCannotBeSavedIsToldAndKeepsTheOldSetting) {
+  KeepCloseChoiceMessages();
+  TempDir dir;
+  ScopedCurrentDirectory cwd(dir.path());
+  ASSERT_TRUE(::CreateDirectoryW(L"save", nullptr));
+  ASSERT_TRUE(store_.SaveEnvConfig());
+  const std::wstring file = dir.Join(L"save\\EnvConfig.json");
+  const std::string before = dir.ReadFile(L"save\\EnvConfig.json");
+  ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  const bool old_setting = store_.GetEnvConfig().closeToHide;
+  ASSERT_FALSE(old_setting);
+  store_.firstRun = true;
+  store_.askCloseChoice = true;
+  // The tray chosen, then the save-error box confirmed.
+  box_.ScriptAnswers({0, 1});
+
+  threads_->RunOn(0, [this] { form_->RequestClose(); });
+  // Each box and each answer is a task on thread 0.
+  for (int i = 0; i < 6; ++i)
+    threads_->Drain(0);
+
+  const auto records = box_.records();
+  ASSERT_EQ(2u, records.size());
+  EXPECT_TRUE(records[0].optionsBox);
+  EXPECT_FALSE(records[1].optionsBox);
+  EXPECT_EQ(L"STRING_ERROR_SAVE_SETTINGS", records[1].msgBox.content.text);
+  EXPECT_EQ(hwnd_, records[1].owner);
+  EXPECT_EQ(std::vector<UINT>{LauncherMessage::kHideToTray}, g_kept);
+  EXPECT_EQ(old_setting, store_.GetEnvConfig().closeToHide);
+  EXPECT_TRUE(store_.askCloseChoice.load());
+  EXPECT_EQ(before, dir.ReadFile(L"save\\EnvConfig.json"));
+  EnvConfig loaded;
+  ASSERT_TRUE(SettingsFiles::LoadEnvConfig(file, &loaded));
+  EXPECT_EQ(old_setting, loaded.closeToHide);
+
+  ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(MainFormTest, CloseTakesEverythingDownAndEndsTheLoop) {

@@ -199,6 +199,7 @@ TEST_F(MainPages, DownloadPageTexts) {
 
   page->SetProgress(0, 0);
   EXPECT_EQ(L"", Text(page->info_label())) << "a total of 0 writes nothing";
+  EXPECT_DOUBLE_EQ(100.0, page->progress()->GetValue()) << "a total of 0 shows a full bar";
   page->SetProgress(total, done);
   EXPECT_EQ(L"Downloading game resources: 42.50% ( 1.02G/ 2.40G)", Text(page->info_label()));
   EXPECT_NEAR(42.5, page->progress()->GetValue(), 0.01);
@@ -347,6 +348,55 @@ TEST_F(MainPages, ConfirmationChecksBusyAgain) {
   EXPECT_EQ(1, predownload_starts_);
   EXPECT_TRUE(store_.preDownloadWanted.load());
   EXPECT_FALSE(page->start_button()->IsEnabled());
+}
+
+// Beside a flow that is not busy but not at rest either (fetching the patch
+// list, an error), the pre-download cannot start yet: the player's wish is
+// kept for the moment the flow comes to rest, the page says it waits, and
+// the button stays usable. At rest it starts at once.
+TEST_F(MainPages, APreDownloadAskedForBesideTheFlowWaitsForItsRest) {
+  const std::wstring waiting = L"The pre-download will start once the game update has finished.";
+  struct Case {
+    int32_t type;
+    bool starts;
+  } cases[] = {{4, false}, {8, false}, {7, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    for (bool progress_page : {false, true}) {
+      SCOPED_TRACE(progress_page ? "progress page" : "start page");
+      store_.preDownloadWanted = false;
+      store_.preDownloadPaused = true;
+      predownload_starts_ = 0;
+      SetState(c.type, 1);
+      ui::Button* button = nullptr;
+      ui::Label* text = nullptr;
+      if (progress_page) {
+        auto* page = Build<TabPreDlcDownload>();
+        page->RefreshTexts(-1);  // interrupted: the button starts it again
+        button = page->pause_button();
+        text = page->title_label();
+        ASSERT_NE(nullptr, button);
+        Press(button);
+      } else {
+        auto* page = Build<TabPreDlcBefore>();
+        button = page->start_button();
+        text = page->info_label();
+        ASSERT_NE(nullptr, button);
+        pending_ = nullptr;
+        Press(button);
+        ASSERT_TRUE(pending_) << "the confirmation";
+        pending_(1);
+      }
+      SyncWorker();
+      EXPECT_TRUE(store_.preDownloadWanted.load());
+      EXPECT_FALSE(store_.preDownloadPaused.load());
+      EXPECT_EQ(c.starts ? 1 : 0, predownload_starts_);
+      EXPECT_EQ(!c.starts, button->IsEnabled());
+      if (!c.starts) {
+        EXPECT_EQ(waiting, Text(text));
+      }
+    }
+  }
 }
 
 TEST_F(MainPages, HintClickActsAsTheButton) {

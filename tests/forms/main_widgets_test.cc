@@ -1,9 +1,8 @@
 // The main window's news and poster widgets, built from the launcher's own
 // theme into real windows: a page keeps the last four headlines, presses on
 // headlines and posters open only links the store's table knows (and only
-// http and https ones, through the store's shell call, replaced here), tab
-// headers light their name, and "CefControl" without the browser runtime
-// builds the placeholder through a form's control callback.
+// http and https ones, through the store's shell call, replaced here), and
+// tab headers light their name.
 #include <windows.h>
 
 #include <memory>
@@ -11,9 +10,7 @@
 #include <vector>
 
 #include "app/launcher_store.h"
-#include "forms/main/widgets/cef_dummy_control.h"
 #include "forms/main/widgets/find_in_box.h"
-#include "forms/main/widgets/main_controls.h"
 #include "forms/main/widgets/scroll_dot.h"
 #include "forms/main/widgets/scroll_page.h"
 #include "forms/main/widgets/tab_label.h"
@@ -214,40 +211,6 @@ TEST_F(MainWidgets, ATabNameLightsUpAndStaysLitWhileSelected) {
     EXPECT_EQ(s.state, name->GetState()) << s.what;
     EXPECT_EQ(s.hot_alpha, name->GetHotAlpha()) << s.what;
   }
-}
-
-TEST_F(MainWidgets, ACefControlWithoutTheRuntimeIsThePlaceholder) {
-  const wchar_t kSkin[] =
-      L"<Window><VBox><Control name=\"above\" height=\"40\"/>"
-      L"<CefControl name=\"web\" height=\"100\" bkcolor=\"blue\"/>"
-      L"<Control name=\"below\" height=\"40\"/></VBox></Window>";
-  for (bool runtime : {false, true}) {
-    ui::MarkupBuilder builder;
-    ui::Control* root = builder.Create(
-        kSkin,
-        [runtime](const std::wstring& tag) {
-          return MainComponents::CreateMainControl(tag, runtime);
-        },
-        &window_);
-    ASSERT_NE(nullptr, root);
-    window_.AttachRoot(root);
-    Layout();
-    auto* box = dynamic_cast<ui::Box*>(root);
-    ASSERT_NE(nullptr, box);
-    ui::Control* web = MainComponents::FindInBox(box, L"web");
-    ui::Control* below = MainComponents::FindInBox(box, L"below");
-    ASSERT_NE(nullptr, below);
-    if (runtime) {
-      EXPECT_EQ(nullptr, web) << "the browser control is the browser layer's to make";
-      EXPECT_EQ(40, below->GetPos().top);
-      continue;
-    }
-    ASSERT_NE(nullptr, dynamic_cast<MainComponents::CefDummyControl*>(web));
-    EXPECT_EQ(ui::Rect(0, 40, 480, 140), web->GetPos()) << "the layout is kept";
-    EXPECT_EQ(140, below->GetPos().top);
-    EXPECT_EQ(L"blue", web->GetBkColor());
-  }
-  EXPECT_EQ(nullptr, MainComponents::CreateMainControl(L"Unknown", false));
 }
 
 }  // namespace

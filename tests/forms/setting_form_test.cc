@@ -312,26 +312,95 @@ TEST_F(SettingFormTest, ConfirmAppliesTheCopyToTheFileTheRunValueAndTheLanguage)
   Autostart::Disable();
 }
 
+// A change that cannot be saved: the box tells so, the opener hears no
+// success, the running settings and the file keep the old values, and the
+// Run value written for autostart is taken back.
 TEST_F(SettingFormTest, AChangeThatCannotBeSavedIsShownAndKeepsTheOldFile) {
+  struct Case {
+    const char* what;
+    bool read_only;  // else another program holds the file open, unshared
+  } cases[] = {{"held open", false}, {"read-only", true}};
   const std::wstring path = dir_.Join(L"save\\EnvConfig.json");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Autostart::Disable();
+    ASSERT_TRUE(store_.SaveEnvConfig());
+    const std::string before = SavedSettings();
+    ASSERT_FALSE(before.empty());
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    if (c.read_only) {
+      ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    } else {
+      lock = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+    }
+    const size_t answers_before = answers_.size();
+    HWND form = Open();
+    ASSERT_NE(nullptr, form);
+    ASSERT_TRUE(ClickNamed(form, "checkbox_start"));
+    ASSERT_TRUE(ClickNamed(form, "option_trayicon"));
+    ASSERT_TRUE(ClickNamed(form, "btn_confirm"));
+    ASSERT_TRUE(WaitGone(form));
+    HWND box = OwnedMsgBox(owner_);
+    ASSERT_NE(nullptr, box);
+    ASSERT_TRUE(WaitUntil([&] { return answers_.size() == answers_before + 1; }));
+    EXPECT_EQ("form=0", answers_.lines().back());
+    EXPECT_FALSE(store_.GetEnvConfig().closeToHide);
+    EXPECT_FALSE(store_.GetEnvConfig().automaticStart);
+    std::wstring value;
+    EXPECT_FALSE(RegUtil::ReadWideString(Autostart::kRunKey, Autostart::kValueName, &value) ||
+                 RegUtil::ReadWideString(Autostart::kFallbackRunKey, Autostart::kValueName, &value))
+        << "the autostart value was taken back";
+    if (lock != INVALID_HANDLE_VALUE)
+      ::CloseHandle(lock);
+    EXPECT_EQ(before, SavedSettings());
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(WaitGone(box));
+  }
+  Autostart::Disable();
+}
+
+// The game folder picked on the resources page cannot be saved: the box
+// tells so and the page, the running settings and the file keep the old one.
+TEST_F(SettingFormTest, AGameFolderThatCannotBeSavedIsToldAndKeepsTheOldFolder) {
+  const std::wstring game_folder = dir_.Join(L"game");
+  ASSERT_TRUE(::CreateDirectoryW(game_folder.c_str(), nullptr));
+  HANDLE exe = ::CreateFileW((game_folder + L"\\TALO.exe").c_str(), GENERIC_WRITE, 0, nullptr,
+                             CREATE_NEW, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, exe);
+  ::CloseHandle(exe);
   ASSERT_TRUE(store_.SaveEnvConfig());
   const std::string before = SavedSettings();
-  ASSERT_FALSE(before.empty());
-  // Another program holds the file open without sharing it.
-  HANDLE lock = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+  const std::wstring path = dir_.Join(L"save\\EnvConfig.json");
+  ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
   HWND form = Open();
   ASSERT_NE(nullptr, form);
-  ASSERT_TRUE(ClickNamed(form, "option_trayicon"));
-  ASSERT_TRUE(ClickNamed(form, "btn_confirm"));
-  ASSERT_TRUE(WaitGone(form));
-  HWND box = OwnedMsgBox(owner_);
+  BrowserAnswers(game_folder);
+  OnForm(form, [](SettingForm* f) {
+    auto* page = dynamic_cast<SettingComponents::TabPageResource*>(f->FindControlByName(L"1"));
+    ASSERT_NE(nullptr, page);
+    page->OnFindGame();
+  });
+  ASSERT_TRUE(WaitBrowsersDone());
+  HWND box = OwnedMsgBox(form);
   ASSERT_NE(nullptr, box);
-  EXPECT_FALSE(store_.GetEnvConfig().closeToHide);
-  ::CloseHandle(lock);
+  ASSERT_TRUE(OnBox(box, [](ui::Window* window) {
+    auto* content = dynamic_cast<ui::Label*>(window->FindControlByName(L"content"));
+    ASSERT_NE(nullptr, content);
+    EXPECT_EQ(L"The settings could not be saved. Your previous settings are still in use.",
+              content->GetText());
+  }));
+  EXPECT_EQ(L"C:\\Launcher\\Tarnvale Game", store_.GetEnvConfig().gamePath);
+  EXPECT_EQ(L"C:\\Launcher\\Tarnvale Game", LabelText(form, L"text_game_path"));
+  OnForm(form,
+         [](SettingForm* f) { EXPECT_EQ(L"C:\\Launcher\\Tarnvale Game", f->settings().gamePath); });
   EXPECT_EQ(before, SavedSettings());
   ::PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
-  EXPECT_TRUE(WaitGone(box));
+  ASSERT_TRUE(WaitGone(box));
+  Key(form, VK_ESCAPE);
+  ASSERT_TRUE(WaitGone(form));
+  ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(SettingFormTest, TabsScrollToTheirPagesAndScrollingSelectsTheTab) {

@@ -127,18 +127,29 @@ INSTANTIATE_TEST_SUITE_P(
     Cases,
     SetupPathFormPick,
     testing::Values(PickCase{"DriveRoot", L"D:\\", L"D:\\Tarnvale Game"},
-                    PickCase{"Folder", L"D:\\Games", L"D:\\Games\\Tarnvale Game"}),
+                    PickCase{"Folder", L"D:\\Games", L"D:\\Games\\Tarnvale Game"},
+                    PickCase{"FolderWithSeparator", L"D:\\Documents\\",
+                             L"D:\\Documents\\Tarnvale Game"}),
     [](const testing::TestParamInfo<PickCase>& info) { return info.param.name; });
 
 struct RefusedCase {
   const char* name;
   std::wstring picked;
+  const wchar_t* notice;
+  // "EnvConfig.json" exists and is read-only: the folder cannot be saved.
+  bool read_only_settings = false;
 };
 
 class SetupPathFormRefused : public SetupPathFormTest,
                              public testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(SetupPathFormRefused, ShowTheNoticeAndKeepTheOldFolder) {
+  const std::wstring file = dir_.Join(L"save\\EnvConfig.json");
+  if (GetParam().read_only_settings) {
+    ASSERT_TRUE(store_.SaveEnvConfig());
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  }
+  const std::string before = SavedSettings();
   BrowserAnswers(GetParam().picked);
   HWND form = Open();
   ASSERT_NE(nullptr, form);
@@ -150,12 +161,12 @@ TEST_P(SetupPathFormRefused, ShowTheNoticeAndKeepTheOldFolder) {
   ASSERT_TRUE(OnBox(notice, [](ui::Window* box) {
     auto* content = dynamic_cast<ui::Label*>(box->FindControlByName(L"content"));
     ASSERT_NE(nullptr, content);
-    EXPECT_EQ(L"The available disk space could not be determined.", content->GetText());
+    EXPECT_EQ(GetParam().notice, content->GetText());
   }));
   EXPECT_EQ(L"C:\\Launcher\\Tarnvale Game", StoredPath());
   EXPECT_EQ(L"C:\\Launcher\\Tarnvale Game", LabelText(form, L"text_set_path"));
   EXPECT_EQ(0, test::g_owner_refreshes.load());
-  EXPECT_TRUE(SavedSettings().empty());
+  EXPECT_EQ(before, SavedSettings());
   ::PostMessageW(notice, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_TRUE(WaitGone(notice));
   Dismiss(form);
@@ -166,8 +177,19 @@ TEST_P(SetupPathFormRefused, ShowTheNoticeAndKeepTheOldFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases,
     SetupPathFormRefused,
-    testing::Values(RefusedCase{"NetworkPath", L"\\\\fileserver\\games"},
-                    RefusedCase{"OverTheSystemLimit", L"D:\\" + std::wstring(MAX_PATH - 10, L'a')}),
+    testing::Values(RefusedCase{"NetworkPath", L"\\\\fileserver\\games",
+                                L"The available disk space could not be determined."},
+                    // Refused as a folder, not as a drive that cannot be measured.
+                    RefusedCase{"OverTheSystemLimit", L"D:\\" + std::wstring(MAX_PATH - 10, L'a'),
+                                L"The selected folder does not contain the game. Please select "
+                                L"the folder that holds TALO.exe."},
+                    RefusedCase{"AtTheSystemLimit", L"D:\\" + std::wstring(MAX_PATH - 17, L'a'),
+                                L"The selected folder does not contain the game. Please select "
+                                L"the folder that holds TALO.exe."},
+                    RefusedCase{"SettingsNotSaved", L"D:\\Games",
+                                L"The settings could not be saved. Your previous settings are "
+                                L"still in use.",
+                                true}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST_F(SetupPathFormTest, ACancelledBrowserChangesNothing) {

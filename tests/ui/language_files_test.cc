@@ -1,6 +1,11 @@
 // The language files as the launcher carries them: all 18 inside the built
-// skin archive, each with every text id the interface asks for, the same
+// skin archive, each with every text id the interface asks for (the list
+// below, and every id the launcher's code or its skins name), the same
 // placeholders as the English text, and a comment as its first line.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -53,6 +58,7 @@ const char* const kTextIds[] = {
     "STRING_AUTO_DOWNLOAD_OFF",
     "STRING_RESOURCE_LOCAL",
     "STRING_RESOURCE_LOCAL_TIP",
+    "STRING_RESOURCE_REPAIR_TIP",
     "STRING_RESOURCE_FIND",
     "STRING_RESOURCE_DIR",
     "STRING_RESOURCE_REPAIR",
@@ -91,6 +97,7 @@ const char* const kTextIds[] = {
     "STRING_PREDLC_BEFORE",
     "STRING_PREDLC_DOWNLOAD",
     "STRING_PREDLC_PAUSE",
+    "STRING_PREDLC_WAITING",
     "STRING_PREDLC_FINISH",
     "STRING_PREDLC_CONTINUE",
     "STRING_PREDLC_WND_TITLE",
@@ -185,7 +192,52 @@ TEST_F(LanguageFiles, EveryLanguageHasEveryTextWithTheEnglishPlaceholders) {
           << code;
     }
   }
-  EXPECT_EQ(111u, sizeof(kTextIds) / sizeof(kTextIds[0]));
+  EXPECT_EQ(113u, sizeof(kTextIds) / sizeof(kTextIds[0]));
+}
+
+// Every quoted text id in the launcher's sources and its theme's skins, with
+// the files naming it.
+std::map<std::string, std::set<std::string>> NamedTextIds() {
+  namespace fs = std::filesystem;
+  static const std::regex pattern("\"(STRING_[A-Z0-9_]+)\"");
+  std::map<std::string, std::set<std::string>> named;
+  const wchar_t* const folders[] = {L"app", L"update",  L"forms",
+                                    L"ui",  L"browser", L"resources/themes/default"};
+  for (const wchar_t* folder : folders) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(fs::path(TVL_SOURCE_ROOT) / folder, error), end;
+         !error && it != end; it.increment(error)) {
+      const std::wstring extension = it->path().extension().wstring();
+      if (extension != L".cc" && extension != L".h" && extension != L".xml")
+        continue;
+      std::ifstream file(it->path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(file)),
+                             std::istreambuf_iterator<char>());
+      for (std::sregex_iterator match(text.begin(), text.end(), pattern), last; match != last;
+           ++match) {
+        named[(*match)[1].str()].insert(it->path().filename().string());
+      }
+    }
+    EXPECT_FALSE(error) << error.message();
+  }
+  return named;
+}
+
+TEST_F(LanguageFiles, EveryTextIdTheCodeOrASkinNamesIsInEveryLanguage) {
+  const std::map<std::string, std::set<std::string>> named = NamedTextIds();
+  // The scan reached the sources: the confirm button is named everywhere.
+  ASSERT_EQ(1u, named.count("STRING_CONFIRM"));
+  for (int i = 0; i < kLanguageCount; ++i) {
+    const std::string code = kLanguageCodes[i];
+    ui::LanguageTable table;
+    ASSERT_TRUE(table.LoadFromBytes(FileOf(code))) << code;
+    for (const auto& entry : named) {
+      std::wstring wide_id;
+      ui::StringUtil::Utf8ToWide(entry.first.c_str(), &wide_id);
+      EXPECT_FALSE(table.GetText(wide_id).empty())
+          << code << " lacks " << entry.first << ", named in " << *entry.second.begin();
+    }
+  }
 }
 
 TEST_F(LanguageFiles, EnglishKeepsTheTextsOtherPartsFillIn) {

@@ -15,6 +15,10 @@ bool FlowIsBusyForPreDownload(const PublishedStateInfo& state) {
   }
 }
 
+bool PreDownloadStartsNow(const PublishedStateInfo& state) {
+  return state.currentType == 0 || state.currentType == 7;
+}
+
 PreDownloadStatus AfterRefresh(PreDownloadStatus now, int32_t value) {
   if (value == kRefreshTextsOnly)
     return now;

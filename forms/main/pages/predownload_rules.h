@@ -20,6 +20,9 @@ enum PreDownloadPage : int32_t {
   kPreDownloadPageFinish = 3,
 };
 
+// The text a page shows while the player's pre-download waits for the flow.
+constexpr wchar_t kPreDownloadWaitingTextId[] = L"STRING_PREDLC_WAITING";
+
 // The refresh value that only rebuilds texts after a language change.
 constexpr int32_t kRefreshTextsOnly = -11;
 
@@ -27,6 +30,11 @@ constexpr int32_t kRefreshTextsOnly = -11;
 // downloads or applies (types 1, 2, 3, 5, 6); fetching the patch list (4),
 // the idle state, an error, the pre-download state and no state are not.
 bool FlowIsBusyForPreDownload(const PublishedStateInfo& state);
+
+// A pre-download starts only beside the flow at rest: with no state or the
+// idle state (7). Otherwise (fetching the patch list, an error) the player's
+// wish waits until the flow comes to rest.
+bool PreDownloadStartsNow(const PublishedStateInfo& state);
 
 // The progress page's status and the status saved over a pause.
 struct PreDownloadStatus {

@@ -92,9 +92,11 @@ void TabAssetDownload::SetProgress(int64_t total, int64_t done) {
   total_bytes_ = total;
   done_bytes_ = done;
   UpdateInfoText();
-  if (progress_ && total > 0) {
-    progress_->SetValue(
-        static_cast<double>(static_cast<float>(done) / static_cast<float>(total) * 100.0f));
+  // Nothing left to fetch reads as complete: a total of 0 fills the bar.
+  if (progress_) {
+    progress_->SetValue(total > 0 ? static_cast<double>(static_cast<float>(done) /
+                                                        static_cast<float>(total) * 100.0f)
+                                  : 100.0);
   }
 }
 

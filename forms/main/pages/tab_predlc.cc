@@ -18,6 +18,15 @@ bool TabPreDlc::FlowIsBusy() const {
   return FlowIsBusyForPreDownload(store_->GetStateSnapshot());
 }
 
+bool TabPreDlc::RequestPreDownload() {
+  store_->preDownloadPaused = false;
+  store_->preDownloadWanted = true;
+  if (!PreDownloadStartsNow(store_->GetStateSnapshot()))
+    return false;
+  store_->StartPreDownload();
+  return true;
+}
+
 void TabPreDlc::ShowBusyBox() {
   store_->ShowMsgBox(nullptr, L"STRING_ERROR_NOTICE", L"STRING_ERROR_DLC_OCCUPIED", L"",
                      L"STRING_CONFIRM", nullptr, false);

@@ -49,6 +49,11 @@ class TabPreDlc : public ui::VBox {
   bool FlowIsBusy() const;
   // The busy notice ("STRING_ERROR_DLC_OCCUPIED").
   void ShowBusyBox();
+  // The player asked for the pre-download: the wish is recorded and the
+  // pre-download starts at once when the flow is at rest (true). Otherwise
+  // (false) it starts when the flow comes to rest, and the page shows that
+  // it waits.
+  bool RequestPreDownload();
 
  private:
   LauncherStore* store_;

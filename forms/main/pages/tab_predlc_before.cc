@@ -82,10 +82,15 @@ void TabPreDlcBefore::OnConfirmResult(int32_t result) {
 }
 
 void TabPreDlcBefore::Start() {
+  if (!RequestPreDownload()) {
+    // The button stays usable: nothing will report back before the flow
+    // comes to rest.
+    if (info_label_)
+      info_label_->SetTextId(kPreDownloadWaitingTextId, true);
+    return;
+  }
   if (start_button_)
     start_button_->SetEnabled(false);
-  store()->preDownloadWanted = true;
-  store()->StartPreDownload();
 }
 
 bool TabPreDlcBefore::OnHintClick(ui::EventArgs* args) {

@@ -118,16 +118,18 @@ bool TabPreDlcDownload::OnPauseClick(ui::EventArgs* args) {
     ShowBusyBox();
     return true;
   }
-  pause_button_->SetEnabled(false);
   const PublishedStateInfo state = store()->GetStateSnapshot();
   if (state.preDownloadExists && state.preDownloadStep == 5) {
+    pause_button_->SetEnabled(false);
     store()->TogglePauseDownload();
-  } else {
-    // Nothing is downloading to resume: the pre-download starts again.
-    store()->preDownloadPaused = false;
-    store()->preDownloadWanted = true;
-    store()->StartPreDownload();
+    return true;
   }
+  // Nothing is downloading to resume: the pre-download starts again, or,
+  // beside a flow not at rest, once it is (the button stays usable).
+  if (RequestPreDownload())
+    pause_button_->SetEnabled(false);
+  else
+    SetTitle(kPreDownloadWaitingTextId);
   return true;
 }
 
