@@ -22,6 +22,7 @@
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/hostile_images.h"
+#include "tests/ui/probe_controls.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/box/box.h"
 #include "ui/core/markup_builder.h"
@@ -205,24 +206,6 @@ HostileSkin Generate(std::mt19937& random, int id) {
 
 class HostileSkinTest : public test::UiTest {
  protected:
-  ui::Control* MakeProbe(const std::wstring& tag) {
-    ui::Control* control = nullptr;
-    if (tag == L"Probe")
-      control = new ui::Control();
-    else if (tag == L"ProbeBox")
-      control = new ui::VBox();
-    if (control)
-      made_.push_back(control->GetWeakFlag());
-    return control;
-  }
-
-  size_t Alive() const {
-    size_t alive = 0;
-    for (const auto& flag : made_)
-      alive += flag.expired() ? 0 : 1;
-    return alive;
-  }
-
   // Lays the tree out and paints it, which decodes its images.
   void LayOutAndPaint(ui::Control* root) {
     root->SetPos(ui::Rect(0, 0, 640, 480));
@@ -231,7 +214,7 @@ class HostileSkinTest : public test::UiTest {
     root->PaintChildren(context_.get(), all);
   }
 
-  std::vector<std::weak_ptr<pbase::WeakFlag>> made_;
+  test::ProbeControls probes_;
   std::unique_ptr<ui::IRenderContext> context_;
 };
 
@@ -241,7 +224,7 @@ TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
   const uint64_t peak_before = PeakMemory();
   ASSERT_GT(peak_before, 0u);
   std::mt19937 random(20261213);
-  auto callback = [this](const std::wstring& tag) { return MakeProbe(tag); };
+  auto callback = [this](const std::wstring& tag) { return probes_.Make(tag); };
   int built = 0;
   int failed = 0;
   for (int n = 0; n < kSkins; ++n) {
@@ -263,7 +246,7 @@ TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
     ASSERT_NE(nullptr, window.CreateAndBind(ui::Rect(0, 0, 200, 200)));
     for (int way = 0; way < 4; ++way) {
       SCOPED_TRACE(way);
-      made_.clear();
+      probes_.Clear();
       skin_failures.clear();
       ui::MarkupBuilder builder;
       bool made_something = false;
@@ -310,7 +293,7 @@ TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
       built += made_something && !reported ? 1 : 0;
       failed += reported ? 1 : 0;
       // The caller's tree is gone: nothing the builder made outlives it.
-      ASSERT_EQ(0u, Alive());
+      ASSERT_EQ(0u, probes_.Alive());
     }
     const uint64_t peak = PeakMemory();
     ASSERT_LE(peak, peak_before + kMaxExtraMemory) << "peak " << peak << ", before " << peak_before;

@@ -13,6 +13,7 @@
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/markup_mutator.h"
+#include "tests/ui/probe_controls.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/box/box.h"
 #include "ui/core/markup_builder.h"
@@ -97,32 +98,13 @@ class MarkupBuilderMutationTest : public test::UiTest {
                    "<Include source=\"self.xml\"/></ProbeBox></Window>");
   }
 
-  // The callback's controls, each followed by its weak flag.
-  ui::Control* MakeProbe(const std::wstring& tag) {
-    ui::Control* control = nullptr;
-    if (tag == L"Probe")
-      control = new ui::Control();
-    else if (tag == L"ProbeBox")
-      control = new ui::VBox();
-    if (control)
-      made_.push_back(control->GetWeakFlag());
-    return control;
-  }
-
-  size_t Alive() const {
-    size_t alive = 0;
-    for (const auto& flag : made_)
-      alive += flag.expired() ? 0 : 1;
-    return alive;
-  }
-
   test::TempDir dir_;
-  std::vector<std::weak_ptr<pbase::WeakFlag>> made_;
+  test::ProbeControls probes_;
 };
 
 TEST_F(MarkupBuilderMutationTest, MutatedLayoutsNeverCrashHangOrLeakControls) {
   std::mt19937 random(20261213);
-  auto callback = [this](const std::wstring& tag) { return MakeProbe(tag); };
+  auto callback = [this](const std::wstring& tag) { return probes_.Make(tag); };
   std::unique_ptr<test::CountingWindow> window;
   int built = 0;
   int strays_destroyed = 0;
@@ -137,7 +119,7 @@ TEST_F(MarkupBuilderMutationTest, MutatedLayoutsNeverCrashHangOrLeakControls) {
     std::string bytes = n % 8 == 7 ? kGlobalSkin : kWindowSkin;
     test::MutateMarkup(random, &bytes, kBuilderTokens);
     const std::wstring text = test::Utf8ToWideLenient(bytes);
-    made_.clear();
+    probes_.Clear();
 
     ui::MarkupBuilder builder;
     switch (n % 4) {
@@ -146,7 +128,7 @@ TEST_F(MarkupBuilderMutationTest, MutatedLayoutsNeverCrashHangOrLeakControls) {
         built += root ? 1 : 0;
         if (root)
           root->SetPos(ui::Rect(0, 0, 640, 480));
-        strays_destroyed += made_.size() - Alive() > 0 ? 1 : 0;
+        strays_destroyed += probes_.Made() - probes_.Alive() > 0 ? 1 : 0;
         break;
       }
       case 1: {  // for a window: its settings reach the native window
@@ -178,7 +160,7 @@ TEST_F(MarkupBuilderMutationTest, MutatedLayoutsNeverCrashHangOrLeakControls) {
       }
     }
     // The caller's tree is gone: nothing the builder made may outlive it.
-    ASSERT_EQ(0u, Alive()) << bytes;
+    ASSERT_EQ(0u, probes_.Alive()) << bytes;
   }
   // The mutations must leave layouts that build and strays to destroy, or
   // they test nothing.
