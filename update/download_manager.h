@@ -275,11 +275,8 @@ class DownloadManager {
   bool WriteFileData(DownloadTask* task, const char* bytes, size_t count);
   void OnWriteFailed(DownloadTask* task, size_t count, DWORD error);
   // `count` bytes from the task's `next` on are in the file: moves `next`
-  // and records the progress. `piece`: the same bytes in memory, for the
-  // file's hasher.
-  void RecordWritten(DownloadTask* task,
-                     size_t count,
-                     const std::shared_ptr<HashPiece>& piece = nullptr);
+  // and records the progress.
+  void RecordWritten(DownloadTask* task, size_t count);
   void OnTransferProgress(DownloadTask* task);
 
   // Resume data (download_manager_resume.cc).

@@ -776,7 +776,7 @@ bool DownloadManager::TakeWrite(DownloadTask* task) {
     OnWriteFailed(task, n, error);
     return false;
   }
-  RecordWritten(task, n, task->md5.empty() ? nullptr : task->buffer.HandOverWritten(task->next, n));
+  RecordWritten(task, n);
   return true;
 }
 
@@ -817,10 +817,7 @@ void DownloadManager::OnWriteFailed(DownloadTask* task, size_t n, DWORD error) {
   task->buffer.Clear();
 }
 
-void DownloadManager::RecordWritten(DownloadTask* task,
-                                    size_t n,
-                                    const std::shared_ptr<HashPiece>& piece) {
-  bool offered = false;
+void DownloadManager::RecordWritten(DownloadTask* task, size_t n) {
   task->next += static_cast<int32_t>(n);
   std::vector<DownloadSegment>* entry = RecordProgress(*task);
   if (entry) {
@@ -838,7 +835,6 @@ void DownloadManager::RecordWritten(DownloadTask* task,
       std::unique_ptr<PrefixHasher>& hasher = hashers_[task->localFile];
       if (!hasher)
         hasher = std::make_unique<PrefixHasher>(&hashWorker_, task->localFile);
-      offered = piece && hasher->Offer(piece);
       hasher->Advance(written);
     }
     // One flush per file and second covers all of its segments; the entry
@@ -854,8 +850,6 @@ void DownloadManager::RecordWritten(DownloadTask* task,
       }
     }
   }
-  if (piece && !offered)
-    piece->consumed.store(true, std::memory_order_release);
   doneBytes_ += static_cast<int64_t>(n);
   if (!paused_ &&
       (static_cast<uint32_t>(tick_ - lastProgressTick_) > 999 || doneBytes_ >= totalBytes_)) {

@@ -28,32 +28,12 @@ void DownloadWriteBuffer::Release() {
   TakeWrite(&ok, &error);
   bytes_.reset();
   spare_.reset();
-  hashing_.reset();
   size_ = 0;
-}
-
-std::shared_ptr<HashPiece> DownloadWriteBuffer::HandOverWritten(int64_t offset, size_t size) {
-  if (!spare_ || writing_)
-    return nullptr;
-  if (hashing_ && !hashing_->consumed.load(std::memory_order_acquire))
-    return nullptr;
-  if (!hashing_) {
-    hashing_ = std::shared_ptr<HashPiece>(new (std::nothrow) HashPiece);
-    if (!hashing_)
-      return nullptr;
-  }
-  std::swap(hashing_->bytes, spare_);
-  hashing_->offset = offset;
-  hashing_->size = size;
-  hashing_->consumed.store(false, std::memory_order_release);
-  return hashing_;
 }
 
 bool DownloadWriteBuffer::StartWrite(FileWriter* writer, HANDLE file, int64_t offset) {
   if (writing_ || size_ == 0)
     return false;
-  if (!spare_ && hashing_ && hashing_->consumed.load(std::memory_order_acquire))
-    std::swap(spare_, hashing_->bytes);
   if (!spare_) {
     spare_.reset(new (std::nothrow) char[kCapacity]);
     if (!spare_)

@@ -8,13 +8,8 @@
 // transfer is under way at a time, and its bytes count as written only once
 // the manager has taken its result (TakeWrite).
 //
-// A block just written can go on to the hashing thread (HandOverWritten), so
-// that its bytes are hashed from memory: a third block then fills while it
-// waits there.
-//
 // Owned by its DownloadTask. The memory is taken at the first byte and given
-// back when the transfer closes, so only running transfers hold any (a block
-// with the hasher goes when the hasher is done with it).
+// back when the transfer closes, so only running transfers hold any.
 #pragma once
 
 #include <windows.h>
@@ -25,7 +20,6 @@
 #include <memory>
 
 #include "update/file_writer.h"
-#include "update/prefix_hasher.h"
 
 class DownloadWriteBuffer {
  public:
@@ -60,10 +54,6 @@ class DownloadWriteBuffer {
   // number of bytes it was to write, and whether it wrote them all (with the
   // system error code when not). 0 when none was handed over.
   size_t TakeWrite(bool* ok, DWORD* error);
-  // The block whose write was just taken, as a piece at `offset` of `size`
-  // bytes for the hashing thread; null when the piece handed over before is
-  // still with it. The caller marks the piece consumed when no one takes it.
-  std::shared_ptr<HashPiece> HandOverWritten(int64_t offset, size_t size);
 
   const char* data() const { return bytes_.get(); }
   size_t size() const { return size_; }
@@ -76,7 +66,6 @@ class DownloadWriteBuffer {
   std::unique_ptr<char[]> bytes_;
   size_t size_ = 0;
   std::unique_ptr<char[]> spare_;  // the block being written, or free
-  std::shared_ptr<HashPiece> hashing_;  // the block handed over, or null
   FileWriter::Job job_;
   FileWriter* writer_ = nullptr;
   bool writing_ = false;

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "app/util/file_util.h"
-#include "app/util/utf8_path.h"
 
 namespace {
 
@@ -32,14 +31,6 @@ PrefixHasher::~PrefixHasher() {
   worker_->Remove(this);
   if (file_ != INVALID_HANDLE_VALUE)
     ::CloseHandle(file_);
-}
-
-bool PrefixHasher::Offer(const std::shared_ptr<HashPiece>& piece) {
-  SrwHold hold(&worker_->lock_);
-  if (piece_ || done_ || failed_ || target_ >= 0 || piece->offset > written_.load())
-    return false;
-  piece_ = piece;
-  return true;
 }
 
 void PrefixHasher::Advance(int64_t written) {
@@ -118,11 +109,6 @@ void HashWorker::Remove(PrefixHasher* hasher) {
   while (hasher->busy_)
     ::SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
   hashers_.erase(std::remove(hashers_.begin(), hashers_.end(), hasher), hashers_.end());
-  // The block goes back to its buffer unhashed.
-  if (hasher->piece_) {
-    hasher->piece_->consumed.store(true, std::memory_order_release);
-    hasher->piece_.reset();
-  }
 }
 
 void HashWorker::Wake() {
@@ -193,17 +179,20 @@ void HashWorker::Run() {
     bool finishing = hasher->target_ >= 0;
     if (hasher->hashed_ < limit || finishing) {
       hasher->busy_ = true;
-      std::shared_ptr<HashPiece> piece = hasher->piece_;
       ::ReleaseSRWLockExclusive(&lock_);
-      ReadPiece(hasher, limit, piece);
+      ReadPiece(hasher, limit);
       // The last byte is hashed: the file's length is taken and the file
       // closed here rather than by the thread that waits for the digest.
-      if (finishing && (hasher->failed_ || hasher->hashed_ >= limit))
-        TakeLength(hasher);
+      if (finishing && (hasher->failed_ || hasher->hashed_ >= limit) &&
+          hasher->file_ != INVALID_HANDLE_VALUE) {
+        LARGE_INTEGER length;
+        if (::GetFileSizeEx(hasher->file_, &length))
+          hasher->length_ = length.QuadPart;
+        ::CloseHandle(hasher->file_);
+        hasher->file_ = INVALID_HANDLE_VALUE;
+      }
       ::AcquireSRWLockExclusive(&lock_);
       hasher->busy_ = false;
-      if (piece && piece->consumed.load(std::memory_order_acquire) && hasher->piece_ == piece)
-        hasher->piece_.reset();
     }
     if (hasher->failed_ || (finishing && hasher->hashed_ >= hasher->target_))
       hasher->done_ = true;
@@ -211,40 +200,7 @@ void HashWorker::Run() {
   }
 }
 
-void HashWorker::TakeLength(PrefixHasher* hasher) {
-  if (hasher->file_ != INVALID_HANDLE_VALUE) {
-    LARGE_INTEGER length;
-    if (::GetFileSizeEx(hasher->file_, &length))
-      hasher->length_ = length.QuadPart;
-    ::CloseHandle(hasher->file_);
-    hasher->file_ = INVALID_HANDLE_VALUE;
-    return;
-  }
-  // Every byte came from memory: the length is looked up by name, without
-  // opening the file.
-  std::wstring wide;
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!hasher->failed_ && FileUtil::Utf8ToWidePath(hasher->path_, &wide) &&
-      ::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
-    hasher->length_ = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  }
-}
-
-void HashWorker::ReadPiece(PrefixHasher* hasher,
-                           int64_t limit,
-                           const std::shared_ptr<HashPiece>& piece) {
-  if (piece && hasher->hashed_ >= piece->offset) {
-    const int64_t end = piece->offset + static_cast<int64_t>(piece->size);
-    if (!hasher->failed_ && hasher->hashed_ < end) {
-      const int64_t skip = hasher->hashed_ - piece->offset;
-      hasher->digest_.Update(piece->bytes.get() + skip, static_cast<size_t>(end - hasher->hashed_));
-      hasher->hashed_ = end;
-    }
-    piece->consumed.store(true, std::memory_order_release);
-    return;
-  }
-  if (piece)
-    limit = std::min(limit, piece->offset);
+void HashWorker::ReadPiece(PrefixHasher* hasher, int64_t limit) {
   if (hasher->hashed_ >= limit)
     return;
   if (hasher->file_ == INVALID_HANDLE_VALUE && !hasher->failed_) {

@@ -8,9 +8,7 @@
 // expected MD5. The manager's thread reports how far a file is written from
 // its start (Advance); Finish waits for the rest and gives the digest. The
 // worker only reads the files; it is joined by its destructor, after every
-// hasher is gone. A block the manager has just written can be handed over
-// with it (Offer), so that it is hashed from memory instead of being read
-// back from the disk.
+// hasher is gone.
 #pragma once
 
 #include <windows.h>
@@ -27,16 +25,6 @@
 
 class HashWorker;
 
-// A block of a file, written and final, for the hashing thread. Shared by
-// the write buffer that filled it and the hasher it was offered to; the
-// buffer fills it again only once `consumed` (hashed, or not wanted).
-struct HashPiece {
-  std::unique_ptr<char[]> bytes;
-  int64_t offset = 0;
-  size_t size = 0;
-  std::atomic<bool> consumed{true};
-};
-
 class PrefixHasher {
  public:
   PrefixHasher(HashWorker* worker, const std::string& path);
@@ -47,11 +35,6 @@ class PrefixHasher {
 
   // Every byte before `written` is on disk and will not change any more.
   void Advance(int64_t written);
-  // The block `piece` follows the bytes reported so far: hashed from memory
-  // when its turn comes. False when the hasher takes no block now (one is
-  // still waiting, or the piece does not follow); the caller then marks it
-  // consumed, and its bytes are read from the disk like any others.
-  bool Offer(const std::shared_ptr<HashPiece>& piece);
 
   // Every byte of the file, `size` of them, is on disk: the rest is hashed
   // first. True once the digest is ready, so that Finish returns at once.
@@ -74,8 +57,6 @@ class PrefixHasher {
   bool done_ = false;    // target reached, or failed
   bool failed_ = false;
   HANDLE file_ = INVALID_HANDLE_VALUE;
-  bool opened_ = false;  // the file was read from at least once
-  std::shared_ptr<HashPiece> piece_;  // offered, not hashed yet
   MD5 digest_;
   int64_t hashed_ = 0;
   // The file's length when the worker closed it after its last byte, or -1.
@@ -104,12 +85,8 @@ class HashWorker {
   void Run();
   // The next file with bytes to hash, those waited for first; null if none.
   PrefixHasher* NextJob();
-  // Closes the file read from after its last byte and takes its length.
-  void TakeLength(PrefixHasher* hasher);
-  // Hashes the next piece of the file below `limit`, outside the lock:
-  // the offered block `piece` when it is next, else bytes read from the
-  // disk up to it.
-  void ReadPiece(PrefixHasher* hasher, int64_t limit, const std::shared_ptr<HashPiece>& piece);
+  // Hashes the next piece of the file below `limit`, outside the lock.
+  void ReadPiece(PrefixHasher* hasher, int64_t limit);
 
   SRWLOCK lock_ = SRWLOCK_INIT;
   CONDITION_VARIABLE work_ = CONDITION_VARIABLE_INIT;     // new bytes, a target or the stop

@@ -2,8 +2,6 @@
 // guards the file, the capped reply buffer, the hashing of files under way
 // and the resume-file reader, the latter also under a long run of mutated
 // files.
-#include <string.h>
-
 #include <algorithm>
 #include <random>
 #include <set>
@@ -179,49 +177,6 @@ TEST(PrefixHasherTest, OneWorkerHashesFilesWrittenSideBySide) {
   PrefixHasher longer(&worker, Narrow(dir.Join(L"f0")));
   longer.Advance(size - 1);
   EXPECT_EQ("", longer.Finish(size - 1));
-}
-
-// Blocks offered as they are written are hashed from memory: the file holds
-// other bytes where the offered blocks lie, and the digest is that of the
-// blocks. A block that does not follow what was reported is declined and
-// read from the file; a block still waiting is freed unhashed when its
-// hasher goes.
-TEST(PrefixHasherTest, OfferedBlocksAreHashedFromMemory) {
-  TempDir dir;
-  const size_t block = 300000;
-  const std::string content = RandomBytes(50, 3 * block);
-  // On disk: the first block right, the others junk, at the full length.
-  dir.WriteFile(L"f", content.substr(0, block) + std::string(2 * block, 'j'));
-  auto piece_of = [&](size_t index) {
-    auto piece = std::make_shared<HashPiece>();
-    piece->bytes.reset(new char[block]);
-    memcpy(piece->bytes.get(), content.data() + index * block, block);
-    piece->offset = static_cast<int64_t>(index * block);
-    piece->size = block;
-    piece->consumed = false;
-    return piece;
-  };
-  HashWorker worker;
-  PrefixHasher hasher(&worker, Narrow(dir.Join(L"f")));
-  // Ahead of what was reported: declined.
-  EXPECT_FALSE(hasher.Offer(piece_of(1)));
-  hasher.Advance(block);
-  for (size_t index = 1; index < 3; ++index) {
-    std::shared_ptr<HashPiece> piece = piece_of(index);
-    ASSERT_TRUE(hasher.Offer(piece));
-    hasher.Advance((index + 1) * block);
-    for (int waited = 0; !piece->consumed && waited < 10000; ++waited)
-      ::Sleep(1);
-    EXPECT_TRUE(piece->consumed);
-  }
-  EXPECT_EQ(Md5Of(content), hasher.Finish(3 * block));
-
-  std::shared_ptr<HashPiece> waiting = piece_of(0);
-  {
-    PrefixHasher dropped(&worker, Narrow(dir.Join(L"f")));
-    ASSERT_TRUE(dropped.Offer(waiting));
-  }
-  EXPECT_TRUE(waiting->consumed);
 }
 
 TEST(ResumeFileTest, ReadsWhatItWritesAndSkipsCompleteSegments) {
