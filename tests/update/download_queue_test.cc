@@ -161,18 +161,10 @@ TEST_F(DownloadQueueTest, KilledInTheMiddleOfABatch) {
     text << file.name << " " << size << " " << Md5Of(file.bytes) << "\n";
   dir_.WriteFile(L"manifest.txt", text.str());
 
-  wchar_t exe[MAX_PATH];
-  ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
   ::SetEnvironmentVariableW(L"TVL_DL_CHILD_MANIFEST", Wide(Local("manifest.txt")).c_str());
-  std::wstring command =
-      std::wstring(L"\"") + exe + L"\" --gtest_filter=DownloadQueueTest.ChildDownloadManyUntilKilled";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION child = {};
-  ASSERT_TRUE(::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &child));
+  HANDLE child = StartChildTest(L"DownloadQueueTest.ChildDownloadManyUntilKilled");
   ::SetEnvironmentVariableW(L"TVL_DL_CHILD_MANIFEST", nullptr);
-  ::CloseHandle(child.hThread);
+  ASSERT_NE(nullptr, child);
 
   // Killed once a file is complete and a later one has recorded progress.
   auto local = [&](const Served& file) { return folder + "\\" + file.name; };
@@ -191,9 +183,9 @@ TEST_F(DownloadQueueTest, KilledInTheMiddleOfABatch) {
     }
     ready = complete && partial;
   }
-  ::TerminateProcess(child.hProcess, 9);
-  ::WaitForSingleObject(child.hProcess, 10000);
-  ::CloseHandle(child.hProcess);
+  ::TerminateProcess(child, 9);
+  ::WaitForSingleObject(child, 10000);
+  ::CloseHandle(child);
   ASSERT_TRUE(ready);
 
   // What the kill left: a file without its record is whole.
