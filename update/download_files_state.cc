@@ -286,6 +286,7 @@ bool DownloadFilesState::TakePreDownloadedFile(const std::string& pre_download,
   // A file that did not arrive is downloaded like any other.
   if (!Transfer(source, target, keep_source))
     return false;
+  DownloadManager::GetInstance().NoteFileMovedIn(target);
   if (source_complete)
     return Md5Test(target, md5);
   Transfer(source_resume, target_resume, keep_source);

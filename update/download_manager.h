@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/critical_section.h"
@@ -27,6 +28,7 @@
 #include "update/download_events.h"
 #include "update/download_segment.h"
 #include "update/file_writer.h"
+#include "update/folder_listing.h"
 #include "update/join_url.h"
 #include "update/prefix_hasher.h"
 #include "update/reply_buffer.h"
@@ -110,6 +112,9 @@ class DownloadManager {
   // job's counters and selects the limit pair for what follows.
   void CancelAll(int32_t limit_mode);
   bool HasResumeFile(const std::string& local_file, const std::string& md5);
+  // Someone else put `local_file` in place (the pre-download hands its files
+  // over while downloads are queued): queuing it later finds it there.
+  void NoteFileMovedIn(const std::string& local_file) { listing_.NoteAdded(local_file); }
   // Waits until every resume file rewrite handed to the background is on
   // disk.
   void WaitForResumeFiles() { flusher_.DrainAll(); }
@@ -326,6 +331,10 @@ class DownloadManager {
   // per file with thousands of files queued.
   std::unordered_map<std::string, std::vector<DownloadSegment>> resumeMap_;
   std::unordered_map<std::string, uint32_t> fileFlushTicks_;
+  // The folders files are queued into, listed once per burst of queuing,
+  // and the files queued as missing that no segment has made yet.
+  FolderListing listing_;
+  std::unordered_set<std::string> unmadeFiles_;
   // Digests of files with an expected MD5, computed while they download on
   // the one hashing thread.
   HashWorker hashWorker_;

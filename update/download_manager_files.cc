@@ -122,6 +122,7 @@ void DownloadManager::QueueFile(const std::string& path,
   }
   resumeMap_.erase(local_file);
   hashers_.erase(local_file);
+  unmadeFiles_.erase(local_file);
   auto queue = [&](const DownloadSegment& segment) {
     std::unique_ptr<DownloadTask> task = NewTask(path, local_file, md5, size, on_done, on_progress,
                                                  user_data, urls, attempt, url_index, segment);
@@ -135,18 +136,26 @@ void DownloadManager::QueueFile(const std::string& path,
     queue(whole);
     return;
   }
-  // A file not there yet is made at its full length in the same step that
-  // finds it missing: it has neither a usable resume file nor a digest to
-  // check, and each lookup of a missing name costs a read of the whole
-  // folder under Wine.
-  CreateParentFolders(local_file);
+  // A file its folder's listing does not hold has neither a usable resume
+  // file nor a digest to check. It is made only when its first segment
+  // starts, after its record: queuing a thousand files then asks the system
+  // nothing per file (each lookup of a missing name costs a read of the
+  // whole folder under Wine), and no file is on disk without its record.
+  const bool missing = listing_.KnownMissing(local_file);
   bool created = false;
-  DWORD error = 0;
-  if (LocalFile::CreateWithLength(local_file, size, &created, &error) && created) {
+  if (!missing) {
+    // Made at its full length in the same step that finds it missing.
+    CreateParentFolders(local_file);
+    DWORD error = 0;
+    created = LocalFile::CreateWithLength(local_file, size, &created, &error) && created;
+  }
+  if (missing || created) {
     for (const DownloadSegment& segment : SplitIntoSegments(size)) {
       queue(segment);
       pendingTasks_.back()->freshFile = true;
     }
+    if (missing)
+      unmadeFiles_.insert(local_file);
     // Written by the flusher, so queuing many files never waits for the
     // disk; it claims no byte yet, so it waits for no flush either.
     if (!flusher_.Submit(local_file, md5, resumeMap_[local_file], false))
@@ -220,6 +229,8 @@ std::unique_ptr<DownloadTask> DownloadManager::NewTask(const std::string& path,
 }
 
 void DownloadManager::Poll() {
+  // Files queued from here on see their folders as they are now.
+  listing_.Clear();
   if (!running_ || idle())
     return;
   // A pump call ends when the transfers wait for the network, or after this
@@ -335,12 +346,29 @@ bool DownloadManager::StartQueuedTasks() {
 bool DownloadManager::StartTask(DownloadTask* task, std::string* failure) {
   try {
     int64_t limit = ConnectionLimit(limitMode_);
-    CreateParentFolders(task->localFile);
     CloseTransfer(task);
+    // A file queued as missing is made by its first segment to start, after
+    // its record: whoever finds a file without one takes it for complete.
+    auto unmade = unmadeFiles_.find(task->localFile);
+    if (unmade != unmadeFiles_.end())
+      flusher_.Drain(task->localFile);
+    CreateParentFolders(task->localFile);
     DWORD error = 0;
     if (!task->file.Open(task->localFile, &error)) {
       *failure = "open:(" + task->localFile + ") failed,errno:" + Dec(static_cast<int32_t>(error));
       return false;
+    }
+    if (unmade != unmadeFiles_.end()) {
+      // Its expected length at once. A file put there after its folder was
+      // listed gets it too: its record claims every byte missing, so every
+      // byte is fetched over what it holds.
+      if (!task->file.SetSize(task->fileSize, &error)) {
+        CloseTransfer(task);
+        *failure = "size:(" + task->localFile + ") failed,errno:" + Dec(static_cast<int32_t>(error));
+        return false;
+      }
+      unmadeFiles_.erase(unmade);
+      listing_.NoteAdded(task->localFile);
     }
     if (handlePool_.empty())
       FillHandlePool();
@@ -909,6 +937,8 @@ void DownloadManager::CancelAll(int32_t limit_mode) {
   resumeMap_.clear();
   fileFlushTicks_.clear();
   hashers_.clear();
+  unmadeFiles_.clear();
+  listing_.Clear();
   flusher_.DrainAll();
   paused_ = false;
   totalBytes_ = 0;

@@ -43,7 +43,7 @@ void LocalFile::Close() {
 
 bool LocalFile::SetLength(const std::string& path, int64_t size, DWORD* error) {
   LocalFile file;
-  return file.Open(path, error) && file.Truncate(size, error);
+  return file.Open(path, error) && file.SetSize(size, error);
 }
 
 bool LocalFile::CreateWithLength(const std::string& path,
@@ -55,10 +55,10 @@ bool LocalFile::CreateWithLength(const std::string& path,
     return false;
   // An open that found the file says so through the last error.
   *created = ::GetLastError() != ERROR_ALREADY_EXISTS;
-  return !*created || file.Truncate(size, error);
+  return !*created || file.SetSize(size, error);
 }
 
-bool LocalFile::Truncate(int64_t size, DWORD* error) {
+bool LocalFile::SetSize(int64_t size, DWORD* error) {
   LARGE_INTEGER end;
   end.QuadPart = size;
   if (!::SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle_)) {

@@ -25,6 +25,8 @@ class LocalFile {
   // code when not all of them were written.
   bool WriteAt(int64_t offset, const char* bytes, DWORD count, DWORD* error);
   bool Flush();
+  // Makes the open file exactly `size` bytes long.
+  bool SetSize(int64_t size, DWORD* error);
   void Close();
 
   // Makes the file at `path` exactly `size` bytes long, creating it when
@@ -37,7 +39,5 @@ class LocalFile {
   static bool CreateWithLength(const std::string& path, int64_t size, bool* created, DWORD* error);
 
  private:
-  bool Truncate(int64_t size, DWORD* error);
-
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };

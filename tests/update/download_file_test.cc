@@ -613,8 +613,6 @@ TEST_P(KilledDownload, KilledDownloadResumesFromRecordedOffsets) {
   ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "range": "^bytes=0-", "rate": 3000000}])"));
   std::string local = Local(GetParam().local);
 
-  wchar_t exe[MAX_PATH];
-  ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
   const std::pair<const wchar_t*, std::string> variables[] = {
       {L"TVL_DL_CHILD_URL", Url("/cdn/")},
       {L"TVL_DL_CHILD_NAME", GetParam().remote},
@@ -624,15 +622,9 @@ TEST_P(KilledDownload, KilledDownloadResumesFromRecordedOffsets) {
   };
   for (const auto& variable : variables)
     ::SetEnvironmentVariableW(variable.first, Wide(variable.second).c_str());
-  std::wstring command =
-      std::wstring(L"\"") + exe + L"\" --gtest_filter=DownloadFileTest.ChildDownloadUntilKilled";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION child = {};
-  ASSERT_TRUE(::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &child));
+  HANDLE child = StartChildTest(L"DownloadFileTest.ChildDownloadUntilKilled");
   ::SetEnvironmentVariableW(L"TVL_DL_CHILD_URL", nullptr);
-  ::CloseHandle(child.hThread);
+  ASSERT_NE(nullptr, child);
 
   // Wait until the resume file shows the second segment done and the first
   // one under way, then kill the downloading process.
@@ -644,9 +636,9 @@ TEST_P(KilledDownload, KilledDownloadResumesFromRecordedOffsets) {
       continue;
     ready = recorded.size() == 1 && recorded[0].index == 0 && recorded[0].begin > 0;
   }
-  ::TerminateProcess(child.hProcess, 9);
-  ::WaitForSingleObject(child.hProcess, 10000);
-  ::CloseHandle(child.hProcess);
+  ::TerminateProcess(child, 9);
+  ::WaitForSingleObject(child, 10000);
+  ::CloseHandle(child);
   ASSERT_TRUE(ready) << ReadLocal(local + ".cfg");
   ASSERT_EQ(ResumeParse::kUsable, ParseResumeText(ReadLocal(local + ".cfg"), md5, size, &recorded));
   ASSERT_EQ(1u, recorded.size());

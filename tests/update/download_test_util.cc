@@ -164,6 +164,21 @@ int64_t LogTimeMs(const Json::Value& record) {
   return ((days * 24 + hour) * 60 + minute) * 60000 + static_cast<int64_t>(second * 1000.0 + 0.5);
 }
 
+HANDLE StartChildTest(const std::wstring& test) {
+  wchar_t exe[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring command = std::wstring(L"\"") + exe + L"\" --gtest_filter=" + test;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION child = {};
+  if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &child)) {
+    return nullptr;
+  }
+  ::CloseHandle(child.hThread);
+  return child.hProcess;
+}
+
 DownloadTuning FastTuning() {
   DownloadTuning tuning;
   tuning.fileConnectTimeout = 5;

@@ -110,6 +110,11 @@ std::wstring Wide(const std::string& utf8);
 // Milliseconds since 1970 of a log record's "time" (ISO 8601, UTC).
 int64_t LogTimeMs(const Json::Value& record);
 
+// Starts this test program again to run only `test` ("Suite.Name"): the
+// child process a test kills. Its process handle, or null when it did not
+// start.
+HANDLE StartChildTest(const std::wstring& test);
+
 // Time-outs short enough for tests; the throttles of the server stay far
 // above the low-speed limit.
 DownloadTuning FastTuning();

@@ -1,0 +1,231 @@
+// Queuing many files: files queued as missing are made only when their
+// transfer starts, a file put in place during a burst of queuing is found,
+// and a launcher killed in the middle of a batch leaves no file that passes
+// for complete without being so.
+#include <windows.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/util/file_util.h"
+#include "tests/update/download_test_util.h"
+#include "update/resume_file.h"
+
+namespace test {
+namespace {
+
+using DownloadQueueTest = DownloadTest;
+
+struct Served {
+  std::string name;
+  std::string bytes;
+};
+
+std::vector<Served> MakeFiles(int count, size_t size, uint32_t seed) {
+  std::vector<Served> files;
+  for (int i = 0; i < count; ++i)
+    files.push_back({"f" + std::to_string(i) + ".bin", RandomBytes(seed + i, size)});
+  return files;
+}
+
+std::string RangeOf(const std::vector<Json::Value>& log, const std::string& path) {
+  std::string range;
+  for (const Json::Value& record : log) {
+    if (record["path"].asString() == path)
+      range = record["range"].asString();
+  }
+  return range;
+}
+
+// Seven new files, more than a batch: right after queuing each has its
+// record and none is on disk yet; each is made by its transfer and ends
+// complete without a record.
+TEST_F(DownloadQueueTest, FilesQueuedAsMissingAreMadeByTheirTransfers) {
+  const std::vector<Served> files = MakeFiles(7, 150000, 40);
+  for (const Served& file : files)
+    AddContent(file.name, file.bytes);
+  StartServer();
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  for (size_t i = 0; i < files.size(); ++i) {
+    manager_->DownloadFile(files[i].name, Local("new\\" + files[i].name), Md5Of(files[i].bytes),
+                           150000, &RecordFileDone, nullptr, static_cast<int32_t>(i));
+  }
+  manager_->WaitForResumeFiles();
+  for (const Served& file : files) {
+    const std::string local = Local("new\\" + file.name);
+    EXPECT_FALSE(LocalExists(local)) << file.name;
+    std::vector<DownloadSegment> recorded;
+    EXPECT_EQ(ResumeParse::kUsable,
+              ParseResumeText(ReadLocal(local + ".cfg"), Md5Of(file.bytes), 150000, &recorded))
+        << file.name;
+  }
+
+  ASSERT_TRUE(PumpUntilFileResults(files.size()));
+  for (const FileResult& result : FileResults())
+    EXPECT_EQ(0, result.code) << result.path << ": " << result.message;
+  for (const Served& file : files) {
+    const std::string local = Local("new\\" + file.name);
+    EXPECT_TRUE(ReadLocal(local) == file.bytes) << file.name;
+    EXPECT_FALSE(LocalExists(local + ".cfg")) << file.name;
+  }
+}
+
+// The pre-download hands a partial file and its record over while the
+// update queues its files: once told, the queue resumes it where its record
+// says. A file someone puts in place untold is fetched whole over what it
+// holds. Either way every file ends right.
+TEST_F(DownloadQueueTest, FileMovedInDuringABurstIsFound) {
+  const std::vector<Served> files = MakeFiles(3, 100000, 50);
+  for (const Served& file : files)
+    AddContent(file.name, file.bytes);
+  StartServer();
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  // The first file lists the folder.
+  manager_->DownloadFile(files[0].name, Local(files[0].name), Md5Of(files[0].bytes), 100000,
+                         &RecordFileDone, nullptr, 0);
+  // The second arrives with the right first 60000 bytes and its record.
+  dir_.WriteFile(L"f1.bin", files[1].bytes.substr(0, 60000) + std::string(40000, 'j'));
+  DownloadSegment rest;
+  rest.begin = 60000;
+  rest.end = 99999;
+  dir_.WriteFile(L"f1.bin.cfg", BuildResumeText(Md5Of(files[1].bytes), {rest}));
+  manager_->NoteFileMovedIn(Local(files[1].name));
+  // The third arrives as junk of the full length, without a word.
+  dir_.WriteFile(L"f2.bin", std::string(100000, 'j'));
+  for (size_t i = 1; i < files.size(); ++i) {
+    manager_->DownloadFile(files[i].name, Local(files[i].name), Md5Of(files[i].bytes), 100000,
+                           &RecordFileDone, nullptr, static_cast<int32_t>(i));
+  }
+  EXPECT_EQ(60000, manager_->doneBytes());
+
+  ASSERT_TRUE(PumpUntilFileResults(files.size()));
+  for (const FileResult& result : FileResults())
+    EXPECT_EQ(0, result.code) << result.path << ": " << result.message;
+  for (const Served& file : files) {
+    EXPECT_TRUE(ReadLocal(Local(file.name)) == file.bytes) << file.name;
+    EXPECT_FALSE(LocalExists(Local(file.name) + ".cfg")) << file.name;
+  }
+  const std::vector<Json::Value> log = ContentLog();
+  EXPECT_EQ("bytes=60000-99999", RangeOf(log, "/cdn/f1.bin"));
+  EXPECT_EQ("bytes=0-99999", RangeOf(log, "/cdn/f2.bin"));
+}
+
+// Runs only as the child of KilledInTheMiddleOfABatch: downloads the files
+// of a manifest ("name size md5" per line) until it is killed.
+TEST_F(DownloadQueueTest, ChildDownloadManyUntilKilled) {
+  wchar_t value[1024];
+  const DWORD length = ::GetEnvironmentVariableW(L"TVL_DL_CHILD_MANIFEST", value, 1024);
+  if (length == 0 || length >= 1024)
+    GTEST_SKIP() << "runs only as a child process";
+  std::string text;
+  FileUtil::ReadTextFileA(Narrow(std::wstring(value, length)), &text);
+  std::istringstream manifest(text);
+  std::string url;
+  std::string folder;
+  manifest >> url >> folder;
+  InitManager();
+  manager_->SetActiveUrls({url});
+  std::string name;
+  int32_t size = 0;
+  std::string md5;
+  size_t count = 0;
+  while (manifest >> name >> size >> md5) {
+    manager_->DownloadFile(name, folder + "\\" + name, md5, size, &RecordFileDone, nullptr, 0);
+    ++count;
+  }
+  PumpUntilFileResults(count, 120000);
+}
+
+// A launcher killed while a batch runs, with a batch behind it done and
+// files queued after it: no file is on disk without its record unless it is
+// complete, and the next start finishes every file, resuming the partial
+// ones.
+TEST_F(DownloadQueueTest, KilledInTheMiddleOfABatch) {
+  const size_t size = 1500000;
+  const std::vector<Served> files = MakeFiles(12, size, 60);
+  for (const Served& file : files)
+    AddContent(file.name, file.bytes);
+  StartServer();
+  // Each transfer takes a few seconds: the first batch ends, the second is
+  // caught in the middle.
+  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "rate": 500000}])"));
+  const std::string folder = Local("queue");
+  std::ostringstream text;
+  text << Url("/cdn/") << "\n" << folder << "\n";
+  for (const Served& file : files)
+    text << file.name << " " << size << " " << Md5Of(file.bytes) << "\n";
+  dir_.WriteFile(L"manifest.txt", text.str());
+
+  ::SetEnvironmentVariableW(L"TVL_DL_CHILD_MANIFEST", Wide(Local("manifest.txt")).c_str());
+  HANDLE child = StartChildTest(L"DownloadQueueTest.ChildDownloadManyUntilKilled");
+  ::SetEnvironmentVariableW(L"TVL_DL_CHILD_MANIFEST", nullptr);
+  ASSERT_NE(nullptr, child);
+
+  // Killed once a file is complete and a later one has recorded progress.
+  auto local = [&](const Served& file) { return folder + "\\" + file.name; };
+  bool ready = false;
+  for (int i = 0; i < 1200 && !ready; ++i) {
+    ::Sleep(50);
+    bool complete = false;
+    bool partial = false;
+    for (const Served& file : files) {
+      std::vector<DownloadSegment> recorded;
+      if (!LocalExists(local(file) + ".cfg"))
+        complete = complete || LocalExists(local(file));
+      else if (ParseResumeText(ReadLocal(local(file) + ".cfg"), Md5Of(file.bytes),
+                               static_cast<int32_t>(size), &recorded) == ResumeParse::kUsable)
+        partial = partial || (!recorded.empty() && recorded[0].begin > 0);
+    }
+    ready = complete && partial;
+  }
+  ::TerminateProcess(child, 9);
+  ::WaitForSingleObject(child, 10000);
+  ::CloseHandle(child);
+  ASSERT_TRUE(ready);
+
+  // What the kill left: a file without its record is whole.
+  std::vector<std::string> partial;
+  for (const Served& file : files) {
+    if (!LocalExists(local(file)))
+      continue;
+    if (LocalExists(local(file) + ".cfg"))
+      partial.push_back("/cdn/" + file.name);
+    else
+      EXPECT_TRUE(ReadLocal(local(file)) == file.bytes) << file.name;
+  }
+  for (int i = 0; i < 200 && server_->Stats()["in_flight"]["content"].asInt() > 0; ++i)
+    ::Sleep(50);
+  const int64_t since = server_->Log().back()["seq"].asInt64();
+  ASSERT_TRUE(server_->SetFaults("[]"));
+
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  for (size_t i = 0; i < files.size(); ++i) {
+    manager_->DownloadFile(files[i].name, local(files[i]), Md5Of(files[i].bytes),
+                           static_cast<int32_t>(size), &RecordFileDone, nullptr,
+                           static_cast<int32_t>(i));
+  }
+  ASSERT_TRUE(PumpUntilFileResults(files.size()));
+  for (const FileResult& result : FileResults())
+    EXPECT_EQ(0, result.code) << result.path << ": " << result.message;
+  for (const Served& file : files) {
+    EXPECT_TRUE(ReadLocal(local(file)) == file.bytes) << file.name;
+    EXPECT_FALSE(LocalExists(local(file) + ".cfg")) << file.name;
+  }
+  // A partial file with recorded progress is resumed, not fetched whole.
+  const std::vector<Json::Value> log = ContentLog(since);
+  bool resumed = false;
+  for (const std::string& path : partial) {
+    const std::string range = RangeOf(log, path);
+    resumed = resumed || (!range.empty() && range.rfind("bytes=0-", 0) != 0);
+  }
+  EXPECT_TRUE(resumed);
+}
+
+}  // namespace
+}  // namespace test
