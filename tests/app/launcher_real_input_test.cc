@@ -118,6 +118,41 @@ TEST_F(LauncherRealInputTest, TheCaptionsButtonsTakeARealClickAndNoWindowMoves) 
   EXPECT_EQ(0, launcher.WaitForExit());
 }
 
+// A press and drag on the caption's plain part moves the main window by the
+// drag's distance and lets go on the release, fifty times in a row, while
+// the launcher's own tasks keep arriving: afterwards a move with no button
+// held carries nothing along.
+TEST_F(LauncherRealInputTest, ACaptionDragMovesTheWindowAndLetsGoEveryTime) {
+  LauncherProcess launcher;
+  HWND main = StartLauncher(&launcher);
+  ASSERT_NE(nullptr, main);
+  for (int i = 0; i < 50; ++i) {
+    const RECT before = WindowRect(main);
+    POINT from = {};
+    ASSERT_TRUE(TitlePoint(main, &from));
+    const int dx = i % 2 == 0 ? 24 : -24;
+    const int dy = i % 3 == 0 ? 8 : -4;
+    ASSERT_TRUE(real_input::Drag(from, POINT{from.x + dx, from.y + dy}, 3));
+    RECT now = {};
+    HWND holder = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      now = WindowRect(main);
+      holder = real_input::CaptureHolder(main);
+      return now.left == before.left + dx && now.top == before.top + dy && holder == nullptr;
+    })) << "drag " << i << " did not end where it was let go: moved by "
+        << now.left - before.left << "," << now.top - before.top << ", capture "
+        << (holder ? "held" : "free");
+    // The button is up: the pointer moves on alone.
+    const RECT dropped = WindowRect(main);
+    ASSERT_TRUE(real_input::GlideTo(POINT{from.x + dx + 40, from.y + dy + 30}, 2));
+    ASSERT_TRUE(seam::Sync(main));
+    const RECT after = WindowRect(main);
+    ASSERT_TRUE(::EqualRect(&dropped, &after)) << "drag " << i << " stuck to the pointer";
+  }
+  ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+}
+
 // What is under way when the exit request comes.
 enum class UnderWay { kNothing, kSettingsOpen, kMainWindowMoving, kSettingsMoving };
 

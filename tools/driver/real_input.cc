@@ -67,19 +67,6 @@ bool WaitFor(DWORD timeout_ms, Done done) {
   return true;
 }
 
-// The window holding the mouse capture in the thread that owns `window`:
-// a framework window captures the pointer from a press on a control to its
-// release, and the system's move loop from a press on the caption to its
-// release, so the capture tells when the press and the release were taken.
-HWND CaptureOf(HWND window) {
-  GUITHREADINFO info = {};
-  info.cbSize = sizeof(info);
-  const DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
-  if (!thread || !::GetGUIThreadInfo(thread, &info))
-    return nullptr;
-  return info.hwndCapture;
-}
-
 }  // namespace
 
 POINT CentreOnScreen(HWND window, const RECT& client_rect) {
@@ -87,6 +74,15 @@ POINT CentreOnScreen(HWND window, const RECT& client_rect) {
                   (client_rect.top + client_rect.bottom) / 2};
   ::ClientToScreen(window, &centre);
   return centre;
+}
+
+HWND CaptureHolder(HWND window) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof(info);
+  const DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+  if (!thread || !::GetGUIThreadInfo(thread, &info))
+    return nullptr;
+  return info.hwndCapture;
 }
 
 bool MoveTo(POINT screen) {
@@ -188,10 +184,10 @@ bool ClickControl(HWND window, const std::string& name, bool double_click) {
 bool ClickRect(HWND window, const RECT& client_rect) {
   if (!MoveTo(CentreOnScreen(window, client_rect)) || !Press())
     return false;
-  WaitFor(kNoSignWaitMs, [&] { return !::IsWindow(window) || CaptureOf(window) != nullptr; });
+  WaitFor(kNoSignWaitMs, [&] { return !::IsWindow(window) || CaptureHolder(window) != nullptr; });
   if (!Release())
     return false;
-  WaitFor(kNoSignWaitMs, [&] { return !::IsWindow(window) || CaptureOf(window) == nullptr; });
+  WaitFor(kNoSignWaitMs, [&] { return !::IsWindow(window) || CaptureHolder(window) == nullptr; });
   // The release is being handled once the capture has gone; a sync posted
   // now is answered after that handling (and what it posted) has run.
   seam::Sync(window, kSeamWaitMs);

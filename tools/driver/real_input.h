@@ -59,6 +59,11 @@ bool Type(const std::wstring& text);
 // window a test shows.
 bool Rest();
 
+// The window holding the mouse capture in the thread that owns `window`, or
+// null: a framework window holds it from a press on a control to the
+// release, the system's move loop from a press on the caption to the release.
+HWND CaptureHolder(HWND window);
+
 // For scripts and tests driving a framework window of another thread or
 // process: a real click at the centre of `client_rect` of `window` that
 // returns once the window has taken it. The press and the release are each
