@@ -154,13 +154,26 @@ bool Key(WORD key, std::initializer_list<WORD> modifiers) {
 bool Type(const std::wstring& text) {
   std::vector<INPUT> inputs;
   for (wchar_t c : text) {
+    // A character the keyboard layout has a key for is typed with that key
+    // (and Shift when it needs it), as a player types it; any other as a
+    // Unicode stroke.
+    const SHORT scan = ::VkKeyScanW(c);
+    const bool keyed = scan != -1 && (HIBYTE(scan) & ~1) == 0;
+    if (keyed && (HIBYTE(scan) & 1))
+      inputs.push_back(KeyInput(VK_SHIFT, false));
     for (bool up : {false, true}) {
+      if (keyed) {
+        inputs.push_back(KeyInput(LOBYTE(scan), up));
+        continue;
+      }
       INPUT input = {};
       input.type = INPUT_KEYBOARD;
       input.ki.wScan = c;
       input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
       inputs.push_back(input);
     }
+    if (keyed && (HIBYTE(scan) & 1))
+      inputs.push_back(KeyInput(VK_SHIFT, true));
   }
   return inputs.empty() || Send(inputs);
 }
