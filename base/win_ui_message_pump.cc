@@ -87,7 +87,7 @@ void WinUIMessagePump::HandleWorkMessage() {
     ::InterlockedExchange(&have_work_, 0);
     return;
   }
-  ProcessPumpMessage();
+  ProcessPumpMessage(true);
   if (state_->delegate->DoWork())
     ScheduleWork();
 }
@@ -154,7 +154,7 @@ bool WinUIMessagePump::ProcessMessage(const MSG& message) {
     return false;
   }
   if (IsOwnWorkMessage(message))
-    return ProcessPumpMessage();
+    return ProcessPumpMessage(false);
   if (::CallMsgFilterW(const_cast<MSG*>(&message), kMessageFilterCode))
     return true;
 
@@ -179,11 +179,14 @@ bool WinUIMessagePump::IsOwnWorkMessage(const MSG& message) const {
 
 // Handles one other message in place of the removed work message, so that a
 // steady stream of tasks never starves input and painting.
-bool WinUIMessagePump::ProcessPumpMessage() {
+bool WinUIMessagePump::ProcessPumpMessage(bool in_foreign_loop) {
   MSG message;
   bool have_message;
   MessageLoop* loop = MessageLoop::current();
-  if (loop && loop->os_modal()) {
+  // Taking input away from a loop that waits for it would break that loop:
+  // a window move whose button release went to the window instead keeps
+  // the window glued to the pointer after the button is up.
+  if (in_foreign_loop || (loop && loop->os_modal())) {
     have_message = ::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE) ||
                    ::PeekMessageW(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE);
   } else {

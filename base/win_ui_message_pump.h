@@ -43,7 +43,10 @@ class WinUIMessagePump : public WinMessagePump {
   void HandleTimerMessage();
   void WaitForWork();
   bool ProcessMessage(const MSG& message);
-  bool ProcessPumpMessage();
+  // `in_foreign_loop`: the work message was dispatched by a modal loop the
+  // pump does not own (a window move or size, a menu, a dialog); that loop
+  // reads the input itself, so only a paint or a timer may stand in.
+  bool ProcessPumpMessage(bool in_foreign_loop);
   bool IsOwnWorkMessage(const MSG& message) const;
 
   HWND message_window_ = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/launcher_store.h"
+#include "base/message_loop.h"
 #include "browser/cef_manager.h"
 #include "forms/main/notify_tray_data.h"
 #include "forms/main/seam_state.h"
@@ -198,6 +199,12 @@ LRESULT MainForm::OnClose(UINT /*message*/, WPARAM /*wparam*/, LPARAM /*lparam*/
   else
     ::RemovePropW(window, L"_TVL_LAUNCHER_");
   ::PostQuitMessage(0);
+  // A modal loop of the system under way (a window move, a menu, a folder
+  // browser) may take that WM_QUIT for itself and end without passing it
+  // on; thread 0's loop is told directly as well, so the launcher never
+  // stays behind without a window.
+  if (pbase::MessageLoop* loop = pbase::MessageLoop::current())
+    loop->Quit();
   handled = false;
   return 0;
 }

@@ -27,6 +27,13 @@ bool FlowIsBusy(const PublishedStateInfo& state) {
   return state.currentPhase == 0 || (state.currentType >= 1 && state.currentType <= 6);
 }
 
+// The message the shell broadcasts when it starts a new taskbar (after a
+// crash of the shell, for instance): every icon must be added again.
+UINT TaskbarCreatedMessage() {
+  static const UINT message = ::RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
 }  // namespace
 
 LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -36,6 +43,11 @@ LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     if (GetPresentCount() > 0)
       FirstPresentMark::Note();
     return result;
+  }
+  if (message != 0 && message == TaskbarCreatedMessage()) {
+    if (tray_)
+      tray_->AddIcon();
+    return 0;
   }
   switch (message) {
     case LauncherMessage::kTrayNotify:
@@ -84,6 +96,10 @@ LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         StartupTrace::Record(ticks_ == 1 ? "MainWindow/500 ms tick"
                                          : "MainWindow/500 ms tick again");
       OnPreDownloadTick();
+      // An icon the shell refused is asked for again, so the window can
+      // always come back from the tray.
+      if (tray_ && !tray_->icon_added())
+        tray_->AddIcon();
       return 0;
     case LauncherMessage::kGameRegister:
       store_->RegisterGameWindow(reinterpret_cast<HWND>(lparam));

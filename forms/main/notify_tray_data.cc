@@ -76,7 +76,8 @@ bool NotifyTrayData::AddIcon() {
   nid_->hIcon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(107),
                                                 IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
                                                 ::GetSystemMetrics(SM_CYICON), LR_SHARED));
-  icon_added_ = ::Shell_NotifyIconW(NIM_ADD, nid_.get()) != FALSE;
+  icon_added_ = ::Shell_NotifyIconW(NIM_ADD, nid_.get()) != FALSE ||
+                ::Shell_NotifyIconW(NIM_MODIFY, nid_.get()) != FALSE;
   nid_->uVersion = NOTIFYICON_VERSION_4;
   ::Shell_NotifyIconW(NIM_SETVERSION, nid_.get());
   return icon_added_;

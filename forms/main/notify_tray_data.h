@@ -50,8 +50,11 @@ class NotifyTrayData {
   NotifyTrayData& operator=(const NotifyTrayData&) = delete;
 
   // Adds the icon (the executable's icon group 107) and switches it to the
-  // version-4 behaviour; false when the shell refused it.
+  // version-4 behaviour; false when the shell refused it. Called again after
+  // the shell announced a new taskbar (which knows no icon) or after a
+  // failed add; an icon the shell still holds is kept and counts as added.
   bool AddIcon();
+  bool icon_added() const { return icon_added_; }
   // Removes the icon from the notification area; called once, on close.
   void RemoveIcon();
   // Builds the menu bar holding the popup with "open" and "exit".

@@ -21,6 +21,10 @@ using Log = std::vector<std::string>;
 
 constexpr UINT kMsgEnterModal = WM_APP + 1;
 constexpr UINT kMsgEnterMessageBox = WM_APP + 2;
+// A loop that ends on a message it must read itself, as a window move ends
+// on the button's release.
+constexpr UINT kMsgEnterMoveLoop = WM_APP + 3;
+constexpr UINT kMsgRelease = WM_APP + 4;
 constexpr wchar_t kHostClass[] = L"TvlPumpTestModalHost";
 constexpr wchar_t kBoxTitle[] = L"TvlPumpTestBox";
 
@@ -31,7 +35,10 @@ struct ModalHost {
   HWND hwnd = nullptr;
   std::atomic<bool> in_modal{false};
   std::atomic<bool> leave_modal{false};
+  std::atomic<bool> release_seen_by_loop{false};
+  std::atomic<bool> release_dispatched{false};
   Event entered;
+  Event left;
 
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == kMsgEnterModal) {
@@ -43,6 +50,27 @@ struct ModalHost {
         ::DispatchMessageW(&msg);
       }
       instance->in_modal = false;
+      return 0;
+    }
+    if (message == kMsgEnterMoveLoop) {
+      instance->in_modal = true;
+      instance->entered.Signal();
+      MSG msg;
+      while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == kMsgRelease) {
+          instance->release_seen_by_loop = true;
+          break;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+      }
+      instance->in_modal = false;
+      instance->left.Signal();
+      return 0;
+    }
+    if (message == kMsgRelease) {
+      // Only reached when someone else took the loop's message.
+      instance->release_dispatched = true;
       return 0;
     }
     if (message == kMsgEnterMessageBox) {
@@ -126,6 +154,22 @@ TEST_F(UIPumpTest, TasksKeepRunningInsideAForeignModalLoop) {
       TimeDelta::FromMilliseconds(60));
   ASSERT_TRUE(done.Wait());
   EXPECT_EQ((Log{"modal", "delayed modal", "last outside"}), log);
+}
+
+// A task arriving while a foreign loop waits for its own input (a window
+// move waiting for the button's release) runs, and the message behind it is
+// left to that loop, which would otherwise never end.
+TEST_F(UIPumpTest, ATaskInsideAForeignLoopLeavesThatLoopItsInput) {
+  ASSERT_TRUE(::PostMessageW(host_.hwnd, kMsgEnterMoveLoop, 0, 0));
+  ASSERT_TRUE(host_.entered.Wait());
+  Event ran;
+  // The task's work message is queued first, the release right behind it.
+  ThreadRegistry::PostTask(kUiId, [&]() { ran.Signal(); });
+  ASSERT_TRUE(::PostMessageW(host_.hwnd, kMsgRelease, 0, 0));
+  ASSERT_TRUE(ran.Wait());
+  ASSERT_TRUE(host_.left.Wait());
+  EXPECT_TRUE(host_.release_seen_by_loop);
+  EXPECT_FALSE(host_.release_dispatched);
 }
 
 BOOL CALLBACK FindBox(HWND hwnd, LPARAM found) {

@@ -1,6 +1,7 @@
 #include "tests/forms/box_fixture.h"
 
 #include "app/launcher_message.h"
+#include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
 #include "ui/core/markup_builder.h"
 #include "ui/core/test_seam.h"
@@ -132,12 +133,9 @@ bool BoxWindowTest::ClickNamed(HWND box, const char* name) {
 }
 
 bool BoxWindowTest::ClickRect(HWND box, const RECT& rect) {
-  // The pointer itself goes there too: the window tracks the real pointer,
-  // and one outside it would end the hover between press and release.
-  POINT centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-  ::ClientToScreen(box, &centre);
-  ::SetCursorPos(centre.x, centre.y);
-  return seam::Click(box, rect);
+  // A player's click: the system hit-tests it, sets the cursor and
+  // activates the box before the press reaches the control.
+  return real_input::ClickRect(box, rect);
 }
 
 bool BoxWindowTest::OnBox(HWND box, const std::function<void(ui::Window*)>& task) {

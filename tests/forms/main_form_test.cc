@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,7 @@
 #include "tests/app/test_paths.h"
 #include "tests/forms/main_window_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
 #include "ui/box/list_box.h"
 #include "ui/box/tab_box.h"
@@ -659,6 +662,25 @@ TEST_F(MainFormTest, BalloonRequestIsOnlyTakenWhole) {
   EXPECT_EQ(0, Send(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)));
 }
 
+// The shell's new taskbar knows no icon: once it announces itself with the
+// registered "TaskbarCreated" broadcast, the launcher's icon is there again,
+// so a window hidden to the tray can still be brought back.
+TEST_F(MainFormTest, TheTrayIconIsAddedAgainWhenTheShellAnnouncesANewTaskbar) {
+  NOTIFYICONDATAW icon = {};
+  icon.cbSize = sizeof(icon);
+  icon.hWnd = hwnd_;
+  icon.uID = 0;
+  auto shown = [&] { return ::Shell_NotifyIconW(NIM_MODIFY, &icon) != FALSE; };
+  ASSERT_TRUE(WaitUntil(shown)) << "the tray holds no icon of the launcher";
+  // The shell forgets it, as a restarted shell does.
+  ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &icon));
+  ASSERT_FALSE(shown());
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutW(HWND_BROADCAST, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0,
+                        SMTO_ABORTIFHUNG, 5000, &ignored);
+  EXPECT_TRUE(WaitUntil(shown));
+}
+
 // The main window with the settings window over it: the test seam is on, so
 // both are clicked as a player would, and the current folder is a private
 // one whose "save" folder takes the settings file a confirm writes.
@@ -676,19 +698,10 @@ class MainFormSettingsTest : public MainFormTest {
     cwd_.reset();
   }
 
-  // Clicks the visible control `name` of `window` at its centre, the
-  // pointer moved there first (the window follows the real pointer).
+  // Clicks the visible control `name` of `window` at its centre with the
+  // real pointer, as a player would.
   static bool Click(HWND window, const char* name) {
-    std::string tree;
-    seam::ControlInfo info;
-    if (!seam::Ask(window, seam::kTree, &tree) || !seam::FindControl(tree, name, &info) ||
-        !info.visible) {
-      return false;
-    }
-    POINT centre = {(info.rect.left + info.rect.right) / 2, (info.rect.top + info.rect.bottom) / 2};
-    ::ClientToScreen(window, &centre);
-    ::SetCursorPos(centre.x, centre.y);
-    return seam::Click(window, info.rect);
+    return real_input::ClickControl(window, name);
   }
 
   // The settings button's click, then the settings window it opened over

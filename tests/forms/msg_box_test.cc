@@ -223,6 +223,9 @@ TEST_F(MsgBoxDirect, TwoBoxesOverOneOwnerKeepItDisabledUntilTheLastCloses) {
   ASSERT_NE(nullptr, second);
   EXPECT_EQ(2, store_.msgBoxOpen.load());
 
+  // The second box lies right over the first: the first is brought to the
+  // front before the pointer clicks it.
+  ::SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ASSERT_TRUE(ClickNamed(first, "btn_yes"));
   ASSERT_TRUE(test::WaitUntil([&] { return answers_.size() == 1; }));
   EXPECT_FALSE(::IsWindowEnabled(owner_));

@@ -14,7 +14,9 @@
 #include "tests/ui/scoped_dpi_scale.h"
 #include "tests/ui/test_skin.h"
 #include "tests/ui/window_fixture.h"
+#include "tools/driver/real_input.h"
 #include "ui/box/box.h"
+#include "ui/core/state_image.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window_shadow_box.h"
 #include "ui/render/render_context.h"
@@ -58,6 +60,21 @@ class WindowImplBaseTest : public test::UiTest {
     return ::SendMessageW(form_->GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
   }
   ui::Control* Named(const wchar_t* name) { return form_->FindControlByName(name); }
+  // A caption strip holding one control of each kind the hit test tells
+  // apart, over an empty body.
+  void WriteCaptionSkin() {
+    dir_.WriteFile(L"test\\caption.xml",
+                   "<Window size=\"400,200\" caption=\"0,0,0,40\" shadowattached=\"false\">"
+                   "<VBox name=\"top\"><HBox height=\"40\">"
+                   "<Label name=\"label\" width=\"50\" height=\"40\" text=\"Title\"/>"
+                   "<Control name=\"plain\" width=\"50\" height=\"40\"/>"
+                   "<Button name=\"button\" width=\"50\" height=\"40\"/>"
+                   "<ButtonBox name=\"buttonbox\" width=\"50\" height=\"40\"/>"
+                   "<Option name=\"option\" width=\"50\" height=\"40\"/>"
+                   "<RichEdit name=\"edit\" width=\"50\" height=\"40\"/>"
+                   "<Control name=\"closebtn\" width=\"50\" height=\"40\"/>"
+                   "</HBox><Control/></VBox></Window>");
+  }
 
   test::TempDir dir_;
   TestSkinWindow* form_ = nullptr;
@@ -167,6 +184,134 @@ TEST_F(WindowImplBaseTest, HitTestsFollowTheCaptionTheSizeBoxAndTheButtons) {
   };
   for (const Probe& p : probes)
     EXPECT_EQ(p.expected, HitAt(p.x, p.y)) << p.where;
+}
+
+// The caption strip drags through everything but buttons (of either kind,
+// and the classes made from them) and rich edits, whether or not the control
+// has a click handler of its own; the standard caption names are wired only
+// on buttons.
+TEST_F(WindowImplBaseTest, TheCaptionLetsButtonsAndEditsTakeTheirPress) {
+  WriteCaptionSkin();
+  ASSERT_NE(nullptr, CreateForm(L"caption.xml"));
+  struct Probe {
+    const wchar_t* name;
+    LRESULT expected;
+  } probes[] = {
+      {L"label", HTCAPTION},      {L"plain", HTCAPTION}, {L"button", HTCLIENT},
+      {L"buttonbox", HTCLIENT},   {L"option", HTCLIENT}, {L"edit", HTCLIENT},
+      {L"closebtn", HTCAPTION},
+  };
+  for (const Probe& p : probes) {
+    ui::Control* control = Named(p.name);
+    ASSERT_NE(nullptr, control) << p.name;
+    const ui::Rect r = control->GetPos();
+    EXPECT_EQ(p.expected, HitAt((r.left + r.right) / 2, (r.top + r.bottom) / 2)) << p.name;
+  }
+  // A control that is no button gets no caption behaviour under a caption name.
+  EXPECT_EQ(0u, Named(L"closebtn")->code_events().count(ui::kEvClick));
+}
+
+// A player's mouse: a real click on a caption button whose click a box
+// further up handles reaches it and leaves the window where it is; a real
+// press and drag on the caption's title moves the window by the drag's
+// distance and lets go on release, so a later move carries nothing along.
+TEST_F(WindowImplBaseTest, RealInputClicksCaptionButtonsAndDragsByTheTitle) {
+  WriteCaptionSkin();
+  ASSERT_NE(nullptr, CreateForm(L"caption.xml"));
+  HWND hwnd = form_->GetHWND();
+  std::vector<std::wstring> clicked;
+  static_cast<ui::Box*>(Named(L"top"))->AttachBubbledEvent(ui::kEvClick, [&](ui::EventArgs* args) {
+    clicked.push_back(args->sender->GetName());
+    return true;
+  });
+  RECT before = {};
+  ::GetWindowRect(hwnd, &before);
+  auto centre = [&](const wchar_t* name) {
+    return real_input::CentreOnScreen(hwnd, Named(name)->GetPos().ToRECT());
+  };
+
+  ASSERT_TRUE(real_input::Click(centre(L"button")));
+  ASSERT_TRUE(test::PumpUntil([&] { return !clicked.empty(); }));
+  EXPECT_EQ(L"button", clicked[0]);
+  RECT after_click = {};
+  ::GetWindowRect(hwnd, &after_click);
+  EXPECT_TRUE(::EqualRect(&before, &after_click));
+
+  const POINT from = centre(L"label");
+  ASSERT_TRUE(real_input::Drag(from, POINT{from.x + 40, from.y + 30}, 4));
+  RECT dragged = {};
+  EXPECT_TRUE(test::PumpUntil([&] {
+    ::GetWindowRect(hwnd, &dragged);
+    return dragged.left == before.left + 40 && dragged.top == before.top + 30;
+  })) << dragged.left << "," << dragged.top;
+  ASSERT_TRUE(real_input::GlideTo(POINT{from.x + 140, from.y + 90}, 4));
+  test::PumpFor(100);
+  RECT later = {};
+  ::GetWindowRect(hwnd, &later);
+  EXPECT_TRUE(::EqualRect(&dragged, &later));
+  EXPECT_EQ(1u, clicked.size());
+  real_input::Rest();
+}
+
+// A player who rests on a button (its hover notice comes) and then moves
+// straight into the caption strip leaves it: the system reports the leave,
+// and the button is no longer lit.
+TEST_F(WindowImplBaseTest, AButtonLeftForTheCaptionAfterItsHoverNoticeGoesOut) {
+  WriteCaptionSkin();
+  ASSERT_NE(nullptr, CreateForm(L"caption.xml"));
+  HWND hwnd = form_->GetHWND();
+  ui::Control* button = Named(L"button");
+  bool hover_notice = false;
+  button->AttachEvent(ui::kEvMouseHover, [&](ui::EventArgs*) {
+    hover_notice = true;
+    return true;
+  });
+  ASSERT_TRUE(real_input::MoveTo(real_input::CentreOnScreen(hwnd, button->GetPos().ToRECT())));
+  ASSERT_TRUE(test::PumpUntil([&] { return hover_notice; }));
+  EXPECT_EQ(ui::kControlStateHot, button->GetState());
+  ASSERT_TRUE(
+      real_input::MoveTo(real_input::CentreOnScreen(hwnd, Named(L"label")->GetPos().ToRECT())));
+  EXPECT_TRUE(test::PumpUntil([&] { return button->GetState() == ui::kControlStateNormal; }));
+  real_input::Rest();
+}
+
+// The tooltip window of `owner` (class "tooltips_class32") when it shows.
+HWND ShownTooltipOf(HWND owner) {
+  struct Search {
+    HWND owner;
+    HWND found;
+  } search = {owner, nullptr};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t name[32] = {};
+        ::GetClassNameW(w, name, 32);
+        if (std::wstring(name) == L"tooltips_class32" && ::GetWindow(w, GW_OWNER) == s->owner &&
+            ::IsWindowVisible(w)) {
+          s->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The pointer resting on a control with a tooltip shows the tooltip window
+// with the control's text, and taking it away hides it again.
+TEST_F(WindowImplBaseTest, ARealHoverShowsTheControlsTooltip) {
+  ASSERT_NE(nullptr, CreateForm());
+  HWND hwnd = form_->GetHWND();
+  ASSERT_TRUE(
+      real_input::MoveTo(real_input::CentreOnScreen(hwnd, Named(L"minbtn")->GetPos().ToRECT())));
+  HWND tip = nullptr;
+  ASSERT_TRUE(test::PumpUntil([&] { return (tip = ShownTooltipOf(hwnd)) != nullptr; }));
+  wchar_t text[64] = {};
+  ::SendMessageW(tip, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(L"Minimise", text);
+  real_input::Rest();
+  EXPECT_TRUE(test::PumpUntil([&] { return ShownTooltipOf(hwnd) == nullptr; }));
 }
 
 TEST(WindowImplBaseHitTest, PlainArithmetic) {

@@ -31,31 +31,32 @@
 // by its window class; without it, the first top-level window that answers:
 //   tvl_driver ui-tree OUT.json [CLASS]  its control tree as JSON
 //   tvl_driver ui-render OUT.png [CLASS] its offscreen render as PNG
-//   tvl_driver ui-click NAME [CLASS]     a move, left button down and up at
-//                                        the centre of the visible control
-//                                        named NAME; exit 0 once handled
-// --- clicks by point and on system dialogs
-//   tvl_driver ui-click-at X Y [CLASS]   the same at the client point X, Y
+//   tvl_driver ui-click NAME [CLASS]     a real click (SendInput: the pointer
+//                                        moved, the left button pressed and
+//                                        released) at the centre of the
+//                                        visible control named NAME; exit 0
+//                                        once the window has taken it
+//   tvl_driver ui-dblclick NAME [CLASS]  the same, clicked twice
+//   tvl_driver ui-click-at X Y [CLASS]   a real click at the client point X, Y
 //                                        (for a control whose name the
 //                                        window holds more than once; the
 //                                        script finds it in the tree)
-//   tvl_driver dialog-click ID [timeout_ms]  a left button down and up on the
+//   tvl_driver dialog-click ID [timeout_ms]  a real click on the
 //                                        child with control id ID of the
 //                                        first shown system dialog (class
 //                                        "#32770"), such as the folder
 //                                        browser's Cancel (2); exit 0 once
-//                                        posted
+//                                        sent
 //   tvl_driver wait-dialog [timeout_ms]  exit 0 once a system dialog shows
 //   tvl_driver shown                     exit 0 when the main window is shown
 //                                        (not hidden to the tray), else 1
-//   tvl_driver tray-click dbl|right      a left double click or a right button
-//                                        press on the one icon of the
+//   tvl_driver tray-click dbl|right      a real left double click or right
+//                                        click on the one icon of the
 //                                        system's tray window; exit 1 when
 //                                        the tray shows no icon or several
 //   tvl_driver tray-menu INDEX           the tray icon's right click, then the
-//                                        arrow keys and Enter choose the menu
+//                                        real arrow keys and Enter choose the menu
 //                                        item INDEX (0 "open", 1 "exit")
-// --- end of clicks by point and on system dialogs
 //   tvl_driver ui-wait NAME [CLASS] [timeout_ms]  exit 0 once a control named
 //                                        NAME is visible and laid out (a
 //                                        rectangle that is not empty)
@@ -66,14 +67,15 @@
 // The launcher's main window (class "Launcher") carries the published state
 // on its root as "stateType" and "statePhase"; `state` and `wait-state` read
 // them there.
-// --- settings window steps
 //   tvl_driver ui-type NAME TEXT [CLASS] clicks the visible control NAME
 //                                        (an edit field takes the focus),
 //                                        deletes what it holds and types TEXT
-//   tvl_driver ui-wheel NAME NOTCHES [CLASS] turns the wheel over the
+//                                        with the real keyboard
+//   tvl_driver ui-wheel NAME NOTCHES [CLASS] turns the real wheel over the
 //                                        visible control NAME, NOTCHES down
 //                                        (negative: up)
-// --- end of settings window steps
+// Every click, key and wheel turn above is real input: the system hit-tests
+// it, sets the cursor and activates the window, as for a player.
 // Files are written whole or not at all (a temporary file renamed).
 // Exit codes: 0 done, 1 timed out or not found, 2 usage.
 #include <windows.h>
@@ -91,6 +93,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
 
 namespace {
@@ -243,7 +246,7 @@ int PrintField(int argc, wchar_t** argv) {
   return 0;
 }
 
-// ui-tree, ui-render and ui-click.
+// ui-tree, ui-render, ui-click and ui-dblclick.
 int SeamCommand(const std::wstring& command, int argc, wchar_t** argv) {
   if (argc < 3 || argc > 4)
     return 2;
@@ -267,10 +270,9 @@ int SeamCommand(const std::wstring& command, int argc, wchar_t** argv) {
     fwprintf(stderr, L"tvl_driver: no visible control named %ls\n", argv[2]);
     return 1;
   }
-  return seam::Click(window, control.rect) ? 0 : 1;
+  return real_input::ClickControl(window, ToUtf8(argv[2]), command == L"ui-dblclick") ? 0 : 1;
 }
 
-// --- clicks by point and on system dialogs
 int ClickAtCommand(int argc, wchar_t** argv) {
   if (argc < 4 || argc > 5)
     return 2;
@@ -281,7 +283,7 @@ int ClickAtCommand(int argc, wchar_t** argv) {
   }
   const LONG x = _wtol(argv[2]);
   const LONG y = _wtol(argv[3]);
-  return seam::Click(window, RECT{x, y, x, y}) ? 0 : 1;
+  return real_input::ClickRect(window, RECT{x, y, x, y}) ? 0 : 1;
 }
 
 BOOL CALLBACK FindShownDialog(HWND hwnd, LPARAM lparam) {
@@ -292,9 +294,7 @@ BOOL CALLBACK FindShownDialog(HWND hwnd, LPARAM lparam) {
   *reinterpret_cast<HWND*>(lparam) = hwnd;
   return FALSE;
 }
-// --- end of clicks by point and on system dialogs
 
-// --- clicks by point and on system dialogs
 // The icons of the system's tray: the display driver draws each in a window
 // of its own (a child of its tray window), which tells the icon's owner
 // about the mouse events it gets.
@@ -321,17 +321,11 @@ HWND FindTrayIcon() {
   return nullptr;
 }
 
-bool PostToCentre(HWND window, std::initializer_list<UINT> messages) {
+// The centre of `window` on the screen.
+POINT ScreenCentre(HWND window) {
   RECT client = {};
   ::GetClientRect(window, &client);
-  const LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
-  for (UINT message : messages) {
-    const bool up = message == WM_LBUTTONUP || message == WM_RBUTTONUP;
-    const WPARAM keys = up ? 0 : message == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON;
-    if (!::PostMessageW(window, message, keys, centre))
-      return false;
-  }
-  return true;
+  return real_input::CentreOnScreen(window, client);
 }
 
 BOOL CALLBACK FindShownMenu(HWND hwnd, LPARAM lparam) {
@@ -353,8 +347,8 @@ int TrayClickCommand(int argc, wchar_t** argv) {
   if (!icon)
     return 1;
   if (kind == L"right")
-    return PostToCentre(icon, {WM_RBUTTONDOWN, WM_RBUTTONUP}) ? 0 : 1;
-  return PostToCentre(icon, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) ? 0 : 1;
+    return real_input::RightClick(ScreenCentre(icon)) ? 0 : 1;
+  return real_input::DoubleClick(ScreenCentre(icon)) ? 0 : 1;
 }
 
 // tray-menu INDEX: the icon's right click opens its menu; the arrow keys
@@ -364,7 +358,7 @@ int TrayMenuCommand(int argc, wchar_t** argv) {
     return 2;
   const int index = _wtoi(argv[2]);
   HWND icon = FindTrayIcon();
-  if (!icon || !PostToCentre(icon, {WM_RBUTTONDOWN, WM_RBUTTONUP}))
+  if (!icon || !real_input::RightClick(ScreenCentre(icon)))
     return 1;
   HWND menu = nullptr;
   if (!WaitFor(5000, [&] {
@@ -374,9 +368,12 @@ int TrayMenuCommand(int argc, wchar_t** argv) {
     fwprintf(stderr, L"tvl_driver: the tray icon's menu never showed\n");
     return 1;
   }
-  for (int i = 0; i <= index; ++i)
-    ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-  return ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0) ? 0 : 1;
+  // The menu has the keyboard while it shows.
+  for (int i = 0; i <= index; ++i) {
+    if (!real_input::Key(VK_DOWN))
+      return 1;
+  }
+  return real_input::Key(VK_RETURN) ? 0 : 1;
 }
 
 int DialogClickCommand(int argc, wchar_t** argv) {
@@ -392,16 +389,9 @@ int DialogClickCommand(int argc, wchar_t** argv) {
   });
   if (!found)
     return 1;
-  RECT client = {};
-  ::GetClientRect(button, &client);
-  const LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
-  return ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, centre) &&
-                 ::PostMessageW(button, WM_LBUTTONUP, 0, centre)
-             ? 0
-             : 1;
+  return real_input::Click(ScreenCentre(button)) ? 0 : 1;
 }
-// --- end of clicks by point and on system dialogs
-// --- settings window steps
+
 // The visible control named `name` in the tree of the window answering for
 // `class_name`; false when there is none.
 bool FindVisible(const wchar_t* name, const wchar_t* class_name, HWND* window, RECT* rect) {
@@ -423,32 +413,39 @@ int SettingsStepCommand(const std::wstring& command, int argc, wchar_t** argv) {
   const wchar_t* class_name = argc > 4 ? argv[4] : L"";
   HWND window = nullptr;
   RECT rect = {};
+  const std::string name = ToUtf8(argv[2]);
   if (command == L"ui-type") {
-    if (!FindVisible(argv[2], class_name, &window, &rect) || !seam::Click(window, rect))
+    if (!FindVisible(argv[2], class_name, &window, &rect) ||
+        !real_input::ClickControl(window, name))
       return 1;
     // More deletions on both sides of the caret than a field holds digits.
     for (int i = 0; i < 16; ++i) {
-      for (WPARAM key : {VK_BACK, VK_DELETE}) {
-        PostMessageW(window, WM_KEYDOWN, key, 1);
-        PostMessageW(window, WM_KEYUP, key, 1);
-      }
+      if (!real_input::Key(VK_BACK) || !real_input::Key(VK_DELETE))
+        return 1;
     }
-    for (const wchar_t* c = argv[3]; *c; ++c)
-      PostMessageW(window, WM_CHAR, *c, 1);
+    if (!real_input::Type(argv[3]))
+      return 1;
+    // The keys are taken once the field shows the text (a field that
+    // filters what it takes never does: the wait is bounded).
+    const std::string typed = ToUtf8(argv[3]);
+    WaitFor(3000, [&] {
+      std::string tree, text;
+      return !seam::Ask(window, seam::kTree, &tree) ||
+             (seam::ReadField(tree, name, "text", &text) && text == typed);
+    });
     return seam::Sync(window) ? 0 : 1;
   }
   // ui-wheel
-  if (!FindVisible(argv[2], class_name, &window, &rect))
+  if (!FindVisible(argv[2], class_name, &window, &rect) ||
+      !real_input::MoveTo(real_input::CentreOnScreen(window, rect)))
     return 1;
-  POINT centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-  ClientToScreen(window, &centre);
   const int notches = _wtoi(argv[3]);
-  const int step = notches < 0 ? WHEEL_DELTA : -WHEEL_DELTA;
-  for (int i = 0; i < (notches < 0 ? -notches : notches); ++i)
-    PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, step), MAKELPARAM(centre.x, centre.y));
+  for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
+    if (!real_input::Wheel(notches < 0 ? WHEEL_DELTA : -WHEEL_DELTA))
+      return 1;
+  }
   return seam::Sync(window) ? 0 : 1;
 }
-// --- end of settings window steps
 
 }  // namespace
 
@@ -460,9 +457,9 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const std::wstring command = argv[1];
-  if (command == L"ui-tree" || command == L"ui-render" || command == L"ui-click")
+  if (command == L"ui-tree" || command == L"ui-render" || command == L"ui-click" ||
+      command == L"ui-dblclick")
     return SeamCommand(command, argc, argv);
-  // --- clicks by point and on system dialogs
   if (command == L"ui-click-at")
     return ClickAtCommand(argc, argv);
   if (command == L"dialog-click")
@@ -485,15 +482,12 @@ int wmain(int argc, wchar_t** argv) {
     HWND window = FindLauncherWindow();
     return window && ::IsWindowVisible(window) ? 0 : 1;
   }
-  // --- end of clicks by point and on system dialogs
   if (command == L"ui-wait")
     return WaitForControl(argc, argv);
   if (command == L"ui-value")
     return PrintField(argc, argv);
-  // --- settings window steps
   if (command == L"ui-type" || command == L"ui-wheel")
     return SettingsStepCommand(command, argc, argv);
-  // --- end of settings window steps
   if (command == L"wait-window")
     return WaitFor(TimeoutArg(argc, argv, 2), [] { return FindLauncherWindow() != nullptr; }) ? 0
                                                                                               : 1;

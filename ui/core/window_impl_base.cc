@@ -1,9 +1,11 @@
 #include "ui/core/window_impl_base.h"
 
 #include <algorithm>
+#include <set>
 
 #include "ui/box/box.h"
 #include "ui/box/layout.h"
+#include "ui/control/button.h"
 #include "ui/control/control.h"
 #include "ui/control/rich_edit.h"
 #include "ui/core/dpi_manager.h"
@@ -29,17 +31,45 @@ Rect Scaled(const Rect& rect) {
   return Rect(r);
 }
 
-// Controls the caption does not drag through: the caption buttons (the
-// controls given a click handler) let the click reach them.
-bool CaptionPassesThrough(Control* control) {
+// Whether a press on `control` inside the caption strip drags the window.
+// Buttons (and the classes made from them: check boxes, options) take their
+// own press wherever their click is handled, and a rich edit lets its text be
+// selected; any other control drags.
+bool DragsWindow(Control* control) {
   if (!control)
     return false;
-  // --- rich edit: text can be selected in a caption, never dragged by
-  if (dynamic_cast<RichEdit*>(control) != nullptr)
-    return false;
-  // --- end of rich edit
-  const EventMap& events = control->code_events();
-  return events.find(kEvClick) == events.end();
+  return dynamic_cast<ButtonTemplate<Control>*>(control) == nullptr &&
+         dynamic_cast<ButtonTemplate<Box>*>(control) == nullptr &&
+         dynamic_cast<RichEdit*>(control) == nullptr;
+}
+
+// The standard caption buttons are wired only when they are buttons; a
+// control of another class under one of these names is left alone.
+bool IsCaptionButton(Control* control) {
+  return dynamic_cast<ButtonTemplate<Control>*>(control) != nullptr;
+}
+
+// The windows of this thread that the system is moving or sizing (between
+// WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE).
+std::set<HWND>& WindowsInSizeMove() {
+  thread_local std::set<HWND> windows;
+  return windows;
+}
+
+// Follows the system's move and size loop of `hwnd`. Such a loop ends only on
+// the button's release, Return or Escape; when its window is destroyed first
+// (the launcher closing while a window is dragged) the release goes to no
+// window of this thread, and the loop would wait for ever, holding the
+// thread and its quit. An Escape for the thread ends it.
+void FollowSizeMove(HWND hwnd, UINT message) {
+  std::set<HWND>& windows = WindowsInSizeMove();
+  if (message == WM_ENTERSIZEMOVE) {
+    windows.insert(hwnd);
+  } else if (message == WM_EXITSIZEMOVE) {
+    windows.erase(hwnd);
+  } else if (message == WM_DESTROY && windows.erase(hwnd) != 0) {
+    ::PostThreadMessageW(::GetCurrentThreadId(), WM_KEYDOWN, VK_ESCAPE, 0);
+  }
 }
 
 int32_t ClampExtent(int32_t measured, int32_t minimum, int32_t maximum) {
@@ -60,6 +90,8 @@ LRESULT WindowImplBase::MessageHandler(UINT, WPARAM, LPARAM, bool&) {
 }
 
 LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_ENTERSIZEMOVE || message == WM_EXITSIZEMOVE || message == WM_DESTROY)
+    FollowSizeMove(GetHWND(), message);
   bool handled = true;
   LRESULT result = 0;
   switch (message) {
@@ -169,7 +201,8 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
   }
 
   for (const wchar_t* name : kCaptionButtons) {
-    if (Control* button = FindControlByName(name)) {
+    Control* button = FindControlByName(name);
+    if (IsCaptionButton(button)) {
       button->AttachEvent(kEvClick,
                           ToWeakCallback([this](EventArgs* args) { return OnButtonClick(args); }));
     }
@@ -261,7 +294,7 @@ LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lparam, bool& handled) 
     r = Rect(r.left + pad.left, r.top + pad.top, r.right - pad.right, r.bottom - pad.bottom);
   }
   return HitTest(point, r, ::IsZoomed(GetHWND()) != FALSE, GetSizeBox(), GetCaptionRect(),
-                 [this, point] { return CaptionPassesThrough(FindControlAt(point)); });
+                 [this, point] { return DragsWindow(FindControlAt(point)); });
 }
 
 LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lparam, bool& handled) {

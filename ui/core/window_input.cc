@@ -477,10 +477,15 @@ LRESULT Window::DoHandleMessage(UINT message, WPARAM wparam, LPARAM lparam, bool
     case WM_MOUSELEAVE:
       if (tooltip_)
         ::SendMessageW(tooltip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool_info_));
-      if (mouse_tracking_) {
-        ::SendMessageW(hwnd_, WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
-        mouse_tracking_ = false;
-      }
+      // The hover ends whether or not a hover notice came first (which
+      // clears the tracking flag while the system still reports the leave):
+      // a control left for the caption strip or for a window opened over
+      // this one would otherwise stay lit.
+      // The flag stays set through the move at (-1, -1), so that move does
+      // not ask for tracking again from outside the window.
+      mouse_tracking_ = true;
+      ::SendMessageW(hwnd_, WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
+      mouse_tracking_ = false;
       return 0;
     case kMsgDeleteQueuedControls:
       DeleteQueuedControls();

@@ -1,0 +1,229 @@
+// launcher.exe driven with a player's real mouse (SendInput through the
+// system's hit test, cursor and activation), its windows found through the
+// test seam: the caption's buttons take their clicks, and the launcher ends
+// on an exit request whatever is under way, leaving the way open for a new
+// launcher.
+#include <windows.h>
+
+#include <string>
+
+#include "app/launcher_message.h"
+#include "gtest/gtest.h"
+#include "tests/app/launcher_process.h"
+#include "tests/support/temp_dir.h"
+#include "tools/driver/real_input.h"
+#include "tools/driver/seam_client.h"
+
+namespace {
+
+using test::LauncherProcess;
+using test::WaitUntil;
+
+// How long an exit request may take to end the process.
+constexpr DWORD kExitBoundMs = 2000;
+
+class LauncherRealInputTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(::CopyFileW(TVL_LAUNCHER_EXE, dir_.Join(L"launcher.exe").c_str(), FALSE));
+    real_input::Rest();
+  }
+  void TearDown() override {
+    // A test that failed with the button held must not leave it so.
+    real_input::Release();
+    real_input::Rest();
+  }
+
+  // Starts the launcher with the seam on; its main window once the game
+  // button is laid out (null when it never was).
+  HWND StartLauncher(LauncherProcess* launcher) {
+    if (!launcher->Start(dir_.path(), L"", dir_.Join(L"trace.txt"), L"launcher.exe",
+                         L"TVL_UI_TEST_SEAM", L"1"))
+      return nullptr;
+    HWND window = launcher->WaitForWindow();
+    // Centred and shown only after it was made.
+    if (!window || !WaitUntil([&] { return ::IsWindowVisible(window) != FALSE; }) ||
+        !WaitLaidOut(window, "btn_settings") || !seam::Sync(window))
+      return nullptr;
+    return window;
+  }
+
+  static bool WaitLaidOut(HWND window, const char* name) {
+    return WaitUntil([&] {
+      std::string tree;
+      seam::ControlInfo control;
+      return seam::Ask(window, seam::kTree, &tree) &&
+             seam::FindVisibleControl(tree, name, &control) &&
+             control.rect.right > control.rect.left && control.rect.bottom > control.rect.top;
+    });
+  }
+
+  // The shown settings window once its close button is laid out.
+  static HWND WaitForSettings() {
+    HWND found = nullptr;
+    WaitUntil([&] {
+      found = ::FindWindowW(L"SettingForm", nullptr);
+      return found && ::IsWindowVisible(found) && WaitLaidOut(found, "btn_close");
+    });
+    return found;
+  }
+
+  static RECT WindowRect(HWND window) {
+    RECT rect = {};
+    ::GetWindowRect(window, &rect);
+    return rect;
+  }
+
+  // A point of the caption strip that no control of its own takes: the
+  // title's label, whose click drags the window.
+  static bool TitlePoint(HWND window, POINT* point) {
+    std::string tree;
+    seam::ControlInfo title;
+    if (!seam::Ask(window, seam::kTree, &tree) ||
+        !seam::FindVisibleControl(tree, "wnd_title", &title))
+      return false;
+    *point = real_input::CentreOnScreen(window, title.rect);
+    return true;
+  }
+
+  test::TempDir dir_;
+};
+
+// The gear in the main window's caption opens the settings window, and the
+// settings window's own close button (in its caption too) closes it: both
+// clicks made with the real pointer, neither window moving.
+TEST_F(LauncherRealInputTest, TheCaptionsButtonsTakeARealClickAndNoWindowMoves) {
+  LauncherProcess launcher;
+  HWND main = StartLauncher(&launcher);
+  ASSERT_NE(nullptr, main);
+  const RECT main_before = WindowRect(main);
+
+  ASSERT_TRUE(real_input::ClickControl(main, "btn_settings"));
+  HWND settings = WaitForSettings();
+  ASSERT_NE(nullptr, settings) << "the gear's click opened no settings window";
+  const RECT main_after = WindowRect(main);
+  EXPECT_TRUE(::EqualRect(&main_before, &main_after))
+      << main_before.left << "," << main_before.top << " -> " << main_after.left << ","
+      << main_after.top;
+
+  const RECT settings_before = WindowRect(settings);
+  ASSERT_TRUE(real_input::ClickControl(settings, "btn_close"));
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(settings) || !::IsWindowVisible(settings); }));
+  if (::IsWindow(settings)) {
+    const RECT settings_after = WindowRect(settings);
+    EXPECT_TRUE(::EqualRect(&settings_before, &settings_after));
+  }
+
+  ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+}
+
+// A press and drag on the caption's plain part moves the main window by the
+// drag's distance and lets go on the release, fifty times in a row, while
+// the launcher's own tasks keep arriving: afterwards a move with no button
+// held carries nothing along.
+TEST_F(LauncherRealInputTest, ACaptionDragMovesTheWindowAndLetsGoEveryTime) {
+  LauncherProcess launcher;
+  HWND main = StartLauncher(&launcher);
+  ASSERT_NE(nullptr, main);
+  for (int i = 0; i < 50; ++i) {
+    const RECT before = WindowRect(main);
+    POINT from = {};
+    ASSERT_TRUE(TitlePoint(main, &from));
+    const int dx = i % 2 == 0 ? 24 : -24;
+    const int dy = i % 3 == 0 ? 8 : -4;
+    ASSERT_TRUE(real_input::Drag(from, POINT{from.x + dx, from.y + dy}, 3));
+    RECT now = {};
+    HWND holder = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      now = WindowRect(main);
+      holder = real_input::CaptureHolder(main);
+      return now.left == before.left + dx && now.top == before.top + dy && holder == nullptr;
+    })) << "drag " << i << " did not end where it was let go: moved by "
+        << now.left - before.left << "," << now.top - before.top << ", capture "
+        << (holder ? "held" : "free");
+    // The button is up: the pointer moves on alone.
+    const RECT dropped = WindowRect(main);
+    ASSERT_TRUE(real_input::GlideTo(POINT{from.x + dx + 40, from.y + dy + 30}, 2));
+    ASSERT_TRUE(seam::Sync(main));
+    const RECT after = WindowRect(main);
+    ASSERT_TRUE(::EqualRect(&dropped, &after)) << "drag " << i << " stuck to the pointer";
+  }
+  ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+}
+
+// What is under way when the exit request comes.
+enum class UnderWay { kNothing, kSettingsOpen, kMainWindowMoving, kSettingsMoving };
+
+struct ExitCase {
+  const char* name;
+  UnderWay under_way;
+};
+
+class LauncherExitTest : public LauncherRealInputTest,
+                         public testing::WithParamInterface<ExitCase> {};
+
+// An exit request (what the tray menu's Exit and a second launcher send)
+// ends the process at once whatever is open or under way, a window move with
+// the button still held included; a new launcher then shows its window.
+TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
+  LauncherProcess launcher;
+  HWND main = StartLauncher(&launcher);
+  ASSERT_NE(nullptr, main);
+  HWND moved = nullptr;
+  const UnderWay under_way = GetParam().under_way;
+  if (under_way == UnderWay::kSettingsOpen || under_way == UnderWay::kSettingsMoving) {
+    ASSERT_TRUE(real_input::ClickControl(main, "btn_settings"));
+    HWND settings = WaitForSettings();
+    ASSERT_NE(nullptr, settings);
+    if (under_way == UnderWay::kSettingsMoving)
+      moved = settings;
+  } else if (under_way == UnderWay::kMainWindowMoving) {
+    moved = main;
+  }
+  if (moved) {
+    // Pressed on the title and moved, the button kept down: the system's
+    // move loop runs until the release.
+    POINT from = {};
+    ASSERT_TRUE(TitlePoint(moved, &from));
+    const RECT before = WindowRect(moved);
+    ASSERT_TRUE(real_input::MoveTo(from));
+    ASSERT_TRUE(real_input::Press());
+    ASSERT_TRUE(real_input::GlideTo(POINT{from.x + 30, from.y + 20}, 3));
+    EXPECT_TRUE(WaitUntil([&] {
+      const RECT now = WindowRect(moved);
+      return now.left != before.left;
+    })) << "the window never followed the held button";
+  }
+
+  ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit(kExitBoundMs))
+      << "still running after the exit request; its steps:\n"
+      << dir_.ReadFile(L"trace.txt");
+  real_input::Release();
+
+  LauncherProcess next;
+  ASSERT_TRUE(next.Start(dir_.path(), L"", dir_.Join(L"trace2.txt")));
+  HWND window = next.WaitForWindow();
+  EXPECT_NE(nullptr, window) << "a new launcher showed no window";
+  if (window)
+    ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, next.WaitForExit());
+}
+
+const ExitCase kExitCases[] = {
+    {"NothingOpen", UnderWay::kNothing},
+    {"SettingsOpen", UnderWay::kSettingsOpen},
+    {"MainWindowBeingMoved", UnderWay::kMainWindowMoving},
+    {"SettingsBeingMoved", UnderWay::kSettingsMoving},
+};
+
+INSTANTIATE_TEST_SUITE_P(Exit,
+                         LauncherExitTest,
+                         testing::ValuesIn(kExitCases),
+                         [](const testing::TestParamInfo<ExitCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
