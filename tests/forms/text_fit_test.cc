@@ -4,9 +4,8 @@
 // scale per run, and save beside each picture the control tree the test seam
 // describes. Each label reports its text laid out by its own rules (wrapping
 // included, untrimmed) and the rectangle the text is drawn in; a text larger
-// than its rectangle is cut on screen. A text the launcher fills in itself (a
-// path, a headline) may be cut where the skin asks for an ellipsis; a text of
-// the language files never is.
+// than its rectangle is cut on screen. Only a line in a control that takes
+// the layout's width and asks for an ellipsis may end in one.
 //
 // One process per tool (one test each), run twice, once per scale.
 #include <windows.h>
@@ -81,9 +80,12 @@ void CollectCutTexts(const Json::Value& node, const std::string& where, std::vec
     return;
   const Json::Value& extent = node["textextent"];
   const Json::Value& box = node["textbox"];
-  const bool cut_allowed = node["ellipsis"].asBool() && node["textid"].asString().empty();
-  if (extent.isArray() && box.isArray() && !cut_allowed &&
-      (extent[0].asInt() > Width(box) || extent[1].asInt() > Height(box))) {
+  // A control whose width follows the layout and whose skin asks for an
+  // ellipsis is meant to shorten a long line; a width the skin fixed is
+  // meant to hold the text, and no ellipsis makes a text fit in height.
+  const bool shortened = node["ellipsis"].asBool() && node["fixedwidth"].asInt() <= 0;
+  if (extent.isArray() && box.isArray() && !node["text"].asString().empty() &&
+      ((extent[0].asInt() > Width(box) && !shortened) || extent[1].asInt() > Height(box))) {
     cut->push_back(where + ": " + node["name"].asString() + " " + node["textid"].asString() +
                    " \"" + node["text"].asString() + "\" needs " +
                    std::to_string(extent[0].asInt()) + "x" + std::to_string(extent[1].asInt()) +

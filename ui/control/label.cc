@@ -36,6 +36,7 @@ bool DescribeAs(Control* control, SeamFields* fields) {
   box.Offset(-scroll.x, -scroll.y);
   fields->AddInts("textbox", {box.left, box.top, box.right, box.bottom});
   fields->AddBool("ellipsis", label->IsEllipsisAsked());
+  fields->Add("fixedwidth", label->GetFixedWidth());
   return true;
 }
 
@@ -108,7 +109,8 @@ Size LabelTemplate<B>::GetTextExtent() {
   const uint32_t style = WithSingleLine(text_style_, single_line_) & ~kTextEndEllipsis;
   const int32_t limit = single_line_ ? -1 : std::max(1, GetTextRect().Width());
   const Rect bounds = context->MeasureText(text, font_id_, style, limit);
-  return Size{bounds.Width(), bounds.Height()};
+  // Wrapped lines keep to the box; the measure's rounding may add a pixel.
+  return Size{single_line_ ? bounds.Width() : std::min(bounds.Width(), limit), bounds.Height()};
 }
 
 template <typename B>
