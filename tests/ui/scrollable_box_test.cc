@@ -280,22 +280,27 @@ TEST_F(ScrollableBoxWindowTest, ReleaseOutsideTheBoxHidesAnAutoHidingBar) {
 TEST_F(ScrollableBoxWindowTest, HoveredThumbOfAScrolledBoxRepaintsItsOwnPixels) {
   ui::ScrollBar* bar = box_->GetVerticalScrollBar();
   const std::wstring dir = TVL_FIXTURE_IMAGE_DIR;
-  bar->SetAttribute(L"autohidescroll", L"false");
   bar->SetAttribute(L"thumbnormalimage", L"file='" + dir + L"/opaque.png' source='10,10,20,20'");
   bar->SetAttribute(L"thumbhotimage", L"file='" + dir + L"/alpha.png' source='8,8,14,14'");
   box_->SetScrollPos(ui::Size{0, 150});
-  box_->SetPos(box_->GetPos());
+  // The pointer entering the box shows the bar.
+  Send(WM_MOUSEMOVE, 0, 20, 20);
   ASSERT_TRUE(bar->IsVisible());
-  const int before = window_.GetPresentCount();
-  window_.Invalidate(Rect(0, 0, 100, 100));
-  ASSERT_TRUE(test::PumpUntil([&] { return window_.GetPresentCount() > before; }));
   const Rect thumb = bar->GetThumbRect();
   const int x = (thumb.left + thumb.right) / 2;
   const int y = (thumb.top + thumb.bottom) / 2;
   ASSERT_GT(y, 50) << "the thumb sits low in a box scrolled near its end";
-  Pixel px = PixelAt(window_.GetOffscreen(), x, y);
-  ASSERT_TRUE(px.r > 240 && px.g > 240 && px.b > 240)
-      << "the normal thumb is white, not " << px.r << "," << px.g << "," << px.b;
+  // Scripts find (and click) the bar where the seam says it is drawn.
+  const Rect at = bar->GetPos();
+  const std::string rect = "\"rect\":[" + std::to_string(at.left) + "," + std::to_string(at.top) +
+                           "," + std::to_string(at.right) + "," + std::to_string(at.bottom) + "]";
+  EXPECT_NE(std::string::npos, ui::TestSeam::DescribeControl(bar).find(rect)) << rect;
+  Pixel px{};
+  ASSERT_TRUE(test::PumpUntil([&] {
+    window_.Invalidate(Rect(0, 0, 100, 100));
+    px = PixelAt(window_.GetOffscreen(), x, y);
+    return px.r > 240 && px.g > 240 && px.b > 240;
+  })) << "the normal thumb is white, not " << px.r << "," << px.g << "," << px.b;
 
   Send(WM_MOUSEMOVE, 0, x, y);
   ASSERT_EQ(bar, window_.GetHoverControl());
