@@ -123,6 +123,7 @@ void MainThread::StartUiFramework(const std::wstring& language) {
   // Without the builder's loader the start-up would skip "global.xml": no
   // fonts, colours or style classes, and every skinned window without text.
   ui::MarkupBuilder::InstallGlobalResourceLoader();
+  ui::UiGlobals::SetWindowSizeToFit(MainForm::kWindowUnits);
   ui::UiGlobals::Startup(L"resources\\", nullptr, L"themes\\default", language);
   // The launcher core looks texts up through LanguageText, from both threads.
   LanguageText::SetSource(

@@ -21,6 +21,8 @@
 
 constexpr wchar_t MainForm::kClassName[];
 constexpr wchar_t MainForm::kWindowText[];
+constexpr SIZE MainForm::kSkinSize;
+constexpr SIZE MainForm::kWindowUnits;
 constexpr wchar_t MainForm::kTrayProperty[];
 constexpr wchar_t MainForm::kCefTag[];
 constexpr wchar_t MainForm::kPausedTextId[];

@@ -67,6 +67,12 @@ class MainForm : public ui::WindowImplBase {
   // Caption, system menu, sizing frame and minimise box; the framework takes
   // the caption bits off again after creation.
   static constexpr DWORD kStyle = 0x00CE0000;
+  // The window's size in skin units, as "main\skin.xml" gives it, and with
+  // its shadow's margin: the largest window, to which the display scale is
+  // fitted at start-up.
+  static constexpr SIZE kSkinSize = {1340, 750};
+  static constexpr SIZE kWindowUnits = {kSkinSize.cx + 2 * ui::kDefaultShadowMargin,
+                                        kSkinSize.cy + 2 * ui::kDefaultShadowMargin};
   // The window property that holds the tray object.
   static constexpr wchar_t kTrayProperty[] = L"NotifyTrayData";
   // The exact tag the factory builds; anything else is not ours.

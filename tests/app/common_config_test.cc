@@ -4,10 +4,14 @@
 // JSON is outside input like any other.
 #include "app/common_config.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/data/language_tables.h"
 #include "app/language_text.h"
 #include "app/launcher_store.h"
 #include "gtest/gtest.h"
@@ -268,6 +272,27 @@ TEST(LauncherStoreCommonConfig, ReadsTheSkinsFileFromTheArchiveOrTheDisk) {
       EXPECT_EQ(c.title, store.titleTexts["title_main"]) << c.label;
     }
     ui::UiGlobals::CloseResourceZip();
+  }
+}
+
+// The shipped theme names the main window in every interface language: a
+// language without its own titles would show the English subtitle.
+TEST(ShippedCommonConfig, EveryLanguageHasItsOwnTitles) {
+  std::ifstream file(std::filesystem::path(std::wstring(TVL_RESOURCES_DIR) +
+                                           L"/themes/default/common_config.json"),
+                     std::ios::binary);
+  ASSERT_TRUE(file.is_open());
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  CommonConfig english;
+  ASSERT_TRUE(ParseCommonConfig(text, "en", &english));
+  for (const char* code : kLanguageCodes) {
+    CommonConfig config;
+    ASSERT_TRUE(ParseCommonConfig(text, code, &config)) << code;
+    EXPECT_FALSE(config.titleTexts["title_main"].empty()) << code;
+    EXPECT_FALSE(config.titleTexts["title_sub"].empty()) << code;
+    if (std::string(code) != "en") {
+      EXPECT_NE(english.titleTexts["title_sub"], config.titleTexts["title_sub"]) << code;
+    }
   }
 }
 

@@ -40,6 +40,7 @@
 #include "ui/box/tab_box.h"
 #include "ui/control/button.h"
 #include "ui/control/combo.h"
+#include "ui/core/dpi_manager.h"
 #include "ui/core/language_table.h"
 #include "ui/core/markup_builder.h"
 #include "ui/core/test_seam.h"
@@ -934,6 +935,56 @@ TEST_F(BareMainFormTest, InitialisesWithoutTheOptionalControls) {
   Send(LauncherMessage::kHideToTray);
   EXPECT_FALSE(::IsWindowVisible(hwnd_));
 }
+
+// The main window at a display scale the test gives the framework in place
+// of the monitor's, on the 1920 x 1080 test display: at 150 % and 200 % the
+// window (2010 x 1125 and 2680 x 1500 pixels and its shadow) would pass the work area's
+// bottom and cut off the link row, so the whole process runs at 125 %.
+class MainFormScaleTest : public MainWindowTest, public testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    ui::UiGlobals::SetSystemDpiOverride(GetParam());
+    StartWindow();
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    ui::UiGlobals::SetSystemDpiOverride(0);
+    ui::DpiManager::GetInstance()->SetScaleFromDpi(96);
+  }
+};
+
+TEST_P(MainFormScaleTest, WindowLiesInsideTheWorkArea) {
+  struct Expected {
+    int dpi;
+    int32_t scale;
+  } const table[] = {{96, 100}, {120, 125}, {144, 125}, {192, 125}};
+  int32_t expected = -1;
+  for (const Expected& row : table) {
+    if (row.dpi == GetParam())
+      expected = row.scale;
+  }
+  EXPECT_EQ(expected, ui::DpiManager::GetInstance()->GetScale());
+
+  RECT window = {};
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof(monitor);
+  threads_->RunOn(0, [&] {
+    ::GetWindowRect(hwnd_, &window);
+    ::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor);
+  });
+  ASSERT_EQ(1920, monitor.rcWork.right - monitor.rcWork.left) << "the test display";
+  // The skin's size and the shadow's margins, each scaled.
+  auto scaled = [expected](int32_t units) { return ui::MulDivRound(units, expected, 100); };
+  const int32_t shadow = 2 * scaled(ui::kDefaultShadowMargin);
+  EXPECT_EQ(scaled(MainForm::kSkinSize.cx) + shadow, window.right - window.left);
+  EXPECT_EQ(scaled(MainForm::kSkinSize.cy) + shadow, window.bottom - window.top);
+  EXPECT_GE(window.left, monitor.rcWork.left);
+  EXPECT_GE(window.top, monitor.rcWork.top);
+  EXPECT_LE(window.right, monitor.rcWork.right);
+  EXPECT_LE(window.bottom, monitor.rcWork.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, MainFormScaleTest, testing::Values(96, 120, 144, 192));
 
 // A main skin that cannot be built: the creation fails after the native
 // window existed, so the window's final message has deleted the form; the

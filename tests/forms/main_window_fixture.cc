@@ -13,6 +13,7 @@ void MainWindowTest::StartWindow(const std::wstring& resources) {
   threads_ = std::make_unique<StoreThreads>(&store_, StoreThreads::MainWindow::kNone);
   ASSERT_TRUE(threads_->RunOn(0, [this, resources] {
     ui::MarkupBuilder::InstallGlobalResourceLoader();
+    ui::UiGlobals::SetWindowSizeToFit(MainForm::kWindowUnits);
     ui::UiGlobals::Startup(resources, nullptr, L"themes\\default\\", L"en");
     ui::UiGlobals::SetErrorReporter(
         [this](const std::wstring&, const std::wstring& text) { reports_.push_back(text); });

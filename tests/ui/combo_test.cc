@@ -380,4 +380,40 @@ TEST_F(ComboTest, TheSkinTagBuildsAComboWhoseChildrenFillItsList) {
   delete built;
 }
 
+// The closed combo shows its choice as the skin styles the combo itself,
+// not in the rows' smaller font and narrower padding; without its own style
+// it takes the row's.
+TEST_F(ComboTest, TheChoiceIsShownInTheCombosOwnFontAndPadding) {
+  test::CountingWindow window;
+  ASSERT_NE(nullptr, window.CreateAndBind(ui::Rect(0, 0, 200, 40)));
+  ui::MarkupBuilder builder;
+  ui::Control* built = builder.Create(
+      L"<Window><HBox><Combo name=\"styled\" width=\"180\" height=\"30\" font=\"system_14\" "
+      L"textpadding=\"10,0,30,0\" normaltextcolor=\"black\">"
+      L"<ListContainerElement text=\"Deutsch\" font=\"system_12\" textpadding=\"6,0,6,0\"/>"
+      L"</Combo><Combo name=\"plain\" width=\"180\" height=\"30\">"
+      L"<ListContainerElement text=\"Deutsch\" font=\"system_12\" textpadding=\"6,0,6,0\"/>"
+      L"</Combo></HBox></Window>",
+      nullptr, &window);
+  ASSERT_NE(nullptr, built);
+  window.AttachRoot(built);
+  built->SetPos(ui::Rect(0, 0, 400, 30));
+  auto* styled = dynamic_cast<ui::Combo*>(window.FindControlByName(L"styled"));
+  auto* plain = dynamic_cast<ui::Combo*>(window.FindControlByName(L"plain"));
+  ASSERT_NE(nullptr, styled);
+  ASSERT_NE(nullptr, plain);
+  ASSERT_TRUE(styled->SelectItem(0) || styled->GetCurSel() == 0);
+  ASSERT_TRUE(plain->SelectItem(0) || plain->GetCurSel() == 0);
+
+  EXPECT_EQ(L"system_14", styled->GetShownFont());
+  const ui::Rect at = styled->GetPos();
+  EXPECT_EQ(ui::Rect(at.left + 10, at.top, at.right - 30, at.bottom), styled->GetShownTextRect());
+  EXPECT_EQ(L"system_12", plain->GetShownFont());
+  const ui::Rect plain_at = plain->GetPos();
+  EXPECT_EQ(ui::Rect(plain_at.left + 6, plain_at.top, plain_at.right - 6, plain_at.bottom),
+            plain->GetShownTextRect());
+  const std::string json = ui::TestSeam::DescribeControl(styled);
+  EXPECT_NE(std::string::npos, json.find("\"font\":\"system_14\"")) << json;
+}
+
 }  // namespace

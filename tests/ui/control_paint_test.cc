@@ -13,11 +13,13 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/argb_probe.h"
 #include "tests/ui/manual_timers.h"
+#include "tests/ui/scoped_dpi_scale.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/box/box.h"
 #include "ui/control/control.h"
 #include "ui/control/control_image_source.h"
 #include "ui/core/animation_player.h"
+#include "ui/core/image_descriptor.h"
 #include "ui/core/image_info.h"
 #include "ui/core/timer_manager.h"
 #include "ui/core/ui_globals.h"
@@ -406,6 +408,37 @@ TEST_F(ControlPaintTest, CompleteDestFixesTheControlsSize) {
   EXPECT_EQ(ui::Size({24, 10}), size);
   EXPECT_EQ(24, control.GetFixedWidth());
   EXPECT_EQ(10, control.GetFixedHeight()) << "even the side set before";
+}
+
+// The descriptor scales a dest once when it is parsed; measuring must take
+// that size as it is, or a 24-unit radio image at 150 % (drawn 36 pixels)
+// measures 54 and the row below it moves down.
+TEST_F(ControlPaintTest, MeasuredSizeIsTheDrawnDestAtEveryScale) {
+  struct Case {
+    int dpi;
+    const wchar_t* image;
+    ui::Size measured;
+  } const cases[] = {
+      {96, L"file='x.png' dest='0,0,24,24'", {24, 24}},
+      {144, L"file='x.png' dest='0,0,24,24'", {36, 36}},
+      {144, L"file='x.png' dest='2,3,26,13'", {36, 15}},
+      {192, L"file='x.png' dest='0,0,24,24'", {48, 48}},
+      {144, L"file='x.png' destscale='false' dest='0,0,24,24'", {24, 24}},
+  };
+  for (const Case& c : cases) {
+    test::ScopedDpiScale scale(c.dpi);
+    ui::Control control;
+    control.SetAttribute(L"width", L"auto");
+    control.SetAttribute(L"height", L"auto");
+    control.SetAttribute(L"bkimage", c.image);
+    ui::ImageDescriptor drawn;
+    drawn.Parse(c.image);
+    const ui::Size size = control.MeasureSize(ui::Size{500, 500});
+    EXPECT_EQ(c.measured, size) << c.dpi << " " << c.image;
+    EXPECT_EQ(ui::Size({drawn.dest.right - drawn.dest.left, drawn.dest.bottom - drawn.dest.top}),
+              size)
+        << "measured as drawn: " << c.dpi << " " << c.image;
+  }
 }
 
 TEST_F(ControlPaintTest, HidingTheFocusedControlDropsTheFocus) {

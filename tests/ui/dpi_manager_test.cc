@@ -66,6 +66,44 @@ TEST(DpiManager, ConversionsAreTheIdentityUnlessAwareAndScaled) {
   }
 }
 
+TEST(DpiManager, FittingScaleLowersInQuartersUntilTheWindowFits) {
+  const SIZE main_window = {1340, 750};
+  const SIZE laptop = {1920, 1080};
+  struct Case {
+    const char* what;
+    int32_t scale;
+    SIZE units, work_area;
+    int32_t expected;
+  } const cases[] = {
+      {"fits at 100", 100, main_window, laptop, 100},
+      {"fits at 125", 125, main_window, laptop, 125},
+      {"150 is 1125 high: 125 fits", 150, main_window, laptop, 125},
+      {"200: 175 and 150 are still too large", 200, main_window, laptop, 125},
+      {"an odd scale that fits stays", 140, main_window, laptop, 140},
+      {"an odd scale too large drops to a quarter", 160, main_window, laptop, 125},
+      {"exactly the work area fits", 150, SIZE{1280, 720}, laptop, 150},
+      {"one pixel over", 150, SIZE{1280, 721}, laptop, 125},
+      {"the width decides too", 150, SIZE{1300, 600}, laptop, 125},
+      {"a 4K screen keeps 200", 200, main_window, SIZE{3840, 2110}, 200},
+      {"175 fits a taller screen", 200, main_window, SIZE{2400, 1400}, 175},
+      {"never below 100 on a tiny screen", 200, main_window, SIZE{800, 600}, 100},
+      {"100 too large stays 100", 100, main_window, SIZE{800, 600}, 100},
+      {"below 100 is left alone", 75, main_window, SIZE{800, 600}, 75},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, ui::FittingScale(c.scale, c.units, c.work_area)) << c.what;
+}
+
+TEST(DpiManager, SetScaleOnlyWhileAware) {
+  DpiManager dpi;
+  dpi.SetScale(125);
+  EXPECT_EQ(100, dpi.GetScale());
+  dpi.SetDpiAware(true);
+  dpi.SetScale(125);
+  EXPECT_EQ(125, dpi.GetScale());
+  EXPECT_EQ(4, dpi.ScaleInt(3));
+}
+
 TEST(DpiManager, LengthsSizesAndRectanglesAtScale) {
   DpiManager dpi;
   dpi.SetDpiAware(true);

@@ -39,6 +39,15 @@ TEST(ScrollableBoxMath, ChildScrollOffsetsAreRunningSums) {
     EXPECT_EQ(c.offsets, ui::ComputeChildScrollOffsets(c.lengths, c.margin));
 }
 
+// BGRA of the offscreen bitmap at (x, y).
+struct Pixel {
+  int b, g, r;
+};
+Pixel PixelAt(ui::IRenderContext* context, int x, int y) {
+  const uint8_t* p = context->GetBits() + (static_cast<size_t>(y) * context->GetWidth() + x) * 4;
+  return Pixel{p[0], p[1], p[2]};
+}
+
 class ScrollableBoxTest : public test::UiTest {
  protected:
   // A vertical box with a vertical bar and children of the given heights
@@ -265,6 +274,42 @@ TEST_F(ScrollableBoxWindowTest, ReleaseOutsideTheBoxHidesAnAutoHidingBar) {
   EXPECT_FALSE(bar->IsVisible());
 }
 
+// A scrolled box draws its bar where the bar lies, so the thumb turning hot
+// under the pointer must repaint those pixels, not a strip moved up by the
+// box's own scroll position (off the window at 150).
+TEST_F(ScrollableBoxWindowTest, HoveredThumbOfAScrolledBoxRepaintsItsOwnPixels) {
+  ui::ScrollBar* bar = box_->GetVerticalScrollBar();
+  const std::wstring dir = TVL_FIXTURE_IMAGE_DIR;
+  bar->SetAttribute(L"thumbnormalimage", L"file='" + dir + L"/opaque.png' source='10,10,20,20'");
+  bar->SetAttribute(L"thumbhotimage", L"file='" + dir + L"/alpha.png' source='8,8,14,14'");
+  box_->SetScrollPos(ui::Size{0, 150});
+  // The pointer entering the box shows the bar.
+  Send(WM_MOUSEMOVE, 0, 20, 20);
+  ASSERT_TRUE(bar->IsVisible());
+  const Rect thumb = bar->GetThumbRect();
+  const int x = (thumb.left + thumb.right) / 2;
+  const int y = (thumb.top + thumb.bottom) / 2;
+  ASSERT_GT(y, 50) << "the thumb sits low in a box scrolled near its end";
+  // Scripts find (and click) the bar where the seam says it is drawn.
+  const Rect at = bar->GetPos();
+  const std::string rect = "\"rect\":[" + std::to_string(at.left) + "," + std::to_string(at.top) +
+                           "," + std::to_string(at.right) + "," + std::to_string(at.bottom) + "]";
+  EXPECT_NE(std::string::npos, ui::TestSeam::DescribeControl(bar).find(rect)) << rect;
+  Pixel px{};
+  ASSERT_TRUE(test::PumpUntil([&] {
+    window_.Invalidate(Rect(0, 0, 100, 100));
+    px = PixelAt(window_.GetOffscreen(), x, y);
+    return px.r > 240 && px.g > 240 && px.b > 240;
+  })) << "the normal thumb is white, not " << px.r << "," << px.g << "," << px.b;
+
+  Send(WM_MOUSEMOVE, 0, x, y);
+  ASSERT_EQ(bar, window_.GetHoverControl());
+  EXPECT_TRUE(test::PumpUntil([&] {
+    px = PixelAt(window_.GetOffscreen(), x, y);
+    return px.r > 200 && px.b < 50;
+  })) << "the hot thumb is red where it is drawn, not " << px.r << "," << px.g << "," << px.b;
+}
+
 TEST_F(ScrollableBoxTest, ASkinBuildsTheBoxAndStylesItsBarByClass) {
   ui::UiGlobals::AddClass(L"vscrollbar",
                           L"width=\"10\" autohidescroll=\"false\" showbutton1=\"false\"");
@@ -351,15 +396,6 @@ TEST_F(ScrollableBoxTest, OnlyChildrenNearTheVisibleBandKeepTheirImages) {
     EXPECT_EQ((i <= 8 ? 1 : 0) + (in_band ? 1 : 0), children[i]->loads) << i;
     EXPECT_EQ((i <= 8 ? 0 : 1) + (in_band ? 0 : 1), children[i]->releases) << i;
   }
-}
-
-// BGRA of the offscreen bitmap at (x, y).
-struct Pixel {
-  int b, g, r;
-};
-Pixel PixelAt(ui::IRenderContext* context, int x, int y) {
-  const uint8_t* p = context->GetBits() + (static_cast<size_t>(y) * context->GetWidth() + x) * 4;
-  return Pixel{p[0], p[1], p[2]};
 }
 
 TEST_F(ScrollableBoxTest, ContentIsPaintedAndHitAtTheScrollPositionButFloatsStay) {

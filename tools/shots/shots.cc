@@ -10,6 +10,8 @@
 namespace tools {
 namespace {
 
+bool g_trees_wanted = false;
+
 bool Report(const std::wstring& path, bool saved) {
   fwprintf(saved ? stdout : stderr, L"%ls %ls\n", saved ? L"saved" : L"cannot save", path.c_str());
   return saved;
@@ -76,8 +78,16 @@ bool WaitPresented(ui::Window* window, const std::function<bool()>& settled) {
       10000);
 }
 
+void SetTreesWanted(bool wanted) {
+  g_trees_wanted = wanted;
+}
+
 bool SaveRender(ui::Window* window, const std::wstring& path) {
-  return Report(path, WriteFileBytes(path, ui::TestSeam::RenderPng(window)));
+  bool saved = WriteFileBytes(path, ui::TestSeam::RenderPng(window));
+  const size_t dot = path.rfind(L'.');
+  if (saved && g_trees_wanted && dot != std::wstring::npos)
+    saved = WriteFileBytes(path.substr(0, dot) + L".json", ui::TestSeam::DescribeTree(window));
+  return Report(path, saved);
 }
 
 bool SaveSettled(ui::Window* window,

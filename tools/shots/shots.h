@@ -38,8 +38,11 @@ void LoadPrivateFonts(const std::wstring& folder);
 bool WaitPresented(ui::Window* window, const std::function<bool()>& settled = nullptr);
 
 // Saves the offscreen render of `window` as `path` and reports "saved PATH"
-// on stdout or "cannot save PATH" on stderr.
+// on stdout or "cannot save PATH" on stderr. While trees are wanted, the
+// window's control tree as the test seam describes it goes beside the
+// picture as `path` with ".json" for ".png", for checks of what is shown.
 bool SaveRender(ui::Window* window, const std::wstring& path);
+void SetTreesWanted(bool wanted);
 
 // WaitPresented, then `settle_ms` more of messages (what the window animates
 // after it is shown comes to rest), then SaveRender; a window that never came

@@ -1,10 +1,12 @@
 #include "tools/shots/theme_shots.h"
 
 #include <stdio.h>
+#include <wchar.h>
 
 #include "app/data/language_tables.h"
 #include "app/font_util.h"
 #include "tools/shots/shots.h"
+#include "ui/core/dpi_manager.h"
 #include "ui/core/markup_builder.h"
 #include "ui/core/ui_globals.h"
 
@@ -27,13 +29,32 @@ ThemeShots::~ThemeShots() {
 }
 
 bool ThemeShots::Start(int argc, wchar_t** argv) {
-  if (argc < 4) {
-    fwprintf(stderr, L"usage: %ls RESOURCES_DIR OUT_DIR LANGUAGE...\n", tool_);
+  int first_language = 3;
+  int32_t scale = 0;
+  bool trees = false;
+  for (; first_language < argc; ++first_language) {
+    const std::wstring option = argv[first_language];
+    if (option.compare(0, 8, L"--scale=") == 0)
+      scale = static_cast<int32_t>(wcstol(option.c_str() + 8, nullptr, 10));
+    else if (option == L"--trees")
+      trees = true;
+    else
+      break;
+  }
+  if (argc < 3 || first_language >= argc || scale < 0 || scale > 500) {
+    fwprintf(stderr,
+             L"usage: %ls RESOURCES_DIR OUT_DIR [--scale=PERCENT] [--trees] LANGUAGE...\n",
+             tool_);
     return false;
   }
   resources_ = argv[1];
   out_ = argv[2];
-  languages_.assign(argv + 3, argv + argc);
+  languages_.assign(argv + first_language, argv + argc);
+  SetTreesWanted(trees);
+  // The display scale asked for, exactly: the pictures show the skin at that
+  // scale even where the launcher would lower it to fit a small screen.
+  if (scale > 0)
+    ui::UiGlobals::SetSystemDpiOverride(ui::MulDivRound(scale, 96, 100));
   LoadPrivateFonts(resources_ + L"\\fonts");
   FontUtil::SetPreferredFaces();
   ui::MarkupBuilder::InstallGlobalResourceLoader();

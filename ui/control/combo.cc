@@ -6,10 +6,12 @@
 #include "ui/box/list_box.h"
 #include "ui/box/list_container_element.h"
 #include "ui/control/combo_wnd.h"
+#include "ui/control/label_format.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/image_descriptor.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
+#include "ui/core/window.h"
 #include "ui/render/render_context.h"
 
 namespace ui {
@@ -25,6 +27,13 @@ void RegisterComboDescriber() {
         fields->Add("cursel", combo->GetCurSel());
         fields->Add("count", combo->GetCount());
         fields->AddBool("open", combo->GetPopup() != nullptr);
+        fields->Add("font", combo->GetShownFont());
+        const Size extent = combo->GetShownTextExtent();
+        fields->AddInts("textextent", {extent.width, extent.height});
+        Rect box = combo->GetShownTextRect();
+        const Point scroll = combo->GetScrollOffset();
+        box.Offset(-scroll.x, -scroll.y);
+        fields->AddInts("textbox", {box.left, box.top, box.right, box.bottom});
       }
     });
     return true;
@@ -109,29 +118,68 @@ void Combo::SetAttribute(const std::wstring& name, const std::wstring& value) {
     drop_box_size_ = Size{dpi->ScaleInt(four.left), dpi->ScaleInt(four.top)};
   } else if (name == L"popuptop") {
     popup_top_ = value == L"true";
+  } else if (name == L"font") {
+    font_id_ = value;
+  } else if (name == L"normaltextcolor") {
+    text_color_ = value;
+  } else if (name == L"textpadding") {
+    RECT padding = ParseTextPadding(value).ToRECT();
+    DpiManager::GetInstance()->ScaleRect(&padding);
+    text_padding_ = Rect(padding);
+    has_text_padding_ = true;
   } else {
     Box::SetAttribute(name, value);
   }
 }
 
-void Combo::PaintText(IRenderContext* context) {
+ListContainerElement* Combo::ShownElement() const {
   if (current_selection_ < 0)
-    return;
+    return nullptr;
   auto* element = dynamic_cast<ListContainerElement*>(
       list_->GetItemAt(static_cast<size_t>(current_selection_)));
+  return element != nullptr && element->GetOwner() != nullptr ? element : nullptr;
+}
+
+std::wstring Combo::GetShownFont() const {
+  if (!font_id_.empty())
+    return font_id_;
+  ListContainerElement* element = ShownElement();
+  return element != nullptr ? element->GetFont() : std::wstring();
+}
+
+Rect Combo::GetShownTextRect() const {
+  ListContainerElement* element = ShownElement();
   if (element == nullptr)
-    return;
-  const std::wstring text = element->GetText();
-  if (text.empty() || element->GetOwner() == nullptr)
-    return;
+    return Rect();
   Rect rect = GetPos();
-  const Rect padding = element->GetTextPadding();
+  const Rect padding = has_text_padding_ ? text_padding_ : element->GetTextPadding();
   rect.left += padding.left;
   rect.top += padding.top;
   rect.right -= padding.right;
   rect.bottom -= padding.bottom;
-  const uint32_t color = UiGlobals::GetTextColor(element->GetStateTextColor(kControlStateNormal));
-  context->DrawText(rect, text, color, element->GetFont(),
+  return rect;
+}
+
+Size Combo::GetShownTextExtent() const {
+  ListContainerElement* element = ShownElement();
+  IRenderContext* context = window_ != nullptr ? window_->GetRenderContext() : nullptr;
+  if (element == nullptr || context == nullptr || element->GetText().empty())
+    return Size();
+  const Rect bounds =
+      context->MeasureText(element->GetText(), GetShownFont(), DT_SINGLELINE | DT_VCENTER, -1);
+  return Size{bounds.Width(), bounds.Height()};
+}
+
+void Combo::PaintText(IRenderContext* context) {
+  ListContainerElement* element = ShownElement();
+  if (element == nullptr)
+    return;
+  const std::wstring text = element->GetText();
+  if (text.empty())
+    return;
+  const std::wstring color =
+      text_color_.empty() ? element->GetStateTextColor(kControlStateNormal) : text_color_;
+  context->DrawText(GetShownTextRect(), text, UiGlobals::GetTextColor(color), GetShownFont(),
                     DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER, 255, false);
 }
 

@@ -38,6 +38,7 @@ namespace ui {
 
 class CComboWnd;
 class ListBox;
+class ListContainerElement;
 
 // The height of the drop-down: the elements' measured heights plus 2 for the
 // list's frame, at most `max_height`.
@@ -83,7 +84,20 @@ class Combo : public Box {
   const std::wstring& GetDropBoxAttributes() const { return drop_box_attributes_; }
   bool IsPopupTop() const { return popup_top_; }
 
+  // The closed combo shows the chosen element's text in the combo's own
+  // "font", "textpadding" and "normaltextcolor" where the skin gives them,
+  // the element's otherwise (the rows of a list often use a smaller font).
+  std::wstring GetShownFont() const;
+  // The rectangle the chosen text is drawn in; empty without a choice.
+  Rect GetShownTextRect() const;
+  // The chosen text's one-line size in the shown font; empty without a
+  // choice or a window.
+  Size GetShownTextExtent() const;
+
  private:
+  // The chosen element when it is a list element with an owner.
+  ListContainerElement* ShownElement() const;
+
   friend class CComboWnd;
 
   CComboWnd* popup_ = nullptr;  // not owned: the popup deletes itself
@@ -92,6 +106,10 @@ class Combo : public Box {
   Size drop_box_size_{0, 150};
   std::wstring drop_box_attributes_;
   bool popup_top_ = false;
+  std::wstring font_id_;
+  std::wstring text_color_;
+  Rect text_padding_;
+  bool has_text_padding_ = false;
 };
 
 }  // namespace ui

@@ -29,13 +29,13 @@ Size Control::MeasureSize(Size available) {
   if (Image* image = GetMeasureImage()) {
     const RECT& dest = image->descriptor.dest;
     if (dest.left != -1 && dest.top != -1 && dest.right != -1 && dest.bottom != -1) {
-      // A complete dest fixes the control's size for good.
-      const DpiManager* dpi = DpiManager::GetInstance();
+      // A complete dest fixes the control's size for good. The descriptor
+      // holds it in pixels already (scaled when it was parsed, unless the
+      // skin said "destscale='false'"), so the control measures what is
+      // drawn.
       for (int side = 0; side < 2; ++side) {
         int32_t value = side == 0 ? dest.right - dest.left : dest.bottom - dest.top;
-        if (value > 0)
-          value = dpi->ScaleInt(value);
-        else if (value < 0 && value != kSizeStretch && value != kSizeAuto)
+        if (value < 0 && value != kSizeStretch && value != kSizeAuto)
           continue;
         int32_t& fixed = side == 0 ? fixed_width_ : fixed_height_;
         if (fixed != value) {

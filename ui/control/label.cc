@@ -27,6 +27,16 @@ bool DescribeAs(Control* control, SeamFields* fields) {
     return false;
   fields->Add("text", label->GetText());
   fields->Add("textid", label->GetTextId());
+  // What a check of cut texts needs: the text's laid-out size beside the
+  // rectangle it is drawn in (moved as the control's "rect" is).
+  const Size extent = label->GetTextExtent();
+  fields->AddInts("textextent", {extent.width, extent.height});
+  Rect box = label->GetTextRect();
+  const Point scroll = label->GetScrollOffset();
+  box.Offset(-scroll.x, -scroll.y);
+  fields->AddInts("textbox", {box.left, box.top, box.right, box.bottom});
+  fields->AddBool("ellipsis", label->IsEllipsisAsked());
+  fields->Add("fixedwidth", label->GetFixedWidth());
   return true;
 }
 
@@ -91,6 +101,19 @@ Size LabelTemplate<B>::MeasureText(Size available, bool) {
 }
 
 template <typename B>
+Size LabelTemplate<B>::GetTextExtent() {
+  const std::wstring text = GetText();
+  IRenderContext* context = this->window_ ? this->window_->GetRenderContext() : nullptr;
+  if (text.empty() || context == nullptr)
+    return Size();
+  const uint32_t style = WithSingleLine(text_style_, single_line_) & ~kTextEndEllipsis;
+  const int32_t limit = single_line_ ? -1 : std::max(1, GetTextRect().Width());
+  const Rect bounds = context->MeasureText(text, font_id_, style, limit);
+  // Wrapped lines keep to the box; the measure's rounding may add a pixel.
+  return Size{single_line_ ? bounds.Width() : std::min(bounds.Width(), limit), bounds.Height()};
+}
+
+template <typename B>
 bool LabelTemplate<B>::HasHotAppearance() {
   if (!GetStateTextColor(kControlStateHot).empty())
     return true;
@@ -102,6 +125,7 @@ void LabelTemplate<B>::SetAttribute(const std::wstring& name, const std::wstring
   if (name == L"align") {
     text_style_ = ApplyTextAlign(text_style_, value);
   } else if (name == L"endellipsis") {
+    ellipsis_asked_ = value == L"true";
     if (value == L"true")
       text_style_ |= kTextEndEllipsis;
     else

@@ -89,13 +89,21 @@ class LabelTemplate : public B {
   bool IsLineLimit() const { return line_limit_; }
   void SetLineLimit(bool line_limit);
   ITextEffect* GetTextEffect() const { return text_effect_.get(); }
+  // The size the text takes laid out by this label's rules, untrimmed: one
+  // line when single-line, else wrapped at the text rectangle's width.
+  // Empty without text or a window. The text fits when it is no larger
+  // than GetTextRect.
+  Size GetTextExtent();
+  // The text rectangle: the position less the padding.
+  Rect GetTextRect() const;
+  // Whether the skin itself asked for an ellipsis ("endellipsis"), where a
+  // cut text is intended rather than a fault of a translation.
+  bool IsEllipsisAsked() const { return ellipsis_asked_; }
 
  protected:
   // After a change of the text: a relayout when the label sizes itself, a
   // repaint otherwise.
   void RelayoutOrInvalidate();
-  // The text rectangle: the position less the padding.
-  Rect GetTextRect() const;
   // One pass of the text in the colour named `color`.
   void DrawLabelText(IRenderContext* context,
                      const Rect& rect,
@@ -108,6 +116,7 @@ class LabelTemplate : public B {
   uint32_t text_style_;
   bool single_line_ = true;
   bool line_limit_ = false;
+  bool ellipsis_asked_ = false;
   Rect text_padding_;
   std::wstring text_;
   std::wstring text_id_;

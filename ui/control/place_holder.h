@@ -97,7 +97,7 @@ class PlaceHolder : public virtual pbase::SupportWeakCallback {
 
   // The content offset of the nearest scrolling ancestor (0,0 when none, and
   // for a floating child of a box that scrolls).
-  Point GetScrollOffset() const;
+  virtual Point GetScrollOffset() const;
 
  protected:
   // Invalidates `rect` (window coordinates) in the owning window: no erase,

@@ -155,6 +155,10 @@ void ScrollBar::SetPos(Rect rect) {
   Invalidate();
 }
 
+Point ScrollBar::GetScrollOffset() const {
+  return owner_ != nullptr ? owner_->GetScrollOffset() : Control::GetScrollOffset();
+}
+
 void ScrollBar::SetVisible(bool visible) {
   if (visible == visible_)
     return;

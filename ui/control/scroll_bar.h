@@ -95,6 +95,10 @@ class ScrollBar : public Control {
   bool IsHorizontal() const { return horizontal_; }
   void SetOwner(ScrollableBox* owner) { owner_ = owner; }
   ScrollableBox* GetOwner() const { return owner_; }
+
+  // The owner's offset: a box draws its bars where they lie, unmoved by its
+  // own scroll position, so they invalidate where the owner is drawn.
+  Point GetScrollOffset() const override;
   int32_t GetLineSize() const { return line_size_; }
   bool IsAutoHide() const { return auto_hide_; }
   ControlState GetThumbState() const { return thumb_state_; }

@@ -26,6 +26,20 @@ int32_t MulDivRound(int32_t value, int32_t numerator, int32_t denominator) {
   return negative ? -static_cast<int32_t>(quotient) : static_cast<int32_t>(quotient);
 }
 
+int32_t FittingScale(int32_t scale, SIZE units, SIZE work_area) {
+  auto fits = [&](int32_t percent) {
+    return MulDivRound(units.cx, percent, 100) <= work_area.cx &&
+           MulDivRound(units.cy, percent, 100) <= work_area.cy;
+  };
+  if (scale <= 100 || fits(scale))
+    return scale;
+  for (int32_t percent = (scale - 1) / 25 * 25; percent > 100; percent -= 25) {
+    if (fits(percent))
+      return percent;
+  }
+  return 100;
+}
+
 DpiManager* DpiManager::GetInstance() {
   static DpiManager instance;
   return &instance;
@@ -35,6 +49,11 @@ void DpiManager::SetScaleFromDpi(int32_t dpi) {
   if (!dpi_aware_ || !IsPlausibleDpi(dpi))
     return;
   scale_ = MulDivRound(dpi, 100, 96);
+}
+
+void DpiManager::SetScale(int32_t percent) {
+  if (dpi_aware_)
+    scale_ = percent;
 }
 
 int32_t DpiManager::ScaleInt(int32_t length) const {

@@ -33,6 +33,13 @@ inline bool IsPlausibleDpi(int32_t dpi) {
   return dpi >= kMinDpi && dpi <= kMaxDpi;
 }
 
+// The scale (percent) at which a window of `units` (skin units) fits inside
+// `work_area` (pixels): `scale` itself when the window fits there or `scale`
+// is at most 100, else the largest multiple of 25 below it at which it fits,
+// never below 100. A laptop at 150 % whose main window would be taller than
+// its screen so gets 125 %.
+int32_t FittingScale(int32_t scale, SIZE units, SIZE work_area);
+
 class DpiManager {
  public:
   static DpiManager* GetInstance();
@@ -51,6 +58,8 @@ class DpiManager {
   // scale := dpi * 100 / 96 while DPI-aware and the DPI is plausible
   // (IsPlausibleDpi); nothing changes otherwise.
   void SetScaleFromDpi(int32_t dpi);
+  // scale := `percent` while DPI-aware; nothing changes otherwise.
+  void SetScale(int32_t percent);
 
   // length * scale / 100 while DPI-aware and the scale is not 100.
   int32_t ScaleInt(int32_t length) const;

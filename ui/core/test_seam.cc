@@ -117,6 +117,19 @@ void SeamFields::AddBool(const char* key, bool value) {
   *out_ += value ? "true" : "false";
 }
 
+void SeamFields::AddInts(const char* key, std::initializer_list<int> values) {
+  Key(key);
+  *out_ += "[";
+  bool first = true;
+  for (int value : values) {
+    if (!first)
+      *out_ += ",";
+    first = false;
+    *out_ += std::to_string(value);
+  }
+  *out_ += "]";
+}
+
 std::string JsonQuote(const std::wstring& text) {
   std::string utf8;
   StringUtil::WideToUtf8(text.c_str(), &utf8);

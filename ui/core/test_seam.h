@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "ui/core/test_seam_protocol.h"
@@ -41,6 +42,8 @@ class SeamFields {
   void Add(const char* key, const std::wstring& text);
   void Add(const char* key, int value);
   void AddBool(const char* key, bool value);
+  // A JSON array of numbers.
+  void AddInts(const char* key, std::initializer_list<int> values);
 
  private:
   void Key(const char* key);

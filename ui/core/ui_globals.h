@@ -58,6 +58,16 @@ class UiGlobals {
   // drawing object must be gone.
   static void Shutdown();
   static bool IsStarted();
+
+  // The size in skin units of the largest window the program shows. Startup
+  // lowers the process's scale (to a multiple of 25 %, never below 100 %)
+  // when that window scaled for the primary monitor would not fit inside the
+  // monitor's work area; {0, 0} (the default) leaves the scale alone.
+  static void SetWindowSizeToFit(SIZE units);
+  // The DPI Startup takes instead of the primary monitor's, for tests and
+  // screenshot tools showing another display scale; 0 restores the
+  // monitor's.
+  static void SetSystemDpiOverride(int32_t dpi);
   static IRenderFactory* GetRenderFactory();
 
   // Drops the named fonts, colours and classes, the decoded images of every

@@ -33,6 +33,8 @@ struct Lifecycle {
   UiGlobals::ErrorReporter reporter;
   std::wstring default_text_color = L"textdefaultcolor";
   std::wstring default_disabled_text_color = L"textdefaultdisablecolor";
+  SIZE window_to_fit = {0, 0};
+  int32_t dpi_override = 0;
 };
 
 Lifecycle& L() {
@@ -58,6 +60,8 @@ void BecomeDpiAware() {
 }
 
 int32_t ReadSystemDpi() {
+  if (L().dpi_override > 0)
+    return L().dpi_override;
   if (IsWindows6OrGreater(2)) {
     const User32Entries::GetDpiForMonitorFn for_monitor = User32Entries::Get().get_dpi_for_monitor;
     HMONITOR monitor = ::MonitorFromPoint(POINT{1, 1}, MONITOR_DEFAULTTONEAREST);
@@ -72,7 +76,36 @@ int32_t ReadSystemDpi() {
   return dpi;
 }
 
+// The primary monitor's work area, as its size.
+SIZE PrimaryWorkArea() {
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  HMONITOR monitor = ::MonitorFromPoint(POINT{1, 1}, MONITOR_DEFAULTTOPRIMARY);
+  if (!::GetMonitorInfoW(monitor, &info))
+    return SIZE{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  return SIZE{info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top};
+}
+
+// Before any font or skin is made at the monitor's scale: a window larger
+// than the screen would be cut at the bottom with its lower rows out of
+// reach.
+void FitScaleToWorkArea() {
+  DpiManager* dpi = DpiManager::GetInstance();
+  const SIZE units = L().window_to_fit;
+  if (!dpi->IsDpiAware() || units.cx <= 0 || units.cy <= 0)
+    return;
+  dpi->SetScale(FittingScale(dpi->GetScale(), units, PrimaryWorkArea()));
+}
+
 }  // namespace
+
+void UiGlobals::SetWindowSizeToFit(SIZE units) {
+  L().window_to_fit = units;
+}
+
+void UiGlobals::SetSystemDpiOverride(int32_t dpi) {
+  L().dpi_override = dpi;
+}
 
 void UiGlobals::Startup(const std::wstring& resource_root,
                         CreateControlCallback create_control,
@@ -84,6 +117,7 @@ void UiGlobals::Startup(const std::wstring& resource_root,
   BecomeDpiAware();
   if (DpiManager::GetInstance()->IsDpiAware())
     DpiManager::GetInstance()->SetScaleFromDpi(ReadSystemDpi());
+  FitScaleToWorkArea();
   if (!L().gdiplus)
     L().gdiplus = std::make_unique<GdiplusSession>();
   ProbeConfiguredFontFaces();

@@ -41,7 +41,8 @@ constexpr uint32_t kCloseFadeMs = 300;
 }  // namespace
 
 Window::Window() {
-  shadow_.corner = Rect(14, 14, 14, 14);
+  shadow_.corner =
+      Rect(kDefaultShadowMargin, kDefaultShadowMargin, kDefaultShadowMargin, kDefaultShadowMargin);
   RECT scaled = shadow_.corner.ToRECT();
   DpiManager::GetInstance()->ScaleRect(&scaled);
   shadow_.scaled_corner = Rect(scaled);

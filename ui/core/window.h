@@ -104,6 +104,10 @@ class IUIMessageFilter {
   virtual LRESULT MessageHandler(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) = 0;
 };
 
+// The margin (skin units, each side) an attached shadow takes round the
+// skin's root unless the skin gives "shadowcorner".
+constexpr int32_t kDefaultShadowMargin = 14;
+
 // The shadow fields of a window: the box drawn round the skin's root, its
 // image and the margins it takes.
 struct Shadow {

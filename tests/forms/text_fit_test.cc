@@ -1,0 +1,132 @@
+// Every text of the launcher's windows fits its control in every interface
+// language at 100 % and 150 %: the theme's screenshot tools build each window
+// and page as the launcher shows them, walking all 18 languages at one display
+// scale per run, and save beside each picture the control tree the test seam
+// describes. Each label reports its text laid out by its own rules (wrapping
+// included, untrimmed) and the rectangle the text is drawn in; a text larger
+// than its rectangle is cut on screen. Only a line in a control that takes
+// the layout's width and asks for an ellipsis may end in one.
+//
+// One process per tool (one test each), run twice, once per scale.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/data/language_tables.h"
+#include "app/util/json_util.h"
+#include "gtest/gtest.h"
+#include "tests/app/test_paths.h"
+#include "tests/support/file_content.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct Tool {
+  const char* name;
+  const wchar_t* exe;
+};
+
+// Runs `exe` over the shipped theme into `out` at `scale` for every language;
+// its exit status, or -1 when it hung.
+int RunTool(const wchar_t* exe, const std::wstring& out, int scale) {
+  std::wstring command = std::wstring(L"\"") + exe + L"\" \"" + TVL_RESOURCES_DIR + L"\" \"" + out +
+                         L"\" --scale=" + std::to_wstring(scale) + L" --trees";
+  for (const char* code : kLanguageCodes)
+    command += L" " + std::wstring(code, code + strlen(code));
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+    return -2;
+  }
+  DWORD status = static_cast<DWORD>(-1);
+  if (::WaitForSingleObject(process.hProcess, 540000) == WAIT_OBJECT_0)
+    ::GetExitCodeProcess(process.hProcess, &status);
+  else
+    ::TerminateProcess(process.hProcess, 1);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return static_cast<int>(status);
+}
+
+std::vector<std::wstring> TreeFiles(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE find = ::FindFirstFileW((folder + L"\\*.json").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE)
+    return names;
+  do {
+    names.push_back(found.cFileName);
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+  return names;
+}
+
+int Width(const Json::Value& rect) {
+  return rect[2].asInt() - rect[0].asInt();
+}
+
+int Height(const Json::Value& rect) {
+  return rect[3].asInt() - rect[1].asInt();
+}
+
+// Appends a line for each shown label of `node`'s subtree whose text does
+// not fit.
+void CollectCutTexts(const Json::Value& node, const std::string& where, std::vector<std::string>* cut) {
+  if (!node.isObject() || !node["visible"].asBool())
+    return;
+  const Json::Value& extent = node["textextent"];
+  const Json::Value& box = node["textbox"];
+  // A control whose width follows the layout and whose skin asks for an
+  // ellipsis is meant to shorten a long line; a width the skin fixed is
+  // meant to hold the text, and no ellipsis makes a text fit in height.
+  const bool shortened = node["ellipsis"].asBool() && node["fixedwidth"].asInt() <= 0;
+  if (extent.isArray() && box.isArray() && !node["text"].asString().empty() &&
+      ((extent[0].asInt() > Width(box) && !shortened) || extent[1].asInt() > Height(box))) {
+    cut->push_back(where + ": " + node["name"].asString() + " " + node["textid"].asString() +
+                   " \"" + node["text"].asString() + "\" needs " +
+                   std::to_string(extent[0].asInt()) + "x" + std::to_string(extent[1].asInt()) +
+                   ", has " + std::to_string(Width(box)) + "x" + std::to_string(Height(box)));
+  }
+  for (const Json::Value& child : node["children"])
+    CollectCutTexts(child, where, cut);
+}
+
+class TextFitTest : public testing::TestWithParam<Tool> {};
+
+TEST_P(TextFitTest, EveryLabelFitsInEveryLanguageAt100And150Percent) {
+  std::vector<std::string> cut;
+  for (int scale : {100, 150}) {
+    test::TempDir out;
+    ASSERT_EQ(0, RunTool(GetParam().exe, out.path(), scale)) << scale;
+    const std::vector<std::wstring> trees = TreeFiles(out.path());
+    // Every language made at least one window.
+    ASSERT_GE(trees.size(), static_cast<size_t>(kLanguageCount)) << scale;
+    for (const std::wstring& name : trees) {
+      const std::string where = test::Narrow(name) + " at " + std::to_string(scale) + "%";
+      Json::Value tree;
+      ASSERT_TRUE(JsonUtil::Parse(test::ReadFileContent(out.Join(name)), &tree, nullptr))
+          << where;
+      ASSERT_TRUE(tree["root"].isObject()) << where;
+      CollectCutTexts(tree["root"], where, &cut);
+    }
+  }
+  std::string report;
+  for (const std::string& line : cut)
+    report += line + "\n";
+  EXPECT_TRUE(cut.empty()) << cut.size() << " cut texts:\n" << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows,
+    TextFitTest,
+    testing::Values(Tool{"MainPages", TVL_PAGE_SHOTS},
+                    Tool{"Settings", TVL_SETTING_SHOTS},
+                    Tool{"Dialogs", TVL_DIALOG_SHOTS},
+                    Tool{"Boxes", TVL_BOX_SHOTS}),
+    [](const testing::TestParamInfo<Tool>& info) { return std::string(info.param.name); });
+
+}  // namespace
