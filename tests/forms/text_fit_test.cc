@@ -19,6 +19,7 @@
 #include "gtest/gtest.h"
 #include "tests/app/test_paths.h"
 #include "tests/support/file_content.h"
+#include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -35,21 +36,7 @@ int RunTool(const wchar_t* exe, const std::wstring& out, int scale) {
                          L"\" --scale=" + std::to_wstring(scale) + L" --trees";
   for (const char* code : kLanguageCodes)
     command += L" " + std::wstring(code, code + strlen(code));
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process = {};
-  if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-    return -2;
-  }
-  DWORD status = static_cast<DWORD>(-1);
-  if (::WaitForSingleObject(process.hProcess, 540000) == WAIT_OBJECT_0)
-    ::GetExitCodeProcess(process.hProcess, &status);
-  else
-    ::TerminateProcess(process.hProcess, 1);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  return static_cast<int>(status);
+  return test::RunProcess(command, 540000);
 }
 
 std::vector<std::wstring> TreeFiles(const std::wstring& folder) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 #include "ui/render/gdiplus_api.h"
 #include "ui/render/gdiplus_session.h"
@@ -73,21 +74,7 @@ int RunGallery(const std::wstring& out) {
   std::wstring command = std::wstring(L"\"") + TVL_CONTROL_GALLERY + L"\" \"" +
                          TVL_GALLERY_SKIN_DIR + L"\" \"" + TVL_THEME_DIR + L"\" \"" + TVL_FONT_DIR +
                          L"\" \"" + out + L"\"";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process = {};
-  if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-    return -2;
-  }
-  DWORD status = static_cast<DWORD>(-1);
-  if (::WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0)
-    ::GetExitCodeProcess(process.hProcess, &status);
-  else
-    ::TerminateProcess(process.hProcess, 1);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  return static_cast<int>(status);
+  return test::RunProcess(command, 120000);
 }
 
 TEST(ControlGalleryTest, WritesEveryPageShowingTheStatesItClaims) {
