@@ -106,8 +106,13 @@ Size LabelTemplate<B>::GetTextExtent() {
   IRenderContext* context = this->window_ ? this->window_->GetRenderContext() : nullptr;
   if (text.empty() || context == nullptr)
     return Size();
+  // A label not laid out yet (or squeezed to nothing) has no lines to
+  // measure: wrapped at a width of one pixel, a right-to-left text would be
+  // shaped a single character at a time.
+  if (!single_line_ && GetTextRect().Width() <= 0)
+    return Size();
   const uint32_t style = WithSingleLine(text_style_, single_line_) & ~kTextEndEllipsis;
-  const int32_t limit = single_line_ ? -1 : std::max(1, GetTextRect().Width());
+  const int32_t limit = single_line_ ? -1 : GetTextRect().Width();
   const Rect bounds = context->MeasureText(text, font_id_, style, limit);
   // Wrapped lines keep to the box; the measure's rounding may add a pixel.
   return Size{single_line_ ? bounds.Width() : std::min(bounds.Width(), limit), bounds.Height()};
