@@ -20,6 +20,8 @@
 #include "forms/setting/tab_page_resource.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/support/file_content.h"
+#include "tools/driver/real_input.h"
+#include "tools/driver/seam_client.h"
 #include "ui/box/list_box.h"
 #include "ui/control/button.h"
 #include "ui/control/combo.h"
@@ -47,6 +49,41 @@ class SettingFormTest : public FormWindowTest {
   void SetUp() override {
     FormWindowTest::SetUp();
     g_hides = 0;
+  }
+
+  // A player's click on a control of the settings pages: the wheel over the
+  // pages first turns until the control lies within them (a control the
+  // pages hold below their bottom edge is drawn under the window's buttons),
+  // and the click waits until the pages' scrolling has come to rest.
+  bool ClickOnPage(HWND form, const char* name) {
+    RECT last = {-1, -1, -1, -1};
+    for (int look = 0; look < 200; ++look) {
+      std::string tree;
+      seam::ControlInfo pages;
+      seam::ControlInfo control;
+      if (!seam::Ask(form, seam::kTree, &tree) ||
+          !seam::FindControl(tree, "setting_pages", &pages) ||
+          !seam::FindVisibleControl(tree, name, &control)) {
+        return false;
+      }
+      const bool resting = ::EqualRect(&last, &control.rect) != FALSE;
+      last = control.rect;
+      if (!resting) {
+        seam::Sync(form);
+        ::Sleep(20);
+        continue;
+      }
+      if (control.rect.top >= pages.rect.top && control.rect.bottom <= pages.rect.bottom)
+        return ClickNamed(form, name);
+      if (!real_input::MoveTo(real_input::CentreOnScreen(form, pages.rect)) ||
+          !real_input::Wheel(control.rect.bottom > pages.rect.bottom ? -WHEEL_DELTA
+                                                                     : WHEEL_DELTA)) {
+        return false;
+      }
+      last = RECT{-1, -1, -1, -1};
+      seam::Sync(form);
+    }
+    return false;
   }
 
   HWND Open() {
@@ -223,8 +260,8 @@ TEST_F(SettingFormTest, EveryWayOfCancellingAppliesNothingAndGivesTheOwnerBack) 
     owner_enabled_at_answer_ = false;
     HWND form = Open();
     ASSERT_NE(nullptr, form);
-    ASSERT_TRUE(ClickNamed(form, "option_trayicon"));
-    ASSERT_TRUE(ClickNamed(form, "option_off"));
+    ASSERT_TRUE(ClickOnPage(form, "option_trayicon"));
+    ASSERT_TRUE(ClickOnPage(form, "option_off"));
     OnForm(form, [](SettingForm* f) {
       EXPECT_TRUE(f->settings().closeToHide);
       EXPECT_FALSE(f->settings().autoUpdate);
@@ -280,8 +317,8 @@ TEST_F(SettingFormTest, ConfirmAppliesTheCopyToTheFileTheRunValueAndTheLanguage)
     combo->GetListBox()->SendEvent(ui::kEvSelect, 2, 0);
     EXPECT_EQ(15, f->settings().languageType);
   });
-  ASSERT_TRUE(ClickNamed(form, "checkbox_start"));
-  ASSERT_TRUE(ClickNamed(form, "option_trayicon"));
+  ASSERT_TRUE(ClickOnPage(form, "checkbox_start"));
+  ASSERT_TRUE(ClickOnPage(form, "option_trayicon"));
   // The limit option sits below the visible part of the page.
   OnForm(form, [](SettingForm* f) {
     auto* limit = dynamic_cast<ui::Option*>(f->FindControlByName(L"option_limit_speed"));
@@ -337,8 +374,8 @@ TEST_F(SettingFormTest, AChangeThatCannotBeSavedIsShownAndKeepsTheOldFile) {
     const size_t answers_before = answers_.size();
     HWND form = Open();
     ASSERT_NE(nullptr, form);
-    ASSERT_TRUE(ClickNamed(form, "checkbox_start"));
-    ASSERT_TRUE(ClickNamed(form, "option_trayicon"));
+    ASSERT_TRUE(ClickOnPage(form, "checkbox_start"));
+    ASSERT_TRUE(ClickOnPage(form, "option_trayicon"));
     ASSERT_TRUE(ClickNamed(form, "btn_confirm"));
     ASSERT_TRUE(WaitGone(form));
     HWND box = OwnedMsgBox(owner_);

@@ -351,29 +351,39 @@ int TrayClickCommand(int argc, wchar_t** argv) {
   return real_input::DoubleClick(ScreenCentre(icon)) ? 0 : 1;
 }
 
-// tray-menu INDEX: the icon's right click opens its menu; the arrow keys
-// walk down to the item and Enter chooses it, as a player's keyboard would.
+// tray-menu INDEX: the icon's right click opens its menu and the arrow keys
+// walk down to the item, Enter choosing it. The click is a real one; Wine's
+// tray icon window does not always open the menu for it at once, so a press
+// and release posted to the icon follow when no menu shows. The keys are
+// posted to the menu window itself: the launcher's activation as the menu
+// opens can leave the keyboard focus elsewhere, and a real key then chooses
+// nothing.
 int TrayMenuCommand(int argc, wchar_t** argv) {
   if (argc != 3)
     return 2;
   const int index = _wtoi(argv[2]);
   HWND icon = FindTrayIcon();
-  if (!icon || !real_input::RightClick(ScreenCentre(icon)))
+  if (!icon)
     return 1;
   HWND menu = nullptr;
-  if (!WaitFor(5000, [&] {
-        ::EnumWindows(FindShownMenu, reinterpret_cast<LPARAM>(&menu));
-        return menu != nullptr;
-      })) {
-    fwprintf(stderr, L"tvl_driver: the tray icon's menu never showed\n");
-    return 1;
-  }
-  // The menu has the keyboard while it shows.
-  for (int i = 0; i <= index; ++i) {
-    if (!real_input::Key(VK_DOWN))
+  const auto menu_shown = [&menu] {
+    menu = nullptr;
+    ::EnumWindows(FindShownMenu, reinterpret_cast<LPARAM>(&menu));
+    return menu != nullptr;
+  };
+  if (!real_input::RightClick(ScreenCentre(icon)) || !WaitFor(3000, menu_shown)) {
+    RECT client = {};
+    ::GetClientRect(icon, &client);
+    const LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
+    if (!::PostMessageW(icon, WM_RBUTTONDOWN, MK_RBUTTON, centre) ||
+        !::PostMessageW(icon, WM_RBUTTONUP, 0, centre) || !WaitFor(5000, menu_shown)) {
+      fwprintf(stderr, L"tvl_driver: the tray icon's menu never showed\n");
       return 1;
+    }
   }
-  return real_input::Key(VK_RETURN) ? 0 : 1;
+  for (int i = 0; i <= index; ++i)
+    ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  return ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0) ? 0 : 1;
 }
 
 int DialogClickCommand(int argc, wchar_t** argv) {
