@@ -1,6 +1,6 @@
 #include "app/font_util.h"
 
-#include "app/self_update.h"
+#include "app/self_update/self_update.h"
 #include "app/sys/reg_util.h"
 #include "base/scoped_win_handle.h"
 #include "ui/core/ui_globals.h"

@@ -13,7 +13,7 @@
 #include "app/data/settings_files.h"
 #include "app/data/utf8_convert.h"
 #include "app/launcher_store.h"
-#include "app/self_update.h"
+#include "app/self_update/self_update.h"
 #include "app/util/launcher_path.h"
 #include "app/util/version_util.h"
 

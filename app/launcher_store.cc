@@ -12,7 +12,7 @@
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
 #include "base/thread_registry.h"
-#include "update/state.h"
+#include "update/state/state.h"
 
 namespace {
 

@@ -126,7 +126,7 @@ class LauncherStore {
   // window, when there is one by then. Returns at once.
   void NotifyMainWindow(uint32_t message, WPARAM wparam, LPARAM lparam);
 
-  // --- The update states (thread 1) ---
+  // The update states (thread 1)
 
   // Makes `next` (may be null) the current state and owns it. A state of the
   // same type and phase as the current one is refused and deleted. Otherwise
@@ -155,7 +155,7 @@ class LauncherStore {
   StatePtr MakePrepareState(int32_t phase);
   StatePtr MakePreDownloadState();
 
-  // --- The game's windows ---
+  // The game's windows
 
   // Any thread: posts to thread 1 a send of the message to the game's windows
   // (those registered or found by their property, else the window of the
@@ -172,7 +172,7 @@ class LauncherStore {
   // Any thread: a copy of the list.
   std::vector<HWND> GetGameWindows() const;
 
-  // --- The game (game_launcher.cc) ---
+  // The game (game_launcher.cc)
 
   // Thread 1: starts the game from the game folder with `argument` (UTF-8)
   // and the platform and slot; nothing at all unless `slot` is 0.
@@ -187,7 +187,7 @@ class LauncherStore {
   // Thread 0: shows the game's window and makes it the foreground window.
   // False when there is none.
   bool BringGameToFront();
-  // --- what the asset and pre-download pages ask (store_update_queries.cc)
+  // What the asset and pre-download pages ask (store_update_queries.cc)
   // Any thread: "tmp_version_map.txt" is in the configured game folder (an
   // update was interrupted and can be continued).
   bool HasTmpVersionMap() const;
@@ -197,7 +197,6 @@ class LauncherStore {
   // Any thread: the temporary map of the known pre-download version is in
   // its folder (a pre-download was interrupted and can be continued).
   bool IsPreDownloadInProgress() const;
-  // --- end of what the pages ask
   // Thread 0: deletes the game's version map and its remapped files, then
   // starts a game update, which checks every file again.
   void RepairGame();
@@ -205,14 +204,13 @@ class LauncherStore {
   // of the common configuration, in the default browser. Only http and https
   // addresses are opened.
   void OpenUrl(const std::string& text, bool is_key);
-  // --- link opening seam
+  // Link opening seam
   // Thread 0: replaces the wide shell call OpenUrl ends in (owner window, the
   // address); null puts the real one back. Tests watch what would open.
   using ShellOpen = std::function<void(HWND owner, const std::wstring& url)>;
   void SetShellOpenForTesting(ShellOpen open) { shellOpen = std::move(open); }
-  // --- end of link opening seam
 
-  // --- Analytics (bodies in analytics/launcher_store_analytics.cc) ---
+  // Analytics (bodies in analytics/launcher_store_analytics.cc)
 
   // Any thread: each copies its texts (UTF-8) into a closure posted to thread
   // 1, where the event's body is built and handed to the download manager's
@@ -266,7 +264,7 @@ class LauncherStore {
                                     int32_t install_speed_limit,
                                     int32_t pre_install_speed_limit);
 
-  // --- External address ---
+  // External address
 
   // Thread 1, by the launcher-phase PrepareState on entering: while the
   // external address is unknown, asks the address-echo service (a blocking
@@ -292,7 +290,7 @@ class LauncherStore {
   // Points the echo request at a test server (set before the threads run).
   void SetAddressEchoUrlForTesting(const std::string& url);
 
-  // --- Message boxes (msgbox_request.cc) ---
+  // Message boxes (msgbox_request.cc)
 
   // Any thread: counts a box as open, marks that a box was shown and posts the
   // box to thread 0. Texts are language text ids; an empty button id hides
@@ -337,7 +335,7 @@ class LauncherStore {
   // removes it (null) before it goes.
   void SetBoxPresenter(BoxPresenter* presenter) { boxPresenter = presenter; }
 
-  // --- Disk space (disk_check.cc) ---
+  // Disk space (disk_check.cc)
 
   // Whether the drive of `path` has the space an update needs. A short drive
   // gets the shortage box with `content` (literal) and the two button ids; a

@@ -8,7 +8,7 @@
 #include "app/launcher_store.h"
 #include "app/misc_thread.h"
 #include "app/pipeline_hooks.h"
-#include "app/self_update.h"
+#include "app/self_update/self_update.h"
 #include "app/startup_trace.h"
 #include "app/util/utf8_path.h"
 #include "base/message_loop.h"
@@ -16,7 +16,7 @@
 #include "forms/dialogs/skinned_box_presenter.h"
 #include "forms/main/main_form.h"
 #include "ui/core/language_table.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/ui_globals.h"
 
 constexpr pbase::TimeDelta MainThread::kTickDelay;

@@ -5,10 +5,10 @@
 #include "app/data/settings_apply.h"
 #include "app/launcher_store.h"
 #include "app/store_download_events.h"
-#include "update/download_manager.h"
-#include "update/pre_download_state.h"
-#include "update/prepare_state.h"
-#include "update/state.h"
+#include "update/download/download_manager.h"
+#include "update/state/pre_download_state.h"
+#include "update/state/prepare_state.h"
+#include "update/state/state.h"
 
 void StateDeleter::operator()(State* state) const {
   delete state;

@@ -1,9 +1,7 @@
 // The points where the update pipeline (its states, the download manager and
-// the analytics transport) plugs into the launcher's threads and store. The
-// state base is linked in; the concrete states, the download manager and the
-// analytics bodies are not yet: their hooks do nothing (or make no state), so
-// the threads already run their full start-up, tick and shut-down order and
-// the pipeline only has to fill these bodies in.
+// the analytics transport) plugs into the launcher's threads and store: the
+// threads call these hooks for the start-up, the worker tick and the
+// shut-down, and never name a concrete state themselves.
 //
 // All hooks run on thread 1 unless said otherwise.
 #pragma once

@@ -6,7 +6,7 @@
 // before the download manager's set-up.
 #pragma once
 
-#include "update/download_events.h"
+#include "update/download/download_events.h"
 
 class LauncherStore;
 

@@ -7,7 +7,7 @@
 
 #include "app/data/relative_path.h"
 #include "app/font_util.h"
-#include "app/self_update.h"
+#include "app/self_update/self_update.h"
 #include "app/util/file_util.h"
 #include "app/util/json_util.h"
 #include "app/util/launcher_path.h"

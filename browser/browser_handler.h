@@ -78,7 +78,7 @@ class BrowserHandler : public virtual pbase::SupportWeakCallback,
   BrowserHandler(const BrowserHandler&) = delete;
   BrowserHandler& operator=(const BrowserHandler&) = delete;
 
-  // --- Control-facing, thread 0 ---------------------------------------------
+  // Control-facing, thread 0
   void SetHostWindow(HWND host_window) { host_window_.store(host_window); }
   HWND GetHostWindow() const { return host_window_.load(); }
   // Setting null waits until every direct question to the previous delegate
@@ -101,7 +101,7 @@ class BrowserHandler : public virtual pbase::SupportWeakCallback,
   // What the page last reported about its focused node. Any thread.
   bool IsFocusedNodeEditable() const { return focused_node_editable_.load(); }
 
-  // --- CefClient ------------------------------------------------------------
+  // CefClient
   CefRefPtr<CefContextMenuHandler> GetContextMenuHandler() override { return this; }
   CefRefPtr<CefDialogHandler> GetDialogHandler() override { return this; }
   CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
@@ -118,7 +118,7 @@ class BrowserHandler : public virtual pbase::SupportWeakCallback,
                                 CefProcessId source_process,
                                 CefRefPtr<CefProcessMessage> message) override;
 
-  // --- CefLifeSpanHandler (browser_handler_life_span.cc) ---------------------
+  // CefLifeSpanHandler (browser_handler_life_span.cc)
   bool OnBeforePopup(CefRefPtr<CefBrowser> browser,
                      CefRefPtr<CefFrame> frame,
                      const CefString& target_url,
@@ -133,7 +133,7 @@ class BrowserHandler : public virtual pbase::SupportWeakCallback,
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
   void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
 
-  // --- CefRenderHandler (browser_handler_render.cc) --------------------------
+  // CefRenderHandler (browser_handler_render.cc)
   bool GetRootScreenRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
   bool GetViewRect(CefRefPtr<CefBrowser> browser, CefRect& rect) override;
   bool GetScreenPoint(CefRefPtr<CefBrowser> browser,
@@ -154,7 +154,7 @@ class BrowserHandler : public virtual pbase::SupportWeakCallback,
                       CursorType type,
                       const CefCursorInfo& custom_cursor_info) override;
 
-  // --- The other handlers (browser_handler_callbacks.cc) ---------------------
+  // The other handlers (browser_handler_callbacks.cc)
   void OnBeforeContextMenu(CefRefPtr<CefBrowser> browser,
                            CefRefPtr<CefFrame> frame,
                            CefRefPtr<CefContextMenuParams> params,

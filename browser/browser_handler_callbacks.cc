@@ -11,7 +11,7 @@
 
 namespace pux_comp {
 
-// --- Context menu ------------------------------------------------------------
+// Context menu
 
 void BrowserHandler::OnBeforeContextMenu(CefRefPtr<CefBrowser> /*browser*/,
                                          CefRefPtr<CefFrame> /*frame*/,
@@ -31,7 +31,7 @@ bool BrowserHandler::OnContextMenuCommand(CefRefPtr<CefBrowser> browser,
   });
 }
 
-// --- Display -----------------------------------------------------------------
+// Display
 
 void BrowserHandler::OnAddressChange(CefRefPtr<CefBrowser> browser,
                                      CefRefPtr<CefFrame> frame,
@@ -55,7 +55,7 @@ bool BrowserHandler::OnConsoleMessage(CefRefPtr<CefBrowser> /*browser*/,
   return true;
 }
 
-// --- Script dialogs ----------------------------------------------------------
+// Script dialogs
 
 bool BrowserHandler::OnJSDialog(CefRefPtr<CefBrowser> /*browser*/,
                                 const CefString& /*origin_url*/,
@@ -70,7 +70,7 @@ bool BrowserHandler::OnJSDialog(CefRefPtr<CefBrowser> /*browser*/,
   return false;
 }
 
-// --- Loading -----------------------------------------------------------------
+// Loading
 
 void BrowserHandler::OnLoadingStateChange(CefRefPtr<CefBrowser> browser,
                                           bool is_loading,
@@ -105,7 +105,7 @@ void BrowserHandler::OnLoadError(CefRefPtr<CefBrowser> browser,
   });
 }
 
-// --- Requests ----------------------------------------------------------------
+// Requests
 
 bool BrowserHandler::OnBeforeBrowse(CefRefPtr<CefBrowser> browser,
                                     CefRefPtr<CefFrame> frame,
@@ -151,7 +151,7 @@ void BrowserHandler::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser,
   });
 }
 
-// --- Downloads and file dialogs ------------------------------------------------
+// Downloads and file dialogs
 
 void BrowserHandler::OnBeforeDownload(CefRefPtr<CefBrowser> browser,
                                       CefRefPtr<CefDownloadItem> download_item,

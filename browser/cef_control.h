@@ -30,7 +30,7 @@ class CefControl : public CefControlBase, public ui::IUIMessageFilter {
   CefControl();
   ~CefControl() override;
 
-  // --- ui::Control -------------------------------------------------------------
+  // Ui::Control
   void SetWindowAndParent(ui::Window* window, ui::Box* parent, bool init) override;
   void Init() override;
   void SetPos(ui::Rect rect) override;
@@ -39,13 +39,13 @@ class CefControl : public CefControlBase, public ui::IUIMessageFilter {
   void Paint(ui::IRenderContext* context, const ui::Rect& rect) override;
   void HandleEvent(ui::EventArgs* args) override;
 
-  // --- CefControlBase ------------------------------------------------------------
+  // CefControlBase
   // Shows this browser's tools rendered into `view`, another offscreen
   // control; waits for the view's browser when needed. Always true.
   bool ShowDevTools(ui::Control* view) override;
   void CreateBrowserInstance() override;
 
-  // --- BrowserHandlerDelegate --------------------------------------------------
+  // BrowserHandlerDelegate
   void OnPaint(CefRefPtr<CefBrowser> browser,
                CefRenderHandler::PaintElementType type,
                const CefRenderHandler::RectList& dirty_rects,
@@ -55,7 +55,7 @@ class CefControl : public CefControlBase, public ui::IUIMessageFilter {
   void OnPopupShow(CefRefPtr<CefBrowser> browser, bool show) override;
   void OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect& rect) override;
 
-  // --- ui::IUIMessageFilter (cef_control_input.cc) ------------------------------
+  // Ui::IUIMessageFilter (cef_control_input.cc)
   LRESULT MessageHandler(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
 
   // The runtime's event flags for a mouse message's wParam and for a key

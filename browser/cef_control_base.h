@@ -120,7 +120,7 @@ class CefControlBase : public ui::Control, public BrowserHandler::HandlerDelegat
   // `url` cut before its first "#".
   static CefString UrlWithoutFragment(const CefString& url);
 
-  // --- BrowserHandlerDelegate ------------------------------------------------
+  // BrowserHandlerDelegate
   void OnPaint(CefRefPtr<CefBrowser>,
                CefRenderHandler::PaintElementType,
                const CefRenderHandler::RectList&,

@@ -46,7 +46,7 @@ class CefJSBridge {
   CefJSBridge(const CefJSBridge&) = delete;
   CefJSBridge& operator=(const CefJSBridge&) = delete;
 
-  // --- render side ---------------------------------------------------------
+  // Render side
 
   // A page calls the program: keeps `callback` under the next script callback
   // id and sends "CallCppFunction" through the current context's browser.
@@ -81,7 +81,7 @@ class CefJSBridge {
                          CefRefPtr<CefFrame> frame,
                          int cpp_callback_id);
 
-  // --- browser side --------------------------------------------------------
+  // Browser side
 
   // A page of `browser` called `function_name`: unknown functions are answered
   // at once with the not-found error; a known one runs on thread 0 and
@@ -96,7 +96,7 @@ class CefJSBridge {
   // result is an unknown id and is dropped (false).
   bool ExecuteCppCallback(int cpp_callback_id, const CefString& result);
 
-  // --- inspection ----------------------------------------------------------
+  // Inspection
   size_t pending_callback_count() const { return js_callbacks_.size(); }
   size_t registered_function_count() const { return js_functions_.size(); }
   int next_js_callback_id() const { return next_js_callback_id_; }

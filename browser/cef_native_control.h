@@ -23,7 +23,7 @@ class CefNativeControl : public CefControlBase {
   // The browser's child window; null without an active browser.
   HWND GetBrowserWindow() const;
 
-  // --- ui::Control -------------------------------------------------------------
+  // Ui::Control
   void SetWindowAndParent(ui::Window* window, ui::Box* parent, bool init) override;
   void Init() override;
   void SetPos(ui::Rect rect) override;
@@ -31,7 +31,7 @@ class CefNativeControl : public CefControlBase {
   void SetInheritedVisible(bool visible) override;
   void HandleEvent(ui::EventArgs* args) override;
 
-  // --- CefControlBase ------------------------------------------------------------
+  // CefControlBase
   // Opens the tools in a 900 x 700 top-level window "cef_devtools" (once);
   // `view` is not used. Always true.
   bool ShowDevTools(ui::Control* view) override;

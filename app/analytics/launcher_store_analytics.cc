@@ -14,7 +14,7 @@
 #include "app/sys/system_info.h"
 #include "app/sys/time_util.h"
 #include "ui/core/ui_globals.h"
-#include "update/download_manager.h"
+#include "update/download/download_manager.h"
 
 namespace {
 

@@ -52,7 +52,7 @@ void SetSelectedFlag(ui::ListContainerElement* element, bool selected) {
 
 }  // namespace
 
-// --- posters ---------------------------------------------------------------
+// Posters
 
 void MainForm::InitPosters() {
   poster_list_ = Bind<ui::ListBox>(this, L"scroll_pages");
@@ -214,7 +214,7 @@ void MainForm::StopPosterTimer() {
   poster_timer_running_ = false;
 }
 
-// --- news ------------------------------------------------------------------
+// News
 
 void MainForm::InitNews() {
   news_labels_ = Bind<ui::ListBox>(this, L"tab_labels");

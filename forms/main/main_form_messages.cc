@@ -15,7 +15,7 @@
 #include "ui/control/button.h"
 #include "ui/control/label.h"
 #include "ui/core/window_messages.h"
-#include "update/binpatch.h"
+#include "update/patch/binpatch.h"
 
 namespace {
 

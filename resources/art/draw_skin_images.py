@@ -145,7 +145,7 @@ def save(image, folder, name):
     image.save(os.path.join(folder, name), optimize=True)
 
 
-# --- glyphs, in a unit box of 0..1 scaled into (x, y, size) -----------------
+# Glyphs, in a unit box of 0..1 scaled into (x, y, size)
 
 def glyph_play(c, x, y, size, fill):
     # Optically centred: a triangle sits a little right of the box centre.
@@ -168,7 +168,7 @@ def glyph_download(c, x, y, size, fill):
     c.line([(x + size * 0.28, y + size * 0.78), (x + size * 0.72, y + size * 0.78)], w, fill)
 
 
-# --- the main window's play and pause buttons: 40 x 40 on the dark page ------
+# The main window's play and pause buttons: 40 x 40 on the dark page
 
 ROUND_SMALL = 40
 
@@ -191,7 +191,7 @@ def round_button(glyph, state):
     return c.result()
 
 
-# --- the pre-download buttons: 56 x 56, in the game button's yellow ---------
+# The pre-download buttons: 56 x 56, in the game button's yellow
 
 ROUND_LARGE = 56
 
@@ -217,7 +217,7 @@ def predownload_button(glyph, state):
     return c.result()
 
 
-# --- the close cross, 17 x 16 -------------------------------------------------
+# The close cross, 17 x 16
 
 def close_button(hovered):
     c = Canvas(17, 16)
@@ -227,7 +227,7 @@ def close_button(hovered):
     return c.result()
 
 
-# --- radio (24 x 24) and check (26 x 26) marks --------------------------------
+# Radio (24 x 24) and check (26 x 26) marks
 
 def radio(selected):
     c = Canvas(24, 24)
@@ -252,7 +252,7 @@ def check(selected):
     return c.result()
 
 
-# --- scroll bars: 14 across, nine-grid along ---------------------------------
+# Scroll bars: 14 across, nine-grid along
 
 def scroll_piece(kind, vertical):
     # Thumbs keep 8 pixels of each end whole (corner 0,8,0,8), the track 4.
@@ -273,7 +273,7 @@ def scroll_piece(kind, vertical):
     return c.result()
 
 
-# --- the caption strip: 8 x 34, stretched across, one-pixel bottom rule ------
+# The caption strip: 8 x 34, stretched across, one-pixel bottom rule
 
 def caption():
     c = Canvas(8, 34)
@@ -282,7 +282,7 @@ def caption():
     return c.result()
 
 
-# --- the window shadow: corner 30 around a 14-pixel padding -------------------
+# The window shadow: corner 30 around a 14-pixel padding
 
 def shadow():
     size, pad = 76, 14
@@ -294,7 +294,7 @@ def shadow():
     return image
 
 
-# --- the two boxes' panel (504 x 320) and their buttons (156 x 52) -----------
+# The two boxes' panel (504 x 320) and their buttons (156 x 52)
 
 def dialog_panel(w=504, h=320, pattern=False):
     c = Canvas(w, h)
@@ -351,7 +351,7 @@ def dialog_button(look, state):
     return c.result()
 
 
-# --- poster and news widgets ---------------------------------------------------
+# Poster and news widgets
 
 def dot(filled):
     c = Canvas(20, 20)
@@ -386,7 +386,7 @@ def emblem(size, flat=False):
     return c.result()
 
 
-# --- main window ----------------------------------------------------------------
+# Main window
 
 def main_background(w=1340, h=750):
     """The main window's backdrop: a night sky over two peaks and the tarn
@@ -546,7 +546,7 @@ def draw_main_window(main_folder):
     save(channel_mark(180, 60, "18+", RED), main_folder, "img_icon_VN18Limit.png")
 
 
-# --- asset and pre-download pages ---------------------------------------------
+# Asset and pre-download pages
 
 def predownload_hint():
     """The pre-download area's hint panel, 188 x 39: a dark glass strip with
@@ -587,7 +587,7 @@ def draw_pages(main_folder):
     save(folder_button(True), main_folder, "img_btn_folder_hovered.png")
 
 
-# --- the icon file ------------------------------------------------------------
+# The icon file
 
 ICON_SIZES = (16, 24, 32, 48, 64, 256)
 
@@ -634,7 +634,7 @@ def write_icon(path):
         out.write(directory + blobs)
 
 
-# --- settings window ----------------------------------------------------------
+# Settings window
 # The settings window's own pictures: its 844 x 540 panel, the question mark
 # beside the speed and folder labels, the speed fields' edit box in each
 # state (nine-grid, corner 6) and the language list's closed face with its
@@ -678,7 +678,6 @@ def draw_settings_images(theme):
         save(edit_box(state), folder, f"img_edit_{state}.png")
     save(combo_face(False), folder, "img_combo_normal.png")
     save(combo_face(True), folder, "img_combo_hovered.png")
-# --- end of settings window ---------------------------------------------------
 
 
 def main():
@@ -722,13 +721,11 @@ def main():
     save(emblem(18, flat=True), main_folder, "logo_18x18.png")
     save(dot(False), main_folder, "dot_empty.png")
     save(dot(True), main_folder, "dot_filled.png")
-    # --- main window
+    # Main window
     draw_main_window(main_folder)
     draw_link_icons(os.path.join(theme, "menu"))
-    # --- end of main window
-    # --- asset and pre-download pages
+    # Asset and pre-download pages
     draw_pages(main_folder)
-    # --- end of asset and pre-download pages
 
     draw_settings_images(theme)
 

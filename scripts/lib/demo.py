@@ -585,10 +585,9 @@ def main(argv):
         print(f"  the game runs: {command_line}")
         launcher.close_game()
         close_choice(steps, launcher)
-        # --- settings window
+        # Settings window
         # (the main window is shown and at rest here, version 1 installed)
         demo_settings.show_settings(steps, build, content, server, launcher)
-        # --- end of settings window
         patch_update(steps, content, server, launcher)
         stored = pre_download(steps, content, server, launcher)
         update_from_pre_download(steps, content, server, launcher, stored)

@@ -25,7 +25,7 @@
 #include "tests/base/thread_test_util.h"
 #include "tests/support/temp_dir.h"
 #include "tests/update/dev_server.h"
-#include "update/download_manager.h"
+#include "update/download/download_manager.h"
 
 namespace {
 

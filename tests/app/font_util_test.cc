@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "app/replace_mode.h"
-#include "app/self_update.h"
+#include "app/self_update/replace_mode.h"
+#include "app/self_update/self_update.h"
 #include "app/sys/reg_util.h"
 #include "gtest/gtest.h"
 #include "tests/app/test_paths.h"

@@ -17,7 +17,7 @@
 #include "gtest/gtest.h"
 #include "tests/app/store_threads.h"
 #include "tests/support/temp_dir.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/ui_globals.h"
 
 #ifndef TVL_FAKEGAME_EXE

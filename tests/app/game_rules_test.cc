@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/launcher_store.h"
-#include "app/self_update.h"
+#include "app/self_update/self_update.h"
 #include "gtest/gtest.h"
 #include "tests/app/store_threads.h"
 #include "tests/app/test_states.h"

@@ -17,7 +17,7 @@
 #include "gtest/gtest.h"
 #include "tests/app/test_paths.h"
 #include "tests/support/temp_dir.h"
-#include "update/state.h"
+#include "update/state/state.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The replacement copy's copy of the new executable over the old one, and of
 // the listed files, which must wait for the old launcher to let go of them.
-#include "app/replace_mode.h"
+#include "app/self_update/replace_mode.h"
 
 #include <windows.h>
 

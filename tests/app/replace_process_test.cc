@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/self_update.h"
+#include "app/self_update/self_update.h"
 #include "gtest/gtest.h"
 #include "tests/app/launcher_process.h"
 #include "tests/app/test_paths.h"

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/launcher_message.h"
-#include "app/replace_handoff.h"
-#include "app/replace_mode.h"
-#include "app/self_update.h"
+#include "app/self_update/replace_handoff.h"
+#include "app/self_update/replace_mode.h"
+#include "app/self_update/self_update.h"
 #include "gtest/gtest.h"
 #include "tests/app/launcher_process.h"
 #include "tests/support/file_content.h"

@@ -1,7 +1,7 @@
 // What every update state shares: the routing of download replies to the
 // state that asked, the request and patch paths, and the error report with its
 // box on thread 0.
-#include "update/state.h"
+#include "update/state/state.h"
 
 #include <windows.h>
 
@@ -13,8 +13,8 @@
 #include "gtest/gtest.h"
 #include "tests/app/store_threads.h"
 #include "tests/app/test_states.h"
-#include "update/state_paths.h"
-#include "update/state_routing.h"
+#include "update/state/state_paths.h"
+#include "update/state/state_routing.h"
 
 namespace {
 

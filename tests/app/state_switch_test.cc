@@ -14,7 +14,7 @@
 #include "gtest/gtest.h"
 #include "tests/app/store_threads.h"
 #include "tests/app/test_states.h"
-#include "update/state.h"
+#include "update/state/state.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "app/launcher_store.h"
 #include "base/thread_registry.h"
-#include "forms/recording_box.h"
+#include "tests/support/recording_box.h"
 #include "tests/base/thread_test_util.h"
 
 namespace test {

@@ -11,7 +11,7 @@
 
 #include "app/launcher_store.h"
 #include "base/critical_section.h"
-#include "update/state.h"
+#include "update/state/state.h"
 
 namespace test {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/self_update.h"
+#include "app/self_update/self_update.h"
 #include "app/util/json_util.h"
 #include "gtest/gtest.h"
 #include "tests/app/test_paths.h"

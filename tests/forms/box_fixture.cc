@@ -3,7 +3,7 @@
 #include "app/launcher_message.h"
 #include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 

@@ -27,7 +27,7 @@
 #include "forms/main/pages/predownload_rules.h"
 #include "forms/main/pages/tab_asset_download.h"
 #include "forms/main/pages/tab_predlc_download.h"
-#include "forms/recording_box.h"
+#include "tests/support/recording_box.h"
 #include "forms/setting/setting_form.h"
 #include "gtest/gtest.h"
 #include "tests/app/store_threads.h"
@@ -42,11 +42,11 @@
 #include "ui/control/combo.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/language_table.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window_messages.h"
-#include "update/binpatch.h"
+#include "update/patch/binpatch.h"
 
 namespace test {
 namespace {

@@ -30,7 +30,7 @@
 #include "gtest/gtest.h"
 #include "tests/base/thread_test_util.h"
 #include "tests/ui/window_fixture.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/ui_globals.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "ui/box/box.h"
 #include "ui/box/layout.h"
 #include "ui/box/list_box.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/ui_globals.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "tests/forms/main_window_fixture.h"
 
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/ui_globals.h"
 
 namespace test {

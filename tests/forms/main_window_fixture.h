@@ -16,7 +16,7 @@
 
 #include "app/launcher_store.h"
 #include "forms/main/main_form.h"
-#include "forms/recording_box.h"
+#include "tests/support/recording_box.h"
 #include "gtest/gtest.h"
 #include "tests/app/store_threads.h"
 

@@ -101,7 +101,7 @@ TEST(PageTexts, PreDownloadPercentAndBar) {
   EXPECT_DOUBLE_EQ(50.0, PreDownloadBarValue(512, 1024));
 }
 
-// --- the game button ---------------------------------------------------------
+// The game button
 
 GameButtonInputs AtRest() {
   GameButtonInputs in;
@@ -309,7 +309,7 @@ TEST(GameButtonTable, ClicksAndTheirAnalytics) {
   EXPECT_EQ(nullptr, AnalyticsFor(GameStart::kNone).detail_action_id);
 }
 
-// --- the pre-download area ---------------------------------------------------
+// The pre-download area
 
 TEST(PreDownloadRules, BusyTypes) {
   const bool busy[] = {false, true, true, true, false, true, true, false, false, false};

@@ -24,7 +24,7 @@
 #include "tools/driver/seam_client.h"
 #include "ui/box/list_box.h"
 #include "ui/control/rich_edit.h"
-#include "update/download_manager.h"
+#include "update/download/download_manager.h"
 
 namespace {
 

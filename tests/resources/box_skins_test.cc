@@ -15,7 +15,7 @@
 #include "ui/control/button.h"
 #include "ui/control/label.h"
 #include "ui/control/option.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window_impl_base.h"
 #include "ui/render/render_context.h"

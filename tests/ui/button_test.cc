@@ -14,7 +14,7 @@
 #include "tests/ui/label_window.h"
 #include "ui/control/check_box.h"
 #include "ui/control/option.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/render/render_context.h"
 
@@ -89,7 +89,7 @@ class ButtonTest : public test::LabelWindowTest {
 
 using Log = std::vector<std::wstring>;
 
-// --- buttons ----------------------------------------------------------------
+// Buttons
 
 TEST_F(ButtonTest, DefaultsFocusAndTags) {
   ui::Button button;
@@ -225,7 +225,7 @@ TEST_F(ButtonTest, AContextMenuRequestBecomesAMenuEventOnlyWithMenu) {
   EXPECT_EQ(reinterpret_cast<LPARAM>(static_cast<ui::Control*>(menu)), lparams_.back());
 }
 
-// --- check boxes --------------------------------------------------------------
+// Check boxes
 
 TEST_F(ButtonTest, ACheckBoxClickTogglesWithOneEventAndNoClick) {
   ui::CheckBox* check = Add(new ui::CheckBox(), L"c");
@@ -327,7 +327,7 @@ TEST_F(ButtonTest, ACheckBoxWithOnlyASelectedImageSizesByIt) {
   EXPECT_EQ(32, check->GetPos().Height());
 }
 
-// --- options ----------------------------------------------------------------
+// Options
 
 TEST_F(ButtonTest, ClickingAnOptionSelectsItAndDeselectsTheGroup) {
   ui::Option* a = Add(new ui::Option(), L"A");

@@ -18,7 +18,7 @@
 #include "tests/ui/argb_probe.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/control/circle_progress.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/render/render_context.h"
 #include "ui/render/render_factory.h"
 

@@ -16,7 +16,7 @@
 #include "ui/box/list_container_element.h"
 #include "ui/control/combo.h"
 #include "ui/control/combo_wnd.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 
 namespace ui {
@@ -27,7 +27,7 @@ static void PrintTo(const Rect& r, std::ostream* os) {
 
 namespace {
 
-// --- Plain arithmetic
+// Plain arithmetic
 
 TEST(ComboMath, DropHeightIsTheElementsPlusTheFrameUpToTheLimit) {
   struct Case {
@@ -71,7 +71,7 @@ TEST(ComboMath, DropRectSitsBelowWithAGapOrOnTheTopEdge) {
   }
 }
 
-// --- Real combos
+// Real combos
 
 ui::Rect WindowRectOf(HWND hwnd) {
   RECT r{};

@@ -16,7 +16,7 @@
 #include "ui/box/child_box.h"
 #include "ui/box/tab_box.h"
 #include "ui/control/progress.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/ui_globals.h"
 #include "ui/render/render_context.h"
 #include "ui/render/render_factory.h"

@@ -104,17 +104,16 @@ TEST(ControlGalleryTest, WritesEveryPageShowingTheStatesItClaims) {
       EXPECT_LT(fill, (92 + 220) * 24 + 3000);
     }
   }
-  // --- the range controls and lists page
+  // The range controls and lists page
   // The tile box lays out its seven cells, two of each page colour, about
   // 68 x 28 each; a grid that lost its columns or rows falls short.
   Picture ranges;
   ASSERT_TRUE(LoadPicture(out.path() + L"\\ranges-en.png", &ranges));
   EXPECT_GT(ranges.Count(kPageOne), 2 * 60 * 25);
   EXPECT_GT(ranges.Count(kPageTwo), 2 * 60 * 25);
-  // --- end of the range controls and lists page
 }
 
-// --- combo page
+// Combo page
 TEST(ControlGalleryTest, TheComboPagesShowTheChoiceClosedAndOpen) {
   ui::GdiplusSession gdiplus;
   test::TempDir out;
@@ -133,6 +132,5 @@ TEST(ControlGalleryTest, TheComboPagesShowTheChoiceClosedAndOpen) {
     EXPECT_GT(open.Count(kItemSelected), 200 * 32 * 7 / 10);
   }
 }
-// --- end of combo page
 
 }  // namespace

@@ -270,7 +270,7 @@ TEST_F(ControlPaintTest, GifWithPlayCountOneStopsOnItsLastFrame) {
   EXPECT_TRUE(Near(0xFF00FF00, Pixel(8, 8))) << "the last (green) frame shows";
 }
 
-// --- Animations on the real 16 ms timer.
+// Animations on the real 16 ms timer.
 
 TEST_F(ControlPaintTest, HideWithoutPlayersIsImmediate) {
   ui::Control control;

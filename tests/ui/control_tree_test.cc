@@ -64,7 +64,7 @@ class ControlTreeTest : public UiTest {
   ui::Box* root_ = nullptr;
 };
 
-// --- Geometry
+// Geometry
 
 TEST_F(ControlTreeTest, SetPosWithoutAWindowStoresQuietly) {
   ui::Control control;
@@ -121,7 +121,7 @@ TEST_F(ControlTreeTest, FindControlSkipsMouseDisabledOnHitTest) {
   EXPECT_EQ(nullptr, control.FindControl(self, &inside, ui::kFindHitTest));
 }
 
-// --- Dispatch
+// Dispatch
 
 TEST_F(ControlTreeTest, HandlersRunInOrderAndFalseStopsTheClimb) {
   ui::Box* root = MakeWindow();
@@ -288,7 +288,7 @@ TEST_F(ControlTreeTest, ContextMenuRequestBecomesAMenuEvent) {
   EXPECT_EQ(77u, wparam);
 }
 
-// --- Layouts
+// Layouts
 
 TEST_F(ControlTreeTest, VerticalStackSharesTheRestAmongStretchChildren) {
   ui::VBox box;
@@ -415,7 +415,7 @@ TEST_F(ControlTreeTest, PaddingAndChildMarginScaleWithDpi) {
   EXPECT_EQ(-6, box.GetLayout()->GetChildMargin());
 }
 
-// --- Box ownership
+// Box ownership
 
 TEST_F(ControlTreeTest, RemovedChildLivesUntilTheWindowsDeletionMessage) {
   ui::Box* root = MakeWindow();

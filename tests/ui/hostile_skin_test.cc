@@ -25,7 +25,7 @@
 #include "tests/ui/probe_controls.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/box/box.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/skin_limits.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window_impl_base.h"

@@ -16,7 +16,7 @@
 #include "tests/ui/label_window.h"
 #include "ui/control/label_format.h"
 #include "ui/control/progress.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 #include "ui/render/render_context.h"
@@ -28,7 +28,7 @@ using test::kBlue;
 using test::kGrey;
 using test::kRed;
 
-// --- plain functions --------------------------------------------------------
+// Plain functions
 
 TEST(LabelFormat, AlignKeywordsGiveTheTextFlags) {
   struct Case {
@@ -252,7 +252,7 @@ TEST(LabelFormat, MeasuringFromTheTextItsPaddingAndSpacing) {
   }
 }
 
-// --- labels in a window -----------------------------------------------------
+// Labels in a window
 
 class LabelTest : public test::LabelWindowTest {
  protected:

@@ -18,7 +18,7 @@
 #include "ui/box/list_container_element.h"
 #include "ui/box/list_selection.h"
 #include "ui/box/tile_layout.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 
 namespace ui {
@@ -33,7 +33,7 @@ static void PrintTo(const Rect& r, std::ostream* os) {
 
 namespace {
 
-// --- Plain arithmetic
+// Plain arithmetic
 
 TEST(ListSelectionMath, KeysStartTheirSearch) {
   struct Case {
@@ -133,7 +133,7 @@ TEST(ListSelectionMath, VisibleAreaLosesPaddingAndTheHorizontalBar) {
             ui::ListVisibleArea(ui::Rect(10, 20, 100, 180), ui::Rect(), 0));
 }
 
-// --- Lists and elements in real windows
+// Lists and elements in real windows
 
 using Log = std::vector<std::string>;
 

@@ -18,7 +18,7 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/box/list_box.h"
 #include "ui/box/list_container_element.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
 #include "ui/render/render_context.h"

@@ -16,7 +16,7 @@
 #include "tests/ui/probe_controls.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/box/box.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/ui_globals.h"
 
 namespace {

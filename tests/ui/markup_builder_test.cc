@@ -2,7 +2,7 @@
 // global registries, window settings, bounded includes and builds, markup
 // events, building into a given box, unknown tags, and top-level controls
 // that have no parent to go to.
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 
 #include <memory>
 #include <string>

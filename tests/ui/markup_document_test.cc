@@ -1,7 +1,7 @@
 // The skin XML parser: document shapes, attributes and entities, every
 // failure text with its location, the nesting cap and the file reader's size
 // boundary, byte-order mark and read errors, on real files.
-#include "ui/core/markup_document.h"
+#include "ui/markup/markup_document.h"
 
 #include <windows.h>
 

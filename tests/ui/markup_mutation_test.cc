@@ -13,7 +13,7 @@
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/markup_mutator.h"
-#include "ui/core/markup_document.h"
+#include "ui/markup/markup_document.h"
 
 namespace {
 

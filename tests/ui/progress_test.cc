@@ -16,7 +16,7 @@
 #include "tests/ui/argb_probe.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/control/progress.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/render/render_context.h"
 #include "ui/render/render_factory.h"

@@ -24,7 +24,7 @@
 #include "ui/control/scroll_bar.h"
 #include "ui/control/text_host.h"
 #include "ui/core/dpi_manager.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/named_fonts.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/test_seam.h"
@@ -34,7 +34,7 @@ namespace {
 
 using ui::Rect;
 
-// --- plain arithmetic -------------------------------------------------------
+// Plain arithmetic
 
 TEST(RichEditMath, UnitsAndOffsets) {
   EXPECT_EQ(300, ui::FontHeightToTwips(-20, 96));
@@ -120,7 +120,7 @@ int CountColorIn(const ui::Window& window, const Rect& rect, uint32_t argb) {
   return count;
 }
 
-// --- the clipboard, saved and put back around each test that uses it ------
+// The clipboard, saved and put back around each test that uses it
 
 class ClipboardKeeper {
  public:
@@ -131,7 +131,7 @@ class ClipboardKeeper {
   std::wstring saved_;
 };
 
-// --- a rich edit in a real window -------------------------------------------
+// A rich edit in a real window
 
 // Records what the control sends to the text services.
 class RecordingEdit : public ui::RichEdit {

@@ -14,7 +14,7 @@
 #include "ui/box/box.h"
 #include "ui/box/scrollable_box.h"
 #include "ui/control/scroll_bar.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/window.h"
 #include "ui/render/render_context.h"

@@ -13,7 +13,7 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/box/scrollable_box.h"
 #include "ui/control/scroll_bar.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/window.h"
 #include "ui/render/render_context.h"

@@ -19,7 +19,7 @@
 #include "ui/box/box.h"
 #include "ui/control/slider.h"
 #include "ui/core/event_args.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/render/render_context.h"
 #include "ui/render/render_factory.h"
 

@@ -17,7 +17,7 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/box/layout.h"
 #include "ui/box/tab_box.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/render/render_context.h"
 #include "ui/render/render_factory.h"

@@ -450,7 +450,7 @@ TEST_F(SkinSeamTest, TheTreeAndTheRenderComeBackAndAClickByNameReachesTheHandler
   EXPECT_EQ((info.rect.top + info.rect.bottom) / 2, ups[0].y);
 }
 
-// --- tvl_driver against a window in a process of its own ------------------
+// Tvl_driver against a window in a process of its own
 
 std::string ReadAll(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);

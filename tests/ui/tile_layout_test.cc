@@ -11,7 +11,7 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/box/list_box.h"
 #include "ui/box/tile_layout.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 
 namespace {
 

@@ -184,7 +184,7 @@ TEST_F(TimerTest, SlowPeriodIsClampedAndFallsBackToFast) {
   EXPECT_NE(0u, manager_->timer_id());
 }
 
-// --- The process-wide manager on successive UI threads.
+// The process-wide manager on successive UI threads.
 
 // Pumps the calling thread's messages until `done` holds; false after a
 // generous hang guard.
@@ -251,7 +251,7 @@ TEST(ProcessTimerManagerTest, EachUiThreadInTurnGetsWorkingTimers) {
   }
 }
 
-// --- Animation player on the same manager.
+// Animation player on the same manager.
 
 class AnimationTest : public TimerTest {
  protected:

@@ -10,7 +10,7 @@
 #include "ui/box/box.h"
 #include "ui/box/tree_view.h"
 #include "ui/core/event_args.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 
 namespace {
 

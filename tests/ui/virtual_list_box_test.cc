@@ -16,7 +16,7 @@
 #include "ui/box/list_container_element.h"
 #include "ui/box/virtual_list_box.h"
 #include "ui/control/scroll_bar.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tests/ui/window_fixture.h"
 
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 
 namespace test {
 namespace {

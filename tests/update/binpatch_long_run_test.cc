@@ -7,8 +7,8 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/update/patch_test_util.h"
-#include "update/binpatch.h"
-#include "update/patch_format.h"
+#include "update/patch/binpatch.h"
+#include "update/patch/patch_format.h"
 
 namespace binpatch {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/update/download_test_util.h"
-#include "update/download_manager.h"
+#include "update/download/download_manager.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/update/download_test_util.h"
-#include "update/file_reply_check.h"
-#include "update/join_url.h"
-#include "update/prefix_hasher.h"
-#include "update/reply_buffer.h"
-#include "update/resume_file.h"
-#include "update/resume_flusher.h"
+#include "update/download/file_reply_check.h"
+#include "update/download/join_url.h"
+#include "update/download/prefix_hasher.h"
+#include "update/download/reply_buffer.h"
+#include "update/download/resume_file.h"
+#include "update/download/resume_flusher.h"
 
 namespace test {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "app/util/file_util.h"
 #include "tests/update/download_test_util.h"
-#include "update/resume_file.h"
+#include "update/download/resume_file.h"
 
 namespace test {
 namespace {

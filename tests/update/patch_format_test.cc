@@ -1,4 +1,4 @@
-#include "update/patch_format.h"
+#include "update/patch/patch_format.h"
 
 #include <gtest/gtest.h>
 

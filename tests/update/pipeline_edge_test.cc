@@ -14,10 +14,10 @@
 #include "app/util/utf8_path.h"
 #include "gtest/gtest.h"
 #include "tests/update/pipeline_fixture.h"
-#include "update/download_manager.h"
-#include "update/enter_game_state.h"
-#include "update/pipeline_support.h"
-#include "update/state.h"
+#include "update/download/download_manager.h"
+#include "update/state/enter_game_state.h"
+#include "update/state/pipeline_support.h"
+#include "update/state/state.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "base/critical_section.h"
 #include "base/thread_registry.h"
 #include "tests/base/thread_test_util.h"
-#include "update/apply_update_state.h"
-#include "update/download_manager.h"
-#include "update/enter_game_state.h"
-#include "update/pipeline_support.h"
-#include "update/prepare_state.h"
-#include "update/state.h"
+#include "update/state/apply_update_state.h"
+#include "update/download/download_manager.h"
+#include "update/state/enter_game_state.h"
+#include "update/state/pipeline_support.h"
+#include "update/state/prepare_state.h"
+#include "update/state/state.h"
 
 namespace test {
 namespace {

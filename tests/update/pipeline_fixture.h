@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "app/launcher_store.h"
-#include "forms/recording_box.h"
+#include "tests/support/recording_box.h"
 #include "tests/support/temp_dir.h"
 #include "tests/update/dev_server.h"
 

@@ -13,11 +13,11 @@
 #include "app/launcher_message.h"
 #include "gtest/gtest.h"
 #include "tests/update/pipeline_fixture.h"
-#include "update/apply_update_state.h"
-#include "update/check_version_state.h"
-#include "update/download_manager.h"
-#include "update/pipeline_support.h"
-#include "update/state.h"
+#include "update/state/apply_update_state.h"
+#include "update/state/check_version_state.h"
+#include "update/download/download_manager.h"
+#include "update/state/pipeline_support.h"
+#include "update/state/state.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
 #include "tests/update/pipeline_fixture.h"
-#include "update/download_files_state.h"
-#include "update/download_manager.h"
-#include "update/pipeline_support.h"
-#include "update/resume_file.h"
-#include "update/state.h"
+#include "update/state/download_files_state.h"
+#include "update/download/download_manager.h"
+#include "update/state/pipeline_support.h"
+#include "update/download/resume_file.h"
+#include "update/state/state.h"
 
 namespace {
 

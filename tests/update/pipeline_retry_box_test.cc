@@ -15,11 +15,11 @@
 #include "tests/update/pipeline_fixture.h"
 #include "tools/driver/seam_client.h"
 #include "ui/control/button.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
-#include "update/state.h"
+#include "update/state/state.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "gtest/gtest.h"
 #include "tests/base/thread_test_util.h"
 #include "tests/update/pipeline_fixture.h"
-#include "update/pipeline_support.h"
-#include "update/state.h"
+#include "update/state/pipeline_support.h"
+#include "update/state/state.h"
 
 namespace {
 
@@ -260,7 +260,7 @@ class SequenceTest : public test::PipelineTest {
   HANDLE game_mutex_ = nullptr;
 };
 
-// --- Runs whose states follow from the server, the disk and the player ---
+// Runs whose states follow from the server, the disk and the player
 
 class SequenceFlow;
 
@@ -626,7 +626,7 @@ INSTANTIATE_TEST_SUITE_P(Pipeline,
                            return std::string(info.param.name);
                          });
 
-// --- The skin reload holds the switch to the idle state ---
+// The skin reload holds the switch to the idle state
 
 TEST_F(SequenceTest, IdleStateWaitsForTheSkinReload) {
   InstallLauncher({{"notes.txt", "notes"}, {"resources.zip", "skin"}}, "1.0.0");
@@ -655,7 +655,7 @@ TEST_F(SequenceTest, IdleStateWaitsForTheSkinReload) {
   EXPECT_EQ(0, store()->skinArchiveChanged.load());
 }
 
-// --- The game start refused: the notice, and the idle state stays ---
+// The game start refused: the notice, and the idle state stays
 
 struct StartRefusedCase {
   const char* name;
@@ -712,7 +712,7 @@ INSTANTIATE_TEST_SUITE_P(Pipeline,
                            return std::string(info.param.name);
                          });
 
-// --- The local map rebuilt by hashing the game folder ---
+// The local map rebuilt by hashing the game folder
 
 struct HashCase {
   const char* name;
@@ -782,7 +782,7 @@ INSTANTIATE_TEST_SUITE_P(Pipeline,
                            return std::string(info.param.name);
                          });
 
-// --- The server options of the launcher's directory reply ---
+// The server options of the launcher's directory reply
 
 struct OthersCase {
   const char* name;

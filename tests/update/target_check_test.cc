@@ -9,7 +9,7 @@
 
 #include "app/util/md5.h"
 #include "tests/support/temp_dir.h"
-#include "update/target_check.h"
+#include "update/state/target_check.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "app/data/version_map.h"
 #include "app/launcher_store.h"
-#include "update/apply_update_state.h"
-#include "update/state.h"
+#include "update/state/apply_update_state.h"
+#include "update/state/state.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 3 && argc != 4) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "update/download_manager.h"
+#include "update/download/download_manager.h"
 
 namespace {
 

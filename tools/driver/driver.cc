@@ -27,7 +27,7 @@
 //                                         (TerminateProcess, as a crash would)
 //                                         and wait until they have ended
 // The framework's test seam (the window's process started with
-// TVL_UI_TEST_SEAM=1; see ARCHITECTURE.md). CLASS picks the top-level window
+// TVL_UI_TEST_SEAM=1; see ui/core/README.md). CLASS picks the top-level window
 // by its window class; without it, the first top-level window that answers:
 //   tvl_driver ui-tree OUT.json [CLASS]  its control tree as JSON
 //   tvl_driver ui-render OUT.png [CLASS] its offscreen render as PNG

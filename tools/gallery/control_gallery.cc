@@ -36,13 +36,12 @@
 #include "ui/box/tab_box.h"
 #include "ui/control/option.h"
 #include "ui/core/language_table.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window_impl_base.h"
-// --- combo page
+// Combo page
 #include "tools/gallery/combo_page.h"
-// --- end of combo page
 
 namespace {
 
@@ -279,7 +278,7 @@ bool ContainersPage(const std::wstring& root, const std::wstring& out_dir) {
   return ok;
 }
 
-// --- combo page
+// Combo page
 bool ComboPageOf(const std::wstring& root, const std::wstring& out_dir) {
   auto language_of = [](const wchar_t* suffix) -> const Language* {
     for (const Language& language : kLanguages) {
@@ -301,11 +300,10 @@ bool ComboPageOf(const std::wstring& root, const std::wstring& out_dir) {
   kit.close = [](ui::Window* window) { CloseWindow(window); };
   return gallery::ComboPage(kit);
 }
-// --- end of combo page
 
 }  // namespace
 
-// --- range controls and lists page (range_lists_page.cc) ---------------------
+// Range controls and lists page (range_lists_page.cc)
 // Sets the page's data and scroll position; false when the page lacks them.
 bool PrepareRangeListsPage(ui::Window* window);
 
@@ -326,7 +324,6 @@ bool RangeListsPage(const std::wstring& root, const std::wstring& out_dir) {
 }
 
 }  // namespace
-// --- end of range controls and lists page ------------------------------------
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 5) {

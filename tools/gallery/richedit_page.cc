@@ -17,7 +17,7 @@
 #include "tools/shots/shots.h"
 #include "ui/box/box.h"
 #include "ui/control/rich_edit.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"

@@ -56,7 +56,7 @@ void FillStore(LauncherStore* store,
   store->ApplyCommonConfig(common);
 }
 
-// --- web panel
+// Web panel
 // The browser's notifications reach the window as tasks posted to thread 0,
 // so the panel's pictures are taken from a task inside a running UI loop of
 // a registered thread 0 (this thread, for the time of the shots), and its
@@ -121,7 +121,6 @@ class PanelShots : public pbase::FrameworkThread {
   std::string common_;
   bool ok_ = false;
 };
-// --- end of web panel
 
 }  // namespace
 
@@ -164,12 +163,11 @@ int wmain(int argc, wchar_t** argv) {
     ::DestroyWindow(window);
     tools::Pump(50);
   }
-  // --- web panel
+  // Web panel
   {
     PanelShots panel(&shots, common);
     panel.RunOnCurrentThreadWithLoop(pbase::MessageLoop::kUILoop);
     all = panel.ok() && all;
   }
-  // --- end of web panel
   return shots.Finish(all);
 }

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "update/binpatch.h"
+#include "update/patch/binpatch.h"
 
 int wmain(int argc, wchar_t** argv) {
   bool in_memory = argc > 1 && std::wcscmp(argv[1], L"--in-memory") == 0;

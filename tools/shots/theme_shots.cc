@@ -7,7 +7,7 @@
 #include "app/font_util.h"
 #include "tools/shots/shots.h"
 #include "ui/core/dpi_manager.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/ui_globals.h"
 
 namespace tools {

@@ -32,7 +32,7 @@
 #include "tools/shots/shots.h"
 #include "ui/box/box.h"
 #include "ui/core/event_args.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 #include "ui/render/gdiplus_api.h"
@@ -140,7 +140,7 @@ bool PumpUntilPresented(ui::Window* window, DWORD timeout_ms) {
   return true;
 }
 
-// --- The peer: a bare Win32 window drawing the background with GDI+.
+// The peer: a bare Win32 window drawing the background with GDI+.
 Gdiplus::Bitmap* g_background = nullptr;
 bool g_peer_presented = false;
 

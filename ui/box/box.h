@@ -35,7 +35,7 @@ class Box : public Control {
   explicit Box(Layout* layout = nullptr);
   ~Box() override;
 
-  // --- Control overrides
+  // Control overrides
   void SetWindowAndParent(Window* window, Box* parent, bool init) override;
   Size MeasureSize(Size available) override;
   void SetPos(Rect rect) override;
@@ -54,7 +54,7 @@ class Box : public Control {
   void ReleaseRenderCache() override;
   void ClearImageCache() override;
 
-  // --- the box's own virtual operations, in their fixed order
+  // The box's own virtual operations, in their fixed order
   // The index of the next visible, enabled list element among the children
   // from `start` (clamped); a backward search that finds none searches
   // forward from 0. -1 when there is none.

@@ -326,7 +326,7 @@ Size MeasureStack(const std::vector<Control*>& children,
 
 }  // namespace
 
-// --- VLayout
+// VLayout
 
 Size VLayout::ArrangeChildren(const std::vector<Control*>& children, Rect rect) {
   return ArrangeStack(children, rect, child_margin_, StackAxis{true}, owner_);
@@ -336,7 +336,7 @@ Size VLayout::MeasureChildren(const std::vector<Control*>& children, Size availa
   return MeasureStack(children, available, child_margin_, padding_, StackAxis{true});
 }
 
-// --- HLayout
+// HLayout
 
 Size HLayout::ArrangeChildren(const std::vector<Control*>& children, Rect rect) {
   return ArrangeStack(children, rect, child_margin_, StackAxis{false}, owner_);

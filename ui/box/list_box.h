@@ -57,7 +57,7 @@ class ListBox : public ScrollableBox, public IListOwner {
   explicit ListBox(Layout* layout = nullptr);
   ~ListBox() override;
 
-  // --- overrides of the scrollable box
+  // Overrides of the scrollable box
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void HandleEvent(EventArgs* args) override;
   void DispatchEvent(EventArgs* args) override;
@@ -67,13 +67,13 @@ class ListBox : public ScrollableBox, public IListOwner {
   bool Remove(Control* control) override;
   void RemoveAll() override;
 
-  // --- IListOwner
+  // IListOwner
   int32_t GetCurSel() const override { return current_selection_; }
   bool SelectItem(int32_t index, bool take_focus = false, bool trigger = true) override;
   void EnsureVisible(const Rect& rect) override;
   void StopScroll() override;
 
-  // --- the list's own virtual operations, in their fixed order
+  // The list's own virtual operations, in their fixed order
   // Scrolls a child's top to the list's top; false when it is no child,
   // nothing scrolls, or the child is above the top already.
   virtual bool ScrollItemToTop(Control* control);

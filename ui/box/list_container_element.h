@@ -34,7 +34,7 @@ class ListContainerElement : public OptionTemplate<Box> {
   ListContainerElement();
   ~ListContainerElement() override;
 
-  // --- overrides of the option box
+  // Overrides of the option box
   void SetVisibleAnimated(bool visible) override;
   void HandleEvent(EventArgs* args) override;
   // Selecting asks the owner to select this element (when it is enabled);

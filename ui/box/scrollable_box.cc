@@ -101,7 +101,7 @@ bool ScrollableBox::GetContentScroll(Point* offset, bool* vertical_range) const 
   return true;
 }
 
-// --- bars -------------------------------------------------------------------
+// Bars
 
 std::unique_ptr<ScrollBar> ScrollableBox::MakeBar(bool horizontal) {
   auto bar = std::make_unique<ScrollBar>();
@@ -156,7 +156,7 @@ void ScrollableBox::SetMouseEnabled(bool enabled) {
   Box::SetMouseEnabled(enabled);
 }
 
-// --- positioning ------------------------------------------------------------
+// Positioning
 
 void ScrollableBox::SetPos(Rect rect) {
   const bool at_bottom = hold_end_ && IsVerticalActive() &&
@@ -279,7 +279,7 @@ void ScrollableBox::SettleScrollBar(ScrollBar* bar, int64_t overflow, const Rect
   SetPos(pos_);
 }
 
-// --- attributes ---------------------------------------------------------------
+// Attributes
 
 void ScrollableBox::SetAttribute(const std::wstring& name, const std::wstring& value) {
   if (name == L"vscrollbar") {
@@ -309,7 +309,7 @@ void ScrollableBox::SetAttribute(const std::wstring& name, const std::wstring& v
   }
 }
 
-// --- painting -------------------------------------------------------------------
+// Painting
 
 void ScrollableBox::PaintChildren(IRenderContext* context, const Rect& rect) {
   if (!rect.Intersects(pos_))
@@ -375,7 +375,7 @@ void ScrollableBox::ClearImageCache() {
     vertical_bar_->ClearImageCache();
 }
 
-// --- finding and the pointer ----------------------------------------------------
+// Finding and the pointer
 
 Control* ScrollableBox::FindControl(const FindControlCallback& match,
                                     void* data,

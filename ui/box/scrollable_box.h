@@ -52,7 +52,7 @@ class ScrollableBox : public Box {
   explicit ScrollableBox(Layout* layout = nullptr);
   ~ScrollableBox() override;
 
-  // --- Control and Box overrides
+  // Control and Box overrides
   void SetWindowAndParent(Window* window, Box* parent, bool init) override;
   void SetPos(Rect rect) override;
   void SetMouseEnabled(bool enabled) override;
@@ -68,7 +68,7 @@ class ScrollableBox : public Box {
   bool OnMouseLeave(EventArgs* args) override;
   bool GetContentScroll(Point* offset, bool* vertical_range) const override;
 
-  // --- the scrollable box's own virtual operations, in their fixed order
+  // The scrollable box's own virtual operations, in their fixed order
   // (horizontal, vertical) position; 0 for a direction whose bar is not
   // active (missing or of range 0).
   virtual Size GetScrollPos() const;
@@ -108,7 +108,7 @@ class ScrollableBox : public Box {
   // Arranges the children in `rect`; the room they need.
   virtual Size ArrangeContent(Rect rect);
 
-  // --- plain operations
+  // Plain operations
   // Slides the content from a vertical render offset `offset` back to 0.
   void PlayRenderOffsetYAnimation(int32_t offset);
   const std::vector<int32_t>& GetChildScrollOffsets() const { return child_scroll_offsets_; }

@@ -260,7 +260,7 @@ void ScrollableBox::ScrollDownBy(int32_t delta) {
   SetScrollPos(Size{pos.width, pos.height + delta});
 }
 
-// --- input ------------------------------------------------------------------
+// Input
 
 void ScrollableBox::HandleEvent(EventArgs* args) {
   const EventType type = args->type;

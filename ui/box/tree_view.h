@@ -37,7 +37,7 @@ class TreeNode : public ListContainerElement {
   TreeNode();
   ~TreeNode() override;
 
-  // --- overrides of the list element
+  // Overrides of the list element
   // Its own flags, and every ancestor node expanded and visible.
   bool IsVisible() const override;
   void SetInheritedVisible(bool visible) override;
@@ -71,7 +71,7 @@ class TreeView : public ListBox {
   TreeView();
   ~TreeView() override;
 
-  // --- overrides of the list box
+  // Overrides of the list box
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void SetWindowAndParent(Window* window, Box* parent, bool init) override;
   bool Add(Control* control) override;

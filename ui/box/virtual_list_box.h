@@ -74,7 +74,7 @@ class VirtualListBox : public ListBox {
  public:
   VirtualListBox();
 
-  // --- overrides of the list box
+  // Overrides of the list box
   void SetPos(Rect rect) override;
   void HandleEvent(EventArgs* args) override;
   void RemoveAll() override;
@@ -82,7 +82,7 @@ class VirtualListBox : public ListBox {
   // Remembers the data item the selected element shows.
   bool SelectItem(int32_t index, bool take_focus = false, bool trigger = true) override;
 
-  // --- the virtual list's own operations, in their fixed order
+  // The virtual list's own operations, in their fixed order
   virtual void SetDataProvider(VirtualListDataProvider* provider);
   virtual void SetElementHeight(int32_t height);
   // Makes up to `count` elements (no more than there are items) and fills

@@ -28,7 +28,7 @@ class CheckBoxTemplate : public ButtonTemplate<B> {
   CheckBoxTemplate();
   ~CheckBoxTemplate() override;
 
-  // --- overrides
+  // Overrides
   void Activate() override;
   Image* GetMeasureImage() override;
   bool HasHotAppearance() override;
@@ -37,7 +37,7 @@ class CheckBoxTemplate : public ButtonTemplate<B> {
   void PaintStateImage(IRenderContext* context) override;
   void PaintText(IRenderContext* context) override;
 
-  // --- the check box's own virtual operation
+  // The check box's own virtual operation
   // An unchanged flag does nothing; otherwise it is stored, announced when
   // `trigger_event` and the control has a window, and repainted.
   virtual void SetSelected(bool selected, bool trigger_event = false);

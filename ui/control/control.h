@@ -88,14 +88,14 @@ class Control : public PlaceHolder, public StateImageOwner {
   Control();
   ~Control() override;
 
-  // --- StateImageOwner: the control's own image drawing and hot fade.
+  // StateImageOwner: the control's own image drawing and hot fade.
   bool DrawStateImage(IRenderContext* context,
                       Image& image,
                       const std::wstring& modifier,
                       int fade) override;
   HotFade GetStateImageFade() const override { return GetHotFade(); }
 
-  // --- virtual operations, in their fixed order (after PlaceHolder's)
+  // Virtual operations, in their fixed order (after PlaceHolder's)
   Size MeasureSize(Size available) override;
   Rect GetPos(bool include_shadow = true) const override;
   void SetPos(Rect rect) override;
@@ -166,7 +166,7 @@ class Control : public PlaceHolder, public StateImageOwner {
   virtual void PaintText(IRenderContext* context);
   virtual void PaintBorder(IRenderContext* context);
 
-  // --- events
+  // Events
   // Builds a record with this control as sender and dispatches it.
   void SendEvent(EventType type,
                  WPARAM wparam = 0,
@@ -184,11 +184,11 @@ class Control : public PlaceHolder, public StateImageOwner {
                             const std::wstring& attributes,
                             EventArgs* args);
 
-  // --- attributes
+  // Attributes
   void SetClass(const std::wstring& classes);
   void ApplyAttributeList(const std::wstring& list);
 
-  // --- state and appearance
+  // State and appearance
   ControlState GetState() const { return state_; }
   void SetState(ControlState state);
   int32_t GetAlpha() const { return alpha_; }
@@ -227,7 +227,7 @@ class Control : public PlaceHolder, public StateImageOwner {
   void SetChannel(const std::wstring& channels);
   ControlAnimator& animator() { return animator_; }
 
-  // --- images
+  // Images
   Image& GetBkImage() { return bk_image_; }
   void SetBkImage(const std::wstring& descriptor);
   StateImageMap& GetStateImages() { return state_images_; }

@@ -41,14 +41,14 @@ class LabelTemplate : public B {
   LabelTemplate();
   ~LabelTemplate() override;
 
-  // --- overrides of the base
+  // Overrides of the base
   void Activate() override;
   Size MeasureText(Size available, bool needs_measure) override;
   bool HasHotAppearance() override;
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void PaintText(IRenderContext* context) override;
 
-  // --- the label's own virtual operations, in their fixed order
+  // The label's own virtual operations, in their fixed order
   // The text, or the current language's string of the text id when the
   // text is empty.
   virtual std::wstring GetText() const;
@@ -73,7 +73,7 @@ class LabelTemplate : public B {
   // Pixels after each character; only with a text effect.
   virtual void SetTextEffectOption(int32_t value);
 
-  // --- plain operations
+  // Plain operations
   // An empty name is ignored; a hot colour also switches the hot fade on.
   void SetStateTextColor(ControlState state, const std::wstring& color);
   std::wstring GetStateTextColor(ControlState state) const;

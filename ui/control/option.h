@@ -30,7 +30,7 @@ class OptionTemplate : public CheckBoxTemplate<B> {
   OptionTemplate() = default;
   ~OptionTemplate() override;
 
-  // --- overrides
+  // Overrides
   void SetWindow(Window* window) override;
   void SetWindowAndParent(Window* window, Box* parent, bool init) override;
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
@@ -40,7 +40,7 @@ class OptionTemplate : public CheckBoxTemplate<B> {
   void SetSelected(bool selected, bool trigger_event = false) override;
   void Activate() override;
 
-  // --- the option's own virtual operations
+  // The option's own virtual operations
   virtual std::wstring GetGroup() const { return group_; }
   // Leaves the old group, joins the new one (with a window) and applies the
   // current flag within it, announcing it.

@@ -39,7 +39,7 @@ class PlaceHolder : public virtual pbase::SupportWeakCallback {
   PlaceHolder(const PlaceHolder&) = delete;
   PlaceHolder& operator=(const PlaceHolder&) = delete;
 
-  // --- virtual operations, in their fixed order
+  // Virtual operations, in their fixed order
   virtual Window* GetWindow() const { return window_; }
   // Binds a control to its window without a parent (the markup builder).
   virtual void SetWindow(Window* window) { window_ = window; }
@@ -55,7 +55,7 @@ class PlaceHolder : public virtual pbase::SupportWeakCallback {
   virtual void Invalidate();
   virtual void RelayoutSelf();
 
-  // --- plain operations
+  // Plain operations
   const std::wstring& GetName() const { return name_; }
   void SetName(const std::wstring& name) { name_ = name; }
   Box* GetParent() const { return parent_; }

@@ -64,7 +64,7 @@ class Progress : public LabelTemplate<Control> {
   void ClearImageCache() override;
   void PaintStateImage(IRenderContext* context) override;
 
-  // --- the progress bar's own virtual operation, after the label's
+  // The progress bar's own virtual operation, after the label's
   // The filled part relative to the control's top-left corner.
   virtual Rect GetProgressRect();
   // Whether the bar draws `a` and `b` the same at its present size: a bar

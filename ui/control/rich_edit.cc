@@ -104,7 +104,7 @@ void RichEdit::SetTimerManager(TimerManager* manager) {
   ScrollableBox::SetTimerManager(manager);
 }
 
-// --- init, attributes
+// Init, attributes
 
 void RichEdit::OnInit() {
   if (initialized_)
@@ -258,7 +258,7 @@ void RichEdit::SetAttribute(const std::wstring& name, const std::wstring& value)
   }
 }
 
-// --- text
+// Text
 
 HRESULT RichEdit::SendTextServicesMessage(UINT message,
                                           WPARAM wparam,
@@ -406,7 +406,7 @@ std::wstring RichEdit::GetPromptText() const {
   return prompt_text_;
 }
 
-// --- measuring and layout
+// Measuring and layout
 
 namespace {
 
@@ -558,7 +558,7 @@ void RichEdit::ScrollToRight() {
   SendTextServicesMessage(WM_HSCROLL, SB_RIGHT, 0, &result);
 }
 
-// --- painting
+// Painting
 
 void RichEdit::Paint(IRenderContext* context, const Rect& rect) {
   if (!rect.Intersects(pos_))

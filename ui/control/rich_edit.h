@@ -105,7 +105,7 @@ class RichEdit : public ScrollableBox {
   RichEdit();
   ~RichEdit() override;
 
-  // --- overrides
+  // Overrides
   void OnInit() override;
   Size MeasureSize(Size available) override;
   void SetPos(Rect rect) override;
@@ -126,7 +126,7 @@ class RichEdit : public ScrollableBox {
   void ScrollToLeft() override;
   void ScrollToRight() override;
 
-  // --- the rich edit's own virtual operations, in their fixed order
+  // The rich edit's own virtual operations, in their fixed order
   virtual void SetTextColor(const std::wstring& color);
   virtual std::string GetUTF8Text();
   virtual void SetUTF8Text(const std::string& text);
@@ -140,7 +140,7 @@ class RichEdit : public ScrollableBox {
   virtual void OnTextNotify(DWORD code, void* data);
   virtual bool NotifyTextChanged();
 
-  // --- text
+  // Text
   void SetText(const std::wstring& text);
   std::wstring GetText();
   int32_t GetTextLength();
@@ -152,7 +152,7 @@ class RichEdit : public ScrollableBox {
   void SetPromptTextId(const std::wstring& id);
   std::wstring GetPromptText() const;
 
-  // --- input (rich_edit_input.cc)
+  // Input (rich_edit_input.cc)
   void OnKeyDown(EventArgs* args);
   // Inserts the digits of the clipboard's text in place of the selection
   // (nothing when there is none); the clipboard stays as it was.
@@ -165,7 +165,7 @@ class RichEdit : public ScrollableBox {
   std::wstring HitTestCustomLink(Point point);
   void AddCustomLink(CHARRANGE range, const std::wstring& url);
 
-  // --- what the host reads and sets
+  // What the host reads and sets
   CTxtWinHost* GetHost() const { return host_; }
   const std::wstring& GetCurrentTextColor() const { return current_text_color_; }
   const std::wstring& GetFontId() const { return font_id_; }

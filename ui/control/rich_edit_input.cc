@@ -301,7 +301,7 @@ void RichEdit::ForwardMouseMessage(UINT message, EventArgs* args) {
                           MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)), &result);
 }
 
-// --- caret and timers
+// Caret and timers
 
 BOOL RichEdit::ShowCaret(bool show) {
   caret_flag_.Cancel();
@@ -342,7 +342,7 @@ void RichEdit::KillTimer(UINT id) {
   timer_flags_.erase(it);
 }
 
-// --- notifications and links
+// Notifications and links
 
 void RichEdit::OnTextNotify(DWORD code, void* data) {
   Window* window = GetWindow();

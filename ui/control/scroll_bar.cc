@@ -138,7 +138,7 @@ ScrollBar::~ScrollBar() {
   timer_flag_.Cancel();
 }
 
-// --- geometry -------------------------------------------------------------
+// Geometry
 
 void ScrollBar::SetPos(Rect rect) {
   Control::SetPos(rect);
@@ -236,7 +236,7 @@ void ScrollBar::SetHorizontal(bool horizontal) {
     RelayoutAncestor();
 }
 
-// --- attributes and images -------------------------------------------------
+// Attributes and images
 
 namespace {
 
@@ -341,7 +341,7 @@ void ScrollBar::ClearImageCache() {
   }
 }
 
-// --- painting ---------------------------------------------------------------
+// Painting
 
 std::wstring ScrollBar::PartModifier(const Rect& part) const {
   wchar_t text[96];
@@ -437,7 +437,7 @@ void ScrollBar::Paint(IRenderContext* context, const Rect& rect) {
   PaintRail(context);
 }
 
-// --- input ------------------------------------------------------------------
+// Input
 
 void ScrollBar::StepOwnPosition(int64_t delta) {
   const int64_t target = Clamp64(position_ + delta, 0, range_);

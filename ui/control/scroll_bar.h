@@ -70,7 +70,7 @@ class ScrollBar : public Control {
   ScrollBar();
   ~ScrollBar() override;
 
-  // --- Control overrides
+  // Control overrides
   void SetPos(Rect rect) override;
   void SetVisible(bool visible) override;
   void SetEnabled(bool enabled) override;

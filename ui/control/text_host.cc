@@ -222,7 +222,7 @@ void CTxtWinHost::ActivateInPlace() {
     SetFlag(kInPlaceActive, false);
 }
 
-// --- IUnknown
+// IUnknown
 
 HRESULT CTxtWinHost::QueryInterface(REFIID iid, void** object) {
   if (!object)
@@ -247,7 +247,7 @@ ULONG CTxtWinHost::Release() {
   return count;
 }
 
-// --- ITextHost
+// ITextHost
 
 HDC CTxtWinHost::TxGetDC() {
   Window* window = control_ ? control_->GetWindow() : nullptr;

@@ -102,12 +102,12 @@ class CTxtWinHost : public ITextHost {
   SIZEL GetExtent() const { return extent_; }
   ULONG GetRefCountForTesting() const { return ref_count_; }
 
-  // --- IUnknown
+  // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
 
-  // --- ITextHost
+  // ITextHost
   HDC TxGetDC() override;
   INT TxReleaseDC(HDC dc) override;
   BOOL TxShowScrollBar(INT bar, BOOL show) override;

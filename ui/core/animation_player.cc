@@ -103,7 +103,7 @@ double AnimationDistanceAt(const AnimationCurve& curve, double t) {
          curve.decel_start_speed * u;
 }
 
-// --- AnimationPlayerBase
+// AnimationPlayerBase
 
 AnimationPlayerBase::AnimationPlayerBase() = default;
 
@@ -219,7 +219,7 @@ void AnimationPlayerBase::Complete() {
   }
 }
 
-// --- AnimationPlayer
+// AnimationPlayer
 
 AnimationPlayer::AnimationPlayer() {
   Init();

@@ -14,7 +14,7 @@
 // cannot freeze the window. Without the switch, or for an unknown kind or a
 // handle that is no other window, the message is left to the default
 // procedure (result 0). tools/driver (ui-tree, ui-render, ui-click) is the
-// requester scripts use; ARCHITECTURE.md describes the JSON.
+// requester scripts use; ui/core/README.md describes the JSON.
 //
 // Plain functions over a window or a control tree; thread 0 (the window's
 // thread). Describers are registered at start-up, before windows answer.

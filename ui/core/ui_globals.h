@@ -90,7 +90,7 @@ class UiGlobals {
   static void SetDefaultDisabledTextColor(const std::wstring& name);
   static const std::wstring& GetDefaultDisabledTextColor();
 
-  // --- Decoded images (image_cache.cc), shared while anyone holds them.
+  // Decoded images (image_cache.cc), shared while anyone holds them.
   // The image at `path` (archive member first, then the file); the same
   // object while it lives, decoded again after its last holder let go. Null
   // when it cannot be read or decoded.
@@ -101,7 +101,7 @@ class UiGlobals {
   static void ClearImageCache();
   static size_t ImageCacheSize();
 
-  // --- Layouts built into boxes (layout_cache.cc). The outermost element
+  // Layouts built into boxes (layout_cache.cc). The outermost element
   // of the layout describes `box` itself: its attributes go to the box and
   // its children into it. The cached forms parse each path once.
   static void FillBox(Box* box, const std::wstring& path, CreateControlCallback callback);
@@ -110,14 +110,14 @@ class UiGlobals {
   static Box* CreateBoxWithCache(const std::wstring& path, CreateControlCallback callback);
   static size_t LayoutCacheSize();
 
-  // --- Live windows (window_list.cc), in the order they were bound.
+  // Live windows (window_list.cc), in the order they were bound.
   static void AddWindow(Window* window);
   static void RemoveWindow(Window* window);
   static const std::vector<Window*>& GetWindows();
   static Window* FindWindowByHandle(HWND hwnd);
   static void ClearWindowList();
 
-  // --- Skin failures ("Failed to load xml file ..."): a message box unless
+  // Skin failures ("Failed to load xml file ..."): a message box unless
   // a reporter is installed (tests install one so nothing ever blocks).
   using ErrorReporter = std::function<void(const std::wstring& caption, const std::wstring& text)>;
   static void SetErrorReporter(ErrorReporter reporter);
@@ -182,7 +182,7 @@ class UiGlobals {
   static const CreateControlCallback& GetCreateControlCallback();
   static void SetCreateControlCallback(CreateControlCallback callback);
 
-  // --- Named fonts, text colours and style classes (named_fonts.cc,
+  // Named fonts, text colours and style classes (named_fonts.cc,
   // named_styles.cc). Skins name these entries instead of faces, colour
   // values and attribute lists; global.xml registers them.
 
@@ -223,7 +223,6 @@ class UiGlobals {
 
   // Empties the font, colour and class registries (a skin reload).
   static void RemoveAllNamedResources();
-  // --- end of named fonts, text colours and style classes
 
  private:
   // The archive index and unpacked size of the member named by `path`; false

@@ -130,7 +130,7 @@ class Window : public virtual pbase::SupportWeakCallback {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // --- Overridable operations, in slot order.
+  // Overridable operations, in slot order.
   virtual std::wstring GetWindowClassName() const { return std::wstring(); }
   // A system class to superclass; empty registers an own class.
   virtual std::wstring GetSuperClassName() const { return std::wstring(); }
@@ -155,7 +155,7 @@ class Window : public virtual pbase::SupportWeakCallback {
   // The root's fade-in that the window alpha follows on the first paint.
   virtual void FadeInRoot();
 
-  // --- Binding and the tree.
+  // Binding and the tree.
   // Binds a freshly created handle: paint DC, render context, touch
   // registration, the framework's window list, then message 3025.
   void InitWindow(HWND hwnd);
@@ -172,7 +172,7 @@ class Window : public virtual pbase::SupportWeakCallback {
   // when `dpi_scale`.
   void SetInitialSize(int32_t cx, int32_t cy, bool dpi_scale = true);
 
-  // --- Controls the window keeps.
+  // Controls the window keeps.
   Control* FindControlByName(const std::wstring& name) const;
   // The top-most visible control whose rectangle holds `point`.
   Control* FindControlAt(const Point& point) const;
@@ -197,7 +197,7 @@ class Window : public virtual pbase::SupportWeakCallback {
   void SetCapture();
   void ReleaseCapture();
 
-  // --- Skin settings of the window.
+  // Skin settings of the window.
   void SetResourcePath(const std::wstring& path);
   const std::wstring& GetResourcePath() const { return resource_path_; }
   void AddClass(const std::wstring& name, const std::wstring& attributes);
@@ -228,7 +228,7 @@ class Window : public virtual pbase::SupportWeakCallback {
   HFONT GetDefaultFont() const { return default_font_; }
   const WindowFontInfo& GetDefaultFontInfo() const { return default_font_info_; }
 
-  // --- Shadow.
+  // Shadow.
   bool IsShadowAttached() const { return shadow_.attached; }
   void SetShadowAttached(bool attached) { shadow_.attached = attached; }
   // The margins currently applied round the root (zero without a shadow or
@@ -244,7 +244,7 @@ class Window : public virtual pbase::SupportWeakCallback {
   ShadowBox* GetShadowBox() const { return shadow_.box; }
   Shadow& shadow() { return shadow_; }
 
-  // --- Layout and painting.
+  // Layout and painting.
   // Set by a control's RelayoutSelf: the next paint lays the tree out.
   void SetLayoutPending() { layout_pending_ = true; }
   bool IsLayoutPending() const { return layout_pending_; }
@@ -263,7 +263,7 @@ class Window : public virtual pbase::SupportWeakCallback {
   // system refused does not count.
   int GetPresentCount() const { return present_count_; }
 
-  // --- Option groups, filters, listeners.
+  // Option groups, filters, listeners.
   bool AddOptionGroup(const std::wstring& group, Control* control);
   std::vector<Control*>* GetOptionGroup(const std::wstring& group);
   void RemoveOptionGroup(const std::wstring& group, Control* control);
@@ -273,14 +273,14 @@ class Window : public virtual pbase::SupportWeakCallback {
   void AttachWindowClose(EventCallback callback);
   bool NotifyWindowClose();
 
-  // --- Messages.
+  // Messages.
   LRESULT DoHandleMessage(UINT message, WPARAM wparam, LPARAM lparam, bool& handled);
   LRESULT CallPreviousWndProc(UINT message, WPARAM wparam, LPARAM lparam);
   // Hover bookkeeping for `point`; false when the control under it belongs
   // to another window.
   bool UpdateHover(const Point& point, WPARAM wparam, LPARAM lparam);
 
-  // --- Callbacks for Control::FindControl (control, data) -> a hit or null.
+  // Callbacks for Control::FindControl (control, data) -> a hit or null.
   static Control* RegisterNameCallback(Control* control, void* window);
   static Control* HitTestCallback(Control* control, void* point);
   // Case-sensitive name match; `name` is a const std::wstring*.

@@ -9,7 +9,7 @@
 #include "ui/control/control.h"
 #include "ui/control/rich_edit.h"
 #include "ui/core/dpi_manager.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/string_util.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window_shadow_box.h"

@@ -104,12 +104,11 @@ Point PointFromLParam(LPARAM lparam) {
 
 // Whether the focused control takes the Tab key itself instead of moving the
 // focus.
-// --- rich edit
+// Rich edit
 bool WantsTab(Control* control) {
   auto* edit = dynamic_cast<RichEdit*>(control);
   return edit != nullptr && edit->WantsTab();
 }
-// --- end of rich edit
 
 }  // namespace
 

@@ -118,7 +118,7 @@ void RuntimeCore::Stop() {
   }
 }
 
-// --- Set-up ----------------------------------------------------------------
+// Set-up
 
 void RuntimeCore::set_execute_process_result(int code) {
   std::lock_guard<std::mutex> hold(lock_);
@@ -248,7 +248,7 @@ bool RuntimeCore::PostUi(std::function<void()> task) {
   return ui_.Post(std::move(task));
 }
 
-// --- Browsers ----------------------------------------------------------------
+// Browsers
 
 int RuntimeCore::CreateBrowser(const CefWindowInfo& window_info,
                                CefRefPtr<CefClient> client,
@@ -719,7 +719,7 @@ void RuntimeCore::CloseDevTools(int id) {
     Close(devtools, true);
 }
 
-// --- Page actions ------------------------------------------------------------
+// Page actions
 
 std::shared_ptr<Outcome> RuntimeCore::PostAction(
     int id,
@@ -919,7 +919,7 @@ std::shared_ptr<Outcome> RuntimeCore::LoadResource(int id, const std::string& ur
   }, &io_);
 }
 
-// --- Process messages ---------------------------------------------------------
+// Process messages
 
 bool RuntimeCore::SendProcessMessage(int id, Side from, CefRefPtr<CefProcessMessage> message) {
   CefRefPtr<CefProcessMessage> copy = cef_backend::ReadOnlyCopy(message);
@@ -952,7 +952,7 @@ bool RuntimeCore::SendProcessMessage(int id, Side from, CefRefPtr<CefProcessMess
   });
 }
 
-// --- Render side -----------------------------------------------------------------
+// Render side
 
 CefRefPtr<CefRenderProcessHandler> RuntimeCore::RenderHandler() const {
   CefRefPtr<CefApp> app;
@@ -1179,7 +1179,7 @@ CefRefPtr<CefV8Context> RuntimeCore::frame_context(int id, int64_t frame_id) con
   return frame.context.get();
 }
 
-// --- Logs ---------------------------------------------------------------------------
+// Logs
 
 std::vector<std::string> RuntimeCore::message_log() const {
   std::lock_guard<std::mutex> hold(lock_);

@@ -19,7 +19,7 @@ std::string MouseText(const CefMouseEvent& event) {
 
 }  // namespace
 
-// --- TestBrowser ---------------------------------------------------------
+// TestBrowser
 
 CefRefPtr<CefBrowserHost> TestBrowser::GetHost() {
   if (side_ != Side::kBrowser)
@@ -134,7 +134,7 @@ bool TestBrowser::SendProcessMessage(CefProcessId target_process,
   return core && core->SendProcessMessage(state_->id, side_, message);
 }
 
-// --- TestFrame -----------------------------------------------------------
+// TestFrame
 
 bool TestFrame::Find(FrameState* out) {
   std::lock_guard<std::mutex> hold(state_->lock);
@@ -209,7 +209,7 @@ CefRefPtr<CefV8Context> TestFrame::GetV8Context() {
   return Find(&frame) ? frame.context.get() : nullptr;
 }
 
-// --- TestBrowserHost -------------------------------------------------------
+// TestBrowserHost
 
 void TestBrowserHost::CloseBrowser(bool force_close) {
   state_->Record(std::string("CloseBrowser(") + Bool(force_close) + ")");

@@ -252,7 +252,7 @@ CefRefPtr<CefV8Value> TestRuntime::PageFunction(ScriptFunction function) {
   return TestV8Value::Script(std::move(function));
 }
 
-// --- Backend ---------------------------------------------------------------------
+// Backend
 
 int TestRuntime::ExecuteProcess(const CefMainArgs&, CefRefPtr<CefApp> application) {
   return core_->ExecuteProcess(application);

@@ -58,7 +58,7 @@ class TestRuntime : public cef_backend::Backend {
   TestRuntime();
   ~TestRuntime() override;
 
-  // --- Process set-up ---------------------------------------------------------
+  // Process set-up
   // What CefExecuteProcess answers (default -1: the browser process; 0 or more
   // plays a sub-process start) and whether CefInitialize succeeds (default true).
   void set_execute_process_result(int exit_code);
@@ -93,7 +93,7 @@ class TestRuntime : public cef_backend::Backend {
   // Custom schemes the application registered, in every process.
   std::vector<std::string> custom_schemes() const;
 
-  // --- Threads ------------------------------------------------------------------
+  // Threads
   // Waits until what is queued on the UI thread, the IO thread, the UI
   // thread, the render thread and again on the UI thread has run (so a
   // question, a message and their answers have crossed). False when the hang
@@ -104,10 +104,10 @@ class TestRuntime : public cef_backend::Backend {
   bool PostToUi(std::function<void()> task, int64_t delay_ms = 0);
   bool PostToRender(std::function<void()> task);
 
-  // --- Pages ----------------------------------------------------------------------
+  // Pages
   void AddPage(const std::string& url, const TestPage& page);
 
-  // --- Browsers ---------------------------------------------------------------------
+  // Browsers
   // Every browser created (also closed ones and popups), in creation order;
   // ids run from 1.
   std::vector<int> browser_ids() const;
@@ -134,7 +134,7 @@ class TestRuntime : public cef_backend::Backend {
   std::vector<std::string> host_calls(int id) const;
   std::vector<PaintRecord> paints(int id) const;
 
-  // --- What a page does (played on the UI thread, in posting order) ---------------
+  // What a page does (played on the UI thread, in posting order)
   // The page navigates itself (not a host call).
   void Navigate(int id, const std::string& url);
   std::shared_ptr<Outcome> OpenPopup(int id, const std::string& url, bool user_gesture = true);
@@ -163,7 +163,7 @@ class TestRuntime : public cef_backend::Backend {
   // Console lines the runtime printed because no handler consumed them.
   std::vector<std::string> console_output() const;
 
-  // --- Process messages ---------------------------------------------------------------
+  // Process messages
   // "browser->render 1 Name(arg, ...)" and "render->browser 1 Name(...)".
   std::vector<std::string> message_log() const;
   // As if browser `id`'s render process (or its browser process) sent it: for
@@ -171,7 +171,7 @@ class TestRuntime : public cef_backend::Backend {
   bool SendFromRender(int id, CefRefPtr<CefProcessMessage> message);
   bool SendFromBrowser(int id, CefRefPtr<CefProcessMessage> message);
 
-  // --- Render side ------------------------------------------------------------------------
+  // Render side
   std::vector<std::string> extension_names() const;
   std::string extension_code(const std::string& name) const;
   // Runs `body` on the render thread inside the page context of the frame
@@ -190,7 +190,7 @@ class TestRuntime : public cef_backend::Backend {
   // A page's own script function (for callbacks and registered functions).
   static CefRefPtr<CefV8Value> PageFunction(ScriptFunction function);
 
-  // --- Backend -------------------------------------------------------------------------------
+  // Backend
   int ExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application) override;
   bool Initialize(const CefMainArgs& args,
                   const CefSettings& settings,

@@ -1,0 +1,648 @@
+#include "ui/markup/markup_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cwchar>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "ui/box/box.h"
+#include "ui/box/child_box.h"
+#include "ui/box/layout.h"
+#include "ui/box/list_box.h"
+#include "ui/box/list_container_element.h"
+#include "ui/box/scrollable_box.h"
+#include "ui/box/tab_box.h"
+#include "ui/control/combo.h"
+// Slider, circular progress, tile layout, virtual list, tree view
+#include "ui/box/tile_layout.h"
+#include "ui/box/tree_view.h"
+#include "ui/box/virtual_list_box.h"
+#include "ui/control/circle_progress.h"
+#include "ui/control/slider.h"
+#include "ui/control/control.h"
+#include "ui/control/label.h"
+#include "ui/control/option.h"
+#include "ui/control/progress.h"
+#include "ui/control/rich_edit.h"
+#include "ui/control/scroll_bar.h"
+#include "ui/core/dpi_manager.h"
+#include "ui/core/event_type.h"
+#include "ui/core/language_table.h"
+#include "ui/core/named_resources.h"
+#include "ui/core/resource_path.h"
+#include "ui/core/string_util.h"
+#include "ui/core/window.h"
+#include "ui/core/window_impl_base.h"
+
+namespace ui {
+
+namespace {
+
+// Longest "source" or "count" value an Include is read with.
+constexpr size_t kMaxIncludeValue = 499;
+
+// What one build, with every include it expands, has used so far. The
+// outermost build starts it afresh; the builders of its includes share it.
+struct BuildState {
+  // The layouts being built right now, outermost first: an Include of one
+  // of them would never end. Kept as archive member names, so that other
+  // spellings of the same path are recognised.
+  std::vector<std::wstring> sources;
+  // Builds under way: 1 for the outermost, one more per include level.
+  int depth = 0;
+  int controls = 0;
+  int includes = 0;
+  bool over_budget = false;
+  // The documents this build has included, parsed once each; null for a
+  // layout that could not be loaded.
+  std::map<std::wstring, std::unique_ptr<MarkupBuilder>> included;
+};
+
+BuildState& State() {
+  static BuildState state;
+  return state;
+}
+
+std::wstring SourceKey(const std::wstring& path) {
+  return ResourcePath::ToZipEntryName(ResourcePath::Normalize(path));
+}
+
+class ScopedBuild {
+ public:
+  explicit ScopedBuild(const std::wstring& path) : active_(!path.empty()) {
+    BuildState& state = State();
+    if (state.depth == 0) {
+      state.controls = 0;
+      state.includes = 0;
+      state.over_budget = false;
+    }
+    ++state.depth;
+    if (active_)
+      state.sources.push_back(SourceKey(path));
+  }
+  ~ScopedBuild() {
+    BuildState& state = State();
+    if (active_)
+      state.sources.pop_back();
+    if (--state.depth == 0)
+      state.included.clear();
+  }
+  ScopedBuild(const ScopedBuild&) = delete;
+  ScopedBuild& operator=(const ScopedBuild&) = delete;
+
+  bool outermost() const { return State().depth == 1; }
+
+ private:
+  bool active_;
+};
+
+bool IsUnderWay(const std::wstring& path) {
+  const std::wstring key = SourceKey(path);
+  for (const std::wstring& active : State().sources) {
+    if (::_wcsicmp(active.c_str(), key.c_str()) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The parsed layout an Include names, loaded on its first use in this build.
+MarkupBuilder* IncludedLayout(const std::wstring& source) {
+  auto& included = State().included;
+  const std::wstring key = SourceKey(source);
+  auto it = included.find(key);
+  if (it == included.end()) {
+    auto builder = std::make_unique<MarkupBuilder>();
+    if (!builder->Load(source))
+      builder.reset();
+    it = included.emplace(key, std::move(builder)).first;
+  }
+  return it->second.get();
+}
+
+bool IsResourceTag(const wchar_t* tag) {
+  return std::wcscmp(tag, L"Image") == 0 || std::wcscmp(tag, L"Font") == 0 ||
+         std::wcscmp(tag, L"Class") == 0 || std::wcscmp(tag, L"TextColor") == 0;
+}
+
+// Up to `count` comma-separated integers; the list stops at the end of the
+// text and numbers it lacks stay 0.
+std::vector<int32_t> ReadInts(const wchar_t* text, size_t count) {
+  std::vector<int32_t> values(count, 0);
+  const wchar_t* pos = text;
+  for (size_t i = 0; i < count && pos && *pos; ++i) {
+    wchar_t* end = nullptr;
+    values[i] = static_cast<int32_t>(std::wcstol(pos, &end, 10));
+    if (end == pos)
+      break;
+    pos = end;
+    if (*pos == L',')
+      ++pos;
+  }
+  return values;
+}
+
+Rect ReadRect(const wchar_t* text) {
+  std::vector<int32_t> v = ReadInts(text, 4);
+  return Rect(v[0], v[1], v[2], v[3]);
+}
+
+Rect ScaledRect(const Rect& rect) {
+  RECT r = rect.ToRECT();
+  DpiManager::GetInstance()->ScaleRect(&r);
+  return Rect(r);
+}
+
+// A height from a skin's fraction, truncated. A hostile fraction (huge, NaN)
+// must not reach a float-to-int conversion that is undefined out of range;
+// no work area is taller than this bound anyway.
+int32_t TruncatedHeight(double height) {
+  constexpr double kBound = 1 << 24;
+  if (!std::isfinite(height))
+    return 0;
+  return static_cast<int32_t>(std::max(-kBound, std::min(height, kBound)));
+}
+
+std::wstring Cut(const wchar_t* value) {
+  std::wstring text(value);
+  if (text.size() > kMaxIncludeValue)
+    text.resize(kMaxIncludeValue);
+  return text;
+}
+
+void BuildGlobalXml() {
+  Window scratch;
+  MarkupBuilder builder;
+  Control* stray = builder.Create(L"global.xml", nullptr, &scratch);
+  delete stray;
+}
+
+}  // namespace
+
+std::wstring ClassAttributeList(MarkupNode node, std::wstring* name) {
+  std::vector<std::pair<std::wstring, std::wstring>> attributes;
+  const int count = node.GetAttributeCount();
+  for (int i = 0; i < count; ++i)
+    attributes.emplace_back(node.GetAttributeName(i), node.GetAttributeValue(i));
+  return BuildClassAttributeList(attributes, name);
+}
+
+MarkupBuilder::MarkupBuilder() {
+  document_.set_preserve_whitespace(true);
+}
+
+MarkupBuilder::~MarkupBuilder() = default;
+
+void MarkupBuilder::InstallGlobalResourceLoader() {
+  UiGlobals::SetGlobalResourceLoader(&BuildGlobalXml);
+}
+
+Control* MarkupBuilder::Create(const std::wstring& xml,
+                               CreateControlCallback callback,
+                               Window* window,
+                               Control* parent,
+                               Box* box) {
+  if (!Load(xml))
+    return nullptr;
+  return Build(std::move(callback), window, parent, box);
+}
+
+bool MarkupBuilder::Load(const std::wstring& xml) {
+  if (!xml.empty() && xml[0] == L'<') {
+    if (!document_.LoadFromMemory(xml.c_str()))
+      return false;
+  } else {
+    source_ = xml;
+    bool loaded = false;
+    if (UiGlobals::HasResourceZip()) {
+      if (HGLOBAL data = UiGlobals::GetZipData(UiGlobals::GetResourcePath() + xml)) {
+        const char* bytes = static_cast<const char*>(::GlobalLock(data));
+        // A byte-order mark is dropped as a file on disk has it dropped, so
+        // a layout loads the same from the archive and from the tree.
+        if (bytes && std::strncmp(bytes, "\xEF\xBB\xBF", 3) == 0)
+          bytes += 3;
+        std::wstring text;
+        const bool converted = bytes && StringUtil::Utf8ToWide(bytes, &text);
+        ::GlobalUnlock(data);
+        ::GlobalFree(data);
+        if (!converted || !document_.LoadFromMemory(text.c_str()))
+          return false;
+        loaded = true;
+      }
+    }
+    if (!loaded && !document_.LoadFromFile(xml))
+      return false;
+  }
+  return true;
+}
+
+Control* MarkupBuilder::Build(CreateControlCallback callback,
+                              Window* window,
+                              Control* parent,
+                              Box* box) {
+  callback_ = std::move(callback);
+  failure_reported_ = false;
+  MarkupNode root = document_.GetRoot();
+  if (!root.IsValid())
+    return nullptr;
+  ScopedBuild guard(source_);
+  Control* built = BuildRoot(root, window, parent, box);
+  if (guard.outermost() && State().over_budget) {
+    // The skin cannot be built: a control of its own goes back unmade; what
+    // went into the caller's box stays there, owned by it.
+    if (!parent && !box) {
+      delete built;
+      built = nullptr;
+    }
+    UiGlobals::ReportError(kSkinErrorCaption,
+                           L"Failed to load xml file " + source_.substr(0, MAX_PATH - 1));
+    failure_reported_ = true;
+  }
+  return built;
+}
+
+Control* MarkupBuilder::BuildRoot(MarkupNode root, Window* window, Control* parent, Box* box) {
+  const std::wstring root_name = root.GetName();
+  if (window) {
+    if (root_name == L"Global") {
+      ApplyGlobalAttributes(root);
+      ApplyGlobalResources(root);
+    } else if (root_name == L"Window") {
+      if (window->GetHWND())
+        ApplyWindowAttributes(root, window);
+      ApplyWindowClasses(root, window);
+    }
+  }
+  for (MarkupNode child = root.GetChild(); child.IsValid(); child = child.GetSibling()) {
+    if (IsResourceTag(child.GetName()))
+      continue;
+    if (box) {
+      const int count = child.GetAttributeCount();
+      for (int i = 0; i < count; ++i)
+        box->SetAttribute(child.GetAttributeName(i), child.GetAttributeValue(i));
+      ParseChildren(child, box, window);
+      return box;
+    }
+    return ParseChildren(root, parent, window);
+  }
+  return nullptr;
+}
+
+Control* MarkupBuilder::ParseChildren(MarkupNode node, Control* parent, Window* window) {
+  Control* first = nullptr;
+  for (MarkupNode child = node.GetChild(); child.IsValid(); child = child.GetSibling()) {
+    const std::wstring tag = child.GetName();
+    if (IsResourceTag(tag.c_str()))
+      continue;
+    if (tag == L"Include") {
+      int count = 1;
+      std::wstring source;
+      const int attributes = child.GetAttributeCount();
+      for (int i = 0; i < attributes; ++i) {
+        const std::wstring name = child.GetAttributeName(i);
+        if (name == L"count")
+          count =
+              static_cast<int>(std::wcstol(Cut(child.GetAttributeValue(i)).c_str(), nullptr, 10));
+        else if (name == L"source")
+          source = Cut(child.GetAttributeValue(i));
+      }
+      // Deeper include levels and a layout including itself are left out;
+      // includes past the build's budget make it a skin failure.
+      if (source.empty() || State().depth > kMaxIncludeNesting || IsUnderWay(source))
+        continue;
+      count = std::max(0, std::min(count, kMaxIncludeCount));
+      MarkupBuilder* included = count > 0 ? IncludedLayout(source) : nullptr;
+      for (int i = 0; included != nullptr && i < count && !State().over_budget; ++i) {
+        if (State().includes >= kMaxIncludesPerBuild) {
+          State().over_budget = true;
+          break;
+        }
+        ++State().includes;
+        Control* built = included->Build(callback_, window, parent, nullptr);
+        // Without a parent an included control has nowhere to go.
+        if (!parent)
+          delete built;
+      }
+      continue;
+    }
+    if (State().controls >= kMaxControlsPerBuild) {
+      State().over_budget = true;
+      return first;
+    }
+
+    Control* control = CreateControlByTag(tag);
+    if (!control) {
+      if (tag == L"Event" || tag == L"BubbledEvent") {
+        AttachXmlEvent(tag == L"BubbledEvent", child, parent);
+        continue;
+      }
+      if (const CreateControlCallback& global = UiGlobals::GetCreateControlCallback())
+        control = global(tag);
+      if (!control && callback_)
+        control = callback_(tag);
+      if (!control)
+        continue;
+    }
+    ++State().controls;
+    control->SetWindow(window);
+    const int attributes = child.GetAttributeCount();
+    for (int i = 0; i < attributes; ++i)
+      control->SetAttribute(child.GetAttributeName(i), child.GetAttributeValue(i));
+    if (child.GetChild().IsValid())
+      ParseChildren(child, control, window);
+
+    if (parent) {
+      Box* box = dynamic_cast<Box*>(parent);
+      if (!box) {
+        delete control;
+        return nullptr;
+      }
+      if (!box->Add(control)) {
+        delete control;
+        continue;
+      }
+    } else if (first) {
+      // A second top-level control with no parent to own it.
+      delete control;
+      continue;
+    }
+    if (!first)
+      first = control;
+  }
+  return first;
+}
+
+void MarkupBuilder::AttachXmlEvent(bool bubbled, MarkupNode node, Control* control) {
+  if (!control)
+    return;
+  std::wstring types, receivers, apply;
+  const int count = node.GetAttributeCount();
+  for (int i = 0; i < count; ++i) {
+    const std::wstring name = node.GetAttributeName(i);
+    if (name == L"type")
+      types = node.GetAttributeValue(i);
+    else if (name == L"receiver")
+      receivers = node.GetAttributeValue(i);
+    else if (name == L"applyattribute")
+      apply = node.GetAttributeValue(i);
+  }
+  Box* box = bubbled ? dynamic_cast<Box*>(control) : nullptr;
+  if (bubbled && !box)
+    return;
+  for (const std::wstring& type_name : StringUtil::Split(types, L" ")) {
+    if (type_name.empty())
+      continue;
+    const EventType type = EventTypeFromName(type_name);
+    for (const std::wstring& receiver : StringUtil::Split(receivers, L" ")) {
+      if (receiver.empty())
+        continue;
+      auto handler = control->ToWeakCallback([control, receiver, apply](EventArgs* args) {
+        return control->OnApplyAttributeList(receiver, apply, args);
+      });
+      if (bubbled)
+        box->AttachXmlBubbledEvent(type, handler);
+      else
+        control->AttachXmlEvent(type, handler);
+    }
+  }
+}
+
+void MarkupBuilder::ApplyGlobalAttributes(MarkupNode root) {
+  const int count = root.GetAttributeCount();
+  for (int i = 0; i < count; ++i) {
+    const std::wstring name = root.GetAttributeName(i);
+    const std::wstring value = root.GetAttributeValue(i);
+    if (name == L"disabledfontcolor")
+      UiGlobals::SetDefaultDisabledTextColor(value);
+    else if (name == L"defaultfontcolor")
+      UiGlobals::SetDefaultTextColor(value);
+    else if (name == L"linkfontcolor" || name == L"linkhoverfontcolor" || name == L"selectedcolor")
+      UiGlobals::GetTextColor(value);
+  }
+}
+
+void MarkupBuilder::ApplyGlobalResources(MarkupNode root) {
+  for (MarkupNode child = root.GetChild(); child.IsValid(); child = child.GetSibling()) {
+    const std::wstring tag = child.GetName();
+    const int count = child.GetAttributeCount();
+    if (tag == L"Font") {
+      std::wstring id, face;
+      int size = 12;
+      bool bold = false, underline = false, italic = false, is_default = false;
+      for (int i = 0; i < count; ++i) {
+        const std::wstring name = child.GetAttributeName(i);
+        const std::wstring value = child.GetAttributeValue(i);
+        if (name == L"id")
+          id = value;
+        else if (name == L"name")
+          face = value;
+        else if (name == L"size")
+          size = static_cast<int>(std::wcstol(value.c_str(), nullptr, 10));
+        else if (name == L"bold")
+          bold = value == L"true";
+        else if (name == L"underline")
+          underline = value == L"true";
+        else if (name == L"italic")
+          italic = value == L"true";
+        else if (name == L"default")
+          is_default = value == L"true";
+      }
+      if (!face.empty())
+        UiGlobals::AddFont(id, face, size, bold, underline, italic, is_default);
+    } else if (tag == L"Class") {
+      std::wstring name;
+      std::wstring list = ClassAttributeList(child, &name);
+      if (!name.empty())
+        UiGlobals::AddClass(name, list);
+    } else if (tag == L"TextColor") {
+      std::wstring name, value;
+      for (int i = 0; i < count; ++i) {
+        const std::wstring key = child.GetAttributeName(i);
+        if (key == L"name")
+          name = child.GetAttributeValue(i);
+        else if (key == L"value")
+          value = child.GetAttributeValue(i);
+      }
+      // A colour without a value has nothing to register.
+      uint32_t argb = 0;
+      if (!name.empty() && ParseTextColorValue(value, &argb))
+        UiGlobals::AddTextColor(name, argb);
+    }
+  }
+}
+
+void MarkupBuilder::ApplyWindowClasses(MarkupNode root, Window* window) {
+  for (MarkupNode child = root.GetChild(); child.IsValid(); child = child.GetSibling()) {
+    if (std::wcscmp(child.GetName(), L"Class") != 0)
+      continue;
+    std::wstring name;
+    std::wstring list = ClassAttributeList(child, &name);
+    if (!name.empty())
+      window->AddClass(name, list);
+  }
+}
+
+void MarkupBuilder::ApplyWindowAttributes(MarkupNode root, Window* window) {
+  DpiManager* dpi = DpiManager::GetInstance();
+  const int count = root.GetAttributeCount();
+  for (int i = 0; i < count; ++i) {
+    const std::wstring name = root.GetAttributeName(i);
+    const wchar_t* value = root.GetAttributeValue(i);
+    const Rect padding = window->GetShadowCorner();
+    if (name == L"size") {
+      std::vector<int32_t> v = ReadInts(value, 2);
+      window->SetInitialSize(v[0], v[1], true);
+    } else if (name == L"edging") {
+      window->SetEdging(ReadRect(value));
+    } else if (name == L"expand") {
+      std::vector<int32_t> v = ReadInts(value, 2);
+      HWND owner = ::GetWindow(window->GetHWND(), GW_OWNER);
+      while (owner && ::GetParent(owner))
+        owner = ::GetParent(owner);
+      Window* framework_owner = UiGlobals::FindWindowByHandle(owner);
+      if (!framework_owner)
+        continue;
+      RECT rect = {};
+      ::GetWindowRect(owner, &rect);
+      const Rect theirs = framework_owner->GetShadowCorner();
+      const int32_t width = rect.right - rect.left - theirs.left - theirs.right - v[0];
+      const int32_t height = rect.bottom - rect.top - theirs.top - theirs.bottom - v[1];
+      // SetInitialSize adds this window's own shadow padding.
+      window->SetInitialSize(width, height, false);
+    } else if (name == L"heightpercent") {
+      const double percent = std::wcstod(value, nullptr);
+      window->SetHeightPercent(percent);
+      MONITORINFO monitor = {};
+      monitor.cbSize = sizeof(monitor);
+      ::GetMonitorInfoW(::MonitorFromWindow(window->GetHWND(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+      int32_t h = TruncatedHeight((monitor.rcWork.bottom - monitor.rcWork.top) * percent);
+      const int32_t min_h = window->GetMinInfo().height;
+      const int32_t max_h = window->GetMaxInfo().height;
+      const int32_t pad_v = padding.top + padding.bottom;
+      if (min_h != 0 && h < min_h - pad_v)
+        h = min_h - pad_v;
+      if (max_h != 0 && h > max_h - pad_v)
+        h = max_h - pad_v;
+      int32_t width = window->GetInitialSize().width - padding.left - padding.right;
+      if (window->GetInitialSize().width == 0)
+        width = 0;
+      window->SetInitialSize(width, h, false);
+    } else if (name == L"sizebox") {
+      window->SetSizeBox(ReadRect(value));
+    } else if (name == L"caption") {
+      window->SetCaptionRect(ScaledRect(ReadRect(value)));
+    } else if (name == L"textid") {
+      const std::wstring text = LanguageTable::GetInstance()->GetText(value);
+      ::SetWindowTextW(window->GetHWND(), text.c_str());
+    } else if (name == L"roundcorner") {
+      std::vector<int32_t> v = ReadInts(value, 2);
+      window->SetRoundCorner(v[0], v[1]);
+    } else if (name == L"mininfo" || name == L"maxinfo") {
+      std::vector<int32_t> v = ReadInts(value, 2);
+      int32_t cx = dpi->ScaleInt(v[0]);
+      int32_t cy = dpi->ScaleInt(v[1]);
+      if (window->IsShadowAttached()) {
+        if (cx != 0)
+          cx += padding.left + padding.right;
+        if (cy != 0)
+          cy += padding.top + padding.bottom;
+      }
+      if (name == L"mininfo")
+        window->SetMinInfo(cx, cy);
+      else
+        window->SetMaxInfo(cx, cy);
+    } else if (name == L"shadowattached") {
+      window->SetShadowAttached(std::wcscmp(value, L"true") == 0);
+    } else if (name == L"shadowimage") {
+      window->SetShadowImage(value);
+    } else if (name == L"shadowcorner") {
+      window->SetShadowCorner(ReadRect(value));
+    } else if (name == L"alphafixcorner" || name == L"custom_shadow") {
+      window->SetAlphaFixCorner(ScaledRect(ReadRect(value)));
+    }
+  }
+}
+
+Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
+  if (tag == L"Box")
+    return new Box(new Layout());
+  if (tag == L"HBox")
+    return new HBox();
+  if (tag == L"VBox")
+    return new VBox();
+  if (tag == L"Control")
+    return new Control();
+  // Tab box, child box, progress bar
+  if (tag == L"TabBox")
+    return new TabBox(new Layout());
+  if (tag == L"HTabBox")
+    return new TabBox(new HLayout());
+  if (tag == L"VTabBox")
+    return new TabBox(new VLayout());
+  if (tag == L"ChildBox")
+    return new ChildBox();
+  if (tag == L"Progress")
+    return new Progress();
+  // Scroll bar and scrollable boxes
+  if (tag == L"ScrollBar")
+    return new ScrollBar();
+  if (tag == L"ScrollableBox")
+    return new ScrollableBox(new Layout());
+  if (tag == L"VScrollableBox")
+    return new VScrollableBox();
+  if (tag == L"HScrollableBox")
+    return new HScrollableBox();
+  // The label family
+  if (tag == L"Label")
+    return new Label();
+  if (tag == L"LabelBox")
+    return new LabelBox();
+  if (tag == L"Button")
+    return new Button();
+  if (tag == L"ButtonBox")
+    return new ButtonBox();
+  if (tag == L"CheckBox")
+    return new CheckBox();
+  if (tag == L"CheckBoxBox")
+    return new CheckBoxBox();
+  if (tag == L"Option")
+    return new Option();
+  if (tag == L"OptionBox")
+    return new OptionBox();
+  // List box and list elements ("TileListBox" with the tile layout below)
+  if (tag == L"ListBox")
+    return new ListBox(new Layout());
+  if (tag == L"VListBox")
+    return new ListBox(new VLayout());
+  if (tag == L"HListBox")
+    return new ListBox(new HLayout());
+  if (tag == L"ListContainerElement")
+    return new ListContainerElement();
+  // Combo box
+  if (tag == L"Combo")
+    return new Combo();
+  // Rich edit
+  if (tag == L"RichEdit")
+    return new RichEdit();
+  // Slider, circular progress, tile layout, virtual list, tree view
+  if (tag == L"Slider")
+    return new Slider();
+  if (tag == L"CircleProgress")
+    return new CircleProgress();
+  if (tag == L"TileBox")
+    return new TileBox();
+  if (tag == L"TileListBox")
+    return new ListBox(new TileLayout());
+  if (tag == L"VirtualListBox")
+    return new VirtualListBox();
+  if (tag == L"TreeView")
+    return new TreeView();
+  if (tag == L"TreeNode")
+    return new TreeNode();
+  return nullptr;
+}
+
+}  // namespace ui

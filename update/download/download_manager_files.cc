@@ -1,0 +1,954 @@
+// Segmented file downloads and the pump of the download manager.
+#include <stdio.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "app/util/file_md5.h"
+#include "app/util/file_util.h"
+#include "app/util/launcher_path.h"
+#include "update/download/download_manager.h"
+#include "update/download/download_task.h"
+
+namespace {
+
+// An error reply's body is read and dropped so that its status reaches the
+// retry logic; past this size the transfer is ended instead.
+constexpr int64_t kMaxDroppedErrorBody = 1024 * 1024;
+// libcurl's receive buffer per transfer. libcurl allocates it when a
+// transfer starts and frees it when the transfer ends: a much larger buffer
+// costs its size in memory for every transfer and, measured under Wine,
+// tens of milliseconds at every start (ten megabytes made the transfers of
+// many small files half as fast).
+constexpr long kFileBufferSize = 500000;
+// How long taken bytes may wait in a transfer's write buffer.
+constexpr uint32_t kMaxBufferHoldMs = 100;
+// Under a speed limit the receive buffer holds about an eighth of a second,
+// so that one delivery cannot run far past the limit.
+constexpr long kMinLimitedBufferSize = 16384;
+constexpr int kMaxIdleWaits = 5;
+constexpr long kIdleWaitMicroseconds = 500;
+
+void CreateParentFolders(const std::string& file) {
+  std::string folder;
+  std::string name;
+  if (LauncherPath::SplitPathA(file, &folder, &name) && !FileUtil::IsDirectoryA(folder))
+    FileUtil::CreateDirectoriesA(folder);
+}
+
+bool IsExistingFile(const std::string& path) {
+  DWORD attributes = FileUtil::GetAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string Dec(int64_t value) {
+  return std::to_string(value);
+}
+
+}  // namespace
+
+// libcurl's callbacks; their user data is the task.
+struct DownloadManagerCallbacks {
+  static size_t OnFileData(char* bytes, size_t size, size_t count, void* data) {
+    auto* task = static_cast<DownloadTask*>(data);
+    if (!task)
+      return 0;
+    return task->owner->OnFileData(task, bytes, size * count);
+  }
+  static size_t OnHeader(char* bytes, size_t size, size_t count, void* data) {
+    auto* task = static_cast<DownloadTask*>(data);
+    if (task)
+      task->reply.OnHeaderLine(bytes, size * count);
+    return size * count;
+  }
+  static int OnSocketOpened(void* data, curl_socket_t socket, curlsocktype purpose) {
+    int size = *static_cast<int*>(data);
+    if (purpose == CURLSOCKTYPE_IPCXN && size > 0)
+      ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size),
+                   sizeof(size));
+    return CURL_SOCKOPT_OK;
+  }
+  // Also called about once a second while a server sends nothing: once the
+  // stop began, non-zero ends the transfer there.
+  static int OnTransferInfo(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* task = static_cast<DownloadTask*>(data);
+    if (!task)
+      return 0;
+    if (!task->owner->running())
+      return 1;
+    task->owner->OnTransferProgress(task);
+    return 0;
+  }
+};
+
+void DownloadManager::DownloadFile(const std::string& path,
+                                   const std::string& local_file,
+                                   const std::string& md5,
+                                   int32_t size,
+                                   FileDoneCallback on_done,
+                                   ProgressCallback on_progress,
+                                   int32_t user_data,
+                                   int32_t attempt,
+                                   int32_t url_index) {
+  QueueFile(path, local_file, md5, size, on_done, on_progress, user_data, activeUrls_, attempt,
+            url_index);
+}
+
+void DownloadManager::QueueFile(const std::string& path,
+                                const std::string& local_file,
+                                const std::string& md5,
+                                int32_t size,
+                                FileDoneCallback on_done,
+                                ProgressCallback on_progress,
+                                int32_t user_data,
+                                const std::vector<std::string>& urls,
+                                int32_t attempt,
+                                int32_t url_index) {
+  if (urls.empty()) {
+    if (on_done)
+      on_done(user_data, -1, path, "DownloadFile URL is empty");
+    return;
+  }
+  if (size <= 0) {
+    if (!IsExistingFile(local_file)) {
+      CreateParentFolders(local_file);
+      LocalFile empty;
+      DWORD error = 0;
+      empty.Open(local_file, &error);
+    }
+    if (on_done)
+      on_done(user_data, 0, path, "");
+    return;
+  }
+  resumeMap_.erase(local_file);
+  hashers_.erase(local_file);
+  unmadeFiles_.erase(local_file);
+  auto queue = [&](const DownloadSegment& segment) {
+    std::unique_ptr<DownloadTask> task = NewTask(path, local_file, md5, size, on_done, on_progress,
+                                                 user_data, urls, attempt, url_index, segment);
+    AddResumeSegment(*task);
+    pendingTasks_.push_back(std::move(task));
+  };
+  if (md5.empty()) {
+    PrepareFreshFile(local_file, size);
+    DownloadSegment whole;
+    whole.end = size - 1;
+    queue(whole);
+    return;
+  }
+  // A file its folder's listing does not hold has neither a usable resume
+  // file nor a digest to check. It is made only when its first segment
+  // starts, after its record: queuing a thousand files then asks the system
+  // nothing per file (each lookup of a missing name costs a read of the
+  // whole folder under Wine), and no file is on disk without its record.
+  const bool missing = listing_.KnownMissing(local_file);
+  bool created = false;
+  if (!missing) {
+    // Made at its full length in the same step that finds it missing.
+    CreateParentFolders(local_file);
+    DWORD error = 0;
+    created = LocalFile::CreateWithLength(local_file, size, &created, &error) && created;
+  }
+  if (missing || created) {
+    for (const DownloadSegment& segment : SplitIntoSegments(size)) {
+      queue(segment);
+      pendingTasks_.back()->freshFile = true;
+    }
+    if (missing)
+      unmadeFiles_.insert(local_file);
+    // Written by the flusher, so queuing many files never waits for the
+    // disk; it claims no byte yet, so it waits for no flush either.
+    if (!flusher_.Submit(local_file, md5, resumeMap_[local_file], false))
+      WriteResumeFile(local_file, md5, resumeMap_[local_file]);
+    return;
+  }
+  std::vector<DownloadSegment> segments;
+  if (ReadResumeFile(local_file, md5, size, &segments)) {
+    int64_t left = 0;
+    for (const DownloadSegment& segment : segments) {
+      left += static_cast<int64_t>(segment.end) - segment.begin + 1;
+      queue(segment);
+    }
+    doneBytes_ += size - left;
+    return;
+  }
+  std::string actual;
+  int32_t actual_size = 0;
+  if (IsExistingFile(local_file) &&
+      FileUtil::FileMd5Equals(local_file, md5, &actual, &actual_size)) {
+    doneBytes_ += actual_size;
+    if (on_done)
+      on_done(user_data, 0, path, "");
+    return;
+  }
+  PrepareFreshFile(local_file, size);
+  for (const DownloadSegment& segment : SplitIntoSegments(size))
+    queue(segment);
+  // As for a missing file: no byte of this run is claimed yet.
+  if (!flusher_.Submit(local_file, md5, resumeMap_[local_file], false))
+    WriteResumeFile(local_file, md5, resumeMap_[local_file]);
+}
+
+// A fresh download owns the whole file: bytes past its expected length,
+// left by an earlier longer file, must not survive.
+void DownloadManager::PrepareFreshFile(const std::string& local_file, int32_t size) {
+  CreateParentFolders(local_file);
+  DWORD error = 0;
+  if (!LocalFile::SetLength(local_file, size, &error))
+    AppendTrace("set length failed:" + local_file + ":errno:" + Dec(error));
+}
+
+std::unique_ptr<DownloadTask> DownloadManager::NewTask(const std::string& path,
+                                                       const std::string& local_file,
+                                                       const std::string& md5,
+                                                       int32_t size,
+                                                       FileDoneCallback on_done,
+                                                       ProgressCallback on_progress,
+                                                       int32_t user_data,
+                                                       const std::vector<std::string>& urls,
+                                                       int32_t attempt,
+                                                       int32_t url_index,
+                                                       const DownloadSegment& segment) {
+  auto task = std::make_unique<DownloadTask>();
+  task->owner = this;
+  task->path = path;
+  task->localFile = local_file;
+  task->md5 = md5;
+  task->urls = urls;
+  task->attempt = attempt;
+  task->urlIndex = url_index;
+  task->userData = user_data;
+  task->lastFlushTick = Tick();
+  task->segmentIndex = segment.index;
+  task->next = segment.begin;
+  task->last = segment.end;
+  task->fileSize = size;
+  task->onDone = on_done;
+  task->onProgress = on_progress;
+  return task;
+}
+
+void DownloadManager::Poll() {
+  // Files queued from here on see their folders as they are now.
+  listing_.Clear();
+  if (!running_ || idle())
+    return;
+  // A pump call ends when the transfers wait for the network, or after this
+  // long, so that the worker's other duties and posted requests (a pause)
+  // never wait long for a busy download.
+  constexpr DWORD kMaxPumpMs = 100;
+  const DWORD pump_start = ::GetTickCount();
+  tick_ = Tick();
+  ApplyPendingLimit();
+  ReleaseThrottledTasks();
+  SettleVerifiedFiles();
+  StartQueuedTasks();
+  int still_running = 0;
+  curl_multi_perform(multi_.get(), &still_running);
+  int idle_waits = 0;
+  while (running_) {
+    if (still_running == 0) {
+      // The batch has ended: the next one starts in this same call, so that
+      // a queue of many small files does not lose a tick per batch, and its
+      // requests go out before the ended transfers are verified, so that the
+      // wait for their digests overlaps the next replies.
+      std::vector<EndedTransfer> ended = TakeEndedTransfers();
+      bool started = StartQueuedTasks();
+      if (started)
+        curl_multi_perform(multi_.get(), &still_running);
+      for (EndedTransfer& transfer : ended)
+        SettleTransfer(std::move(transfer));
+      // The digests of the batch before had this batch's time to complete.
+      SettleVerifiedFiles();
+      // Retries and files queued by the callbacks join the batch while it
+      // has room.
+      if (StartQueuedTasks()) {
+        started = true;
+        curl_multi_perform(multi_.get(), &still_running);
+      }
+      if (!running_ || !started) {
+        DrainWhenDone();
+        return;
+      }
+    }
+    if (::GetTickCount() - pump_start >= kMaxPumpMs)
+      return;
+    if (still_running == 0)
+      continue;
+    fd_set read_set;
+    fd_set write_set;
+    fd_set error_set;
+    FD_ZERO(&read_set);
+    FD_ZERO(&write_set);
+    FD_ZERO(&error_set);
+    int max_fd = -1;
+    if (curl_multi_fdset(multi_.get(), &read_set, &write_set, &error_set, &max_fd) != CURLM_OK)
+      return;
+    bool woke = false;
+    if (max_fd != -1) {
+      timeval wait = {0, kIdleWaitMicroseconds};
+      woke = ::select(max_fd + 1, &read_set, &write_set, &error_set, &wait) > 0;
+    }
+    if (!woke) {
+      if (++idle_waits > kMaxIdleWaits) {
+        // Nothing more for now: what was taken goes to the file before the
+        // worker sleeps.
+        FlushWriteBuffers();
+        return;
+      }
+    } else {
+      // The clock moves on while data keeps this call busy, so flushes,
+      // resume rewrites and progress messages keep their pace.
+      tick_ = Tick();
+      ApplyPendingLimit();
+      ReleaseThrottledTasks();
+      curl_multi_perform(multi_.get(), &still_running);
+    }
+  }
+}
+
+std::vector<DownloadManager::EndedTransfer> DownloadManager::TakeEndedTransfers() {
+  std::vector<EndedTransfer> ended;
+  int queued = 0;
+  while (running_) {
+    CURLMsg* message = curl_multi_info_read(multi_.get(), &queued);
+    if (!message)
+      break;
+    EndedTransfer transfer;
+    if (message->msg == CURLMSG_DONE &&
+        DetachTransfer(message->easy_handle, message->data.result, &transfer))
+      ended.push_back(std::move(transfer));
+  }
+  return ended;
+}
+
+bool DownloadManager::StartQueuedTasks() {
+  bool started = false;
+  while (running_ && !paused_ && !pendingTasks_.empty() &&
+         runningTaskCount() < static_cast<size_t>(kMaxRunningTasks)) {
+    std::unique_ptr<DownloadTask> task = std::move(pendingTasks_.front());
+    pendingTasks_.pop_front();
+    std::string failure;
+    if (StartTask(task.get(), &failure)) {
+      pbase::AutoLock hold(lock_);
+      runningTasks_.push_back(std::move(task));
+      started = true;
+      continue;
+    }
+    if (CountFailedAttempt(task.get(), false))
+      pendingTasks_.push_back(std::move(task));
+    else
+      FinishTask(std::move(task), -2, failure, running_);
+  }
+  return started;
+}
+
+bool DownloadManager::StartTask(DownloadTask* task, std::string* failure) {
+  try {
+    int64_t limit = ConnectionLimit(limitMode_);
+    CloseTransfer(task);
+    // A file queued as missing is made by its first segment to start, after
+    // its record: whoever finds a file without one takes it for complete.
+    auto unmade = unmadeFiles_.find(task->localFile);
+    if (unmade != unmadeFiles_.end())
+      flusher_.Drain(task->localFile);
+    CreateParentFolders(task->localFile);
+    DWORD error = 0;
+    if (!task->file.Open(task->localFile, &error)) {
+      *failure = "open:(" + task->localFile + ") failed,errno:" + Dec(static_cast<int32_t>(error));
+      return false;
+    }
+    if (unmade != unmadeFiles_.end()) {
+      // Its expected length at once. A file put there after its folder was
+      // listed gets it too: its record claims every byte missing, so every
+      // byte is fetched over what it holds.
+      if (!task->file.SetSize(task->fileSize, &error)) {
+        CloseTransfer(task);
+        *failure = "size:(" + task->localFile + ") failed,errno:" + Dec(static_cast<int32_t>(error));
+        return false;
+      }
+      unmadeFiles_.erase(unmade);
+      listing_.NoteAdded(task->localFile);
+    }
+    if (handlePool_.empty())
+      FillHandlePool();
+    if (handlePool_.empty()) {
+      CloseTransfer(task);
+      *failure = "no transfer handle";
+      return false;
+    }
+    task->easy = handlePool_.front();
+    handlePool_.erase(handlePool_.begin());
+    std::string url = JoinFileUrl(task->urls[task->urlIndex], task->path);
+    if (events().UseWebExtraParam()) {
+      char query[32];
+      snprintf(query, sizeof(query), "?t=%u", tick_);
+      url += query;
+    }
+    char range[48];
+    snprintf(range, sizeof(range), "%ld-%ld", static_cast<long>(task->next),
+             static_cast<long>(task->last));
+    CURL* easy = task->easy;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, task);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, task);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, task);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_RANGE, range);
+    curl_easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(limit));
+    long buffer = kFileBufferSize;
+    if (limit > 0)
+      buffer = static_cast<long>(
+          std::min<int64_t>(kFileBufferSize, std::max<int64_t>(kMinLimitedBufferSize, limit / 8)));
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, buffer);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, task->errorBuffer);
+    task->errorBuffer[0] = '\0';
+    task->reply.Reset();
+    task->replyChecked = false;
+    task->replyAccepted = false;
+    task->discardedBytes = 0;
+    task->writeFailed = false;
+    task->attemptStart = task->next;
+    task->pausedDuringAttempt = false;
+    task->rateLimit = limit;
+    task->paceStartTick = ::GetTickCount();
+    task->paceStartNext = task->next;
+    task->throttled = false;
+    if (curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
+      curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+      handlePool_.push_back(easy);
+      task->easy = nullptr;
+      task->file.Close();
+      *failure = "start task failed";
+      return false;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    CloseTransfer(task);
+    *failure = e.what();
+    AppendTrace("start task failed:" + task->path + ":" + *failure);
+    return false;
+  }
+}
+
+void DownloadManager::CloseTransfer(DownloadTask* task) {
+  // A block still being written is waited for, so that the file closes
+  // after it; neither it nor the bytes still in the buffer were claimed by
+  // the resume file.
+  task->buffer.Release();
+  task->file.Close();
+  if (task->easy) {
+    curl_multi_remove_handle(multi_.get(), task->easy);
+    // The pool reuses the handle without a reset: it must not keep pointers
+    // into this task.
+    curl_easy_setopt(task->easy, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(task->easy, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(task->easy, CURLOPT_XFERINFODATA, nullptr);
+    curl_easy_setopt(task->easy, CURLOPT_HEADERDATA, nullptr);
+    handlePool_.push_back(task->easy);
+    task->easy = nullptr;
+  }
+}
+
+void DownloadManager::FinishTask(std::unique_ptr<DownloadTask> task,
+                                 int32_t code,
+                                 const std::string& message,
+                                 bool notify) {
+  CloseTransfer(task.get());
+  if (code < 0) {
+    // The file failed for good: its hashing along the way is of no use any
+    // more, and neither its read handle nor a resume rewrite under way may
+    // keep the partial file open for whoever deals with the failure.
+    hashers_.erase(task->localFile);
+    flusher_.Drain(task->localFile);
+  }
+  if (notify && task->onDone)
+    task->onDone(task->userData, code, task->path, message);
+  if (code == 0 && message.empty()) {
+    // The file is complete: its bookkeeping goes with it.
+    resumeMap_.erase(task->localFile);
+    fileFlushTicks_.erase(task->localFile);
+    // The resume file goes on the flusher's thread: the deletion costs about
+    // as much as receiving a small file under Wine. Nothing is lost when it
+    // does not happen: the file's MD5 matches, and a record left behind only
+    // makes a later download fetch again what it claims is missing. The
+    // leftover of a resume write that a killed launcher left unfinished goes
+    // too, since a resumed download that ends before its next write would
+    // never take it over.
+    flusher_.Remove(task->localFile, !task->freshFile);
+  }
+}
+
+bool DownloadManager::CountFailedAttempt(DownloadTask* task, bool forgivable) {
+  if (!forgivable && ++task->attempt >= attemptsPerUrl_) {
+    task->attempt = 0;
+    ++task->urlIndex;
+  }
+  return task->urlIndex >= 0 && task->urlIndex < static_cast<int32_t>(task->urls.size());
+}
+
+bool DownloadManager::IsRunning(const DownloadTask* task) {
+  pbase::AutoLock hold(lock_);
+  for (const auto& running : runningTasks_) {
+    if (running.get() == task)
+      return true;
+  }
+  return false;
+}
+
+bool DownloadManager::DetachTransfer(CURL* easy, CURLcode result, EndedTransfer* ended) {
+  std::unique_ptr<DownloadTask> task;
+  {
+    pbase::AutoLock hold(lock_);
+    for (auto it = runningTasks_.begin(); it != runningTasks_.end(); ++it) {
+      if ((*it)->easy == easy) {
+        task = std::move(*it);
+        runningTasks_.erase(it);
+        break;
+      }
+    }
+  }
+  if (!task) {
+    AppendTrace("handle task but not found:" +
+                Dec(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(easy))));
+    return false;
+  }
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  // What the reply delivered counts even when it ended early; a failed write
+  // leaves the segment incomplete, so it is tried again from `next`.
+  FlushWriteBuffer(task.get());
+  CloseTransfer(task.get());
+  ended->task = std::move(task);
+  ended->result = result;
+  ended->status = status;
+  return true;
+}
+
+void DownloadManager::SettleTransfer(EndedTransfer ended) {
+  std::unique_ptr<DownloadTask> task = std::move(ended.task);
+  const CURLcode result = ended.result;
+  const long status = ended.status;
+  if (!running_) {
+    // The stop began meanwhile: dropped as a cancel drops it.
+    RemoveResumeSegment(*task);
+    FinishTask(std::move(task), 0, "cancel", false);
+    return;
+  }
+  // Progress and pauses are no fault of the server: such an attempt is not
+  // counted against the retries.
+  bool forgivable = task->next > task->attemptStart || task->pausedDuringAttempt;
+  if ((result != CURLE_OK || (status != 200 && status != 206)) && task->next <= task->last) {
+    if (CountFailedAttempt(task.get(), forgivable)) {
+      pendingTasks_.push_back(std::move(task));
+      return;
+    }
+    std::string message = Dec(static_cast<int>(result)) + "," + Dec(status);
+    if (task->errorBuffer[0])
+      message += std::string(",") + task->errorBuffer;
+    AppendTrace(task->path + ":" + message);
+    FinishTask(std::move(task), -3, message, running_);
+    return;
+  }
+  int state;
+  if (task->md5.empty()) {
+    state = -1;
+    if (task->next > task->last) {
+      RemoveResumeSegment(*task);
+      state = 1;
+    } else {
+      AppendTrace(task->path + ":" + Dec(task->next) + "<=" + Dec(task->last));
+    }
+  } else {
+    state = CheckSegmentDone(task.get());
+  }
+  switch (state) {
+    case -2:
+      RestartFile(std::move(task));
+      return;
+    case 0:
+      FinishTask(std::move(task), 0, "waiting", false);
+      return;
+    case 1:
+      FinishTask(std::move(task), 0, "", running_);
+      return;
+    case 2:
+      verifyingTasks_.push_back(std::move(task));
+      return;
+    default:
+      if (CountFailedAttempt(task.get(), forgivable)) {
+        pendingTasks_.push_back(std::move(task));
+        return;
+      }
+      std::string message = "incomplete:" + Dec(task->next) + "-" + Dec(task->last);
+      FinishTask(std::move(task), -1, message, running_);
+      return;
+  }
+}
+
+int DownloadManager::CheckSegmentDone(DownloadTask* task) {
+  if (task->next <= task->last) {
+    AppendTrace(task->path + ":" + Dec(task->next) + "<=" + Dec(task->last));
+    return -1;
+  }
+  if (RemoveResumeSegment(*task) > 0)
+    return 0;
+  // Waiting here for the digest's last blocks would hold up the transfers
+  // that run meanwhile: a later pump step settles the file.
+  auto hasher = hashers_.find(task->localFile);
+  if (hasher != hashers_.end() && !hasher->second->Ready(task->fileSize))
+    return 2;
+  return VerifyFile(task);
+}
+
+int DownloadManager::VerifyFile(DownloadTask* task) {
+  std::string actual;
+  auto hasher = hashers_.find(task->localFile);
+  if (hasher != hashers_.end()) {
+    actual = hasher->second->Finish(task->fileSize);
+    hashers_.erase(hasher);
+  }
+  if (actual.empty()) {
+    // The hashing along the way could not read the file: hash it now.
+    int32_t size = 0;
+    FileUtil::FileMd5Equals(task->localFile, task->md5, &actual, &size);
+  }
+  if (actual == task->md5)
+    return 1;
+  AppendTrace(task->path + ":" + task->md5 + "!=" + actual);
+  return -2;
+}
+
+void DownloadManager::SettleVerifiedFiles() {
+  std::vector<std::unique_ptr<DownloadTask>> ready;
+  for (auto it = verifyingTasks_.begin(); it != verifyingTasks_.end();) {
+    auto hasher = hashers_.find((*it)->localFile);
+    if (hasher == hashers_.end() || hasher->second->Ready((*it)->fileSize)) {
+      ready.push_back(std::move(*it));
+      it = verifyingTasks_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // The callbacks may queue files, but none becomes a verified one here.
+  for (std::unique_ptr<DownloadTask>& task : ready) {
+    if (!running_)
+      return;  // the rest is dropped as a cancel drops it
+    if (VerifyFile(task.get()) == 1)
+      FinishTask(std::move(task), 0, "", running_);
+    else
+      RestartFile(std::move(task));
+  }
+}
+
+void DownloadManager::DrainWhenDone() {
+  // Whoever looks at the folder once the last file is reported done finds
+  // only the downloads.
+  if (running_ && idle())
+    flusher_.DrainAll();
+}
+
+void DownloadManager::RestartFile(std::unique_ptr<DownloadTask> task) {
+  if (++task->attempt >= attemptsPerUrl_) {
+    task->attempt = 0;
+    ++task->urlIndex;
+  }
+  if (task->urlIndex >= static_cast<int32_t>(task->urls.size())) {
+    FinishTask(std::move(task), -4, "check md5 error", running_);
+    return;
+  }
+  hashers_.erase(task->localFile);
+  flusher_.Cancel(task->localFile);
+  FileUtil::RemoveFileA(task->localFile);
+  FileUtil::RemoveFileA(task->localFile + ".cfg");
+  // The file is queued afresh, as a file that was missing.
+  FileUtil::RemoveFileA(task->localFile + ".cfg.tvl-tmp");
+  QueueFile(task->path, task->localFile, task->md5, task->fileSize, task->onDone, task->onProgress,
+            task->userData, task->urls, task->attempt, task->urlIndex);
+  doneBytes_ = std::max<int64_t>(0, doneBytes_ - task->fileSize);
+  if (!paused_ &&
+      (static_cast<uint32_t>(tick_ - lastProgressTick_) >= 1000 || doneBytes_ >= totalBytes_)) {
+    lastProgressTick_ = tick_;
+    SendProgress();
+  }
+  FinishTask(std::move(task), 0, "replace", false);
+}
+
+void DownloadManager::SendProgress() {
+  events().NotifyMainWindow(LauncherMessage::kDownloadProgress, static_cast<WPARAM>(totalBytes_),
+                            static_cast<LPARAM>(doneBytes_));
+}
+
+size_t DownloadManager::OnFileData(DownloadTask* task, const char* bytes, size_t count) {
+  if (!running_)
+    return 0;
+  if (!IsRunning(task)) {
+    AppendTrace("non work task:" +
+                Dec(static_cast<int32_t>(reinterpret_cast<intptr_t>(task->file.handle()))) +
+                ":begin:" + Dec(task->next) + ":end:" + Dec(task->last));
+    return 0;
+  }
+  // Nothing reaches the file before the status and range are known good.
+  if (!task->replyChecked) {
+    task->replyChecked = true;
+    task->replyAccepted = FileReplyAcceptable(task->reply, task->attemptStart);
+  }
+  if (!task->replyAccepted) {
+    if (task->reply.status >= 300 &&
+        task->discardedBytes + static_cast<int64_t>(count) <= kMaxDroppedErrorBody) {
+      task->discardedBytes += count;
+      return count;
+    }
+    return 0;
+  }
+  // libcurl's own receive limit lets a transfer read everything the socket
+  // holds before it waits, which on a fast link is far past the limit; the
+  // pacing holds the transfer back once it is ahead, so the server sees the
+  // limit too. The bytes stay with libcurl until the transfer is let go.
+  if (task->writeFailed)
+    return 0;
+  if (task->rateLimit > 0 && !PaceAllows(*task)) {
+    task->throttled = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  int64_t room = static_cast<int64_t>(task->last) - task->taken() + 1;
+  size_t n = count;
+  if (room <= 0)
+    n = 0;
+  else if (static_cast<int64_t>(n) > room)
+    n = static_cast<size_t>(room);
+  if (n == 0 || !StoreFileData(task, bytes, n))
+    return 0;
+  return n;
+}
+
+bool DownloadManager::StoreFileData(DownloadTask* task, const char* bytes, size_t count) {
+  // A block written in the meantime counts from now on; a failed one ends
+  // the transfer.
+  if (task->buffer.write_done() && !TakeWrite(task))
+    return false;
+  while (count > 0) {
+    if (task->buffer.empty())
+      task->bufferTick = tick_;
+    size_t took = task->buffer.Append(bytes, count);
+    if (took == 0) {
+      // No memory for the buffer: write directly, after what went before.
+      return FlushWriteBuffer(task) && WriteFileData(task, bytes, count);
+    }
+    bytes += took;
+    count -= took;
+    if (task->buffer.full() && !StartWrite(task))
+      return false;
+  }
+  // The segment's last bytes go out at once, so that its check follows; the
+  // others at least every so often, so that the progress, the resume file
+  // and the hashing keep up with a slow transfer.
+  if (!task->buffer.empty() &&
+      (task->taken() > task->last ||
+       static_cast<uint32_t>(tick_ - task->bufferTick) >= kMaxBufferHoldMs))
+    return StartWrite(task);
+  return true;
+}
+
+bool DownloadManager::StartWrite(DownloadTask* task) {
+  // One block at a time per transfer: the next starts where the last ended.
+  if (!TakeWrite(task))
+    return false;
+  HANDLE file = task->file.handle();
+  int64_t fault = tuning_.failWriteAt;
+  if (fault >= task->next && fault < task->taken()) {
+    tuning_.failWriteAt = -1;
+    file = INVALID_HANDLE_VALUE;
+  }
+  if (task->buffer.StartWrite(&writer_, file, task->next))
+    return true;
+  return FlushWriteBuffer(task);  // no memory for a second block
+}
+
+bool DownloadManager::TakeWrite(DownloadTask* task) {
+  if (!task->buffer.writing())
+    return !task->writeFailed;
+  bool ok = false;
+  DWORD error = 0;
+  size_t n = task->buffer.TakeWrite(&ok, &error);
+  if (!ok) {
+    OnWriteFailed(task, n, error);
+    return false;
+  }
+  RecordWritten(task, n);
+  return true;
+}
+
+bool DownloadManager::FlushWriteBuffer(DownloadTask* task) {
+  if (!TakeWrite(task))
+    return false;
+  if (task->buffer.empty())
+    return true;
+  bool written = WriteFileData(task, task->buffer.data(), task->buffer.size());
+  task->buffer.Clear();
+  return written;
+}
+
+void DownloadManager::FlushWriteBuffers() {
+  pbase::AutoLock hold(lock_);
+  for (auto& task : runningTasks_)
+    FlushWriteBuffer(task.get());
+}
+
+bool DownloadManager::WriteFileData(DownloadTask* task, const char* bytes, size_t n) {
+  if (task->writeFailed)
+    return false;
+  DWORD error = 0;
+  if (!task->file.WriteAt(task->next, bytes, static_cast<DWORD>(n), &error)) {
+    OnWriteFailed(task, n, error);
+    return false;
+  }
+  RecordWritten(task, n);
+  return true;
+}
+
+void DownloadManager::OnWriteFailed(DownloadTask* task, size_t n, DWORD error) {
+  // Ending the transfer keeps `next` honest: the retry starts where the
+  // file really stands, and nothing taken after the failed bytes is written.
+  AppendTrace("recv write failed:" + task->path + ":" + Dec(n) + ":begin:" + Dec(task->next) +
+              ":end:" + Dec(task->last) + ":errno:" + Dec(error));
+  task->writeFailed = true;
+  task->buffer.Clear();
+}
+
+void DownloadManager::RecordWritten(DownloadTask* task, size_t n) {
+  task->next += static_cast<int32_t>(n);
+  std::vector<DownloadSegment>* entry = RecordProgress(*task);
+  if (entry) {
+    // Everything before the first byte still missing is on disk for good.
+    int64_t written = task->fileSize;
+    bool others_due = false;
+    for (const DownloadSegment& segment : *entry) {
+      if (segment.begin <= segment.end) {
+        written = std::min<int64_t>(written, segment.begin);
+        others_due = true;
+      }
+    }
+    if (!task->md5.empty()) {
+      // Made on the first byte, so only files under way are hashed.
+      std::unique_ptr<PrefixHasher>& hasher = hashers_[task->localFile];
+      if (!hasher)
+        hasher = std::make_unique<PrefixHasher>(&hashWorker_, task->localFile);
+      hasher->Advance(written);
+    }
+    // One flush per file and second covers all of its segments; the entry
+    // then goes to the resume file. A file whose last bytes just arrived
+    // needs neither: its check follows at once.
+    bool full = task->next > task->last;
+    uint32_t& flushed = fileFlushTicks_.emplace(task->localFile, tick_).first->second;
+    if ((static_cast<uint32_t>(tick_ - flushed) > 999 || full) && (others_due || !full)) {
+      pbase::AutoLock hold(task->taskLock);
+      if (flusher_.Submit(task->localFile, task->md5, *entry)) {
+        flushed = tick_;
+        task->lastFlushTick = tick_;
+      }
+    }
+  }
+  doneBytes_ += static_cast<int64_t>(n);
+  if (!paused_ &&
+      (static_cast<uint32_t>(tick_ - lastProgressTick_) > 999 || doneBytes_ >= totalBytes_)) {
+    lastProgressTick_ = tick_;
+    SendProgress();
+  }
+}
+
+bool DownloadManager::PaceAllows(const DownloadTask& task) const {
+  int64_t elapsed_ms = static_cast<DWORD>(::GetTickCount() - task.paceStartTick);
+  int64_t taken = static_cast<int64_t>(task.taken()) - task.paceStartNext;
+  // A quarter second of head start keeps the transfer from stalling on
+  // every delivery.
+  return taken < task.rateLimit * elapsed_ms / 1000 + task.rateLimit / 4;
+}
+
+void DownloadManager::ReleaseThrottledTasks() {
+  if (paused_)
+    return;
+  pbase::AutoLock hold(lock_);
+  for (auto& task : runningTasks_) {
+    if (task->throttled && task->easy && (task->rateLimit <= 0 || PaceAllows(*task))) {
+      task->throttled = false;
+      curl_easy_pause(task->easy, CURLPAUSE_CONT);
+    }
+  }
+}
+
+void DownloadManager::OnTransferProgress(DownloadTask* task) {
+  if (!task->onProgress || !task->easy || !IsRunning(task))
+    return;
+  curl_off_t speed = 0;
+  if (curl_easy_getinfo(task->easy, CURLINFO_SPEED_DOWNLOAD_T, &speed) != CURLE_OK)
+    return;
+  currentLocation_ = task->localFile;
+  task->onProgress(task->userData, static_cast<double>(speed));
+}
+
+void DownloadManager::FillHandlePool() {
+  for (int i = 0; i < kMaxRunningTasks; ++i) {
+    CURL* easy = curl_easy_init();
+    if (!easy)
+      return;
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2_0));
+    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!tuning_.caFile.empty())
+      curl_easy_setopt(easy, CURLOPT_CAINFO, tuning_.caFile.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadManagerCallbacks::OnFileData);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &DownloadManagerCallbacks::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, tuning_.fileConnectTimeout);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, tuning_.lowSpeedLimit);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, tuning_.lowSpeedTime);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &DownloadManagerCallbacks::OnTransferInfo);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kFileBufferSize);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    if (tuning_.receiveBuffer > 0) {
+      curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &DownloadManagerCallbacks::OnSocketOpened);
+      curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &tuning_.receiveBuffer);
+    }
+    handlePool_.push_back(easy);
+  }
+}
+
+void DownloadManager::CancelAll(int32_t limit_mode) {
+  {
+    pbase::AutoLock hold(lock_);
+    for (auto& task : runningTasks_) {
+      RemoveResumeSegment(*task);
+      FinishTask(std::move(task), 0, "cancel", false);
+    }
+    runningTasks_.clear();
+  }
+  for (auto& task : pendingTasks_) {
+    RemoveResumeSegment(*task);
+    FinishTask(std::move(task), 0, "cancel", false);
+  }
+  pendingTasks_.clear();
+  for (auto& task : verifyingTasks_)
+    FinishTask(std::move(task), 0, "cancel", false);
+  verifyingTasks_.clear();
+  resumeMap_.clear();
+  fileFlushTicks_.clear();
+  hashers_.clear();
+  unmadeFiles_.clear();
+  listing_.Clear();
+  flusher_.DrainAll();
+  paused_ = false;
+  totalBytes_ = 0;
+  doneBytes_ = 0;
+  {
+    pbase::AutoLock hold(lock_);
+    speedSamples_.clear();
+  }
+  lastProgressTick_ = 0;
+  lastSpeedTick_ = 0;
+  ResetStats();
+  limitMode_ = limit_mode;
+}

@@ -1,0 +1,79 @@
+// The download manager's resume data: the in-memory entries and the
+// "<file>.cfg" files beside the downloads.
+#include "app/util/file_util.h"
+#include "app/util/launcher_path.h"
+#include "update/download/download_manager.h"
+#include "update/download/download_task.h"
+#include "update/download/resume_file.h"
+
+bool DownloadManager::ReadResumeFile(const std::string& local_file,
+                                     const std::string& md5,
+                                     int32_t size,
+                                     std::vector<DownloadSegment>* segments) {
+  flusher_.Drain(local_file);
+  std::string text;
+  if (!FileUtil::ReadTextFileA(local_file + ".cfg", &text))
+    return false;
+  switch (ParseResumeText(text, md5, size, segments)) {
+    case ResumeParse::kUsable:
+      return true;
+    case ResumeParse::kNotJson:
+      return false;
+    case ResumeParse::kUnusable:
+      break;
+  }
+  // Another file's record, or one that cannot describe this file: neither it
+  // nor the bytes it speaks for can be trusted.
+  FileUtil::RemoveFileA(local_file);
+  FileUtil::RemoveFileA(local_file + ".cfg");
+  return false;
+}
+
+void DownloadManager::WriteResumeFile(const std::string& local_file,
+                                      const std::string& md5,
+                                      const std::vector<DownloadSegment>& segments) {
+  flusher_.Drain(local_file);
+  WriteResumeFileOf(local_file, md5, segments);
+}
+
+bool DownloadManager::HasResumeFile(const std::string& local_file, const std::string& md5) {
+  flusher_.Drain(local_file);
+  std::string text;
+  return FileUtil::ReadTextFileA(local_file + ".cfg", &text) && ResumeTextMatches(text, md5);
+}
+
+void DownloadManager::AddResumeSegment(const DownloadTask& task) {
+  DownloadSegment segment;
+  segment.index = task.segmentIndex;
+  segment.begin = task.next;
+  segment.end = task.last;
+  resumeMap_[task.localFile].push_back(segment);
+}
+
+int DownloadManager::RemoveResumeSegment(const DownloadTask& task) {
+  auto entry = resumeMap_.find(task.localFile);
+  if (entry == resumeMap_.end())
+    return 0;
+  std::vector<DownloadSegment>& segments = entry->second;
+  for (auto it = segments.begin(); it != segments.end(); ++it) {
+    if (it->index == task.segmentIndex) {
+      segments.erase(it);
+      break;
+    }
+  }
+  return static_cast<int>(segments.size());
+}
+
+std::vector<DownloadSegment>* DownloadManager::RecordProgress(const DownloadTask& task) {
+  auto entry = resumeMap_.find(task.localFile);
+  if (entry == resumeMap_.end())
+    return nullptr;
+  for (DownloadSegment& segment : entry->second) {
+    if (segment.index == task.segmentIndex) {
+      segment.begin = task.next;
+      segment.end = task.last;
+      break;
+    }
+  }
+  return &entry->second;
+}

@@ -1,0 +1,164 @@
+// Download speed, statistics, speed limits, pause and resume.
+#include <stdio.h>
+
+#include <algorithm>
+
+#include "update/download/download_manager.h"
+#include "update/download/download_task.h"
+
+namespace {
+
+std::string Format3(double value) {
+  char text[64];
+  snprintf(text, sizeof(text), "%.3f", value);
+  return text;
+}
+
+// Speed in mebibytes per second and size in gibibytes, computed in single
+// precision from unsigned differences.
+std::string SpeedText(uint64_t bytes_per_second) {
+  return Format3(static_cast<float>(bytes_per_second) * (1.0f / 1048576.0f));
+}
+std::string SizeText(uint64_t bytes) {
+  return Format3(static_cast<float>(bytes) * (1.0f / 1073741824.0f));
+}
+
+}  // namespace
+
+void DownloadManager::AddSpeedSample(double bytes_per_second) {
+  pbase::AutoLock hold(lock_);
+  speedSamples_.push_back(bytes_per_second);
+  while (speedSamples_.size() > kMaxSpeedSamples)
+    speedSamples_.pop_front();
+  if (paused_)
+    return;
+  if (static_cast<uint32_t>(tick_ - lastSpeedTick_) < 1000)
+    return;
+  lastSpeedTick_ = tick_;
+  int64_t tasks = std::max<int64_t>(1, static_cast<int64_t>(runningTasks_.size()));
+  int64_t sum = 0;
+  for (double sample : speedSamples_)
+    sum += static_cast<int32_t>(sample);
+  int64_t avg = sum / static_cast<int64_t>(speedSamples_.size()) * tasks;
+  int64_t remaining = 0;
+  if (totalBytes_ >= doneBytes_ && avg > 0)
+    remaining = (totalBytes_ - doneBytes_) / avg;
+  avgSpeed_ = avg;
+  if (avg < minSpeed_ && speedSamples_.size() > 30) {
+    minSpeed_ = avg;
+    lowestSpeedLocation_ = currentLocation_;
+  }
+  if (avg > maxSpeed_)
+    maxSpeed_ = avg;
+  doneSnapshot_ = doneBytes_;
+  events().NotifyMainWindow(LauncherMessage::kDownloadSpeed, static_cast<WPARAM>(remaining),
+                            static_cast<LPARAM>(avg));
+}
+
+void DownloadManager::ResetStats() {
+  avgSpeed_ = 0;
+  minSpeed_ = 100000000000LL;
+  maxSpeed_ = 0;
+  lowestSpeedLocation_.clear();
+  doneSnapshot_ = 0;
+  statsStart_ = ::GetTickCount();
+}
+
+void DownloadManager::ReportStepStats(const std::string& step) {
+  if (avgSpeed_ <= 0)
+    return;
+  uint64_t base = events().InstallLogDownloadSize();
+  uint32_t seconds = static_cast<uint32_t>((::GetTickCount() - statsStart_) * 0.001);
+  uint64_t done = static_cast<uint64_t>(doneSnapshot_) - base;
+  uint64_t speed = seconds ? done / seconds : static_cast<uint64_t>(avgSpeed_);
+  events().ReportLauncherEvent("", SpeedText(speed), SizeText(done), step, "", true);
+}
+
+void DownloadManager::ReportDownloadStats(const std::string& action_id,
+                                          const std::string& event_name,
+                                          bool only_when_measured) {
+  if (only_when_measured && avgSpeed_ <= 0)
+    return;
+  uint32_t seconds = static_cast<uint32_t>((::GetTickCount() - statsStart_) * 0.001);
+  uint64_t base = events().InstallLogDownloadSize();
+  uint64_t done = static_cast<uint64_t>(doneSnapshot_) - base;
+  uint64_t speed = seconds > 0 ? done / seconds : static_cast<uint64_t>(avgSpeed_);
+  std::string speed_text = SpeedText(speed);
+  std::string size_text = SizeText(done);
+  std::string time_text = std::to_string(static_cast<int32_t>(seconds));
+  events().RecordDownloadStats(speed, static_cast<uint64_t>(doneSnapshot_), seconds);
+  events().ReportLauncherDetail(action_id, speed_text, size_text, time_text);
+  events().ReportAttribution(event_name, speed_text, size_text, time_text);
+}
+
+int64_t DownloadManager::ConnectionLimit(int32_t mode) {
+  SpeedLimitSettings limits = events().GetSpeedLimits();
+  bool on = mode == 1 ? limits.predlcLimit : limits.downloadLimit;
+  int64_t speed = mode == 1 ? limits.predlcSpeed : limits.downloadSpeed;
+  // 204 bytes per second per kilobyte per second spreads the limit over the
+  // five transfers that may run at once.
+  return on && speed > 0 ? speed * 204 : 0;
+}
+
+void DownloadManager::ApplySpeedLimit(int32_t mode) {
+  if (mode != limitMode_)
+    return;
+  int64_t limit = ConnectionLimit(mode);
+  pbase::AutoLock hold(lock_);
+  // libcurl lets only the driving thread change a handle: the worker sets
+  // the new limit on its transfers at its next pump step.
+  changedLimit_ = limit;
+  limitChanged_ = true;
+  speedSamples_.clear();
+}
+
+void DownloadManager::ApplyPendingLimit() {
+  if (!limitChanged_)
+    return;
+  pbase::AutoLock hold(lock_);
+  limitChanged_ = false;
+  DWORD now = ::GetTickCount();
+  for (auto& task : runningTasks_) {
+    task->rateLimit = changedLimit_;
+    task->paceStartTick = now;
+    task->paceStartNext = task->taken();
+    if (task->easy)
+      curl_easy_setopt(task->easy, CURLOPT_MAX_RECV_SPEED_LARGE,
+                       static_cast<curl_off_t>(changedLimit_));
+  }
+}
+
+void DownloadManager::Pause() {
+  paused_ = true;
+  {
+    pbase::AutoLock hold(lock_);
+    for (auto& task : runningTasks_) {
+      task->pausedDuringAttempt = true;
+      if (task->easy)
+        curl_easy_pause(task->easy, CURLPAUSE_ALL);
+    }
+  }
+  events().NotifyMainWindow(LauncherMessage::kDownloadPaused, 0, 1);
+  ReportStepStats("pause");
+  ReportDownloadStats("15", "click_launch_pause_game", true);
+}
+
+void DownloadManager::Resume() {
+  paused_ = false;
+  {
+    pbase::AutoLock hold(lock_);
+    DWORD now = ::GetTickCount();
+    for (auto& task : runningTasks_) {
+      // The time spent paused earns no burst afterwards.
+      task->paceStartTick = now;
+      task->paceStartNext = task->taken();
+      task->throttled = false;
+      if (task->easy)
+        curl_easy_pause(task->easy, CURLPAUSE_CONT);
+    }
+  }
+  ResetStats();
+  events().ReportLauncherDetail("16", "", "", "");
+  events().ReportAttribution("click_launch_continue_download_game", "", "", "");
+  events().NotifyMainWindow(LauncherMessage::kDownloadPaused, 0, 0);
+}

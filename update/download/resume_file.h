@@ -1,0 +1,37 @@
+// The resume file kept beside a file while it downloads ("<file>.cfg"): the
+// expected MD5 and, per segment, the next byte still to fetch and the
+// segment's last byte. This is the text format only; the download manager
+// reads, writes and deletes the files.
+//
+//   {
+//   	"infoList" : [ { "begin" : 0, "end" : 33554431, "index" : 0 } ],
+//   	"md5" : "..."
+//   }
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "update/download/download_segment.h"
+
+enum class ResumeParse {
+  kNotJson,   // not JSON at all: ignore the file, keep it
+  kUnusable,  // another MD5, a wrong shape, bad numbers or nothing left to fetch
+  kUsable,    // `segments` holds the incomplete segments, in file order
+};
+
+// Reads `text` for a download of `md5`. With `file_size` >= 0 every listed
+// segment must also fit a file of that size (SegmentFitsFile) and no index may
+// repeat; otherwise the whole text is unusable. Complete segments are skipped.
+ResumeParse ParseResumeText(const std::string& text,
+                            const std::string& md5,
+                            int32_t file_size,
+                            std::vector<DownloadSegment>* segments);
+
+// True when `text` is JSON whose "md5" is a string equal to `md5`.
+bool ResumeTextMatches(const std::string& text, const std::string& md5);
+
+// The styled text of {"md5": md5, "infoList": segments}.
+std::string BuildResumeText(const std::string& md5, const std::vector<DownloadSegment>& segments);
