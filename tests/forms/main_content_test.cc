@@ -47,17 +47,17 @@
 #include "ui/box/tab_box.h"
 #include "ui/control/button.h"
 #include "ui/control/label.h"
-#include "ui/core/markup_builder.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
-#include "update/download_manager.h"
+#include "update/download/download_manager.h"
 
 namespace test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// --- the panel's address, without a window ---------------------------------
+// The panel's address, without a window
 
 TEST(WebPanelAddressTest, OverrideActivityAddressAndLanguage) {
   const struct {
@@ -86,7 +86,7 @@ TEST(WebPanelAddressTest, OverrideActivityAddressAndLanguage) {
   }
 }
 
-// --- the main window with the test runtime ----------------------------------
+// The main window with the test runtime
 
 std::wstring Resources() {
   return std::wstring(TVL_RESOURCES_DIR) + L"\\";
@@ -427,7 +427,8 @@ TEST_F(MainContentTest, PanelPaintsThePageAndTakesInput) {
   const int id = PanelBrowser();
   ASSERT_NE(-1, id);
   ASSERT_TRUE(PanelVisible());
-  ASSERT_FALSE(runtime_.paints(id).empty());
+  // The runtime paints the page from its own thread once it has loaded.
+  ASSERT_TRUE(WaitUntil([&] { return !runtime_.paints(id).empty(); }));
   const int serial = runtime_.paints(id).back().serial;
 
   ui::Rect panel;
@@ -592,7 +593,7 @@ TEST_F(MainContentTest, PopupsOpenInTheSystemBrowserOnly) {
   ASSERT_EQ(1u, TakeOpened().size());
 }
 
-// --- carousel, news and links with the content skin -------------------------
+// Carousel, news and links with the content skin
 
 class ContentSkinTest : public MainContentTest {
  protected:

@@ -9,9 +9,6 @@ namespace real_input {
 namespace {
 
 constexpr DWORD kSeamWaitMs = 5000;
-// A press that lands on nothing that captures the pointer gives no sign of
-// having been taken; this is how long a click waits for the sign.
-constexpr DWORD kNoSignWaitMs = 1000;
 
 bool Send(std::vector<INPUT> inputs) {
   return ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) ==
@@ -55,6 +52,14 @@ INPUT KeyInput(WORD key, bool up) {
   input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
   return input;
 }
+
+// How long a click or drag waits for the window to take its press (or its
+// release) before it goes on anyway. A framework window captures the pointer
+// on every press on a control and lets go on the release; a busy machine can
+// take seconds to deliver them, and a sync posted before the press is read
+// would be answered first (posted messages come before input). A press on
+// nothing that captures gives no sign and costs the whole wait.
+constexpr DWORD kPressTakenWaitMs = 5000;
 
 template <typename Done>
 bool WaitFor(DWORD timeout_ms, Done done) {
@@ -137,7 +142,22 @@ bool RightClick(POINT screen) {
 }
 
 bool Drag(POINT from, POINT to, int steps) {
-  return MoveTo(from) && Press() && GlideTo(to, steps) && Release();
+  if (!MoveTo(from) || !Press())
+    return false;
+  // A player holds the button a moment before moving it. On a busy machine
+  // the whole stroke can be queued before the window reads the press, and a
+  // move loop that starts after the button is up again moves nothing: wait
+  // until the window under the press has taken it (a move loop or a capture).
+  if (HWND target = ::WindowFromPoint(from)) {
+    WaitFor(kPressTakenWaitMs, [&] {
+      GUITHREADINFO info = {};
+      info.cbSize = sizeof(info);
+      const DWORD thread = ::GetWindowThreadProcessId(target, nullptr);
+      return thread && ::GetGUIThreadInfo(thread, &info) &&
+             ((info.flags & GUI_INMOVESIZE) || info.hwndCapture);
+    });
+  }
+  return GlideTo(to, steps) && Release();
 }
 
 bool Key(WORD key, std::initializer_list<WORD> modifiers) {
@@ -197,10 +217,12 @@ bool ClickControl(HWND window, const std::string& name, bool double_click) {
 bool ClickRect(HWND window, const RECT& client_rect) {
   if (!MoveTo(CentreOnScreen(window, client_rect)) || !Press())
     return false;
-  WaitFor(kNoSignWaitMs, [&] { return !::IsWindow(window) || CaptureHolder(window) != nullptr; });
+  WaitFor(kPressTakenWaitMs,
+          [&] { return !::IsWindow(window) || CaptureHolder(window) != nullptr; });
   if (!Release())
     return false;
-  WaitFor(kNoSignWaitMs, [&] { return !::IsWindow(window) || CaptureHolder(window) == nullptr; });
+  WaitFor(kPressTakenWaitMs,
+          [&] { return !::IsWindow(window) || CaptureHolder(window) == nullptr; });
   // The release is being handled once the capture has gone; a sync posted
   // now is answered after that handling (and what it posted) has run.
   seam::Sync(window, kSeamWaitMs);
