@@ -19,8 +19,11 @@ namespace {
 using test::LauncherProcess;
 using test::WaitUntil;
 
-// How long an exit request may take to end the process.
-constexpr DWORD kExitBoundMs = 2000;
+// An exit request must end the process: one still there after this long has
+// been left behind (hidden, holding the single-instance name). A quiet machine
+// ends it in well under 2 s; the bound leaves room for a busy one, where the
+// process's own tear-down under Wine alone can take seconds.
+constexpr DWORD kExitBoundMs = 15000;
 
 class LauncherRealInputTest : public testing::Test {
  protected:
