@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -202,6 +203,51 @@ TEST_F(LauncherProcessTest, PreparesTheBrowserRuntimeOnlyWhenItsFolderExists) {
   ASSERT_FALSE(trace.empty());
   EXPECT_EQ("wWinMain/prepare browser runtime", trace.front());
   EXPECT_EQ("wWinMain/shut down browser runtime", trace.back());
+}
+
+// The pid after "sub-process ready: pid " in the runtime's log; 0 before.
+DWORD ReadyHelperPid(const std::string& log) {
+  const std::string key = "sub-process ready: pid ";
+  const size_t at = log.find(key);
+  return at == std::string::npos
+             ? 0
+             : static_cast<DWORD>(std::strtoul(log.c_str() + at + key.size(), nullptr, 10));
+}
+
+// With the test runtime's library and helper in its "cef" folder, the
+// launcher's set-up names the helper as the runtime's sub-process (relative
+// to its own folder, where it runs), the runtime starts it from there for the
+// main window's web panel, and the launcher's shut-down ends it before the
+// launcher exits.
+TEST_F(LauncherProcessTest, TheRuntimeStartsItsHelperFromTheCefFolderAndEndsItAtShutdown) {
+  ASSERT_TRUE(::CreateDirectoryW(dir_.Join(L"cef").c_str(), nullptr));
+  ASSERT_TRUE(::CopyFileW(TVL_PUX_LIBCEF_PATH, dir_.Join(L"cef\\pux_libcef.dll").c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileW(TVL_CEF_HELPER_PATH, dir_.Join(L"cef\\cef_helper.exe").c_str(), FALSE));
+  LauncherProcess launcher;
+  ASSERT_TRUE(launcher.Start(dir_.path(), L"", TracePath()));
+  HWND window = launcher.WaitForWindow();
+  ASSERT_NE(nullptr, window);
+  const std::wstring log = L"cef_temp\\cef.log";
+  DWORD helper_pid = 0;
+  EXPECT_TRUE(WaitUntil([&] { return (helper_pid = ReadyHelperPid(dir_.ReadFile(log))) != 0; }))
+      << dir_.ReadFile(log);
+  EXPECT_NE(std::string::npos,
+            dir_.ReadFile(log).find("\".\\cef\\cef_helper.exe\" --type=renderer --browser-process=" +
+                                    std::to_string(launcher.pid())))
+      << dir_.ReadFile(log);
+  HANDLE helper = helper_pid ? ::OpenProcess(SYNCHRONIZE, FALSE, helper_pid) : nullptr;
+  EXPECT_NE(nullptr, helper);
+
+  ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+  if (helper) {
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(helper, 0)) << "the helper outlived the launcher";
+    ::CloseHandle(helper);
+  }
+  EXPECT_NE(std::string::npos, dir_.ReadFile(log).find("sub-process ended: pid " +
+                                                       std::to_string(helper_pid) +
+                                                       ", exit code 0"))
+      << dir_.ReadFile(log);
 }
 
 TEST_F(LauncherProcessTest, ReplaceModeCopiesAndEndsWithoutAWindow) {

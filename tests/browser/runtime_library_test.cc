@@ -1,15 +1,21 @@
 // The launcher's binding to the runtime library "pux_libcef.dll" (here the
 // test runtime built as that library): nothing is loaded without the "cef"
-// folder; with it, the library is loaded from that folder on the first call
-// and its runtime answers through the layer.
+// folder; with it, the library is loaded from that folder on the first call,
+// its runtime answers through the layer with the helper executable as its
+// render process, and its shutdown leaves nothing of it running.
 #include "backend/runtime_library.h"
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "browser/cef_manager.h"
 #include "gtest/gtest.h"
+#include "include/cef_app.h"
+#include "include/cef_browser.h"
+#include "include/cef_client.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "tests/support/temp_dir.h"
@@ -20,6 +26,69 @@ namespace {
 std::wstring BuiltLibrary() {
   return std::wstring(TVL_PUX_LIBCEF_PATH);
 }
+
+// Looks until `condition` holds, at most 30 s.
+template <typename Condition>
+bool WaitUntil(Condition condition) {
+  const ULONGLONG deadline = ::GetTickCount64() + 30000;
+  while (!condition()) {
+    if (::GetTickCount64() >= deadline)
+      return false;
+    ::Sleep(20);
+  }
+  return true;
+}
+
+// The helper executable the build put beside the library.
+std::wstring BuiltHelper() {
+  const std::wstring library = BuiltLibrary();
+  return library.substr(0, library.find_last_of(L"\\/") + 1) + L"cef_helper.exe";
+}
+
+// The pid of the helper the runtime's log says is ready; false before.
+bool HelperPid(const std::string& log, DWORD* pid) {
+  const std::string key = "sub-process ready: pid ";
+  const size_t at = log.find(key);
+  if (at == std::string::npos)
+    return false;
+  *pid = static_cast<DWORD>(std::strtoul(log.c_str() + at + key.size(), nullptr, 10));
+  return *pid != 0;
+}
+
+// The file name of a process's image.
+std::wstring ImageName(HANDLE process) {
+  wchar_t path[MAX_PATH] = {};
+  DWORD size = MAX_PATH;
+  if (!::QueryFullProcessImageNameW(process, 0, path, &size))
+    return std::wstring();
+  const std::wstring full(path, size);
+  return full.substr(full.find_last_of(L"\\/") + 1);
+}
+
+// The working directory for a scope, as the launcher's entry sets its own.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::wstring& path) {
+    wchar_t previous[MAX_PATH] = {};
+    previous_.assign(previous, ::GetCurrentDirectoryW(MAX_PATH, previous));
+    ::SetCurrentDirectoryW(path.c_str());
+  }
+  ~WorkingDirectory() { ::SetCurrentDirectoryW(previous_.c_str()); }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::wstring previous_;
+};
+
+// A client that leaves every question to the runtime, and an application
+// that adds nothing to it.
+class PlainClient : public CefClient {
+  IMPLEMENT_REFCOUNTING(PlainClient);
+};
+class PlainApp : public CefApp {
+  IMPLEMENT_REFCOUNTING(PlainApp);
+};
 
 std::wstring LoadedFrom(HMODULE module) {
   wchar_t path[MAX_PATH] = {};
@@ -35,11 +104,19 @@ TEST(RuntimeLibrary, WithoutTheCefFolderNothingIsLoaded) {
   EXPECT_FALSE(CefPostTask(TID_UI, base::BindOnce([] {})));
 }
 
-TEST(RuntimeLibrary, FromTheCefFolderTheLibrarysRuntimeAnswers) {
+// The library's runtime from a "cef" folder as the launcher sets it up: it
+// answers on its own threads, starts the helper executable the settings
+// name as its render process once a browser needs one, and when CefShutdown
+// returns its threads and that helper have ended (nothing of the runtime is
+// left to run into the program's exit). The library's runtime is made once a
+// process, so this is one case.
+TEST(RuntimeLibrary, FromTheCefFolderItRunsWithItsHelperUntilItsShutdown) {
   test::TempDir dir;
   ASSERT_TRUE(::CreateDirectoryW(dir.Join(L"cef").c_str(), nullptr));
   const std::wstring copy = dir.Join(L"cef\\pux_libcef.dll");
   ASSERT_TRUE(::CopyFileW(BuiltLibrary().c_str(), copy.c_str(), FALSE)) << ::GetLastError();
+  ASSERT_TRUE(::CopyFileW(BuiltHelper().c_str(), dir.Join(L"cef\\cef_helper.exe").c_str(), FALSE))
+      << ::GetLastError();
   ASSERT_EQ(nullptr, ::GetModuleHandleA(cef_backend::kRuntimeLibraryName));
 
   ASSERT_TRUE(pux_comp::CefManager::PrependCefDirToPathIn(dir.path() + L"\\"));
@@ -48,20 +125,67 @@ TEST(RuntimeLibrary, FromTheCefFolderTheLibrarysRuntimeAnswers) {
   ASSERT_NE(nullptr, loaded);
   EXPECT_EQ(0, _wcsicmp(copy.c_str(), LoadedFrom(loaded).c_str())) << LoadedFrom(loaded);
 
-  // The library's runtime starts and runs a task on its UI thread.
+  // The settings the launcher gives, the helper path relative to the
+  // working directory as the launcher's is.
   CefSettings settings;
   settings.size = sizeof(settings);
-  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
-  HANDLE ran = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  ASSERT_TRUE(CefPostTask(TID_UI, base::BindOnce(
-                                      [](HANDLE event) {
-                                        if (CefCurrentlyOn(TID_UI))
-                                          ::SetEvent(event);
-                                      },
-                                      ran)));
-  EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(ran, 30000));
-  ::CloseHandle(ran);
+  CefString(&settings.browser_subprocess_path) = L".\\cef\\cef_helper.exe";
+  CefString(&settings.log_file) = dir.Join(L"cef.log");
+  WorkingDirectory in_dir(dir.path());
+  CefRefPtr<CefApp> app = new PlainApp();
+  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, app, nullptr));
+
+  // Each runtime thread runs a task there and hands over a handle of itself.
+  std::vector<HANDLE> threads;
+  for (CefThreadId id : {TID_UI, TID_IO, TID_RENDERER}) {
+    HANDLE thread = nullptr;
+    HANDLE ran = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(CefPostTask(id, base::BindOnce(
+                                    [](CefThreadId on, HANDLE* out, HANDLE event) {
+                                      if (CefCurrentlyOn(on))
+                                        *out = ::OpenThread(SYNCHRONIZE, FALSE,
+                                                            ::GetCurrentThreadId());
+                                      ::SetEvent(event);
+                                    },
+                                    id, &thread, ran)));
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(ran, 30000));
+    ::CloseHandle(ran);
+    ASSERT_NE(nullptr, thread) << "thread " << id;
+    threads.push_back(thread);
+  }
+
+  // A browser needs the render process: the helper comes up.
+  CefWindowInfo info;
+  info.SetAsWindowless(nullptr, false);
+  ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, new PlainClient(), CefString(),
+                                            CefBrowserSettings(), nullptr));
+  DWORD helper_pid = 0;
+  ASSERT_TRUE(WaitUntil([&] { return HelperPid(dir.ReadFile(L"cef.log"), &helper_pid); }))
+      << dir.ReadFile(L"cef.log");
+  EXPECT_NE(std::string::npos,
+            dir.ReadFile(L"cef.log").find("\".\\cef\\cef_helper.exe\" --type=renderer"))
+      << dir.ReadFile(L"cef.log");
+  HANDLE helper = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, helper_pid);
+  ASSERT_NE(nullptr, helper);
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), ::WaitForSingleObject(helper, 0));
+  EXPECT_EQ(L"cef_helper.exe", ImageName(helper));
+
   CefShutdown();
+  EXPECT_EQ(WAIT_OBJECT_0,
+            ::WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 0))
+      << "a runtime thread still runs after CefShutdown";
+  EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(helper, 0)) << "the helper still runs";
+  DWORD helper_exit = 99;
+  EXPECT_TRUE(::GetExitCodeProcess(helper, &helper_exit));
+  EXPECT_EQ(0u, helper_exit);
+  EXPECT_NE(std::string::npos,
+            dir.ReadFile(L"cef.log").find("sub-process ended: pid " + std::to_string(helper_pid) +
+                                          ", exit code 0"))
+      << dir.ReadFile(L"cef.log");
+  EXPECT_FALSE(CefPostTask(TID_UI, base::BindOnce([] {})));
+  for (HANDLE thread : threads)
+    ::CloseHandle(thread);
+  ::CloseHandle(helper);
 }
 
 }  // namespace

@@ -116,6 +116,13 @@ void RuntimeCore::Stop() {
     if (window)
       ::PostMessageW(window, WM_CLOSE, 0, 0);
   }
+  // The render thread, which starts the helper, has ended.
+  if (helper_.running()) {
+    const DWORD pid = helper_.pid();
+    const int exit_code = helper_.Stop();
+    Log("sub-process ended: pid " + std::to_string(pid) + ", exit code " +
+        std::to_string(exit_code));
+  }
 }
 
 // Set-up
@@ -131,6 +138,18 @@ void RuntimeCore::set_initialize_result(bool result) {
 }
 
 int RuntimeCore::ExecuteProcess(CefRefPtr<CefApp> application) {
+  bool helper_processes = false;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    helper_processes = helper_processes_;
+  }
+  if (helper_processes && !ProcessTypeOfThisProcess().empty()) {
+    // This process is the runtime's helper: it runs until the browser
+    // process lets it go, and its runtime ends with it.
+    const int exit_code = RunSubProcess();
+    Stop();
+    return exit_code;
+  }
   std::lock_guard<std::mutex> hold(lock_);
   if (render_starting_ && render_.IsCurrent()) {
     // The render process's own start: its application serves that process,
@@ -145,6 +164,11 @@ int RuntimeCore::ExecuteProcess(CefRefPtr<CefApp> application) {
 void RuntimeCore::set_sub_process_main(std::function<void()> main) {
   std::lock_guard<std::mutex> hold(lock_);
   sub_process_main_ = std::move(main);
+}
+
+void RuntimeCore::set_helper_processes(bool on) {
+  std::lock_guard<std::mutex> hold(lock_);
+  helper_processes_ = on;
 }
 
 bool RuntimeCore::Initialize(const CefSettings& settings, CefRefPtr<CefApp> application) {
@@ -186,9 +210,14 @@ bool RuntimeCore::Initialize(const CefSettings& settings, CefRefPtr<CefApp> appl
 }
 
 void RuntimeCore::Shutdown() {
-  std::lock_guard<std::mutex> hold(lock_);
-  ++setup_.shutdown_calls;
-  setup_.initialized = false;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    ++setup_.shutdown_calls;
+    setup_.initialized = false;
+  }
+  // As a runtime's shutdown: its threads and its helper have ended when it
+  // returns, so nothing of it is left running into the program's exit.
+  Stop();
 }
 
 void RuntimeCore::EnableHighDpiSupport() {
@@ -958,9 +987,30 @@ CefRefPtr<CefRenderProcessHandler> RuntimeCore::RenderHandler() const {
   CefRefPtr<CefApp> app;
   {
     std::lock_guard<std::mutex> hold(lock_);
+    if (render_failed_)
+      return nullptr;
     app = render_app_ ? render_app_ : app_;
   }
   return app ? app->GetRenderProcessHandler() : nullptr;
+}
+
+void RuntimeCore::Log(const std::string& line) {
+  std::wstring path;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    const cef_string_t& file = setup_.settings.log_file;
+    path.assign(file.str ? file.str : L"", file.length);
+  }
+  if (path.empty())
+    return;
+  HANDLE log = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (log == INVALID_HANDLE_VALUE)
+    return;
+  const std::string text = line + "\r\n";
+  DWORD written = 0;
+  ::WriteFile(log, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  ::CloseHandle(log);
 }
 
 void RuntimeCore::EnsureRenderProcess() {
@@ -971,9 +1021,30 @@ void RuntimeCore::EnsureRenderProcess() {
     return;
   render_started_ = true;
   std::function<void()> main;
+  bool helper_processes = false;
+  std::wstring helper_path;
   {
     std::lock_guard<std::mutex> hold(lock_);
     main = sub_process_main_;
+    helper_processes = helper_processes_;
+    const cef_string_t& path = setup_.settings.browser_subprocess_path;
+    helper_path.assign(path.str ? path.str : L"", path.length);
+  }
+  if (helper_processes) {
+    // The render process is the helper the settings name. Without a name
+    // this runtime starts none (a runtime would start its own executable
+    // again, which for a test program would run its tests once more).
+    std::string error = "no sub-process path in the settings";
+    if (helper_path.empty() || !helper_.Start(helper_path, &error)) {
+      Log("sub-process not started: " + error);
+      std::lock_guard<std::mutex> hold(lock_);
+      render_failed_ = true;
+      return;
+    }
+    std::string command;
+    for (wchar_t c : helper_.command_line())
+      command.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    Log("sub-process ready: pid " + std::to_string(helper_.pid()) + ", " + command);
   }
   CefRefPtr<CefApp> app;
   if (main) {

@@ -21,6 +21,7 @@
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "test_runtime/browser_state.h"
+#include "test_runtime/sub_process.h"
 #include "test_runtime/task_thread.h"
 #include "test_runtime/test_objects.h"
 #include "test_runtime/test_outcome.h"
@@ -35,8 +36,9 @@ class RuntimeCore : public std::enable_shared_from_this<RuntimeCore> {
   RuntimeCore();
   ~RuntimeCore();
 
-  // Stops both threads (queued tasks are dropped) and lets go of every
-  // browser's client and page contexts.
+  // Stops the threads (joined; queued tasks are dropped), lets go of every
+  // browser's client and page contexts and of the applications, and ends the
+  // helper process. Not on one of the runtime's own threads.
   void Stop();
 
   TaskThread& ui() { return ui_; }
@@ -48,7 +50,14 @@ class RuntimeCore : public std::enable_shared_from_this<RuntimeCore> {
   void set_initialize_result(bool result);
   int ExecuteProcess(CefRefPtr<CefApp> application);
   void set_sub_process_main(std::function<void()> main);
+  // The runtime as the runtime library runs it: its render process is the
+  // helper executable the settings name (SubProcess), CefExecuteProcess in a
+  // process started with "--type=" runs that helper's side, and what happens
+  // to the helper goes to the settings' log file. Off for tests in one
+  // process, whose render side runs on the render thread alone.
+  void set_helper_processes(bool on);
   bool Initialize(const CefSettings& settings, CefRefPtr<CefApp> application);
+  // Stops the runtime (Stop): nothing of it runs once this has returned.
   void Shutdown();
   void EnableHighDpiSupport();
 
@@ -156,6 +165,8 @@ class RuntimeCore : public std::enable_shared_from_this<RuntimeCore> {
   void RenderReleaseContexts(int id, bool destroyed);
 
   CefRefPtr<CefRenderProcessHandler> RenderHandler() const;
+  // Appends a line to the log file of the settings (none before CefInitialize).
+  void Log(const std::string& line);
   bool PostUi(std::function<void()> task);
   // Posts `action` for browser `id` to the UI thread with its browser and
   // client; the outcome says what happened.
@@ -177,6 +188,12 @@ class RuntimeCore : public std::enable_shared_from_this<RuntimeCore> {
   CefRefPtr<CefApp> render_app_;
   std::function<void()> sub_process_main_;
   bool render_starting_ = false;
+  bool helper_processes_ = false;
+  // The render process's helper could not be started: no render side runs.
+  bool render_failed_ = false;
+  // Started and stopped with the lock not held: on the render thread, then
+  // by Stop once that thread has ended.
+  SubProcess helper_;
   CefRefPtr<TestCookieManager> cookie_manager_;
   CefRefPtr<TestSchemeRegistrar> registrar_;
   std::map<std::string, TestPage> pages_;

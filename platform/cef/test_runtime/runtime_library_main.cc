@@ -4,7 +4,9 @@
 //
 // Any address loads as a plain page painted in the test pattern
 // (PatternPixel); a released mouse button repaints the view with the next
-// frame number, so a click on the panel shows in its pixels.
+// frame number, so a click on the panel shows in its pixels. The render
+// process is the helper "cef_helper.exe" (cef_helper_main.cc), which runs
+// this library's side of a sub-process through CefExecuteProcess.
 #include "backend/runtime_library.h"
 #include "test_runtime/test_runtime.h"
 
@@ -16,6 +18,8 @@ extern "C" __declspec(dllexport) cef_backend::Backend* pux_cef_runtime(int inter
   static cef_test::TestRuntime* runtime = [] {
     auto* made = new cef_test::TestRuntime();
     made->set_repaint_on_click(true);
+    // Its render process is the helper executable the settings name.
+    made->set_helper_processes(true);
     return made;
   }();
   return runtime;

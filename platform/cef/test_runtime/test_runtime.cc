@@ -20,6 +20,9 @@ void TestRuntime::set_sub_process_main(std::function<void()> main) {
 void TestRuntime::set_repaint_on_click(bool repaint) {
   core_->set_repaint_on_click(repaint);
 }
+void TestRuntime::set_helper_processes(bool on) {
+  core_->set_helper_processes(on);
+}
 void TestRuntime::set_execute_process_result(int exit_code) {
   core_->set_execute_process_result(exit_code);
 }

@@ -21,6 +21,9 @@
 //   the render side makes a script context per frame and the page plays its
 //   actions (TestPage). A windowed browser gets a child window ("Static") of
 //   its parent, owned by the UI thread.
+// - CefShutdown stops the runtime: its threads are joined, what is still
+//   queued is dropped, every client and application is let go and the
+//   helper process (set_helper_processes) has ended when it returns.
 // - CloseBrowser closes on the UI thread: DoClose (unless forced), the render
 //   side releases the page contexts, OnBeforeClose, and then the runtime lets
 //   go of the client.
@@ -70,6 +73,14 @@ class TestRuntime : public cef_backend::Backend {
   // When set, a released mouse button repaints the browser's view (the next
   // frame number shows in its pixels); off by default.
   void set_repaint_on_click(bool repaint);
+  // The runtime as the runtime library runs it: its render process is the
+  // helper executable that the settings' browser_subprocess_path names
+  // (started when the render process is first needed, ended by
+  // CefShutdown), CefExecuteProcess in a process started with "--type=" runs
+  // the helper's side, and the helper's start and end go to the settings'
+  // log_file. Off by default: the render side then runs on the render thread
+  // of this process alone.
+  void set_helper_processes(bool on);
   void set_initialize_result(bool result);
   int execute_process_calls() const;
   int initialize_calls() const;
