@@ -350,10 +350,14 @@ INSTANTIATE_TEST_SUITE_P(
     Windows,
     RealInputSweepTest,
     testing::Values(
-        SweepRow{"SettingsPage0", L"SettingForm", &OpenSettings, "0", L"setting_pages", nullptr,
+        SweepRow{"SettingsPage0",
+                 L"SettingForm",
+                 &OpenSettings,
+                 "0",
+                 L"setting_pages",
+                 nullptr,
                  {"option_trayicon", "option_exit"}},
-        SweepRow{"PreDownloadPopup", L"PreDlcPopupForm", &OpenPopup, nullptr, nullptr, nullptr,
-                 {}},
+        SweepRow{"PreDownloadPopup", L"PreDlcPopupForm", &OpenPopup, nullptr, nullptr, nullptr, {}},
         SweepRow{"OptionsBox", L"OptionsBox", &OpenOptionsBox, nullptr, nullptr, nullptr, {}}),
     [](const testing::TestParamInfo<SweepRow>& info) { return std::string(info.param.name); });
 

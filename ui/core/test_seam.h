@@ -17,7 +17,8 @@
 // requester scripts use; ARCHITECTURE.md describes the JSON.
 //
 // Plain functions over a window or a control tree, and the log of the
-// actions its controls delivered; thread 0 (the window's thread). Describers are registered at start-up, before windows answer.
+// actions its controls delivered; thread 0 (the window's thread). Describers
+// are registered at start-up, before windows answer.
 #pragma once
 
 #include <windows.h>
