@@ -1,8 +1,8 @@
 // launcher.exe driven with a player's real mouse (SendInput through the
 // system's hit test, cursor and activation), its windows found through the
-// test seam: the caption's buttons take their clicks, and the launcher ends
-// on an exit request whatever is under way, leaving the way open for a new
-// launcher.
+// test seam: the caption's buttons take their clicks, a rest on a control
+// shows its tooltip, and the launcher ends on an exit request whatever is
+// under way, leaving the way open for a new launcher.
 #include <windows.h>
 
 #include <string>
@@ -89,6 +89,39 @@ class LauncherRealInputTest : public testing::Test {
     return true;
   }
 
+  // Turns the wheel over the scrolled box `box` of `window` until its
+  // control `name` lies wholly inside it and the scrolling has come to rest;
+  // the control's place then.
+  static bool ScrollIntoView(HWND window,
+                             const char* box,
+                             const char* name,
+                             seam::ControlInfo* control) {
+    RECT last = {-1, -1, -1, -1};
+    for (int look = 0; look < 200; ++look) {
+      std::string tree;
+      seam::ControlInfo pages;
+      if (!seam::Ask(window, seam::kTree, &tree) || !seam::FindVisibleControl(tree, box, &pages) ||
+          !seam::FindVisibleControl(tree, name, control)) {
+        return false;
+      }
+      const bool resting = ::EqualRect(&last, &control->rect) != FALSE;
+      last = control->rect;
+      if (!resting) {
+        ::Sleep(20);
+        continue;
+      }
+      if (control->rect.top >= pages.rect.top && control->rect.bottom <= pages.rect.bottom)
+        return true;
+      if (!real_input::MoveTo(real_input::CentreOnScreen(window, pages.rect)) ||
+          !real_input::Wheel(control->rect.bottom > pages.rect.bottom ? -WHEEL_DELTA
+                                                                      : WHEEL_DELTA)) {
+        return false;
+      }
+      last = RECT{-1, -1, -1, -1};
+    }
+    return false;
+  }
+
   test::TempDir dir_;
 };
 
@@ -156,8 +189,104 @@ TEST_F(LauncherRealInputTest, ACaptionDragMovesTheWindowAndLetsGoEveryTime) {
   EXPECT_EQ(0, launcher.WaitForExit());
 }
 
+// The shown tooltip window (class "tooltips_class32") that `owner` owns, of
+// whichever process; null when none shows.
+HWND ShownTooltipOf(HWND owner) {
+  struct Search {
+    HWND owner;
+    HWND found;
+  } search = {owner, nullptr};
+  ::EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t name[32] = {};
+        ::GetClassNameW(w, name, 32);
+        if (std::wstring(name) == L"tooltips_class32" && ::GetWindow(w, GW_OWNER) == s->owner &&
+            ::IsWindowVisible(w)) {
+          s->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string WindowTextUtf8(HWND window) {
+  wchar_t text[512] = {};
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        5000, &ignored);
+  char utf8[2048] = {};
+  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof(utf8), nullptr, nullptr);
+  return utf8;
+}
+
+// The pointer resting a second on each control that carries a tooltip, in
+// the main window and in the settings window (its pages scrolled until the
+// control lies inside them, as a player would), shows the tooltip window
+// with the control's own text; moving away hides it.
+TEST_F(LauncherRealInputTest, ARealHoverShowsTheControlsTooltip) {
+  LauncherProcess launcher;
+  HWND main = StartLauncher(&launcher);
+  ASSERT_NE(nullptr, main);
+  auto hover = [&](HWND window, const char* box, const char* name) {
+    SCOPED_TRACE(name);
+    seam::ControlInfo control;
+    std::string tree;
+    std::string expected;
+    if (box) {
+      ASSERT_TRUE(ScrollIntoView(window, box, name, &control));
+    } else {
+      ASSERT_TRUE(seam::Ask(window, seam::kTree, &tree));
+      ASSERT_TRUE(seam::FindVisibleControl(tree, name, &control));
+    }
+    ASSERT_TRUE(seam::Ask(window, seam::kTree, &tree));
+    ASSERT_TRUE(seam::ReadField(tree, name, "tooltip", &expected));
+    ASSERT_FALSE(expected.empty());
+    ASSERT_TRUE(real_input::GlideTo(real_input::CentreOnScreen(window, control.rect), 4));
+    HWND tip = nullptr;
+    // A second's rest, with room for a loaded machine.
+    EXPECT_TRUE(WaitUntil([&] { return (tip = ShownTooltipOf(window)) != nullptr; }, 2000))
+        << "no tooltip after resting on the control";
+    if (tip)
+      EXPECT_EQ(expected, WindowTextUtf8(tip));
+    ASSERT_TRUE(real_input::Rest());
+    EXPECT_TRUE(WaitUntil([&] { return ShownTooltipOf(window) == nullptr; }));
+  };
+  hover(main, nullptr, "btn_set_path");
+  ASSERT_TRUE(real_input::ClickControl(main, "btn_settings"));
+  HWND settings = WaitForSettings();
+  ASSERT_NE(nullptr, settings);
+  for (const char* name : {"speed_tip", "predlc_speed_tip"})
+    hover(settings, "setting_pages", name);
+
+  ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+}
+
 // What is under way when the exit request comes.
-enum class UnderWay { kNothing, kSettingsOpen, kMainWindowMoving, kSettingsMoving };
+enum class UnderWay {
+  kNothing,
+  kSettingsOpen,
+  kMainWindowMoving,
+  kSettingsMoving,
+  kBoxOpen,
+  kFolderBrowserOpen
+};
+
+// A shown top-level window of class `class_name` in process `pid`; null when
+// none shows.
+HWND ShownWindowOf(DWORD pid, const wchar_t* class_name) {
+  HWND found = nullptr;
+  while ((found = ::FindWindowExW(nullptr, found, class_name, nullptr)) != nullptr) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(found, &owner);
+    if (owner == pid && ::IsWindowVisible(found))
+      return found;
+  }
+  return nullptr;
+}
 
 struct ExitCase {
   const char* name;
@@ -176,12 +305,36 @@ TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
   ASSERT_NE(nullptr, main);
   HWND moved = nullptr;
   const UnderWay under_way = GetParam().under_way;
-  if (under_way == UnderWay::kSettingsOpen || under_way == UnderWay::kSettingsMoving) {
+  if (under_way == UnderWay::kSettingsOpen || under_way == UnderWay::kSettingsMoving ||
+      under_way == UnderWay::kFolderBrowserOpen) {
     ASSERT_TRUE(real_input::ClickControl(main, "btn_settings"));
     HWND settings = WaitForSettings();
     ASSERT_NE(nullptr, settings);
     if (under_way == UnderWay::kSettingsMoving)
       moved = settings;
+    if (under_way == UnderWay::kFolderBrowserOpen) {
+      // The game folder's search, on the resource page, opens the system's
+      // folder browser.
+      ASSERT_TRUE(real_input::ClickControl(settings, "1"));
+      ASSERT_TRUE(WaitLaidOut(settings, "btn_find_game"));
+      ASSERT_TRUE(WaitUntil([&] {
+        std::string tree;
+        seam::ControlInfo find;
+        seam::ControlInfo pages;
+        return seam::Ask(settings, seam::kTree, &tree) &&
+               seam::FindVisibleControl(tree, "btn_find_game", &find) &&
+               seam::FindVisibleControl(tree, "setting_pages", &pages) && find.enabled &&
+               find.rect.top >= pages.rect.top && find.rect.bottom <= pages.rect.bottom;
+      })) << "the search button never came into view";
+      ASSERT_TRUE(real_input::ClickControl(settings, "btn_find_game"));
+      EXPECT_TRUE(WaitUntil([&] { return ShownWindowOf(launcher.pid(), L"#32770") != nullptr; }))
+          << "no folder browser showed";
+    }
+  } else if (under_way == UnderWay::kBoxOpen) {
+    // The first close of a first run asks where closing should go.
+    ASSERT_TRUE(real_input::ClickControl(main, "btn_close"));
+    EXPECT_TRUE(WaitUntil([&] { return ShownWindowOf(launcher.pid(), L"OptionsBox") != nullptr; }))
+        << "no box asked";
   } else if (under_way == UnderWay::kMainWindowMoving) {
     moved = main;
   }
@@ -220,6 +373,8 @@ const ExitCase kExitCases[] = {
     {"SettingsOpen", UnderWay::kSettingsOpen},
     {"MainWindowBeingMoved", UnderWay::kMainWindowMoving},
     {"SettingsBeingMoved", UnderWay::kSettingsMoving},
+    {"BoxOpen", UnderWay::kBoxOpen},
+    {"FolderBrowserOpen", UnderWay::kFolderBrowserOpen},
 };
 
 INSTANTIATE_TEST_SUITE_P(Exit,

@@ -240,6 +240,23 @@ TEST_F(SmallSeamWindowTest, TheTreeIsExactJson) {
   EXPECT_NE(std::string::npos, tree.find(",\"root\":{\"name\":\"row\""));
 }
 
+// The actions the controls delivered are read once, in order, by name; the
+// other events and a switched-off seam note nothing.
+TEST_F(SmallSeamWindowTest, TheActionLogGivesEachDeliveredActionOnce) {
+  const LPARAM good = reinterpret_cast<LPARAM>(requester_.hwnd());
+  ui::Control* second = root_->GetItemAt(1);
+  ui::TestSeam::SetEnabledForTesting(false);
+  second->SendEvent(ui::kEvClick);
+  ui::TestSeam::SetEnabledForTesting(true);
+  second->SendEvent(ui::kEvSelect);
+  second->SendEvent(ui::kEvMouseMove);
+  second->SendEvent(ui::kEvClick);
+  ASSERT_EQ(1, requester_.Send(window_.GetHWND(), ui::kTestSeamEvents, good));
+  EXPECT_EQ("second select\nsecond click\n", requester_.last);
+  ASSERT_EQ(1, requester_.Send(window_.GetHWND(), ui::kTestSeamEvents, good));
+  EXPECT_EQ("", requester_.last);
+}
+
 TEST_F(SmallSeamWindowTest, RefusedRequestsGetNoAnswer) {
   HWND destroyed = nullptr;
   {
@@ -257,8 +274,9 @@ TEST_F(SmallSeamWindowTest, RefusedRequestsGetNoAnswer) {
       {"switch off, tree", false, ui::kTestSeamTree, good},
       {"switch off, png", false, ui::kTestSeamPng, good},
       {"switch off, sync", false, ui::kTestSeamSync, good},
+      {"switch off, events", false, ui::kTestSeamEvents, good},
       {"kind 0", true, 0, good},
-      {"kind 4", true, 4, good},
+      {"kind 5", true, 5, good},
       {"kind all ones", true, ~static_cast<WPARAM>(0), good},
       {"no requester", true, ui::kTestSeamTree, 0},
       {"requester is the window itself", true, ui::kTestSeamTree,
@@ -274,7 +292,8 @@ TEST_F(SmallSeamWindowTest, RefusedRequestsGetNoAnswer) {
   }
   // The same requests are answered once the switch is on.
   ui::TestSeam::SetEnabledForTesting(true);
-  for (WPARAM kind : {ui::kTestSeamTree, ui::kTestSeamPng, ui::kTestSeamSync}) {
+  for (WPARAM kind :
+       {ui::kTestSeamTree, ui::kTestSeamPng, ui::kTestSeamSync, ui::kTestSeamEvents}) {
     EXPECT_EQ(1, requester_.Send(window_.GetHWND(), kind, good)) << kind;
     EXPECT_EQ(1, requester_.copies) << kind;
   }

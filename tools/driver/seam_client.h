@@ -21,6 +21,7 @@ constexpr const wchar_t* kMessageName = ui::kTestSeamMessageName;
 constexpr WPARAM kTree = ui::kTestSeamTree;
 constexpr WPARAM kPng = ui::kTestSeamPng;
 constexpr WPARAM kSync = ui::kTestSeamSync;
+constexpr WPARAM kEvents = ui::kTestSeamEvents;
 
 // A control as the tree describes it.
 struct ControlInfo {
@@ -49,7 +50,7 @@ bool ReadField(const std::string& tree_json,
                const std::string& field,
                std::string* value);
 
-// Asks `window` for `kind` (kTree or kPng); the answer's bytes. False when
+// Asks `window` for `kind` (kTree, kPng or kEvents); the answer's bytes. False when
 // the window does not answer within `timeout_ms` (seam off, not a framework
 // window, or hung).
 bool Ask(HWND window, WPARAM kind, std::string* answer, DWORD timeout_ms = 5000);

@@ -13,6 +13,7 @@
 #include "ui/control/control.h"
 #include "ui/core/animation_player.h"
 #include "ui/core/event_type.h"
+#include "ui/core/test_seam.h"
 #include "ui/core/window.h"
 
 namespace ui {
@@ -67,6 +68,8 @@ void Control::DispatchEvent(EventArgs* args) {
     HandleEvent(args);
     return;
   }
+  // Scripts and tests read what a click delivered from the test seam.
+  TestSeam::NoteEvent(this, args->type);
   std::weak_ptr<pbase::WeakFlag> alive = GetWeakFlag();
   bool result = true;
   InvokeHandlers(code_events_, args->type, args, &result);

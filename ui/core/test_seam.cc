@@ -4,12 +4,14 @@
 #include <objidl.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <typeinfo>
 #include <vector>
 
 #include "ui/box/box.h"
 #include "ui/control/control.h"
+#include "ui/core/event_type.h"
 #include "ui/core/string_util.h"
 #include "ui/core/window.h"
 #include "ui/render/gdiplus_api.h"
@@ -59,6 +61,9 @@ void Describe(Control* control, std::string* out) {
   fields.AddBool("visible", control->IsVisible());
   fields.AddBool("enabled", control->IsEnabled());
   fields.Add("state", control->GetState());
+  // Where the skin asks for the hand over the control.
+  if (control->GetCursorType() == kCursorHand)
+    fields.Add("cursor", L"hand");
   const std::wstring tooltip = control->GetToolTipText();
   if (!tooltip.empty())
     fields.Add("tooltip", tooltip);
@@ -160,6 +165,50 @@ void TestSeam::AddDescriber(SeamDescriber describer) {
     Describers().push_back(std::move(describer));
 }
 
+namespace {
+
+// Each window's log of delivered actions. A log longer than this loses its
+// oldest lines: nobody asked for them.
+constexpr size_t kEventLogLimit = 64u << 10;
+
+std::map<Window*, std::string>& EventLogs() {
+  static std::map<Window*, std::string> logs;
+  return logs;
+}
+
+}  // namespace
+
+void TestSeam::NoteEvent(Control* control, int event_type) {
+  if (!Enabled() || !control || !control->GetWindow())
+    return;
+  const char* name = event_type == kEvClick      ? "click"
+                     : event_type == kEvSelect   ? "select"
+                     : event_type == kEvUnselect ? "unselect"
+                                                 : nullptr;
+  if (!name)
+    return;
+  std::string& log = EventLogs()[control->GetWindow()];
+  std::string utf8;
+  StringUtil::WideToUtf8(control->GetName().c_str(), &utf8);
+  log += utf8 + " " + name + "\n";
+  if (log.size() > kEventLogLimit)
+    log.erase(0, log.find('\n', log.size() - kEventLogLimit) + 1);
+}
+
+std::string TestSeam::TakeEvents(Window* window) {
+  std::string log;
+  auto found = EventLogs().find(window);
+  if (found != EventLogs().end()) {
+    log.swap(found->second);
+    EventLogs().erase(found);
+  }
+  return log;
+}
+
+void TestSeam::ForgetEvents(Window* window) {
+  EventLogs().erase(window);
+}
+
 bool TestSeam::Answer(Window* window, WPARAM kind, LPARAM requester) {
   if (!Enabled() || !window)
     return false;
@@ -180,6 +229,8 @@ bool TestSeam::Answer(Window* window, WPARAM kind, LPARAM requester) {
     bytes = DescribeTree(window);
   else if (kind == kTestSeamPng)
     bytes = RenderPng(window);
+  else if (kind == kTestSeamEvents)
+    bytes = TakeEvents(window);
   else if (kind != kTestSeamSync)
     return false;
   if (bytes.size() > kTestSeamMaxAnswer)

@@ -16,8 +16,9 @@
 // procedure (result 0). tools/driver (ui-tree, ui-render, ui-click) is the
 // requester scripts use; ui/core/README.md describes the JSON.
 //
-// Plain functions over a window or a control tree; thread 0 (the window's
-// thread). Describers are registered at start-up, before windows answer.
+// Plain functions over a window or a control tree, and the log of the
+// actions its controls delivered; thread 0 (the window's thread). Describers
+// are registered at start-up, before windows answer.
 #pragma once
 
 #include <windows.h>
@@ -66,6 +67,14 @@ class TestSeam {
   // Answers a seam request to `window`; false when the seam is off or the
   // request is refused.
   static bool Answer(Window* window, WPARAM kind, LPARAM requester);
+
+  // Notes an action `control` delivers (kEvClick, kEvSelect, kEvUnselect;
+  // other events are ignored) in its window's log, which kTestSeamEvents
+  // reads. Does nothing while the seam is off.
+  static void NoteEvent(Control* control, int event_type);
+  // The window's log, emptied; also dropped when the window goes.
+  static std::string TakeEvents(Window* window);
+  static void ForgetEvents(Window* window);
 
   // Registers a describer for the controls of some class.
   static void AddDescriber(SeamDescriber describer);

@@ -22,6 +22,10 @@ enum TestSeamKind : WPARAM {
   // An empty answer. Posted after posted input, its answer means that input
   // has been handled (posted messages are taken in order).
   kTestSeamSync = 3,
+  // The actions the window's controls delivered since the last such request
+  // (a click, a selection, an unselection), one "name event" line each, in
+  // order; asking empties the log.
+  kTestSeamEvents = 4,
 };
 // Answers larger than this are refused rather than sent.
 constexpr size_t kTestSeamMaxAnswer = 64u << 20;

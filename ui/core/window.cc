@@ -13,6 +13,7 @@
 #include "ui/core/animation_player.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/event_args.h"
+#include "ui/core/test_seam.h"
 #include "ui/core/timer_manager.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/user32_entries.h"
@@ -77,6 +78,7 @@ Window::~Window() {
     root_ = nullptr;
     delete root;
   }
+  TestSeam::ForgetEvents(this);
   if (default_font_)
     ::DeleteObject(default_font_);
   if (tooltip_ && ::IsWindow(tooltip_))
