@@ -70,6 +70,10 @@ class TestRuntime : public cef_backend::Backend {
   // When set, a released mouse button repaints the browser's view (the next
   // frame number shows in its pixels); off by default.
   void set_repaint_on_click(bool repaint);
+  // Called with every host or frame call of the program right after it is
+  // recorded, on the program's calling thread, in the middle of what the
+  // program is doing there (null: none).
+  void set_host_call_observer(std::function<void(int id, const std::string& call)> observer);
   void set_initialize_result(bool result);
   int execute_process_calls() const;
   int initialize_calls() const;
