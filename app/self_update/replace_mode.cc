@@ -58,13 +58,47 @@ bool WriteTemporaryCopy(const std::wstring& from, const std::wstring& temporary)
 
 }  // namespace
 
-void ReachReplaceStep(ReplaceStep step) {
+namespace {
+
+// The number in the environment variable `name`; 0 when it is not set.
+int TestMoment(const wchar_t* name) {
   wchar_t value[16] = {};
-  const DWORD length = ::GetEnvironmentVariableW(L"TVL_REPLACE_END_AT", value, 16);
-  if (length == 0 || length >= 16 || std::wcstol(value, nullptr, 10) != static_cast<int>(step))
+  const DWORD length = ::GetEnvironmentVariableW(name, value, 16);
+  if (length == 0 || length >= 16)
+    return 0;
+  return static_cast<int>(std::wcstol(value, nullptr, 10));
+}
+
+// Tells the test that the run got to its moment and waits for the go.
+void HoldForTest() {
+  const std::wstring folder = CurrentDirectory();
+  pbase::ScopedWinHandle held(
+      ::OpenEventW(EVENT_MODIFY_STATE, FALSE, ReplaceHoldEventName(folder, false).c_str()));
+  pbase::ScopedWinHandle go(
+      ::OpenEventW(SYNCHRONIZE, FALSE, ReplaceHoldEventName(folder, true).c_str()));
+  if (!held.IsValid() || !go.IsValid())
     return;
-  // As abrupt as a kill: no clean-up, no destructors.
-  ::TerminateProcess(::GetCurrentProcess(), kReplaceEndedExitCode);
+  ::SetEvent(held.Get());
+  ::WaitForSingleObject(go.Get(), 60000);
+}
+
+}  // namespace
+
+void ReachReplaceStep(ReplaceStep step) {
+  if (TestMoment(L"TVL_REPLACE_END_AT") == static_cast<int>(step)) {
+    // As abrupt as a kill: no clean-up, no destructors.
+    ::TerminateProcess(::GetCurrentProcess(), kReplaceEndedExitCode);
+  }
+  static bool held = false;
+  const int hold_at = TestMoment(L"TVL_REPLACE_HOLD_AT");
+  if (!held && hold_at > 0 && static_cast<int>(step) >= hold_at) {
+    held = true;
+    HoldForTest();
+  }
+}
+
+std::wstring ReplaceHoldEventName(const std::wstring& folder, bool go) {
+  return ReplaceHandoff::EventName(go ? L"_TVL_REPLACE_GO_" : L"_TVL_REPLACE_HELD_", folder);
 }
 
 bool ReplaceExecutableWithRetries(const std::wstring& from,
@@ -136,6 +170,11 @@ void RunReplaceMode(const std::vector<std::wstring>& arguments) {
   UpdateUtil::ApplyCefUpdateList(copy);
   UpdateUtil::ApplyFontUpdateList(copy);
   ReachReplaceStep(ReplaceStep::kListsApplied);
+  // An old launcher still ending holds the single-instance name: a launcher
+  // started now would find it taken and no window, and end with nothing
+  // shown. The run waits for its end (a start meanwhile is handed to the
+  // run) and only then decides on the restart.
+  wait.WaitForOldLauncherEnd(kReplaceCopyAttempts * kReplaceCopyRetryMs);
   // A player who started the launcher meanwhile was sent away; this run
   // brings the launcher up instead.
   if (marker.CloseAndTakeStartRequest() && restart.empty())

@@ -27,7 +27,10 @@ constexpr int kReplaceCopyAttempts = 1 + 60000 / kReplaceCopyRetryMs;
 
 // The moments of a run at which a test can end it as a kill would
 // (TVL_REPLACE_END_AT set to the step's number; the process then ends with
-// kReplaceEndedExitCode). Production runs never set the variable.
+// kReplaceEndedExitCode), or hold it while the old launcher is killed
+// (TVL_REPLACE_HOLD_AT set to a number: the first moment at or after it
+// sets the folder's "held" event and waits, at most a minute, for its "go"
+// event; see ReplaceHoldEventName). Production runs never set the variables.
 enum class ReplaceStep : int {
   kStarted = 1,        // marker held, nothing written
   kCopyPartlyWritten,  // the temporary executable holds part of the new one
@@ -36,12 +39,19 @@ enum class ReplaceStep : int {
   kSourceDeleted,      // the update folder's copy is gone
   kListsApplied,       // the update lists were applied
   kRestarted,          // the restart target was started
+  // Not a step: any wait of the run while the old launcher still runs.
+  kWaitingForOldLauncher,
 };
 constexpr int kReplaceStepCount = 7;
 constexpr unsigned kReplaceEndedExitCode = 77;
 
-// Ends the process when a test asked to end it at `step`.
+// Ends the process when a test asked to end it at `step`; holds it when a
+// test asked to hold it at `step` or an earlier moment not yet held.
 void ReachReplaceStep(ReplaceStep step);
+
+// The names of the events by which a test holds a run in `folder`: `go`
+// false for the one the run sets once held, true for the one it waits for.
+std::wstring ReplaceHoldEventName(const std::wstring& folder, bool go);
 
 // Puts the content of `from` in place of `to`: writes it to `to`'s temporary
 // file (FileUtil::TemporaryPathFor) beside it, flushes it, and moves it over

@@ -5,6 +5,7 @@
 #include <tlhelp32.h>
 
 #include "app/self_update/replace_mode.h"
+#include "app/single_instance_name.h"
 
 namespace {
 
@@ -60,6 +61,19 @@ void ReplaceWait::Wait() {
       given_up_ = true;
       return;
     }
+  } else {
+    ReachReplaceStep(ReplaceStep::kWaitingForOldLauncher);
   }
   ::Sleep(kReplaceCopyRetryMs);
+}
+
+void ReplaceWait::WaitForOldLauncherEnd(uint32_t budget_ms) {
+  if (ParentEnded())
+    return;
+  pbase::ScopedWinHandle instance(::OpenSemaphoreW(SYNCHRONIZE, FALSE, kLauncherInstanceName));
+  if (!instance.IsValid())
+    return;
+  instance.Reset();
+  ReachReplaceStep(ReplaceStep::kWaitingForOldLauncher);
+  ::WaitForSingleObject(parent_.Get(), budget_ms);
 }

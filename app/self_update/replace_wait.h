@@ -10,6 +10,9 @@
 // a launcher back within seconds (the old one, with the update left waiting
 // for the next run) instead of after the whole budget.
 //
+// The run's restart, too, waits for the old launcher's end (it may still be
+// ending when a run without a new executable has nothing else to wait for).
+//
 // Owned by the replacement run on its only thread.
 #pragma once
 
@@ -28,6 +31,13 @@ class ReplaceWait {
 
   // One wait between two tries.
   void Wait();
+
+  // Before the restart: while the process that started this one still runs
+  // and a launcher holds the single-instance name, waits for that process to
+  // end, at most `budget_ms`. A launcher started while the old one is still
+  // ending would find the name taken and no window, and end with nothing
+  // shown; once the old one has ended, the name is free.
+  void WaitForOldLauncherEnd(uint32_t budget_ms);
 
   // True once the grace after the old launcher's end is spent.
   bool given_up() const { return given_up_; }

@@ -33,6 +33,7 @@
 #include "include/cef_app.h"
 #include "forms/main/main_form.h"
 #include "forms/main/web_panel.h"
+#include "forms/main/widgets/find_in_box.h"
 #include "forms/main/widgets/scroll_dot.h"
 #include "forms/main/widgets/tab_label.h"
 #include "gtest/gtest.h"
@@ -179,8 +180,8 @@ class MainContentTest : public testing::Test {
     }
   }
 
-  // A copy of the shipped theme whose main skin is the content skin.
-  std::wstring ContentTheme() {
+  // A copy of the shipped theme whose main skin is `skin`.
+  std::wstring ContentTheme(const char* skin = kContentSkin) {
     theme_root_ =
         fs::temp_directory_path() / ("tvl_content_main_" + std::to_string(::GetCurrentProcessId()));
     fs::remove_all(theme_root_);
@@ -191,7 +192,7 @@ class MainContentTest : public testing::Test {
              fs::copy_options::recursive);
     std::ofstream(theme_root_ / "themes" / "default" / "main" / "skin.xml",
                   std::ios::binary | std::ios::trunc)
-        << kContentSkin;
+        << skin;
     return theme_root_.wstring() + L"\\";
   }
 
@@ -818,6 +819,131 @@ TEST_F(ContentSkinTest, NewsTabsSelectTheirPages) {
   // A refresh builds everything again and starts at the first tab.
   Send(LauncherMessage::kPeriodicRefresh);
   EXPECT_EQ((std::vector<int>{1, 0, 0, 0}), selected());
+}
+
+// The content skin with the shipped skin's titles, pre-download area, asset
+// pages and game button: every area the full refresh rebuilds.
+constexpr char kEveryAreaSkin[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Window size="1000,760">
+  <VBox bkcolor="white">
+    <Label name="text_title_main" width="400" height="24"/>
+    <HBox height="305" childmargin="4">
+      <CefControl name="webview" width="490" height="305"/>
+      <TabBox name="tab_predlc" width="305" height="150"/>
+    </HBox>
+    <HBox height="130">
+      <HListBox name="scroll_pages" width="462" height="120" hscrollbar="true" hscrollunit="462"/>
+      <HListBox name="dot_list" width="200" height="24" valign="center"/>
+    </HBox>
+    <HBox height="120">
+      <HListBox name="tab_labels" width="400" height="40"/>
+      <TabBox name="tab_pages" width="400"/>
+    </HBox>
+    <HBox height="135">
+      <TabBox name="tab_assets" width="700" height="stretch"/>
+      <Button name="btn_game" width="262" height="94"/>
+    </HBox>
+    <HBox name="jump_links" height="56" childmargin="-4"/>
+  </VBox>
+</Window>
+)";
+
+// The full refresh after a language switch or a skin update rebuilds the
+// areas in one order: the titles, the posters, the news, the web panel, the
+// game button, the shown pre-download page and the link row. The panel's
+// load is a call into the runtime in the middle of the message, so at that
+// moment the areas before it show what the store now holds and the areas
+// after it still show the old.
+TEST_F(ContentSkinTest, FullRefreshRebuildsTheAreasInItsOrder) {
+  struct Look {
+    std::wstring title;
+    int posters;
+    int news;
+    std::wstring button;
+    bool predownload_start_enabled;
+    int links;
+  };
+  const auto look_now = [this] {
+    Look look{};
+    look.title = dynamic_cast<ui::Label*>(form_->FindControlByName(L"text_title_main"))->GetText();
+    look.posters = dynamic_cast<ui::ListBox*>(form_->FindControlByName(L"dot_list"))->GetCount();
+    look.news = dynamic_cast<ui::ListBox*>(form_->FindControlByName(L"tab_labels"))->GetCount();
+    look.button = form_->game_button()->GetTextId();
+    auto* before = dynamic_cast<ui::Box*>(form_->predownload_tabs()->GetItemAt(1));
+    look.predownload_start_enabled =
+        MainComponents::FindInBox(before, L"btn_download_ctrl")->IsEnabled();
+    look.links = dynamic_cast<ui::Box*>(form_->FindControlByName(L"jump_links"))->GetCount();
+    return look;
+  };
+  SetContent(1, 1);
+  SetActivity("", "https://act.example/page", "en");
+  runtime_.AddPage("https://act.example/page?lang=en", cef_test::TestPage());
+  {
+    pbase::AutoLock hold(store_.lock);
+    store_.titleTexts["title_main"] = L"old title";
+  }
+  // A game update runs: the button keeps its waiting text.
+  store_.published.SetCurrent(5, 1);
+  Start(ContentTheme(kEveryAreaSkin));
+  Settle();
+  ASSERT_NE(-1, PanelBrowser());
+  // The pre-download's offer is shown; its start button was pressed.
+  Send(LauncherMessage::kPreDownloadStatus, 1, 0);
+  Look old_look;
+  OnUi([&] {
+    auto* before = dynamic_cast<ui::Box*>(form_->predownload_tabs()->GetItemAt(1));
+    MainComponents::FindInBox(before, L"btn_download_ctrl")->SetEnabled(false);
+    old_look = look_now();
+  });
+
+  // What the store holds after the reload: everything is different.
+  SetContent(3, 2);
+  {
+    pbase::AutoLock hold(store_.lock);
+    store_.titleTexts["title_main"] = L"new title";
+    store_.jumpLinks = {
+        {"../menu/img_icon_discord_normal.png", "../menu/img_icon_discord_hovered.png", "",
+         "Forum_zeta"},
+        {"../menu/img_icon_help_normal.png", "../menu/img_icon_help_hovered.png", "", "FAQ"}};
+  }
+  store_.published.SetCurrent(7, 1);
+  std::vector<Look> at_load;
+  const DWORD ui_thread = [this] {
+    DWORD id = 0;
+    threads_->RunOn(0, [&] { id = ::GetCurrentThreadId(); });
+    return id;
+  }();
+  runtime_.set_host_call_observer([&](int, const std::string& call) {
+    if (call.rfind("LoadURL(", 0) == 0 && ::GetCurrentThreadId() == ui_thread)
+      at_load.push_back(look_now());
+  });
+  Send(LauncherMessage::kReloadAll);
+  runtime_.set_host_call_observer(nullptr);
+  Look new_look;
+  OnUi([&] { new_look = look_now(); });
+
+  // Every area changed.
+  EXPECT_EQ(L"old title", old_look.title);
+  EXPECT_EQ(L"new title", new_look.title);
+  EXPECT_EQ(1, old_look.posters);
+  EXPECT_EQ(3, new_look.posters);
+  EXPECT_EQ(1, old_look.news);
+  EXPECT_EQ(2, new_look.news);
+  EXPECT_NE(old_look.button, new_look.button);
+  EXPECT_FALSE(old_look.predownload_start_enabled);
+  EXPECT_TRUE(new_look.predownload_start_enabled);
+  EXPECT_EQ(0, old_look.links);
+  EXPECT_EQ(2, new_look.links);
+  // The panel loaded once, between the two groups.
+  ASSERT_EQ(1u, at_load.size());
+  const Look& mid = at_load[0];
+  EXPECT_EQ(new_look.title, mid.title) << "the titles come before the panel";
+  EXPECT_EQ(new_look.posters, mid.posters) << "the posters come before the panel";
+  EXPECT_EQ(new_look.news, mid.news) << "the news come before the panel";
+  EXPECT_EQ(old_look.button, mid.button) << "the game button comes after the panel";
+  EXPECT_EQ(old_look.predownload_start_enabled, mid.predownload_start_enabled)
+      << "the pre-download page comes after the panel";
+  EXPECT_EQ(old_look.links, mid.links) << "the link row comes after the panel";
 }
 
 // The link row from a common configuration: the forum entries of the

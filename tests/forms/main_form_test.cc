@@ -349,6 +349,55 @@ TEST_F(MainFormTest, DownloadReportsReachOnlyTheShownPage) {
   threads_->RunOn(1, [&] { ::DestroyWindow(game); });
 }
 
+// A pause report, too, goes to the page the player sees: the asset area's
+// download page, or, while the pre-download downloads, its progress page.
+TEST_F(MainFormTest, PauseReportsReachOnlyTheShownPage) {
+  const struct {
+    const char* what;
+    int32_t type;
+    int32_t predownload_step;
+    WPARAM predownload_page;
+    bool asset_paused;
+    bool predownload_paused;
+  } cases[] = {
+      {"asset download page shown", 5, 0, 0, true, false},
+      {"asset check page shown", 2, 0, 0, false, false},
+      {"asset page at rest", 7, 0, 0, false, false},
+      {"pre-download downloading, its progress page shown", 7, 5, 2, false, true},
+      {"pre-download downloading, its start page shown", 7, 5, 1, false, false},
+      {"pre-download at another step: the assets' page", 5, 3, 2, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    store_.published.SetCurrent(c.type, 1);
+    store_.published.SetPreDownload(c.predownload_step != 0, c.predownload_step);
+    Send(LauncherMessage::kRefreshState);
+    Send(LauncherMessage::kPreDownloadStatus, c.predownload_page, -11);
+    MainComponents::TabAssetDownload* asset = nullptr;
+    MainComponents::TabPreDlcDownload* predownload = nullptr;
+    threads_->RunOn(0, [&] {
+      asset = dynamic_cast<MainComponents::TabAssetDownload*>(
+          form_->asset_tabs()->GetItemAt(MainComponents::kAssetPageDownload));
+      predownload = dynamic_cast<MainComponents::TabPreDlcDownload*>(
+          form_->predownload_tabs()->GetItemAt(MainComponents::kPreDownloadPageDownload));
+      ASSERT_NE(nullptr, asset);
+      ASSERT_NE(nullptr, predownload);
+      // Both pages running, neither paused.
+      asset->speed_label()->SetText(L"running");
+      predownload->RefreshTexts(0);
+    });
+    ASSERT_TRUE(asset && predownload);
+    Send(LauncherMessage::kDownloadPaused, 0, 1);
+    threads_->RunOn(0, [&] {
+      EXPECT_EQ(c.asset_paused,
+                asset->speed_label()->GetText().find(L"0.00KB") != std::wstring::npos)
+          << "asset page";
+      EXPECT_EQ(c.predownload_paused, predownload->status() < 0) << "pre-download page";
+    });
+    Send(LauncherMessage::kDownloadPaused, 0, 0);
+  }
+}
+
 TEST_F(MainFormTest, ShowRequestRestartsOnlyAFlowAtRest) {
   std::vector<int32_t> restarts;
   RecordRestarts(&restarts);

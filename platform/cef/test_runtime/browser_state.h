@@ -81,10 +81,9 @@ struct BrowserState {
   std::vector<std::string> host_calls;
   std::vector<PaintRecord> paints;
 
-  void Record(const std::string& call) {
-    std::lock_guard<std::mutex> hold(lock);
-    host_calls.push_back(call);
-  }
+  // Records a call of the program and shows it to the runtime's host-call
+  // observer, on the calling thread (runtime_core.cc).
+  void Record(const std::string& call);
   CefRefPtr<CefClient> GetClient() const {
     std::lock_guard<std::mutex> hold(lock);
     return client;

@@ -539,6 +539,31 @@ void RuntimeCore::set_repaint_on_click(bool repaint) {
   repaint_on_click_ = repaint;
 }
 
+void RuntimeCore::set_host_call_observer(
+    std::function<void(int id, const std::string& call)> observer) {
+  std::lock_guard<std::mutex> hold(lock_);
+  host_call_observer_ = std::move(observer);
+}
+
+void RuntimeCore::ObserveHostCall(int id, const std::string& call) {
+  std::function<void(int, const std::string&)> observer;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    observer = host_call_observer_;
+  }
+  if (observer)
+    observer(id, call);
+}
+
+void BrowserState::Record(const std::string& call) {
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    host_calls.push_back(call);
+  }
+  if (auto runtime = core.lock())
+    runtime->ObserveHostCall(id, call);
+}
+
 void RuntimeCore::PageClicked(int id) {
   {
     std::lock_guard<std::mutex> hold(lock_);

@@ -100,6 +100,9 @@ class RuntimeCore : public std::enable_shared_from_this<RuntimeCore> {
   // runtime answers clicks.
   void PageClicked(int id);
   void set_repaint_on_click(bool repaint);
+  // See TestRuntime::set_host_call_observer.
+  void set_host_call_observer(std::function<void(int id, const std::string& call)> observer);
+  void ObserveHostCall(int id, const std::string& call);
   void ShowDevTools(int id,
                     const CefWindowInfo& window_info,
                     CefRefPtr<CefClient> client,
@@ -181,6 +184,7 @@ class RuntimeCore : public std::enable_shared_from_this<RuntimeCore> {
   int execute_process_result_ = -1;
   bool initialize_result_ = true;
   bool repaint_on_click_ = false;
+  std::function<void(int id, const std::string& call)> host_call_observer_;
   SetupRecord setup_;
   CefRefPtr<CefApp> app_;
   // The render process's own application (from its sub-process start); null

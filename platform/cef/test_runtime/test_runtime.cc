@@ -1,5 +1,7 @@
 #include "test_runtime/test_runtime.h"
 
+#include <utility>
+
 #include "test_runtime/runtime_core.h"
 #include "test_runtime/test_browser.h"
 
@@ -22,6 +24,10 @@ void TestRuntime::set_repaint_on_click(bool repaint) {
 }
 void TestRuntime::set_helper_processes(bool on) {
   core_->set_helper_processes(on);
+}
+void TestRuntime::set_host_call_observer(
+    std::function<void(int id, const std::string& call)> observer) {
+  core_->set_host_call_observer(std::move(observer));
 }
 void TestRuntime::set_execute_process_result(int exit_code) {
   core_->set_execute_process_result(exit_code);

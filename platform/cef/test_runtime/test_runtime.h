@@ -81,6 +81,10 @@ class TestRuntime : public cef_backend::Backend {
   // log_file. Off by default: the render side then runs on the render thread
   // of this process alone.
   void set_helper_processes(bool on);
+  // Called with every host or frame call of the program right after it is
+  // recorded, on the program's calling thread, in the middle of what the
+  // program is doing there (null: none).
+  void set_host_call_observer(std::function<void(int id, const std::string& call)> observer);
   void set_initialize_result(bool result);
   int execute_process_calls() const;
   int initialize_calls() const;
