@@ -6,8 +6,8 @@
 // and non-joiners, emoji skin tones and tags, Hangul vowel and final jamo;
 // the code point after a zero-width joiner, a Hangul leading jamo's
 // syllable and the second of a pair of flag letters belong to it too.
-// Uniscribe shapes a cluster as a unit: handed a piece of one (a mark with
-// no letter, half a surrogate pair) it reads beyond the piece.
+// Uniscribe shapes a cluster as a unit: a piece of one (a mark with no
+// letter, half a surrogate pair) is no text to measure or draw on its own.
 //
 // Plain functions over UTF-16 text, any thread.
 #pragma once
