@@ -33,7 +33,8 @@ struct Tool {
 // its exit status, or -1 when it hung.
 int RunTool(const wchar_t* exe, const std::wstring& out, int scale) {
   std::wstring command = std::wstring(L"\"") + exe + L"\" \"" + TVL_RESOURCES_DIR + L"\" \"" + out +
-                         L"\" --scale=" + std::to_wstring(scale) + L" --trees";
+                         L"\" --scale=" + std::to_wstring(scale) +
+                         L" --exact-scale --trees";
   for (const char* code : kLanguageCodes)
     command += L" " + std::wstring(code, code + strlen(code));
   return test::RunProcess(command, 540000);

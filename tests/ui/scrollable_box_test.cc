@@ -310,6 +310,93 @@ TEST_F(ScrollableBoxWindowTest, HoveredThumbOfAScrolledBoxRepaintsItsOwnPixels) 
   })) << "the hot thumb is red where it is drawn, not " << px.r << "," << px.g << "," << px.b;
 }
 
+// The bars whose place the walk up the tree once got wrong: a box scrolled
+// only sideways (its bar took the box's own scroll position) and a box
+// scrolled to its end inside a scrolled box (its bar left out the outer
+// box's position). Either way the thumb turning hot repainted a strip off
+// the window and stayed white where it is drawn.
+TEST_F(ScrollableBoxTest, HoveredThumbRepaintsWhereItIsDrawnInAnyScrolledBox) {
+  const std::wstring dir = TVL_FIXTURE_IMAGE_DIR;
+  const std::wstring thumbs = L" autohidescroll=\"false\" thumbnormalimage=\"file='" + dir +
+                              L"/opaque.png' source='10,10,20,20'\" thumbhotimage=\"file='" + dir +
+                              L"/alpha.png' source='8,8,14,14'\"";
+  struct Case {
+    const char* what;
+    const wchar_t* markup;
+    bool horizontal;
+    ui::Size outer_scroll;  // of the box named "outer", when there is one
+    ui::Size scroll;        // of the box named "box"
+  } const cases[] = {
+      {"a box scrolled sideways",
+       L"<Window><HScrollableBox name=\"box\" hscrollbar=\"true\" childmargin=\"10\">"
+       L"<Control width=\"100\"/><Control width=\"100\"/><Control width=\"100\"/>"
+       L"</HScrollableBox></Window>",
+       true, ui::Size{}, ui::Size{220, 0}},
+      {"a box inside a scrolled box",
+       L"<Window><VScrollableBox name=\"outer\" vscrollbar=\"true\" scrollbarfloat=\"false\">"
+       L"<Control height=\"100\"/>"
+       L"<VScrollableBox name=\"box\" height=\"100\" vscrollbar=\"true\" childmargin=\"10\">"
+       L"<Control height=\"100\"/><Control height=\"100\"/><Control height=\"100\"/>"
+       L"</VScrollableBox><Control height=\"100\"/></VScrollableBox></Window>",
+       false, ui::Size{0, 100}, ui::Size{0, 220}},
+  };
+  ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::CountingWindow window;
+    ASSERT_NE(nullptr, window.CreateAndBind(Rect(300, 300, 400, 400)));
+    ui::MarkupBuilder builder;
+    ui::Control* root = builder.Create(c.markup, nullptr, &window);
+    ASSERT_NE(nullptr, root);
+    window.AttachRoot(root);
+    window.ShowWindow(true, false);
+    ASSERT_TRUE(test::PumpUntil([&] { return !window.IsLayoutPending(); }));
+    auto* outer = dynamic_cast<ui::ScrollableBox*>(window.FindControlByName(L"outer"));
+    auto* box = dynamic_cast<ui::ScrollableBox*>(window.FindControlByName(L"box"));
+    ASSERT_NE(nullptr, box);
+    if (outer != nullptr)
+      outer->SetScrollPos(c.outer_scroll);
+    box->SetScrollPos(c.scroll);
+    ASSERT_TRUE(test::PumpUntil([&] { return !window.IsLayoutPending(); }));
+    ASSERT_EQ(c.scroll, box->GetScrollPos());
+    ui::ScrollBar* bar = c.horizontal ? box->GetHorizontalScrollBar() : box->GetVerticalScrollBar();
+    ASSERT_NE(nullptr, bar);
+    bar->ApplyAttributeList(thumbs);
+    // The pointer entering the box shows the bar.
+    ::SendMessageW(window.GetHWND(), WM_MOUSEMOVE, 0, MakePoint(20, 20));
+    ASSERT_TRUE(bar->IsVisible());
+    // Where the thumb is drawn: its place in the box, moved by the scroll
+    // positions of the boxes around the box (not by the box's own).
+    const Rect thumb = bar->GetThumbRect();
+    const int x = (thumb.left + thumb.right) / 2 - c.outer_scroll.width;
+    const int y = (thumb.top + thumb.bottom) / 2 - c.outer_scroll.height;
+    ASSERT_TRUE(x > 0 && x < 100 && y > 0 && y < 100) << x << "," << y;
+    Pixel px{};
+    ASSERT_TRUE(test::PumpUntil([&] {
+      window.Invalidate(Rect(0, 0, 100, 100));
+      px = PixelAt(window.GetOffscreen(), x, y);
+      return px.r > 240 && px.g > 240 && px.b > 240;
+    })) << "the normal thumb is white, not " << px.r << "," << px.g << "," << px.b;
+    // Nothing left to paint but what the hover asks for.
+    ASSERT_TRUE(test::PumpUntil([&] {
+      RECT pending = {};
+      return !::GetUpdateRect(window.GetHWND(), &pending, FALSE);
+    }));
+
+    ::SendMessageW(window.GetHWND(), WM_MOUSEMOVE, 0, MakePoint(x, y));
+    ASSERT_EQ(bar, window.GetHoverControl());
+    RECT asked = {};
+    ::GetUpdateRect(window.GetHWND(), &asked, FALSE);
+    EXPECT_TRUE(::PtInRect(&asked, POINT{x, y}))
+        << "the hover asks to repaint " << asked.left << "," << asked.top << "," << asked.right
+        << "," << asked.bottom << ", not the thumb at " << x << "," << y;
+    EXPECT_TRUE(test::PumpUntil([&] {
+      px = PixelAt(window.GetOffscreen(), x, y);
+      return px.r > 200 && px.b < 50;
+    })) << "the hot thumb is red where it is drawn, not " << px.r << "," << px.g << "," << px.b;
+  }
+}
+
 TEST_F(ScrollableBoxTest, ASkinBuildsTheBoxAndStylesItsBarByClass) {
   ui::UiGlobals::AddClass(L"vscrollbar",
                           L"width=\"10\" autohidescroll=\"false\" showbutton1=\"false\"");

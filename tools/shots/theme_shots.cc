@@ -5,6 +5,7 @@
 
 #include "app/data/language_tables.h"
 #include "app/font_util.h"
+#include "forms/main/main_form.h"
 #include "tools/shots/shots.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/markup/markup_builder.h"
@@ -32,10 +33,13 @@ bool ThemeShots::Start(int argc, wchar_t** argv) {
   int first_language = 3;
   int32_t scale = 0;
   bool trees = false;
+  bool exact = false;
   for (; first_language < argc; ++first_language) {
     const std::wstring option = argv[first_language];
     if (option.compare(0, 8, L"--scale=") == 0)
       scale = static_cast<int32_t>(wcstol(option.c_str() + 8, nullptr, 10));
+    else if (option == L"--exact-scale")
+      exact = true;
     else if (option == L"--trees")
       trees = true;
     else
@@ -43,7 +47,8 @@ bool ThemeShots::Start(int argc, wchar_t** argv) {
   }
   if (argc < 3 || first_language >= argc || scale < 0 || scale > 500) {
     fwprintf(stderr,
-             L"usage: %ls RESOURCES_DIR OUT_DIR [--scale=PERCENT] [--trees] LANGUAGE...\n",
+             L"usage: %ls RESOURCES_DIR OUT_DIR [--scale=PERCENT] [--exact-scale] [--trees] "
+             L"LANGUAGE...\n",
              tool_);
     return false;
   }
@@ -51,15 +56,23 @@ bool ThemeShots::Start(int argc, wchar_t** argv) {
   out_ = argv[2];
   languages_.assign(argv + first_language, argv + argc);
   SetTreesWanted(trees);
-  // The display scale asked for, exactly: the pictures show the skin at that
-  // scale even where the launcher would lower it to fit a small screen.
+  // The display scale asked for stands for the display's. Like the launcher,
+  // the tool lowers it where the main window would not fit the screen's work
+  // area, so the pictures show what a player sees; "--exact-scale" keeps it
+  // as asked (a larger screen at that scale).
   if (scale > 0)
     ui::UiGlobals::SetSystemDpiOverride(ui::MulDivRound(scale, 96, 100));
+  if (!exact)
+    ui::UiGlobals::SetWindowSizeToFit(MainForm::kWindowUnits);
   LoadPrivateFonts(resources_ + L"\\fonts");
   FontUtil::SetPreferredFaces();
   ui::MarkupBuilder::InstallGlobalResourceLoader();
   ui::UiGlobals::Startup(resources_ + L"\\", nullptr, L"themes\\default\\", languages_[0]);
   shown_language_ = languages_[0];
+  if (scale > 0) {
+    fwprintf(stderr, L"%ls: display scale %d %%, drawn at %d %%\n", tool_, scale,
+             ui::DpiManager::GetInstance()->GetScale());
+  }
   return true;
 }
 

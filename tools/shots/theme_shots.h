@@ -1,8 +1,10 @@
 // What the screenshot tools of the launcher's own theme share: they are all
-// called as "TOOL RESOURCES_DIR OUT_DIR [--scale=PERCENT] [--trees]
-// LANGUAGE..." (RESOURCES_DIR holds "themes", "lang" and "fonts"; the scale
-// replaces the display's, 96 dpi being 100; "--trees" saves each window's
-// control tree beside its picture, see SaveRender), load the launcher's bundled fonts for the
+// called as "TOOL RESOURCES_DIR OUT_DIR [--scale=PERCENT] [--exact-scale]
+// [--trees] LANGUAGE..." (RESOURCES_DIR holds "themes", "lang" and "fonts";
+// the scale replaces the display's, 96 dpi being 100, and is lowered as the
+// launcher lowers it where its main window would not fit the screen's work
+// area, unless "--exact-scale"; "--trees" saves each window's control tree
+// beside its picture, see SaveRender), load the launcher's bundled fonts for the
 // process only and prefer them as the launcher does, start the framework on
 // "themes\default\" in the first language and then show the skin in each
 // language in turn.

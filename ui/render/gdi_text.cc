@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "ui/render/bidi_text.h"
+#include "ui/render/cluster_breaks.h"
 #include "ui/render/string_format_mapping.h"
 
 namespace ui {
@@ -105,11 +106,14 @@ int32_t LineHeight(HDC dc) {
   return std::max<int32_t>(1, metrics.tmHeight);
 }
 
-bool IsBreakSpace(wchar_t c) {
-  return c == L' ' || c == L'\t';
+// A lone space or tab (not the base of combining marks), where a line may
+// wrap; `i` is a cluster boundary.
+bool IsBreakSpaceAt(const std::wstring& text, size_t i) {
+  return (text[i] == L' ' || text[i] == L'\t') && NextClusterBoundary(text, i) == i + 1;
 }
 
 // Appends the lines of one paragraph (no line feed in it) wrapped to `width`.
+// Every cut falls between clusters, and only whole clusters are measured.
 void WrapParagraph(const std::wstring& paragraph,
                    int32_t width,
                    const LineMeasure& measure,
@@ -119,10 +123,10 @@ void WrapParagraph(const std::wstring& paragraph,
   while (i < paragraph.size()) {
     // The next word with the spaces before it.
     size_t end = i;
-    while (end < paragraph.size() && IsBreakSpace(paragraph[end]))
+    while (end < paragraph.size() && IsBreakSpaceAt(paragraph, end))
       ++end;
-    while (end < paragraph.size() && !IsBreakSpace(paragraph[end]))
-      ++end;
+    while (end < paragraph.size() && !IsBreakSpaceAt(paragraph, end))
+      end = NextClusterBoundary(paragraph, end);
     std::wstring candidate = line + paragraph.substr(i, end - i);
     if (measure(candidate) <= width) {
       line = std::move(candidate);
@@ -132,17 +136,19 @@ void WrapParagraph(const std::wstring& paragraph,
     if (!line.empty()) {
       lines->push_back(line);
       line.clear();
-      while (i < paragraph.size() && IsBreakSpace(paragraph[i]))
+      while (i < paragraph.size() && IsBreakSpaceAt(paragraph, i))
         ++i;  // the spaces at the wrap go
       continue;
     }
-    // A word too wide for a line of its own: as much of it as fits, at
-    // least one character.
-    size_t fit = i + 1;
-    while (fit < end && measure(paragraph.substr(i, fit + 1 - i)) <= width)
-      ++fit;
-    if (fit < end && paragraph[fit - 1] >= 0xD800 && paragraph[fit - 1] <= 0xDBFF)
-      ++fit;  // never half a surrogate pair
+    // A word too wide for a line of its own: as many clusters of it as
+    // fit, at least one.
+    size_t fit = NextClusterBoundary(paragraph, i);
+    while (fit < end) {
+      const size_t next = NextClusterBoundary(paragraph, fit);
+      if (measure(paragraph.substr(i, next - i)) > width)
+        break;
+      fit = next;
+    }
     lines->push_back(paragraph.substr(i, fit - i));
     i = fit;
   }

@@ -45,7 +45,9 @@ using LineMeasure = std::function<int32_t(const std::wstring&)>;
 // The lines of `text`: cut at line feeds (a "\r" before one dropped); unless
 // `single_line` and while `width` is not -1, wrapped greedily at spaces to
 // `width`, a word wider than that cut where it no longer fits (at least one
-// character a line). Spaces at a wrap are dropped.
+// character a line). Cuts fall between clusters only (cluster_breaks.h): a
+// letter keeps its marks, a surrogate pair stays whole, and `measure` is
+// never handed a piece of a cluster. Spaces at a wrap are dropped.
 std::vector<std::wstring> WrapTextLines(const std::wstring& text,
                                         int32_t width,
                                         bool single_line,

@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <vector>
+
+#include "ui/render/cluster_breaks.h"
+
 namespace ui {
 
 StringFormatSpec MapTextFlags(uint32_t dt_flags, bool line_limit) {
@@ -36,20 +40,22 @@ std::wstring FitWithEndEllipsis(const std::wstring& text,
   if (text.empty() || measure(text) <= width)
     return text;
   static const wchar_t kEllipsis[] = L"\u2026";
-  // Binary search for the longest prefix that fits with the ellipsis.
+  // The places the text may be cut: between clusters only, never inside a
+  // surrogate pair or before a combining mark.
+  std::vector<size_t> cuts;
+  for (size_t at = 0; at < text.size(); at = NextClusterBoundary(text, at))
+    cuts.push_back(at);
+  // Binary search for the longest cut prefix that fits with the ellipsis.
   size_t low = 0;
-  size_t high = text.size() - 1;
+  size_t high = cuts.size() - 1;
   while (low < high) {
     const size_t mid = (low + high + 1) / 2;
-    if (measure(text.substr(0, mid) + kEllipsis) <= width)
+    if (measure(text.substr(0, cuts[mid]) + kEllipsis) <= width)
       low = mid;
     else
       high = mid - 1;
   }
-  size_t keep = low;
-  // Never cut a surrogate pair in half.
-  if (keep > 0 && text[keep - 1] >= 0xD800 && text[keep - 1] <= 0xDBFF)
-    --keep;
+  const size_t keep = cuts[low];
   return text.substr(0, keep) + kEllipsis;
 }
 

@@ -32,8 +32,9 @@ StringFormatSpec MapTextFlags(uint32_t dt_flags, bool line_limit);
 int32_t MeasureFormatFlags(uint32_t dt_flags);
 
 // The text a single line with an end ellipsis shows in `width` pixels: the
-// text itself when it fits, else its longest prefix that fits with "\u2026"
-// after it (just the ellipsis when no letter fits). `measure` gives a text's
+// text itself when it fits, else its longest prefix of whole clusters (see
+// cluster_breaks.h) that fits with "\u2026" after it (just the ellipsis when
+// no letter fits). `measure` gives a text's
 // width in pixels and must grow with the text. The render context trims the
 // line itself because not every GDI+ honours the ellipsis trimming of a
 // no-wrap format; where it does, the result looks the same.
