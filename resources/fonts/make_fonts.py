@@ -3,7 +3,8 @@
 installs at start: two Thai faces (Loma, regular and bold) and two Chinese
 faces (a subset of Noto Sans CJK SC, regular and bold).
 
-Run by hand after a language file gained new characters; its output is
+Run by hand after a language file or the theme's titles gained new
+characters; its output is
 committed beside this script:
     resources/fonts/make_fonts.py [NOTO_FOLDER]
 NOTO_FOLDER holds NotoSansCJK-Regular.ttc and NotoSansCJK-Bold.ttc
@@ -13,7 +14,7 @@ fonts-tlwg-loma-ttf and fonts-noto-cjk (the last only while running this:
 serves as well, without installing the fonts for the whole machine).
 
 Loma is copied unchanged. The Chinese faces are cut down to the characters
-of the 18 language files plus the Latin, punctuation, kana and full-width
+of the 18 language files and the theme's titles plus the Latin, punctuation, kana and full-width
 blocks that paths and numbers need, and their outlines are converted from
 CFF to TrueType quadratics, since GDI+ draws only TrueType outlines. A
 subset is a Modified Version under the SIL Open Font License, and Adobe
@@ -32,6 +33,8 @@ from fontTools.ttLib import TTCollection, newTable
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LANG_FOLDER = os.path.join(os.path.dirname(HERE), "lang")
+# The main window's titles in every language live in the theme.
+THEME_TEXTS = os.path.join(os.path.dirname(HERE), "themes", "default", "common_config.json")
 LOMA_FOLDER = "/usr/share/fonts/truetype/tlwg"
 
 THAI = (("Loma.ttf", "LomaN.ttf"), ("Loma-Bold.ttf", "LomaB.ttf"))
@@ -59,6 +62,8 @@ def language_characters():
     for path in sorted(glob.glob(os.path.join(LANG_FOLDER, "*.ini"))):
         with open(path, encoding="utf-8-sig") as f:
             chars.update(ord(c) for c in f.read() if ord(c) >= 0x20)
+    with open(THEME_TEXTS, encoding="utf-8-sig") as f:
+        chars.update(ord(c) for c in f.read() if ord(c) >= 0x20)
     for low, high in EXTRA_RANGES:
         chars.update(range(low, high + 1))
     return chars

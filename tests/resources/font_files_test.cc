@@ -83,6 +83,21 @@ std::wstring TextsOf(const char* code) {
   return chars;
 }
 
+// The characters of the theme's common configuration (the main window's
+// titles in every language), ASCII left out.
+std::wstring ThemeTexts() {
+  const std::string bytes =
+      test::ReadFileContent(Resources() + L"themes\\default\\common_config.json");
+  std::wstring wide;
+  EXPECT_TRUE(ui::StringUtil::Utf8ToWide(bytes.c_str(), &wide));
+  std::set<wchar_t> seen;
+  std::wstring chars;
+  for (wchar_t c : wide)
+    if (c > 0x7E && c != 0xFEFF && seen.insert(c).second)
+      chars.push_back(c);
+  return chars;
+}
+
 class FontFiles : public testing::TestWithParam<FontFile> {
  protected:
   void SetUp() override {
@@ -112,9 +127,13 @@ TEST_P(FontFiles, GdiFindsTheFaceByItsNameWithEveryCharacterOfItsLanguages) {
   // Outlines a TrueType rasteriser draws.
   EXPECT_TRUE(metrics.tmPitchAndFamily & TMPF_TRUETYPE);
 
-  for (const char* language : kLanguageCodes) {
+  std::vector<std::pair<std::string, std::wstring>> texts;
+  for (const char* language : kLanguageCodes)
+    texts.emplace_back(language, TextsOf(language));
+  texts.emplace_back("the theme's titles", ThemeTexts());
+  for (const auto& [language, text] : texts) {
     std::wstring chars;
-    for (wchar_t c : TextsOf(language))
+    for (wchar_t c : text)
       if (Serves(font, c))
         chars.push_back(c);
     ASSERT_FALSE(chars.empty()) << language;
