@@ -169,7 +169,9 @@ PRE_RATE = 48 * 1024
 def first_start(steps, server, launcher):
     """launcher.exe with no settings: its own check (its map answered late, so that the check
     page can be seen), then the install page and DOWNLOAD."""
-    server.faults([{"path": "*/launcher_version_map.txt", "delay_ms": 4000, "times": 1}])
+    # The check starts as the launcher does, before its window exists: on a busy machine the
+    # window takes seconds to come, and the demo's looks at it take seconds more.
+    server.faults([{"path": "*/launcher_version_map.txt", "delay_ms": 20000, "times": 1}])
     launcher.start()
     tree = launcher.ui.wait(lambda t: kit.selected(t, "tab_assets") == kit.ASSET_CHECK and t,
                             "the check page", proc=launcher.proc)
@@ -351,11 +353,31 @@ def pre_download_done(launcher, version):
             and not os.path.exists(os.path.join(folder, "tmp_predownload_version_map.txt")))
 
 
+# The idle state's pre-download poll period: 30 minutes and one.
+POLL_PERIOD_S = 31 * 60
+
+
+def wait_until_poll_due():
+    """The idle state polls for a pre-download as soon as the system's tick count has reached
+    the poll period, counted from 0 on entering the state; under Wine the tick count is the
+    machine's uptime (its boot clock). On a machine up for less, no offer can come before then:
+    waits until it has been up that long. (scripts/demo runs the demo with a boot clock an hour
+    ahead where the system allows it.)"""
+    with open("/proc/uptime") as f:
+        up = float(f.read().split()[0])
+    rest = POLL_PERIOD_S + 2 - up
+    if rest > 0:
+        print(f"  the machine has been up {up / 60:.1f} min; the launcher polls for a "
+              f"pre-download from {POLL_PERIOD_S // 60} min on: waiting {rest:.0f} s", flush=True)
+        time.sleep(rest)
+
+
 def pre_download(steps, content, server, launcher):
     """Offers version 3 for pre-download; the window shown from the tray finds the offer; the
     area's button and the confirmation window start it; shows what was stored."""
     ui = launcher.ui
     previous, version = kit.VERSION_2, kit.VERSION_3
+    wait_until_poll_due()
     server.offer_pre_download(previous, version)
     pre_base = "/cdn-pre/" + content.url_folder(version) + "/"
     since = server.last_seq()
