@@ -159,9 +159,10 @@ def show_update(content, launcher, records, seconds):
 # First start, the install-folder window and the install
 
 # The demo game's largest file, sent slowly during the install so that the download page can be
-# seen mid-way (bytes per second).
+# seen mid-way and paused there, also on a busy machine, where a look at the window and a click
+# take seconds each (bytes per second; some 50 s for its 6 MB).
 SLOW_FILE = "Data/assets.pak"
-SLOW_RATE = 512 * 1024
+SLOW_RATE = 128 * 1024
 # The pre-download's patches and new files, likewise.
 PRE_RATE = 48 * 1024
 
@@ -249,13 +250,14 @@ def install(steps, content, server, launcher):
     steps.step("paused", f"its pause button: {label(tree, 'text_download_info', 'tab_assets')!r}"
                f", {label(tree, 'text_download_speed', 'tab_assets')!r}, the game button PAUSED")
     steps.render()
+    # The rest comes at full speed.
+    server.faults([])
     time.sleep(1.0)
     ui.click("btn_download_ctrl", "tab_assets")
     tree = ui.wait(lambda t: kit.find(t, "btn_game") and kit.find(t, "btn_game").get(
         "textid") != kit.PAUSED and t, "the continued download", proc=launcher.proc)
     steps.step("continued", "pressed again, the download goes on")
     text_id = ui.wait_at_rest("the install over", timeout_s=120, proc=launcher.proc)
-    server.faults([])
     seconds = time.monotonic() - clicked
     problems = kit.check_installed(
         launcher, {rel: md5 for rel, (md5, size) in content.files(kit.VERSION_1).items()})
