@@ -346,7 +346,7 @@ TEST_F(DownloadFileTest, TransfersRunInBatchesOfFive) {
     EXPECT_EQ(0, result.code) << result.path << ": " << result.message;
 
   std::vector<Json::Value> log = ContentLog();
-  ASSERT_EQ(7u, log.size());
+  ASSERT_EQ(7u, log.size()) << ReadLocal(Local("dltrace.log"));
   EXPECT_LE(server_->Stats()["max_in_flight"]["content"].asInt(), 5);
   int64_t first_batch_end = 0;
   for (size_t i = 0; i < 5; ++i) {
