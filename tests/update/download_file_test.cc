@@ -280,7 +280,9 @@ TEST_F(DownloadFileTest, StalledTransferIsEndedAndTriedAgain) {
   AddContent("f.bin", bytes);
   StartServer();
   ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "delay_ms": 4000, "times": 1}])"));
-  InitManager();
+  DownloadTuning tuning = FastTuning();
+  tuning.lowSpeedTime = 1;  // the answer held back for four seconds is a stall
+  InitManager(tuning);
   manager_->SetActiveUrls({Url("/cdn/")});
   manager_->DownloadFile("f.bin", Local("f.bin"), Md5Of(bytes), 30000, &RecordFileDone, nullptr, 1);
   ASSERT_TRUE(PumpUntilFileResults(1));
