@@ -159,9 +159,10 @@ def show_update(content, launcher, records, seconds):
 # First start, the install-folder window and the install
 
 # The demo game's largest file, sent slowly during the install so that the download page can be
-# seen mid-way (bytes per second).
+# seen mid-way and paused there, also on a busy machine, where a look at the window and a click
+# take seconds each (bytes per second; some 50 s for its 6 MB).
 SLOW_FILE = "Data/assets.pak"
-SLOW_RATE = 512 * 1024
+SLOW_RATE = 128 * 1024
 # The pre-download's patches and new files, likewise.
 PRE_RATE = 48 * 1024
 
@@ -169,7 +170,9 @@ PRE_RATE = 48 * 1024
 def first_start(steps, server, launcher):
     """launcher.exe with no settings: its own check (its map answered late, so that the check
     page can be seen), then the install page and DOWNLOAD."""
-    server.faults([{"path": "*/launcher_version_map.txt", "delay_ms": 4000, "times": 1}])
+    # The check starts as the launcher does, before its window exists: on a busy machine the
+    # window takes seconds to come, and the demo's looks at it take seconds more.
+    server.faults([{"path": "*/launcher_version_map.txt", "delay_ms": 20000, "times": 1}])
     launcher.start()
     tree = launcher.ui.wait(lambda t: kit.selected(t, "tab_assets") == kit.ASSET_CHECK and t,
                             "the check page", proc=launcher.proc)
@@ -247,13 +250,14 @@ def install(steps, content, server, launcher):
     steps.step("paused", f"its pause button: {label(tree, 'text_download_info', 'tab_assets')!r}"
                f", {label(tree, 'text_download_speed', 'tab_assets')!r}, the game button PAUSED")
     steps.render()
+    # The rest comes at full speed.
+    server.faults([])
     time.sleep(1.0)
     ui.click("btn_download_ctrl", "tab_assets")
     tree = ui.wait(lambda t: kit.find(t, "btn_game") and kit.find(t, "btn_game").get(
         "textid") != kit.PAUSED and t, "the continued download", proc=launcher.proc)
     steps.step("continued", "pressed again, the download goes on")
     text_id = ui.wait_at_rest("the install over", timeout_s=120, proc=launcher.proc)
-    server.faults([])
     seconds = time.monotonic() - clicked
     problems = kit.check_installed(
         launcher, {rel: md5 for rel, (md5, size) in content.files(kit.VERSION_1).items()})
@@ -351,11 +355,31 @@ def pre_download_done(launcher, version):
             and not os.path.exists(os.path.join(folder, "tmp_predownload_version_map.txt")))
 
 
+# The idle state's pre-download poll period: 30 minutes and one.
+POLL_PERIOD_S = 31 * 60
+
+
+def wait_until_poll_due():
+    """The idle state polls for a pre-download as soon as the system's tick count has reached
+    the poll period, counted from 0 on entering the state; under Wine the tick count is the
+    machine's uptime (its boot clock). On a machine up for less, no offer can come before then:
+    waits until it has been up that long. (scripts/demo runs the demo with a boot clock an hour
+    ahead where the system allows it.)"""
+    with open("/proc/uptime") as f:
+        up = float(f.read().split()[0])
+    rest = POLL_PERIOD_S + 2 - up
+    if rest > 0:
+        print(f"  the machine has been up {up / 60:.1f} min; the launcher polls for a "
+              f"pre-download from {POLL_PERIOD_S // 60} min on: waiting {rest:.0f} s", flush=True)
+        time.sleep(rest)
+
+
 def pre_download(steps, content, server, launcher):
     """Offers version 3 for pre-download; the window shown from the tray finds the offer; the
     area's button and the confirmation window start it; shows what was stored."""
     ui = launcher.ui
     previous, version = kit.VERSION_2, kit.VERSION_3
+    wait_until_poll_due()
     server.offer_pre_download(previous, version)
     pre_base = "/cdn-pre/" + content.url_folder(version) + "/"
     since = server.last_seq()

@@ -37,9 +37,10 @@ VERSION_4 = "10077_4_0"
 # the update is one transfer.
 BIG_FILE = "data/stream.pak"
 BIG_SIZE = 30 << 20
-# The server's pace for it, so that it still runs while the settings are clicked.
-SERVED_RATE = 600_000
-LIMIT_KB = 1024
+# The server's pace for it, so that it still runs while the settings are clicked (some two
+# minutes; a busy machine takes one for the clicks), and a limit well below it.
+SERVED_RATE = 250_000
+LIMIT_KB = 200
 # What one transfer gets of a limit (the five that may run at once share it).
 PER_TRANSFER = LIMIT_KB * 204
 

@@ -145,6 +145,10 @@ TEST_F(BrowserHandlerTest, IoQuestionsWhileTheBrowserClosesAndPaintsNeverReachAG
     if (i % 8 == 0)
       questions.push_back(runtime_.OpenPopup(id, "http://panel.test/p" + std::to_string(i)));
     runtime_.Paint(id, PET_VIEW, 30 + i, 20);
+    // The first round is answered while the browser surely lives: on a busy
+    // machine the IO thread may otherwise get its turn only after the close.
+    if (i == 0)
+      ASSERT_TRUE(runtime_.Flush());
     if (i == 10)
       OnUi([&] { handler_->CloseAllBrowsers(); });
     if (i == 20)

@@ -104,7 +104,12 @@ TEST_F(CefControlTest, ControlGoneBeforeItsBrowserLoadsNothingAndTheLateBrowserC
     ShowControl(control_);
     control_->LoadURL("http://never.test/");
     handler = control_->handler();
-    root_->Remove(control_);  // destroyed at once, before the runtime made the browser
+    // Destroyed at once, before the runtime made the browser. (A box deletes a
+    // removed control by a posted message by default, and the browser's
+    // arrival may be queued ahead of it: the control, still alive, would load
+    // its address and close the browser only when it went.)
+    root_->SetDelayedDestroy(false);
+    root_->Remove(control_);
   });
   Settle();
   const int id = OnlyBrowser();

@@ -586,7 +586,8 @@ TEST_F(MainContentTest, PopupsOpenInTheSystemBrowserOnly) {
   auto release = std::make_shared<pbase::test::Event>();
   ASSERT_TRUE(pbase::ThreadRegistry::PostTask(0, [release] { release->Wait(); }));
   auto outcome = runtime_.OpenPopup(id, "https://news.example/while-busy");
-  const bool answered = runtime_.FlushUi();
+  // The question is asked on the runtime's IO thread: wait for that one too.
+  const bool answered = runtime_.Flush();
   release->Signal();
   EXPECT_TRUE(answered);
   EXPECT_TRUE(outcome->asked);

@@ -280,7 +280,9 @@ TEST_F(DownloadFileTest, StalledTransferIsEndedAndTriedAgain) {
   AddContent("f.bin", bytes);
   StartServer();
   ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "delay_ms": 4000, "times": 1}])"));
-  InitManager();
+  DownloadTuning tuning = FastTuning();
+  tuning.lowSpeedTime = 1;  // the answer held back for four seconds is a stall
+  InitManager(tuning);
   manager_->SetActiveUrls({Url("/cdn/")});
   manager_->DownloadFile("f.bin", Local("f.bin"), Md5Of(bytes), 30000, &RecordFileDone, nullptr, 1);
   ASSERT_TRUE(PumpUntilFileResults(1));
@@ -346,7 +348,7 @@ TEST_F(DownloadFileTest, TransfersRunInBatchesOfFive) {
     EXPECT_EQ(0, result.code) << result.path << ": " << result.message;
 
   std::vector<Json::Value> log = ContentLog();
-  ASSERT_EQ(7u, log.size());
+  ASSERT_EQ(7u, log.size()) << ReadLocal(Local("dltrace.log"));
   EXPECT_LE(server_->Stats()["max_in_flight"]["content"].asInt(), 5);
   int64_t first_batch_end = 0;
   for (size_t i = 0; i < 5; ++i) {

@@ -182,8 +182,11 @@ HANDLE StartChildTest(const std::wstring& test) {
 DownloadTuning FastTuning() {
   DownloadTuning tuning;
   tuning.fileConnectTimeout = 5;
+  // A busy machine holds a transfer up for a second now and then (a late
+  // first answer, a starved thread); ended as too slow, it would be fetched
+  // again and add a request the tests count.
   tuning.lowSpeedLimit = 1000;
-  tuning.lowSpeedTime = 1;
+  tuning.lowSpeedTime = 10;
   tuning.requestConnectTimeout = 5;
   tuning.requestTimeout = 10;
   tuning.urlConnectTimeout = 5;
