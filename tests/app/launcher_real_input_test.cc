@@ -11,6 +11,7 @@
 #include "gtest/gtest.h"
 #include "tests/app/launcher_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tooltip_window.h"
 #include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
 
@@ -189,28 +190,6 @@ TEST_F(LauncherRealInputTest, ACaptionDragMovesTheWindowAndLetsGoEveryTime) {
   EXPECT_EQ(0, launcher.WaitForExit());
 }
 
-// The shown tooltip window (class "tooltips_class32") that `owner` owns, of
-// whichever process; null when none shows.
-HWND ShownTooltipOf(HWND owner) {
-  struct Search {
-    HWND owner;
-    HWND found;
-  } search = {owner, nullptr};
-  ::EnumWindows(
-      [](HWND w, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t name[32] = {};
-        ::GetClassNameW(w, name, 32);
-        if (std::wstring(name) == L"tooltips_class32" && ::GetWindow(w, GW_OWNER) == s->owner &&
-            ::IsWindowVisible(w)) {
-          s->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 std::string WindowTextUtf8(HWND window) {
   wchar_t text[512] = {};
@@ -247,12 +226,12 @@ TEST_F(LauncherRealInputTest, ARealHoverShowsTheControlsTooltip) {
     ASSERT_TRUE(real_input::GlideTo(real_input::CentreOnScreen(window, control.rect), 4));
     HWND tip = nullptr;
     // A second's rest, with room for a loaded machine.
-    EXPECT_TRUE(WaitUntil([&] { return (tip = ShownTooltipOf(window)) != nullptr; }, 2000))
+    EXPECT_TRUE(WaitUntil([&] { return (tip = test::ShownTooltipOf(window)) != nullptr; }, 2000))
         << "no tooltip after resting on the control";
     if (tip)
       EXPECT_EQ(expected, WindowTextUtf8(tip));
     ASSERT_TRUE(real_input::Rest());
-    EXPECT_TRUE(WaitUntil([&] { return ShownTooltipOf(window) == nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return test::ShownTooltipOf(window) == nullptr; }));
   };
   hover(main, nullptr, "btn_set_path");
   ASSERT_TRUE(real_input::ClickControl(main, "btn_settings"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/ui/code_points.h"
 #include "ui/render/bidi_text.h"
 #include "ui/render/gdi_text.h"
 
@@ -15,16 +16,7 @@ namespace {
 
 using ui::Rect;
 
-// Code points of a wide string, for readable failures.
-std::string Codes(const std::wstring& text) {
-  std::string out;
-  char buffer[8];
-  for (wchar_t c : text) {
-    snprintf(buffer, sizeof(buffer), "%04X ", static_cast<unsigned>(c));
-    out += buffer;
-  }
-  return out;
-}
+using test::Codes;
 
 TEST(BidiText, DirectionOfCharactersAndParagraphs) {
   EXPECT_TRUE(ui::ContainsRightToLeft(L"abc \u0639\u0627\u0645"));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/ui/code_points.h"
 #include "ui/render/cluster_breaks.h"
 #include "ui/render/gdi_text.h"
 #include "ui/render/string_format_mapping.h"
@@ -18,15 +19,7 @@ namespace {
 
 using Clusters = std::vector<std::wstring>;
 
-std::string Codes(const std::wstring& text) {
-  std::string out;
-  char buffer[8];
-  for (wchar_t c : text) {
-    snprintf(buffer, sizeof(buffer), "%04X ", static_cast<unsigned>(c));
-    out += buffer;
-  }
-  return out;
-}
+using test::Codes;
 
 std::wstring Joined(const Clusters& clusters) {
   std::wstring text;

@@ -11,6 +11,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tooltip_window.h"
 #include "tests/ui/scoped_dpi_scale.h"
 #include "tests/ui/test_skin.h"
 #include "tests/ui/window_fixture.h"
@@ -275,28 +276,6 @@ TEST_F(WindowImplBaseTest, AButtonLeftForTheCaptionAfterItsHoverNoticeGoesOut) {
   real_input::Rest();
 }
 
-// The tooltip window of `owner` (class "tooltips_class32") when it shows.
-HWND ShownTooltipOf(HWND owner) {
-  struct Search {
-    HWND owner;
-    HWND found;
-  } search = {owner, nullptr};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND w, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t name[32] = {};
-        ::GetClassNameW(w, name, 32);
-        if (std::wstring(name) == L"tooltips_class32" && ::GetWindow(w, GW_OWNER) == s->owner &&
-            ::IsWindowVisible(w)) {
-          s->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 // The pointer resting on a control with a tooltip shows the tooltip window
 // with the control's text, and taking it away hides it again.
@@ -306,12 +285,12 @@ TEST_F(WindowImplBaseTest, ARealHoverShowsTheControlsTooltip) {
   ASSERT_TRUE(
       real_input::MoveTo(real_input::CentreOnScreen(hwnd, Named(L"minbtn")->GetPos().ToRECT())));
   HWND tip = nullptr;
-  ASSERT_TRUE(test::PumpUntil([&] { return (tip = ShownTooltipOf(hwnd)) != nullptr; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return (tip = test::ShownTooltipOf(hwnd)) != nullptr; }));
   wchar_t text[64] = {};
   ::SendMessageW(tip, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
   EXPECT_STREQ(L"Minimise", text);
   real_input::Rest();
-  EXPECT_TRUE(test::PumpUntil([&] { return ShownTooltipOf(hwnd) == nullptr; }));
+  EXPECT_TRUE(test::PumpUntil([&] { return test::ShownTooltipOf(hwnd) == nullptr; }));
 }
 
 TEST(WindowImplBaseHitTest, PlainArithmetic) {
