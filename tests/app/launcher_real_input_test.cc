@@ -296,14 +296,22 @@ TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
       // folder browser.
       ASSERT_TRUE(real_input::ClickControl(settings, "1"));
       ASSERT_TRUE(WaitLaidOut(settings, "btn_find_game"));
+      // In view and at rest: the tab scrolls the pages with an animation,
+      // and a click aimed at a button still moving lands beside it.
+      RECT last = {};
       ASSERT_TRUE(WaitUntil([&] {
         std::string tree;
         seam::ControlInfo find;
         seam::ControlInfo pages;
-        return seam::Ask(settings, seam::kTree, &tree) &&
-               seam::FindVisibleControl(tree, "btn_find_game", &find) &&
-               seam::FindVisibleControl(tree, "setting_pages", &pages) && find.enabled &&
-               find.rect.top >= pages.rect.top && find.rect.bottom <= pages.rect.bottom;
+        if (!seam::Ask(settings, seam::kTree, &tree) ||
+            !seam::FindVisibleControl(tree, "btn_find_game", &find) ||
+            !seam::FindVisibleControl(tree, "setting_pages", &pages) || !find.enabled ||
+            find.rect.top < pages.rect.top || find.rect.bottom > pages.rect.bottom) {
+          return false;
+        }
+        const bool resting = ::EqualRect(&last, &find.rect);
+        last = find.rect;
+        return resting;
       })) << "the search button never came into view";
       ASSERT_TRUE(real_input::ClickControl(settings, "btn_find_game"));
       EXPECT_TRUE(WaitUntil([&] { return ShownWindowOf(launcher.pid(), L"#32770") != nullptr; }))

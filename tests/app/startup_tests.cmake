@@ -59,7 +59,10 @@ target_link_options(tvl_restart_probe PRIVATE -municode)
 tvl_add_gtest(app_replace_process_tests
   SOURCES replace_process_test.cc
   LIBS tvl_app tvl_test_support
-  TIMEOUT 150)
+  TIMEOUT 150
+  # The run waits for whatever launcher holds the single-instance name: not
+  # beside the tests that start launchers of their own.
+  SERIAL launcher_instance)
 add_dependencies(app_replace_process_tests launcher tvl_restart_probe)
 target_compile_definitions(app_replace_process_tests PRIVATE
   "TVL_LAUNCHER_EXE=L\"Z:$<TARGET_FILE:launcher>\""

@@ -60,6 +60,8 @@ INPUT KeyInput(WORD key, bool up) {
 // would be answered first (posted messages come before input). A press on
 // nothing that captures gives no sign and costs the whole wait.
 constexpr DWORD kPressTakenWaitMs = 5000;
+// How long after a drag's glide a window that is being moved shows it.
+constexpr DWORD kMoveStartWaitMs = 500;
 
 template <typename Done>
 bool WaitFor(DWORD timeout_ms, Done done) {
@@ -148,7 +150,8 @@ bool Drag(POINT from, POINT to, int steps) {
   // the whole stroke can be queued before the window reads the press, and a
   // move loop that starts after the button is up again moves nothing: wait
   // until the window under the press has taken it (a move loop or a capture).
-  if (HWND target = ::WindowFromPoint(from)) {
+  HWND target = ::WindowFromPoint(from);
+  if (target) {
     WaitFor(kPressTakenWaitMs, [&] {
       GUITHREADINFO info = {};
       info.cbSize = sizeof(info);
@@ -157,7 +160,31 @@ bool Drag(POINT from, POINT to, int steps) {
              ((info.flags & GUI_INMOVESIZE) || info.hwndCapture);
     });
   }
-  return GlideTo(to, steps) && Release();
+  HWND window = target ? ::GetAncestor(target, GA_ROOT) : nullptr;
+  RECT start = {};
+  if (window && !::GetWindowRect(window, &start))
+    window = nullptr;
+  if (!GlideTo(to, steps))
+    return false;
+  // Nor does a player let go before a window being dragged by its caption
+  // has followed the pointer: the system's move loop reads the moves it has
+  // queued and stops at the release, wherever it got to by then. A window
+  // that has not begun to move shortly after the glide is not being moved.
+  if (window) {
+    auto offset_is = [&](int dx, int dy, bool any) {
+      RECT now = {};
+      if (!::GetWindowRect(window, &now))
+        return true;
+      const int moved_x = now.left - start.left;
+      const int moved_y = now.top - start.top;
+      return any ? (moved_x != 0 || moved_y != 0) : (moved_x == dx && moved_y == dy);
+    };
+    const int dx = to.x - from.x;
+    const int dy = to.y - from.y;
+    if ((dx != 0 || dy != 0) && WaitFor(kMoveStartWaitMs, [&] { return offset_is(0, 0, true); }))
+      WaitFor(kPressTakenWaitMs, [&] { return offset_is(dx, dy, false); });
+  }
+  return Release();
 }
 
 bool Key(WORD key, std::initializer_list<WORD> modifiers) {
