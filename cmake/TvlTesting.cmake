@@ -32,7 +32,7 @@ function(tvl_add_gtest name)
     set(T_TIMEOUT 60)
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest tvl_test_main)
 
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases_include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
