@@ -60,8 +60,8 @@ INPUT KeyInput(WORD key, bool up) {
 // would be answered first (posted messages come before input). A press on
 // nothing that captures gives no sign and costs the whole wait.
 constexpr DWORD kPressTakenWaitMs = 5000;
-// How long after a drag's glide a window that is being moved shows it.
-constexpr DWORD kMoveStartWaitMs = 500;
+// How long a drag step waits for a window being moved to follow it.
+constexpr DWORD kStepFollowWaitMs = 500;
 
 template <typename Done>
 bool WaitFor(DWORD timeout_ms, Done done) {
@@ -96,9 +96,15 @@ bool MoveTo(POINT screen) {
   if (!Send({MoveInput(screen)}))
     return false;
   // The system moves the pointer as it queues the input; a rounding of the
-  // virtual screen's scale that misses by a pixel is put right here.
-  if (!CursorAt(screen))
+  // virtual screen's scale that misses by a pixel is put right here, and a
+  // move of nothing then reports the pointer where it now is (setting the
+  // position alone queues no move, and a window's move loop would stop a
+  // pixel short, or a whole step short when the step's move was the one put
+  // right).
+  if (!CursorAt(screen)) {
     ::SetCursorPos(screen.x, screen.y);
+    Send({MouseInput(MOUSEEVENTF_MOVE)});
+  }
   return WaitFor(kSeamWaitMs, [&] { return CursorAt(screen); });
 }
 
@@ -164,25 +170,23 @@ bool Drag(POINT from, POINT to, int steps) {
   RECT start = {};
   if (window && !::GetWindowRect(window, &start))
     window = nullptr;
-  if (!GlideTo(to, steps))
-    return false;
-  // Nor does a player let go before a window being dragged by its caption
-  // has followed the pointer: the system's move loop reads the moves it has
-  // queued and stops at the release, wherever it got to by then. A window
-  // that has not begun to move shortly after the glide is not being moved.
-  if (window) {
-    auto offset_is = [&](int dx, int dy, bool any) {
-      RECT now = {};
-      if (!::GetWindowRect(window, &now))
-        return true;
-      const int moved_x = now.left - start.left;
-      const int moved_y = now.top - start.top;
-      return any ? (moved_x != 0 || moved_y != 0) : (moved_x == dx && moved_y == dy);
-    };
-    const int dx = to.x - from.x;
-    const int dy = to.y - from.y;
-    if ((dx != 0 || dy != 0) && WaitFor(kMoveStartWaitMs, [&] { return offset_is(0, 0, true); }))
-      WaitFor(kPressTakenWaitMs, [&] { return offset_is(dx, dy, false); });
+  // The pointer moves a step at a time, and while the window follows (a
+  // drag by its caption) each step waits a moment for it, as a player's hand
+  // does not outrun the window on screen: the system's move loop, given the
+  // whole stroke at once on a busy machine, stopped short of the release.
+  if (steps < 1)
+    steps = 1;
+  for (int i = 1; i <= steps; ++i) {
+    const POINT at = {from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+    if (!MoveTo(at))
+      return false;
+    if (window) {
+      WaitFor(kStepFollowWaitMs, [&] {
+        RECT now = {};
+        return !::GetWindowRect(window, &now) ||
+               (now.left - start.left == at.x - from.x && now.top - start.top == at.y - from.y);
+      });
+    }
   }
   return Release();
 }
