@@ -72,6 +72,13 @@ function(tvl_add_case_test test_name filter cases locks)
   if(locks)
     set_tests_properties("${test_name}" PROPERTIES RESOURCE_LOCK "${locks}")
   endif()
+  # The pointer, the keyboard focus and the foreground belong to the whole
+  # display: a case that clicks with them runs with nothing beside it, since
+  # any other test's window that shows or activates meanwhile takes its
+  # presses (a caption drag moved nothing, an option's click went astray).
+  if("ui_pointer" IN_LIST locks)
+    set_tests_properties("${test_name}" PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
 
 set(suites "")
