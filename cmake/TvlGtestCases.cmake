@@ -76,7 +76,8 @@ function(tvl_add_case_test test_name filter cases locks)
   # display: a case that clicks with them runs with nothing beside it, since
   # any other test's window that shows or activates meanwhile takes its
   # presses (a caption drag moved nothing, an option's click went astray).
-  if("ui_pointer" IN_LIST locks)
+  list(FIND locks ui_pointer pointer_lock)
+  if(NOT pointer_lock EQUAL -1)
     set_tests_properties("${test_name}" PROPERTIES RUN_SERIAL TRUE)
   endif()
 endfunction()
