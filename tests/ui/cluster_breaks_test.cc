@@ -2,7 +2,6 @@
 // launcher's languages use (and emoji a player may type), and the wrapping
 // and end-ellipsis trimming that must cut only there, measuring whole
 // clusters only. Plain functions, no device context.
-#include <stdio.h>
 
 #include <algorithm>
 #include <set>
