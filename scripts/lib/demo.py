@@ -252,7 +252,6 @@ def install(steps, content, server, launcher):
     steps.render()
     # The rest comes at full speed.
     server.faults([])
-    time.sleep(1.0)
     ui.click("btn_download_ctrl", "tab_assets")
     tree = ui.wait(lambda t: kit.find(t, "btn_game") and kit.find(t, "btn_game").get(
         "textid") != kit.PAUSED and t, "the continued download", proc=launcher.proc)

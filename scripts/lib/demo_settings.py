@@ -147,10 +147,8 @@ def choose_language(build, ui, text):
     scroll_into_view(build, ui, "combo_set_language")
     ui.click("combo_set_language", window=SETTINGS_WINDOW)
     for notches in [0] + [2] * 8 + [-2] * 16:
-        if notches:
-            do(build, "ui-wheel", "language_rows", notches, LANGUAGE_LIST)
-            time.sleep(0.3)
-        tree = ui.wait_window(LANGUAGE_LIST)
+        tree = wheel(build, ui, "language_rows", notches, LANGUAGE_LIST) if notches \
+            else ui.wait_window(LANGUAGE_LIST)
         rows = kit.find(tree, "language_rows")
         row = next((node for node, shown, _ in kit.walk(rows) if shown
                     and node.get("text") == text), None) if rows else None
@@ -158,6 +156,30 @@ def choose_language(build, ui, text):
             ui.click_node(row, LANGUAGE_LIST)
             return
     raise kit.Failure(f"the language list never showed {text}")
+
+
+def wheel(build, ui, name, notches, window, timeout_s=10):
+    """Turns the real wheel over the control `name` and returns the window's tree once its
+    children have stopped moving: the scroll has ended, or there was nothing to scroll."""
+    def places(tree):
+        box = kit.find(tree, name) if tree else None
+        return [node.get("rect") for node, _, _ in kit.walk(box)] if box else None
+
+    before = places(ui.tree(window))
+    do(build, "ui-wheel", name, notches, window)
+    started = time.monotonic()
+    last, tree = before, None
+    while time.monotonic() < started + timeout_s:
+        tree = ui.tree(window)
+        now = places(tree)
+        moved, still = now != before, now == last
+        # At rest: moved and then alike in two reads, or nothing moved for a second and a half
+        # (the list was at its end already).
+        if still and (moved or time.monotonic() > started + 1.5):
+            return tree
+        last = now
+        time.sleep(0.1)
+    return tree or ui.wait_window(window)
 
 
 def scroll_into_view(build, ui, name):
@@ -169,8 +191,7 @@ def scroll_into_view(build, ui, name):
                 and control["rect"][3] <= view["rect"][3]:
             return
         down = control and view and control["rect"][3] > view["rect"][3]
-        do(build, "ui-wheel", "setting_pages", 1 if down else -1, SETTINGS_WINDOW)
-        time.sleep(0.3)
+        wheel(build, ui, "setting_pages", 1 if down else -1, SETTINGS_WINDOW)
     raise kit.Failure(f"{name} never came into view")
 
 
