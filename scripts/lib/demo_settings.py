@@ -278,6 +278,12 @@ def run_settings(steps, build, content, server, mine):
     scroll_into_view(build, ui, "text_speed")
     ui.click("option_limit_speed", window=SETTINGS_WINDOW)
     do(build, "ui-type", "text_speed", LIMIT_KB, SETTINGS_WINDOW)
+    # A loaded machine takes the keys slowly, and the confirm button is off while the field
+    # holds a speed below the range ("2", "20"): on once the whole number is in.
+    ui.wait(lambda t: kit.find(t, "text_speed") and kit.find(t, "text_speed").get("text") ==
+            str(LIMIT_KB) and kit.find(t, "btn_confirm") and
+            kit.find(t, "btn_confirm").get("enabled") and t,
+            f"{LIMIT_KB} in the speed field", window=SETTINGS_WINDOW)
     steps.step("settings-chosen", f"{GERMAN}, start with Windows and {LIMIT_KB} KB/s typed in")
     steps.render(SETTINGS_WINDOW)
     ui.click("btn_confirm", window=SETTINGS_WINDOW)

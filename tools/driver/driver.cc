@@ -436,9 +436,10 @@ int SettingsStepCommand(const std::wstring& command, int argc, wchar_t** argv) {
     if (!real_input::Type(argv[3]))
       return 1;
     // The keys are taken once the field shows the text (a field that
-    // filters what it takes never does: the wait is bounded).
+    // filters what it takes never does: the wait is bounded, generously, as
+    // a loaded machine takes a few dozen keys slowly).
     const std::string typed = ToUtf8(argv[3]);
-    WaitFor(3000, [&] {
+    WaitFor(30000, [&] {
       std::string tree, text;
       return !seam::Ask(window, seam::kTree, &tree) ||
              (seam::ReadField(tree, name, "text", &text) && text == typed);
