@@ -36,10 +36,10 @@ VERSION_4 = "10077_4_0"
 # Only this file differs from version 3, and it is smaller than one download segment (32 MiB):
 # the update is one transfer.
 BIG_FILE = "data/stream.pak"
-BIG_SIZE = 30 << 20
-# The server's pace for it, so that it still runs while the settings are clicked (some two
-# minutes; a busy machine takes one for the clicks), and a limit well below it.
-SERVED_RATE = 250_000
+BIG_SIZE = 31 << 20
+# The server's pace for it, so that it still runs while the settings are clicked (some three
+# minutes; a busy machine takes most of them for the clicks), and a limit well below it.
+SERVED_RATE = 160_000
 LIMIT_KB = 200
 # What one transfer gets of a limit (the five that may run at once share it).
 PER_TRANSFER = LIMIT_KB * 204
@@ -98,7 +98,7 @@ def measure_rate(build, percents, timeout_s=90):
     first = read()
     while read() == first:
         if time.monotonic() > deadline:
-            raise kit.Failure("the update's progress did not move")
+            raise kit.Failure(f"the update's progress did not move from {first} %")
     started, at = time.monotonic(), read()
     now = at
     while now is None or now < at + percents:
@@ -158,28 +158,11 @@ def choose_language(build, ui, text):
     raise kit.Failure(f"the language list never showed {text}")
 
 
-def wheel(build, ui, name, notches, window, timeout_s=10):
-    """Turns the real wheel over the control `name` and returns the window's tree once its
-    children have stopped moving: the scroll has ended, or there was nothing to scroll."""
-    def places(tree):
-        box = kit.find(tree, name) if tree else None
-        return [node.get("rect") for node, _, _ in kit.walk(box)] if box else None
-
-    before = places(ui.tree(window))
+def wheel(build, ui, name, notches, window):
+    """Turns the real wheel over the control `name`; returns the window's tree once the scroll
+    has come to rest (the driver waits for that)."""
     do(build, "ui-wheel", name, notches, window)
-    started = time.monotonic()
-    last, tree = before, None
-    while time.monotonic() < started + timeout_s:
-        tree = ui.tree(window)
-        now = places(tree)
-        moved, still = now != before, now == last
-        # At rest: moved and then alike in two reads, or nothing moved for a second and a half
-        # (the list was at its end already).
-        if still and (moved or time.monotonic() > started + 1.5):
-            return tree
-        last = now
-        time.sleep(0.1)
-    return tree or ui.wait_window(window)
+    return ui.wait_window(window)
 
 
 def scroll_into_view(build, ui, name):

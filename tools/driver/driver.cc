@@ -73,7 +73,8 @@
 //                                        with the real keyboard
 //   tvl_driver ui-wheel NAME NOTCHES [CLASS] turns the real wheel over the
 //                                        visible control NAME, NOTCHES down
-//                                        (negative: up)
+//                                        (negative: up), and returns once
+//                                        the scroll has come to rest
 // Every click, key and wheel turn above is real input: the system hit-tests
 // it, sets the cursor and activates the window, as for a player.
 // Files are written whole or not at all (a temporary file renamed).
@@ -450,12 +451,30 @@ int SettingsStepCommand(const std::wstring& command, int argc, wchar_t** argv) {
   if (!FindVisible(argv[2], class_name, &window, &rect) ||
       !real_input::MoveTo(real_input::CentreOnScreen(window, rect)))
     return 1;
+  std::string before;
+  if (!seam::Sync(window) || !seam::Ask(window, seam::kTree, &before))
+    return 1;
   const int notches = _wtoi(argv[3]);
   for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
     if (!real_input::Wheel(notches < 0 ? WHEEL_DELTA : -WHEEL_DELTA))
       return 1;
   }
-  return seam::Sync(window) ? 0 : 1;
+  if (!seam::Sync(window))
+    return 1;
+  // Done once the scroll has come to rest: the tree has moved and then reads
+  // the same twice in a row, or it has not moved for a second and a half
+  // (there was nothing left to scroll). A loaded machine animates slowly.
+  const ULONGLONG started = GetTickCount64();
+  std::string last = before;
+  WaitFor(10000, [&] {
+    std::string now;
+    if (!seam::Ask(window, seam::kTree, &now))
+      return true;
+    const bool still = now == last;
+    last = std::move(now);
+    return still && (last != before || GetTickCount64() - started > 1500);
+  });
+  return 0;
 }
 
 }  // namespace
