@@ -240,19 +240,22 @@ TEST_F(SmallSeamWindowTest, TheTreeIsExactJson) {
   EXPECT_NE(std::string::npos, tree.find(",\"root\":{\"name\":\"row\""));
 }
 
-// The actions the controls delivered are read once, in order, by name; the
-// other events and a switched-off seam note nothing.
+// The actions the controls delivered, a box's own (a list's selection)
+// among them, are read once, in order, by name; the other events and a
+// switched-off seam note nothing.
 TEST_F(SmallSeamWindowTest, TheActionLogGivesEachDeliveredActionOnce) {
   const LPARAM good = reinterpret_cast<LPARAM>(requester_.hwnd());
   ui::Control* second = root_->GetItemAt(1);
   ui::TestSeam::SetEnabledForTesting(false);
   second->SendEvent(ui::kEvClick);
+  root_->SendEvent(ui::kEvSelect);
   ui::TestSeam::SetEnabledForTesting(true);
   second->SendEvent(ui::kEvSelect);
   second->SendEvent(ui::kEvMouseMove);
+  root_->SendEvent(ui::kEvUnselect);
   second->SendEvent(ui::kEvClick);
   ASSERT_EQ(1, requester_.Send(window_.GetHWND(), ui::kTestSeamEvents, good));
-  EXPECT_EQ("second select\nsecond click\n", requester_.last);
+  EXPECT_EQ("second select\nrow unselect\nsecond click\n", requester_.last);
   ASSERT_EQ(1, requester_.Send(window_.GetHWND(), ui::kTestSeamEvents, good));
   EXPECT_EQ("", requester_.last);
 }

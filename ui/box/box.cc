@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ui/box/list_container_element.h"
+#include "ui/core/test_seam.h"
 #include "ui/core/window.h"
 
 namespace ui {
@@ -187,6 +188,9 @@ void Box::DispatchEvent(EventArgs* args) {
     return !alive.expired();
   };
   if (args->sender == this) {
+    // Scripts and tests read what a box delivered (a list's selection, an
+    // element's click) from the test seam, as they do a control's.
+    TestSeam::NoteEvent(this, args->type);
     if (!run(code_events_, args->type) || !run(code_events_, kEvAll))
       return;
     if (result && (!run(xml_events_, args->type) || !run(xml_events_, kEvAll)))
