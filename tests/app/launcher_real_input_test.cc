@@ -5,6 +5,7 @@
 // under way, leaving the way open for a new launcher.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/launcher_message.h"
@@ -267,17 +268,94 @@ HWND ShownWindowOf(DWORD pid, const wchar_t* class_name) {
   return nullptr;
 }
 
+// How the player asks the launcher to end.
+enum class AskedBy {
+  // The exit request itself, as a second launcher and the tray menu send it.
+  kRequest,
+  // The real pointer: a right click on the launcher's icon in the system's
+  // notification area, then a click on the menu's Exit.
+  kTrayMenu
+};
+
 struct ExitCase {
   const char* name;
   UnderWay under_way;
+  AskedBy asked_by = AskedBy::kRequest;
 };
+
+// The launcher's icon in the notification area as Wine shows it on a display
+// without a tray of its own: a stand-alone tray window (class
+// "__winex11_standalone_tray") holding one small window per icon, the
+// launcher's the only one. Its centre on the screen; false when no icon
+// shows.
+bool TrayIconPoint(POINT* point) {
+  HWND tray = ::FindWindowW(L"__winex11_standalone_tray", nullptr);
+  if (!tray || !::IsWindowVisible(tray))
+    return false;
+  HWND icon = nullptr;
+  while ((icon = ::FindWindowExW(tray, icon, nullptr, nullptr)) != nullptr) {
+    RECT rect = {};
+    if (::IsWindowVisible(icon) && ::GetWindowRect(icon, &rect) && rect.right > rect.left &&
+        rect.bottom > rect.top) {
+      *point = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+      return true;
+    }
+  }
+  return false;
+}
+
+// Ends the launcher through its tray menu with the real pointer: a right
+// click on its icon opens the menu (open, then exit, one item each), and a
+// click on the lower item asks the exit. False, with `why` set, when a step
+// showed nothing.
+bool ExitThroughTrayMenu(DWORD pid, std::string* why) {
+  POINT icon = {};
+  if (!WaitUntil([&] { return TrayIconPoint(&icon); })) {
+    *why = "no tray icon shows; top-level windows:";
+    ::EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+          wchar_t cls[64] = {};
+          wchar_t text[64] = {};
+          ::GetClassNameW(w, cls, 64);
+          ::GetWindowTextW(w, text, 64);
+          char line[300] = {};
+          snprintf(line, sizeof(line), " [%ls \"%ls\" %s]", cls, text,
+                   ::IsWindowVisible(w) ? "shown" : "hidden");
+          *reinterpret_cast<std::string*>(data) += line;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(why));
+    return false;
+  }
+  if (!real_input::GlideTo(icon, 4) || !real_input::RightClick(icon)) {
+    *why = "the right click on the icon was refused";
+    return false;
+  }
+  HWND menu = nullptr;
+  if (!WaitUntil([&] { return (menu = ShownWindowOf(pid, L"#32768")) != nullptr; })) {
+    *why = "the right click on the tray icon opened no menu";
+    return false;
+  }
+  RECT client = {};
+  ::GetClientRect(menu, &client);
+  RECT exit_item = client;
+  exit_item.top = (client.top + client.bottom) / 2;
+  const POINT exit_point = real_input::CentreOnScreen(menu, exit_item);
+  if (!real_input::GlideTo(exit_point, 4) || !real_input::Click(exit_point)) {
+    *why = "the click on the menu's Exit was refused";
+    return false;
+  }
+  return true;
+}
 
 class LauncherExitTest : public LauncherRealInputTest,
                          public testing::WithParamInterface<ExitCase> {};
 
 // An exit request (what the tray menu's Exit and a second launcher send)
 // ends the process at once whatever is open or under way, a window move with
-// the button still held included; a new launcher then shows its window.
+// the button still held included; a new launcher then shows its window. The
+// tray rows ask it the player's way, through the icon's menu with the real
+// pointer.
 TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
   LauncherProcess launcher;
   HWND main = StartLauncher(&launcher);
@@ -340,7 +418,12 @@ TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
     })) << "the window never followed the held button";
   }
 
-  ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
+  if (GetParam().asked_by == AskedBy::kTrayMenu) {
+    std::string why;
+    ASSERT_TRUE(ExitThroughTrayMenu(launcher.pid(), &why)) << why;
+  } else {
+    ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
+  }
   EXPECT_EQ(0, launcher.WaitForExit(kExitBoundMs))
       << "still running after the exit request; its steps:\n"
       << dir_.ReadFile(L"trace.txt");
@@ -362,6 +445,8 @@ const ExitCase kExitCases[] = {
     {"SettingsBeingMoved", UnderWay::kSettingsMoving},
     {"BoxOpen", UnderWay::kBoxOpen},
     {"FolderBrowserOpen", UnderWay::kFolderBrowserOpen},
+    {"NothingOpenTrayMenu", UnderWay::kNothing, AskedBy::kTrayMenu},
+    {"SettingsOpenTrayMenu", UnderWay::kSettingsOpen, AskedBy::kTrayMenu},
 };
 
 INSTANTIATE_TEST_SUITE_P(Exit,
