@@ -163,6 +163,8 @@ void DownloadManager::ReleaseIdleResources() {
   flusher_.StopThread();
   if (hashers_.empty())
     hashWorker_.StopIfUnused();
+  // The buffers the transfers gave back were kept for the next transfer.
+  transfer_memory::ReleaseKeptPages();
 }
 
 void DownloadManager::NewMultiHandle() {

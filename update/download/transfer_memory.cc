@@ -21,18 +21,62 @@ struct alignas(16) BlockHeader {
 };
 static_assert(sizeof(BlockHeader) == 16, "the header keeps 16-byte alignment");
 
-std::atomic<size_t> g_paged_blocks{0};
+// Blocks given back while transfers go on are kept for the next transfer,
+// up to this many: mapping and unmapping a receive buffer and two write
+// blocks for each of a thousand small files took longer than fetching them
+// under Wine. ReleaseKeptPages gives them back when the manager rests.
+constexpr size_t kMaxKeptBlocks = 16;
+
+struct KeptBlock {
+  void* pages;
+  size_t bytes;
+};
+
+struct Pages {
+  SRWLOCK lock = SRWLOCK_INIT;
+  KeptBlock kept[kMaxKeptBlocks] = {};
+  size_t kept_count = 0;
+  std::atomic<size_t> mapped{0};
+};
+
+// Constant-initialised, so libcurl may allocate during static set-up.
+Pages g_pages;
+
+size_t PageRound(size_t bytes) {
+  return (bytes + 0xFFF) & ~static_cast<size_t>(0xFFF);
+}
 
 void* MapPages(size_t bytes) {
+  bytes = PageRound(bytes == 0 ? 1 : bytes);
+  ::AcquireSRWLockExclusive(&g_pages.lock);
+  for (size_t i = 0; i < g_pages.kept_count; ++i) {
+    if (g_pages.kept[i].bytes == bytes) {
+      void* pages = g_pages.kept[i].pages;
+      g_pages.kept[i] = g_pages.kept[--g_pages.kept_count];
+      ::ReleaseSRWLockExclusive(&g_pages.lock);
+      return pages;
+    }
+  }
+  ::ReleaseSRWLockExclusive(&g_pages.lock);
   void* pages = ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   if (pages)
-    ++g_paged_blocks;
+    ++g_pages.mapped;
   return pages;
 }
 
-void UnmapPages(void* pages) {
-  if (pages && ::VirtualFree(pages, 0, MEM_RELEASE))
-    --g_paged_blocks;
+void UnmapPages(void* pages, size_t bytes) {
+  if (!pages)
+    return;
+  bytes = PageRound(bytes == 0 ? 1 : bytes);
+  ::AcquireSRWLockExclusive(&g_pages.lock);
+  if (g_pages.kept_count < kMaxKeptBlocks) {
+    g_pages.kept[g_pages.kept_count++] = KeptBlock{pages, bytes};
+    ::ReleaseSRWLockExclusive(&g_pages.lock);
+    return;
+  }
+  ::ReleaseSRWLockExclusive(&g_pages.lock);
+  if (::VirtualFree(pages, 0, MEM_RELEASE))
+    --g_pages.mapped;
 }
 
 BlockHeader* HeaderOf(void* block) {
@@ -41,18 +85,31 @@ BlockHeader* HeaderOf(void* block) {
 
 }  // namespace
 
-void PageDeleter::operator()(char* bytes) const {
-  UnmapPages(bytes);
+void PageDeleter::operator()(char* pages) const {
+  UnmapPages(pages, bytes);
 }
 
 PageBuffer AllocatePages(size_t bytes) {
-  if (bytes == 0)
-    bytes = 1;
-  return PageBuffer(static_cast<char*>(MapPages(bytes)));
+  return PageBuffer(static_cast<char*>(MapPages(bytes)), PageDeleter{bytes});
 }
 
-size_t PagedBlocksInUse() {
-  return g_paged_blocks.load();
+size_t ReleaseKeptPages() {
+  KeptBlock taken[kMaxKeptBlocks];
+  ::AcquireSRWLockExclusive(&g_pages.lock);
+  const size_t count = g_pages.kept_count;
+  for (size_t i = 0; i < count; ++i)
+    taken[i] = g_pages.kept[i];
+  g_pages.kept_count = 0;
+  ::ReleaseSRWLockExclusive(&g_pages.lock);
+  for (size_t i = 0; i < count; ++i) {
+    if (::VirtualFree(taken[i].pages, 0, MEM_RELEASE))
+      --g_pages.mapped;
+  }
+  return count;
+}
+
+size_t MappedBlocks() {
+  return g_pages.mapped.load();
 }
 
 void* CurlMalloc(size_t size) {
@@ -74,7 +131,7 @@ void CurlFree(void* block) {
     return;
   BlockHeader* header = HeaderOf(block);
   if (header->paged)
-    UnmapPages(header);
+    UnmapPages(header, header->size + sizeof(BlockHeader));
   else
     free(header);
 }
@@ -112,8 +169,8 @@ void* CurlCalloc(size_t count, size_t size) {
   if (size != 0 && count > SIZE_MAX / size)
     return nullptr;
   void* block = CurlMalloc(count * size);
-  // Fresh pages are zero already.
-  if (block && !HeaderOf(block)->paged)
+  // Kept pages hold what their last user left.
+  if (block)
     memset(block, 0, count * size);
   return block;
 }
