@@ -91,6 +91,13 @@ TEST_F(ImageInfoTest, AlphaFlagComesFromTheFormatAndThePixels) {
   Gdiplus::Color colour;
   ASSERT_EQ(Gdiplus::Ok, grid->GetFrameImage(0)->GetPixel(30, 15, &colour));
   EXPECT_TRUE(Near(colour.GetValue(), 0xFF00C8C8));
+  // Blue at alpha 128: premultiplied in the GDI bitmap, straight again through
+  // the GDI+ form made over the same pixels.
+  auto alpha = Load(L"alpha.png");
+  EXPECT_TRUE(Near(GdiPixel(alpha->GetFrame(0), 24, 20), 0x000080));
+  ASSERT_EQ(Gdiplus::Ok, alpha->GetFrameImage(0)->GetPixel(24, 20, &colour));
+  EXPECT_TRUE(Near(colour.GetValue(), 0x800000FF));
+  EXPECT_EQ(nullptr, alpha->GetFrameImage(1));
 }
 
 TEST_F(ImageInfoTest, ATwoFrameGifGivesBothFramesAndTheirDelays) {

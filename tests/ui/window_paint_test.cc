@@ -2,10 +2,11 @@
 // invalidation and per layout change, a tab move with a layout pending, the
 // alpha a layered window hands to the screen (read from its
 // offscreen render, not from the X screen), the whole bitmap repainted after
-// a resize, a present the system refuses, and the alpha-restore rectangle as
-// plain arithmetic.
+// a resize, a present the system refuses, no back buffer kept while hidden,
+// and the alpha-restore rectangle as plain arithmetic.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,36 @@ TEST_F(WindowPaintTest, ATabMoveWithALayoutPendingRepaintsNothingButLaysOut) {
   ::GetUpdateRect(hwnd, &update, FALSE);
   EXPECT_TRUE(ui::Rect(update).IsEmpty());
   EXPECT_TRUE(test::PumpUntil([&] { return !window_.IsLayoutPending(); }));
+}
+
+// Hidden, the window gives its back buffer up; shown again, it is painted
+// and presented whole at once, the same picture as before it was hidden.
+TEST_F(WindowPaintTest, AHiddenWindowKeepsNoBackBufferAndIsWholeAgainWhenShown) {
+  MakeShadowedWindow();
+  ui::IRenderContext* offscreen = window_.GetOffscreen();
+  ASSERT_NE(nullptr, offscreen->GetBits());
+  const std::vector<uint8_t> shown(offscreen->GetBits(), offscreen->GetBits() + 128 * 128 * 4);
+
+  window_.ShowWindow(false, false);
+  EXPECT_EQ(nullptr, offscreen->GetBits());
+  test::PumpFor(100);
+  EXPECT_EQ(nullptr, offscreen->GetBits());
+
+  std::vector<RECT> handed;
+  struct Restore {
+    ~Restore() { ui::SetLayeredPresentForTesting(nullptr); }
+  } restore;
+  ui::SetLayeredPresentForTesting([&](HWND hwnd, const UPDATELAYEREDWINDOWINFO* info) {
+    handed.push_back(*info->prcDirty);
+    return ::UpdateLayeredWindowIndirect(hwnd, info);
+  });
+  window_.ShowWindow(true, false);
+  ASSERT_TRUE(test::PumpUntil([&] { return !handed.empty(); }));
+  EXPECT_EQ(ui::Rect(0, 0, 128, 128), ui::Rect(handed[0]));
+  ASSERT_NE(nullptr, offscreen->GetBits());
+  ASSERT_EQ(128, offscreen->GetWidth());
+  ASSERT_EQ(128, offscreen->GetHeight());
+  EXPECT_TRUE(std::equal(shown.begin(), shown.end(), offscreen->GetBits()));
 }
 
 TEST_F(WindowPaintTest, AResizeRepaintsTheWholeBitmap) {

@@ -199,22 +199,6 @@ std::unique_ptr<ImageInfo> ImageInfo::LoadFromBitmap(std::unique_ptr<Gdiplus::Bi
   if ((format & kFormatIndexed) != 0)
     image->alpha_channel_ = PaletteHasAlpha(source, image->alpha_channel_);
 
-  if (frames > 1) {
-    // One bitmap of its own per frame, so that drawing frame k never depends
-    // on which frame the shared decoder has selected.
-    for (uint32_t k = 0; k < frames; ++k) {
-      if (source->SelectActiveFrame(&kFrameDimensionTime, k) != Gdiplus::Ok)
-        return nullptr;
-      std::unique_ptr<Gdiplus::Bitmap> copy(source->Clone(0, 0, static_cast<INT>(image->width_),
-                                                          static_cast<INT>(image->height_),
-                                                          PixelFormat32bppARGB));
-      if (!copy || copy->GetLastStatus() != Gdiplus::Ok)
-        return nullptr;
-      image->frame_images_.push_back(std::move(copy));
-    }
-    source->SelectActiveFrame(&kFrameDimensionTime, 0);
-  }
-
   if (format == kFormat32bppArgb) {
     bool translucent = false;
     for (const ScopedHBitmap& frame : image->frames_) {
@@ -226,12 +210,35 @@ std::unique_ptr<ImageInfo> ImageInfo::LoadFromBitmap(std::unique_ptr<Gdiplus::Bi
     image->alpha_channel_ = translucent;
   }
 
-  // Nothing can fail from here: the single-frame image takes the bitmap.
-  if (frames == 1)
-    image->frame_images_.push_back(std::move(bitmap));
-  else
-    bitmap.reset();
+  // The frames hold every pixel now: the decoder and its copies go.
+  bitmap.reset();
+  image->frame_images_.resize(image->frames_.size());
   return image;
+}
+
+Gdiplus::Bitmap* ImageInfo::GetFrameImage(size_t index) const {
+  if (index >= frames_.size())
+    return nullptr;
+  if (!frame_images_[index]) {
+    DIBSECTION section = {};
+    if (::GetObjectW(frames_[index].get(), sizeof(section), &section) != sizeof(section) ||
+        section.dsBm.bmBits == nullptr || section.dsBm.bmBitsPixel != 32)
+      return nullptr;
+    const INT width = section.dsBm.bmWidth;
+    const INT height = section.dsBm.bmHeight;
+    const INT stride = section.dsBm.bmWidthBytes;
+    auto* bits = static_cast<BYTE*>(section.dsBm.bmBits);
+    // A bottom-up section starts with its last row.
+    const bool bottom_up = section.dsBmih.biHeight > 0;
+    BYTE* first_row = bottom_up ? bits + static_cast<size_t>(height - 1) * stride : bits;
+    // GDI+ objects come from GdipAlloc, which gives null rather than throw.
+    std::unique_ptr<Gdiplus::Bitmap> view(new Gdiplus::Bitmap(
+        width, height, bottom_up ? -stride : stride, PixelFormat32bppPARGB, first_row));
+    if (!view || view->GetLastStatus() != Gdiplus::Ok)
+      return nullptr;
+    frame_images_[index] = std::move(view);
+  }
+  return frame_images_[index].get();
 }
 
 }  // namespace ui

@@ -1,9 +1,15 @@
-// A decoded image: one 32-bit GDI bitmap and one GDI+ bitmap per frame, the
+// A decoded image: one 32-bit GDI bitmap per frame (premultiplied alpha), the
 // frame delays of an animated image, its size and whether it has transparent
-// or translucent pixels. Controls draw frame k through either form; the image
-// cache shares one decoded image between every control that shows its path.
+// or translucent pixels. Controls draw the GDI bitmaps; the image cache shares
+// one decoded image between every control that shows its path.
 //
-// An ImageInfo owns its GDI bitmaps, its GDI+ frame bitmaps and its delays.
+// Only the GDI bitmaps hold pixels. The decoder's GDI+ bitmap (with the
+// decoder's own copy of the pixels behind it) is dropped once the frames are
+// made, so a large skin image costs its pixels once while it is shown. A GDI+
+// form of a frame is made on request over the frame's own pixels, without a
+// copy, and kept until the image goes.
+//
+// An ImageInfo owns its GDI bitmaps, the GDI+ forms asked for and its delays.
 // Thread 0 only, like every drawing object; GDI+ must be started.
 #pragma once
 
@@ -55,7 +61,7 @@ class ImageInfo {
   ImageInfo& operator=(const ImageInfo&) = delete;
 
   // Decodes every frame of `bitmap`. On success the image takes the bitmap
-  // over (`bitmap` is emptied); null when GDI+ reports a failure for the
+  // over and frees it (`bitmap` is emptied); null when GDI+ reports a failure for the
   // bitmap, a frame or its delays, or the image is beyond the bounds of
   // ImageWithinLimits. Never throws: it runs inside paints.
   static std::unique_ptr<ImageInfo> LoadFromBitmap(std::unique_ptr<Gdiplus::Bitmap>& bitmap,
@@ -73,9 +79,10 @@ class ImageInfo {
   HBITMAP GetFrame(size_t index) const {
     return index < frames_.size() ? frames_[index].get() : nullptr;
   }
-  Gdiplus::Bitmap* GetFrameImage(size_t index) const {
-    return index < frame_images_.size() ? frame_images_[index].get() : nullptr;
-  }
+  // A GDI+ bitmap (premultiplied ARGB) over frame `index`'s pixels, made at
+  // the first request; null past the last frame or when GDI+ refuses it. It
+  // shares the frame's memory, so it lives no longer than the image.
+  Gdiplus::Bitmap* GetFrameImage(size_t index) const;
   // Hundredths of a second; kDefaultFrameDelay where the file has none.
   uint32_t GetFrameDelay(size_t index) const {
     return index < frame_delays_.size() ? frame_delays_[index] : kDefaultFrameDelay;
@@ -89,7 +96,8 @@ class ImageInfo {
   bool cached_ = false;
   std::vector<uint32_t> frame_delays_;
   std::vector<ScopedHBitmap> frames_;
-  std::vector<std::unique_ptr<Gdiplus::Bitmap>> frame_images_;
+  // Made on request by GetFrameImage, one slot per frame.
+  mutable std::vector<std::unique_ptr<Gdiplus::Bitmap>> frame_images_;
 };
 
 }  // namespace ui

@@ -323,6 +323,9 @@ class Window : public virtual pbase::SupportWeakCallback {
                  LPARAM lparam = 0,
                  float pressure = 0.0f);
   void ShowTooltip(Control* control);
+  // WM_SHOWWINDOW: gives the back buffer up when hidden, repaints it whole
+  // when shown without one.
+  void OnShowChanged(bool shown);
   void DeleteQueuedControls();
   Point ScreenToClientPoint(const Point& screen) const;
   LRESULT HandleTouchMessage(WPARAM wparam, LPARAM lparam);

@@ -284,6 +284,9 @@ LRESULT Window::DoHandleMessage(UINT message, WPARAM wparam, LPARAM lparam, bool
       Paint();
       handled = true;
       return 0;
+    case WM_SHOWWINDOW:
+      OnShowChanged(wparam != FALSE);
+      return 0;
     case WM_CLOSE: {
       if (hover_)
         SendEvent(hover_, kEvMouseLeave, Point());

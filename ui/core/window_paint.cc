@@ -110,7 +110,10 @@ void Window::Paint() {
   ::GetUpdateRect(hwnd_, &update, FALSE);
   Rect dirty(update);
   const bool first_paint = first_paint_;
-  if (dirty.IsEmpty() && !first_paint && !layout_pending_)
+  // Shown again after its back buffer was given up: painted whole, though
+  // the system keeps no invalid part of a window while it is hidden.
+  const bool no_back_buffer = !render_context_->GetBits() && ::IsWindowVisible(hwnd_);
+  if (dirty.IsEmpty() && !first_paint && !layout_pending_ && !no_back_buffer)
     return;
 
   RECT client_rect = {};
@@ -231,6 +234,19 @@ void Window::Paint() {
     }
   }
   ::EndPaint(hwnd_, &ps);
+}
+
+void Window::OnShowChanged(bool shown) {
+  if (!render_context_)
+    return;
+  // Hidden (in the tray, say), the window keeps no back buffer: it is as
+  // large as the window and nothing is drawn from it until the window is
+  // shown again. Shown again, the window is painted whole into a new one at
+  // once, as it was (the system asks an ordinary window for its paint).
+  if (!shown)
+    render_context_->Resize(0, 0);
+  else if (!render_context_->GetBits() && layered_)
+    ::PostMessageW(hwnd_, WM_PAINT, 0, 0);
 }
 
 }  // namespace ui

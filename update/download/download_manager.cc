@@ -4,14 +4,18 @@
 
 #include "app/util/file_util.h"
 #include "update/download/download_task.h"
+#include "update/download/transfer_memory.h"
 
 namespace {
 
-// libcurl's process-wide set-up, before anything can make a handle; the
-// clean-up runs at exit after the manager is gone.
+// libcurl's process-wide set-up, before anything can make a handle, with
+// the allocator that gives a transfer's receive buffer back to the system
+// when the transfer ends; the clean-up runs at exit after the manager is
+// gone.
 struct CurlGlobal {
   CurlGlobal() {
-    curl_global_init(CURL_GLOBAL_ALL);
+    if (!transfer_memory::InstallCurlAllocator())
+      curl_global_init(CURL_GLOBAL_ALL);
     atexit([] { curl_global_cleanup(); });
   }
 };
@@ -159,6 +163,8 @@ void DownloadManager::ReleaseIdleResources() {
   flusher_.StopThread();
   if (hashers_.empty())
     hashWorker_.StopIfUnused();
+  // The buffers the transfers gave back were kept for the next transfer.
+  transfer_memory::ReleaseKeptPages();
 }
 
 void DownloadManager::NewMultiHandle() {

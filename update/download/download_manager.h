@@ -175,8 +175,9 @@ class DownloadManager {
   bool HasWork();
   // With no file queued or running: gives back what only transfers use (the
   // pooled transfer handles with their receive buffers, the connections
-  // kept open, the helper threads with their stacks and buffers). The next
-  // transfer makes them again. For the worker going to rest.
+  // kept open, the helper threads with their stacks and buffers, the
+  // transfers' buffers kept for reuse). The next transfer makes them again.
+  // For the worker going to rest.
   void ReleaseIdleResources();
   const std::string& traceLogPath() const { return traceLogPath_; }
 

@@ -12,7 +12,7 @@ DownloadWriteBuffer::~DownloadWriteBuffer() {
 
 size_t DownloadWriteBuffer::Append(const char* bytes, size_t count) {
   if (!bytes_) {
-    bytes_.reset(new (std::nothrow) char[kCapacity]);
+    bytes_ = transfer_memory::AllocatePages(kCapacity);
     if (!bytes_)
       return 0;
   }
@@ -35,7 +35,7 @@ bool DownloadWriteBuffer::StartWrite(FileWriter* writer, HANDLE file, int64_t of
   if (writing_ || size_ == 0)
     return false;
   if (!spare_) {
-    spare_.reset(new (std::nothrow) char[kCapacity]);
+    spare_ = transfer_memory::AllocatePages(kCapacity);
     if (!spare_)
       return false;
   }

@@ -9,7 +9,9 @@
 // the manager has taken its result (TakeWrite).
 //
 // Owned by its DownloadTask. The memory is taken at the first byte and given
-// back when the transfer closes, so only running transfers hold any.
+// back when the transfer closes, so only running transfers hold any; its
+// blocks are pages of their own (transfer_memory.h), which go back to the
+// system rather than stay with the process heap.
 #pragma once
 
 #include <windows.h>
@@ -20,6 +22,7 @@
 #include <memory>
 
 #include "update/download/file_writer.h"
+#include "update/download/transfer_memory.h"
 
 class DownloadWriteBuffer {
  public:
@@ -63,9 +66,9 @@ class DownloadWriteBuffer {
   bool full() const { return size_ == kCapacity; }
 
  private:
-  std::unique_ptr<char[]> bytes_;
+  transfer_memory::PageBuffer bytes_;
   size_t size_ = 0;
-  std::unique_ptr<char[]> spare_;  // the block being written, or free
+  transfer_memory::PageBuffer spare_;  // the block being written, or free
   FileWriter::Job job_;
   FileWriter* writer_ = nullptr;
   bool writing_ = false;

@@ -157,7 +157,7 @@ PrefixHasher* HashWorker::NextJob() {
 void HashWorker::Run() {
   SrwHold hold(&lock_);
   if (!piece_)
-    piece_.reset(new (std::nothrow) char[kReadPiece]);
+    piece_ = transfer_memory::AllocatePages(kReadPiece);
   for (;;) {
     PrefixHasher* hasher = nullptr;
     while (!stopping_) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/util/md5.h"
+#include "update/download/transfer_memory.h"
 
 class HashWorker;
 
@@ -95,6 +96,6 @@ class HashWorker {
   size_t nextIndex_ = 0;  // where the search for work starts, in turn
   std::atomic<bool> idle_{false};
   bool stopping_ = false;
-  std::unique_ptr<char[]> piece_;
+  transfer_memory::PageBuffer piece_;  // pages of its own, given back with the thread
   std::thread thread_;
 };
