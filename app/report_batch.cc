@@ -6,8 +6,7 @@
 
 bool ReportBatch::IsReport(uint32_t message) {
   return message == LauncherMessage::kDownloadSpeed ||
-         message == LauncherMessage::kDownloadProgress ||
-         message == LauncherMessage::kCheckProgress;
+         message == LauncherMessage::kDownloadProgress;
 }
 
 std::shared_ptr<std::vector<ReportBatch::Report>> ReportBatch::Add(uint32_t message,

@@ -1,8 +1,7 @@
 // Coalesces the progress reports the worker thread sends the main window.
 //
-// The download manager and the update states report speed, bytes and check
-// or apply progress many times over, often several within a few
-// milliseconds (a speed report and a byte report go out together). Each
+// The download manager reports speed and bytes every second, the two
+// together (and a byte report at once when the last bytes arrive). Each
 // report that reaches the window as a task of its own gets a repaint of its
 // own, and every present of the layered main window costs milliseconds under
 // Wine whatever the size of the changed strip. So the reports of one frame
@@ -35,8 +34,10 @@ class ReportBatch {
     LPARAM lparam;
   };
 
-  // The progress reports that are coalesced: kDownloadSpeed,
-  // kDownloadProgress and kCheckProgress.
+  // The progress reports that are coalesced: kDownloadSpeed and
+  // kDownloadProgress. The check and apply reports are not: the window
+  // paces their bar itself, and each is a step of the flow that must be
+  // seen in order (the hashing's last step before the remote map's).
   static bool IsReport(uint32_t message);
 
   // Adds a report to the open batch; opens one (and returns it, for the
