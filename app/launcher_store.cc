@@ -12,6 +12,7 @@
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
 #include "base/thread_registry.h"
+#include "base/time_delta.h"
 #include "update/state/state.h"
 
 namespace {
@@ -174,10 +175,28 @@ void LauncherStore::SetMainWindow(HWND window) {
 }
 
 void LauncherStore::NotifyMainWindow(uint32_t message, WPARAM wparam, LPARAM lparam) {
-  pbase::ThreadRegistry::PostTask(kUiThread, [this, message, wparam, lparam]() {
+  if (ReportBatch::IsReport(message)) {
+    if (auto batch = reports_.Add(message, wparam, lparam)) {
+      pbase::ThreadRegistry::PostDelayedTask(
+          kUiThread, [this, batch]() { DeliverReports(batch); },
+          pbase::TimeDelta::FromMilliseconds(kReportFrameMs));
+    }
+    return;
+  }
+  // Reports sent before this message reach the window before it.
+  auto pending = reports_.Close();
+  pbase::ThreadRegistry::PostTask(kUiThread, [this, pending, message, wparam, lparam]() {
+    DeliverReports(pending);
     if (HWND window = mainWindow.load())
       ::SendMessageW(window, message, wparam, lparam);
   });
+}
+
+void LauncherStore::DeliverReports(const std::shared_ptr<std::vector<ReportBatch::Report>>& batch) {
+  for (const ReportBatch::Report& report : reports_.Take(batch)) {
+    if (HWND window = mainWindow.load())
+      ::SendMessageW(window, report.message, report.wparam, report.lparam);
+  }
 }
 
 EnvConfig LauncherStore::GetEnvConfig() const {

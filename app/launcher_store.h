@@ -19,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "app/msgbox_request.h"
 #include "app/pipeline_hooks.h"
 #include "app/published_state.h"
+#include "app/report_batch.h"
 #include "app/setting_overrides.h"
 #include "app/version_map.h"
 #include "base/critical_section.h"
@@ -123,7 +125,10 @@ class LauncherStore {
   HWND GetMainWindow() const { return mainWindow.load(); }
 
   // Any thread: posts to thread 0 a task that sends the message to the main
-  // window, when there is one by then. Returns at once.
+  // window, when there is one by then. Returns at once. Progress reports
+  // (ReportBatch::IsReport) are coalesced per frame: the newest of each kind
+  // within kReportFrameMs is sent, all in one task; any other message sends
+  // the reports before it first.
   void NotifyMainWindow(uint32_t message, WPARAM wparam, LPARAM lparam);
 
   // The update states (thread 1)
@@ -431,6 +436,8 @@ class LauncherStore {
   DiskCheck::FreeSpaceQuery freeSpaceQuery = DiskCheck::QuerySystemFreeSpace;
 
  private:
+  // Thread 0: sends the main window the reports of `batch` not yet sent.
+  void DeliverReports(const std::shared_ptr<std::vector<ReportBatch::Report>>& batch);
   void PostBoxRequest(MsgBoxRequest request);
   // Counts `request` as an open, shown box and posts it.
   void PostCountedMsgBox(MsgBoxRequest request);
@@ -446,4 +453,6 @@ class LauncherStore {
   std::function<StatePtr()> makePreDownloadStateForTesting_;
   // Empty: the launcher's address-echo service.
   std::string addressEchoUrl_;
+  // The progress reports on their way to the main window.
+  ReportBatch reports_;
 };

@@ -143,8 +143,10 @@ void MainForm::ShowMainWindow(WPARAM w, LPARAM l) {
   ::SetForegroundWindow(window);
   hidden_to_tray_ = false;
   UpdatePosterTimer();
-  // The click that hid the window may have left the close button hot.
-  if (close_button_) {
+  // The click that hid the window may have left the close button hot; a
+  // button at rest is not repainted (each present of the window is dear).
+  if (close_button_ && (close_button_->GetState() != ui::kControlStateNormal ||
+                        close_button_->GetHotAlpha() != 0)) {
     close_button_->SetState(ui::kControlStateNormal);
     close_button_->SetHotAlpha(0);
     close_button_->Invalidate();

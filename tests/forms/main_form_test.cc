@@ -64,6 +64,17 @@ LRESULT CALLBACK KeepCloseChoice(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
   return ::CallWindowProcW(g_original_proc, hwnd, message, wparam, lparam);
 }
 
+// The store's messages the window was sent, recorded on their way in.
+std::vector<std::vector<LONG_PTR>> g_reports;
+WNDPROC g_report_proc = nullptr;
+
+LRESULT CALLBACK RecordReports(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message >= LauncherMessage::kClearHover && message <= LauncherMessage::kDownloadPaused)
+    g_reports.push_back({static_cast<LONG_PTR>(message), static_cast<LONG_PTR>(wparam),
+                         static_cast<LONG_PTR>(lparam)});
+  return ::CallWindowProcW(g_report_proc, hwnd, message, wparam, lparam);
+}
+
 // A window standing in for the game: it records what the launcher sends it.
 std::vector<std::vector<LONG_PTR>> g_game_messages;
 LRESULT CALLBACK GameProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -347,6 +358,80 @@ TEST_F(MainFormTest, DownloadReportsReachOnlyTheShownPage) {
                                                 {LauncherMessage::kGameSpeed, 0, 0}}),
             GameMessages(3));
   threads_->RunOn(1, [&] { ::DestroyWindow(game); });
+}
+
+// The worker's progress reports of one frame reach the window as one batch:
+// the newest of each kind, in the order of first arrival, so a report
+// overtaken inside the frame costs the window nothing; and a message of
+// another kind sends the reports before it, so the pause's zero speed is
+// what stays.
+TEST_F(MainFormTest, ReportsOfOneFrameReachTheWindowOnceWithTheNewest) {
+  store_.published.SetCurrent(5, 1);
+  Send(LauncherMessage::kRefreshState);
+  MainComponents::TabAssetDownload* page = nullptr;
+  threads_->RunOn(0, [&] {
+    page = dynamic_cast<MainComponents::TabAssetDownload*>(
+        form_->asset_tabs()->GetItemAt(MainComponents::kAssetPageDownload));
+    g_reports.clear();
+    g_report_proc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordReports)));
+  });
+  ASSERT_NE(nullptr, page);
+  // Sent from inside one task of thread 0, so the batch cannot be delivered
+  // between them however the machine schedules the threads; the last
+  // message (one the window handles by doing nothing) closes the batch, so
+  // when it has been handled everything before it has been delivered.
+  auto send = [&](std::vector<std::vector<LONG_PTR>> messages) {
+    messages.push_back({LauncherMessage::kClearHover, 0, 0});
+    threads_->RunOn(0, [&] {
+      g_reports.clear();
+      for (const auto& m : messages)
+        store_.NotifyMainWindow(static_cast<uint32_t>(m[0]), static_cast<WPARAM>(m[1]), m[2]);
+    });
+    EXPECT_TRUE(WaitUntil([&] {
+      bool done = false;
+      threads_->RunOn(0, [&] {
+        done = !g_reports.empty() && g_reports.back()[0] == LauncherMessage::kClearHover;
+      });
+      return done;
+    }));
+    std::vector<std::vector<LONG_PTR>> got;
+    threads_->RunOn(0, [&] { got = g_reports; });
+    got.pop_back();
+    return got;
+  };
+  auto texts = [&] {
+    std::wstring info, speed;
+    threads_->RunOn(0, [&] {
+      info = page->info_label()->GetText();
+      speed = page->speed_label()->GetText();
+    });
+    return info + L"|" + speed;
+  };
+
+  const std::vector<LONG_PTR> first = {LauncherMessage::kDownloadProgress, 1 << 30, 1 << 20};
+  const std::vector<LONG_PTR> speed = {LauncherMessage::kDownloadSpeed, 5, 2 << 20};
+  const std::vector<LONG_PTR> last = {LauncherMessage::kDownloadProgress, 1 << 30, 300 << 20};
+  EXPECT_EQ((std::vector<std::vector<LONG_PTR>>{last, speed}), send({first, speed, last}));
+  const std::wstring shown = texts();
+  EXPECT_NE(std::wstring::npos, shown.find(L"2.00M")) << shown;
+  EXPECT_NE(std::wstring::npos, shown.find(L"300.00M")) << shown;
+
+  // The same reports again, in another order: delivered as they came.
+  EXPECT_EQ((std::vector<std::vector<LONG_PTR>>{speed, last}), send({speed, last}));
+  EXPECT_EQ(shown, texts());
+
+  // A speed report, then the pause within the same frame: the pause comes
+  // last, and its zero speed stays.
+  const std::vector<LONG_PTR> faster = {LauncherMessage::kDownloadSpeed, 7, 4 << 20};
+  const std::vector<LONG_PTR> pause = {LauncherMessage::kDownloadPaused, 0, 1};
+  EXPECT_EQ((std::vector<std::vector<LONG_PTR>>{faster, pause}), send({faster, pause}));
+  const std::wstring paused = texts();
+  EXPECT_NE(std::wstring::npos, paused.find(L"0.00KB")) << paused;
+  EXPECT_EQ(std::wstring::npos, paused.find(L"4.00M")) << paused;
+  threads_->RunOn(0, [&] {
+    ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_report_proc));
+  });
 }
 
 // A pause report, too, goes to the page the player sees: the asset area's

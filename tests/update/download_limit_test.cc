@@ -136,5 +136,50 @@ TEST_F(DownloadLimitTest, LongPauseThenResumeCompletesTheFile) {
   EXPECT_EQ(static_cast<LPARAM>(size), progress.back().lparam);
 }
 
+// The window repaints once for each batch of reports it takes: a sample
+// that sends the speed report sends the byte report with it, whatever the
+// byte report's own clock says; the last byte report says the file is
+// complete.
+TEST_F(DownloadLimitTest, EverySpeedReportGoesOutWithAByteReport) {
+  const int32_t size = 2500000;
+  std::string bytes = RandomBytes(33, size);
+  AddContent("f.bin", bytes);
+  StartServer();
+  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "rate": 1000000}])"));
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  manager_->DownloadFile("f.bin", Local("f.bin"), Md5Of(bytes), size, &RecordFileDone, nullptr,
+                         1);
+  manager_->set_total_bytes(size);
+  manager_->StartStatsClock();
+  // The speed samples start half a second after the bytes, so the two
+  // reports' own clocks would never meet.
+  const ULONGLONG start = ::GetTickCount64();
+  size_t speeds = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    if (::GetTickCount64() - start >= 500) {
+      const size_t before = events_.AllMessages().size();
+      manager_->AddSpeedSample(1000000);
+      const std::vector<WindowMessage> all = events_.AllMessages();
+      std::vector<int> sent;
+      for (size_t i = before; i < all.size(); ++i)
+        sent.push_back(all[i].message);
+      if (!sent.empty()) {
+        ++speeds;
+        EXPECT_EQ((std::vector<int>{LauncherMessage::kDownloadSpeed,
+                                    LauncherMessage::kDownloadProgress}),
+                  sent);
+        EXPECT_EQ(static_cast<WPARAM>(size), all.back().wparam);
+      }
+    }
+    return !FileResults().empty();
+  }));
+  EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
+  EXPECT_GE(speeds, 1u);
+  std::vector<WindowMessage> progress = events_.Messages(LauncherMessage::kDownloadProgress);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(static_cast<LPARAM>(size), progress.back().lparam);
+}
+
 }  // namespace
 }  // namespace test

@@ -17,6 +17,11 @@ void RecordingEvents::NotifyMainWindow(int message, WPARAM wparam, LPARAM lparam
   messages_.push_back({message, wparam, lparam});
 }
 
+std::vector<WindowMessage> RecordingEvents::AllMessages() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return messages_;
+}
+
 void RecordingEvents::ReportLauncherEvent(const std::string&,
                                           const std::string&,
                                           const std::string&,

@@ -51,6 +51,8 @@ class RecordingEvents : public DownloadEvents {
   void SetSpeedLimits(const SpeedLimitSettings& limits);
   void SetServiceOverrides(const DownloadServiceOverrides& overrides) { overrides_ = overrides; }
   std::vector<WindowMessage> Messages(int message);
+  // Every message, in the order sent.
+  std::vector<WindowMessage> AllMessages();
   // "event:<action_type>", "detail:<id>", "attribution:<name>", in order.
   std::vector<std::string> Reports();
 

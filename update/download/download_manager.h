@@ -64,6 +64,9 @@ class DownloadManager {
  public:
   static constexpr int kMaxRunningTasks = 5;
   static constexpr size_t kMaxSpeedSamples = 60;
+  // Milliseconds after which arriving bytes send a byte report of their own
+  // when no speed report took one along.
+  static constexpr uint32_t kProgressFallbackMs = 2000;
 
   static DownloadManager& GetInstance();
 

@@ -851,8 +851,12 @@ void DownloadManager::RecordWritten(DownloadTask* task, size_t n) {
     }
   }
   doneBytes_ += static_cast<int64_t>(n);
-  if (!paused_ &&
-      (static_cast<uint32_t>(tick_ - lastProgressTick_) > 999 || doneBytes_ >= totalBytes_)) {
+  // The byte report normally goes out with each second's speed report
+  // (AddSpeedSample), so the window repaints once for both; the bytes send
+  // it themselves only when no speed report came for kProgressFallbackMs,
+  // and at once when the last of them arrived.
+  if (!paused_ && (static_cast<uint32_t>(tick_ - lastProgressTick_) >= kProgressFallbackMs ||
+                   doneBytes_ >= totalBytes_)) {
     lastProgressTick_ = tick_;
     SendProgress();
   }

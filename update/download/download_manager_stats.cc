@@ -53,6 +53,11 @@ void DownloadManager::AddSpeedSample(double bytes_per_second) {
   doneSnapshot_ = doneBytes_;
   events().NotifyMainWindow(LauncherMessage::kDownloadSpeed, static_cast<WPARAM>(remaining),
                             static_cast<LPARAM>(avg));
+  // The byte report goes out with the speed and its clock starts again, so
+  // the two reach the window in the same frame and cost it one repaint, not
+  // two at their own moments of each second.
+  lastProgressTick_ = tick_;
+  SendProgress();
 }
 
 void DownloadManager::ResetStats() {
