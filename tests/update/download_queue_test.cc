@@ -1,7 +1,7 @@
-// Queuing many files: files queued as missing are made only when their
-// transfer starts, a file put in place during a burst of queuing is found,
-// and a launcher killed in the middle of a batch leaves no file that passes
-// for complete without being so.
+// Queuing many files: files queued as missing are made, after their first
+// records, only one batch ahead of their transfers, a file put in place
+// during a burst of queuing is found, and a launcher killed in the middle of
+// a batch leaves no file that passes for complete without being so.
 #include <windows.h>
 
 #include <sstream>
@@ -71,6 +71,68 @@ TEST_F(DownloadQueueTest, FilesQueuedAsMissingAreMadeByTheirTransfers) {
     const std::string local = Local("new\\" + file.name);
     EXPECT_TRUE(ReadLocal(local) == file.bytes) << file.name;
     EXPECT_FALSE(LocalExists(local + ".cfg")) << file.name;
+  }
+}
+
+// Twelve new files, throttled: while the first batch receives, the files of
+// the next batch are on disk with their records, open for their transfers,
+// and the files after them have neither. A cancel then lets go of the files
+// made ahead (nothing keeps them open), and queuing everything again
+// finishes every file.
+TEST_F(DownloadQueueTest, FilesAreMadeWithTheirRecordsOneBatchAhead) {
+  const size_t size = 400000;
+  const std::vector<Served> files = MakeFiles(12, size, 70);
+  for (const Served& file : files)
+    AddContent(file.name, file.bytes);
+  StartServer();
+  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "rate": 200000}])"));
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  auto local = [&](size_t i) { return Local("ahead\\" + files[i].name); };
+  auto queue_all = [&] {
+    for (size_t i = 0; i < files.size(); ++i) {
+      manager_->DownloadFile(files[i].name, local(i), Md5Of(files[i].bytes),
+                             static_cast<int32_t>(size), &RecordFileDone, nullptr,
+                             static_cast<int32_t>(i));
+    }
+  };
+  queue_all();
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_FALSE(LocalExists(local(i))) << i;
+    EXPECT_FALSE(LocalExists(local(i) + ".cfg")) << i;
+  }
+  // The first batch runs; the second is made meanwhile.
+  ASSERT_TRUE(PumpUntil([&] { return LocalExists(local(9)); }, 30000));
+  ASSERT_TRUE(FileResults().empty());
+  for (size_t i = 0; i < 10; ++i) {
+    ASSERT_TRUE(LocalExists(local(i))) << i;
+    std::vector<DownloadSegment> recorded;
+    EXPECT_EQ(ResumeParse::kUsable,
+              ParseResumeText(ReadLocal(local(i) + ".cfg"), Md5Of(files[i].bytes),
+                              static_cast<int32_t>(size), &recorded))
+        << i;
+  }
+  for (size_t i = 10; i < files.size(); ++i) {
+    EXPECT_FALSE(LocalExists(local(i))) << i;
+    EXPECT_FALSE(LocalExists(local(i) + ".cfg")) << i;
+  }
+
+  manager_->CancelAll(0);
+  for (size_t i = 5; i < 10; ++i) {
+    HANDLE only = ::CreateFileW(Wide(local(i)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(INVALID_HANDLE_VALUE, only) << i << " is still open: " << ::GetLastError();
+    if (only != INVALID_HANDLE_VALUE)
+      ::CloseHandle(only);
+  }
+  ASSERT_TRUE(server_->SetFaults("[]"));
+  queue_all();
+  ASSERT_TRUE(PumpUntilFileResults(files.size()));
+  for (const FileResult& result : FileResults())
+    EXPECT_EQ(0, result.code) << result.path << ": " << result.message;
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_TRUE(ReadLocal(local(i)) == files[i].bytes) << i;
+    EXPECT_FALSE(LocalExists(local(i) + ".cfg")) << i;
   }
 }
 

@@ -3,7 +3,10 @@
 // the process's peak memory.
 //   tvl_dlbench BASE_URL MANIFEST OUT_FOLDER
 // MANIFEST: one "relative/path size md5" per line ("-" for no MD5). Prints
-//   seconds=<s> bytes=<n> files=<n> peak_working_set=<bytes> peak_private=<bytes>
+//   queue_seconds=<s> first_request_seconds=<s> seconds=<s> bytes=<n> files=<n>
+//   peak_working_set=<bytes> peak_private=<bytes>
+// (first_request_seconds: from the start until the end of the first pump
+// step that has sent a request.)
 // Exit status 1 when any file fails.
 #include <windows.h>
 
@@ -78,8 +81,11 @@ int main(int argc, char** argv) {
   manager.StartStatsClock();
   LARGE_INTEGER queued;
   ::QueryPerformanceCounter(&queued);
+  LARGE_INTEGER first_request = {};
   while (g_done < static_cast<int>(entries.size())) {
     manager.Poll();
+    if (first_request.QuadPart == 0 && (manager.runningTaskCount() > 0 || g_done > 0))
+      ::QueryPerformanceCounter(&first_request);
     ::Sleep(2);
   }
   ::QueryPerformanceCounter(&end);
@@ -91,6 +97,8 @@ int main(int argc, char** argv) {
   double seconds = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
   printf("queue_seconds=%.3f ",
          static_cast<double>(queued.QuadPart - start.QuadPart) / frequency.QuadPart);
+  printf("first_request_seconds=%.3f ",
+         static_cast<double>(first_request.QuadPart - start.QuadPart) / frequency.QuadPart);
   printf("seconds=%.3f bytes=%lld files=%d peak_working_set=%llu peak_private=%llu\n", seconds,
          static_cast<long long>(total), static_cast<int>(entries.size()),
          static_cast<unsigned long long>(memory.PeakWorkingSetSize),

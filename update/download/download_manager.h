@@ -118,9 +118,11 @@ class DownloadManager {
   // Someone else put `local_file` in place (the pre-download hands its files
   // over while downloads are queued): queuing it later finds it there.
   void NoteFileMovedIn(const std::string& local_file) { listing_.NoteAdded(local_file); }
-  // Waits until every resume file rewrite handed to the background is on
-  // disk.
-  void WaitForResumeFiles() { flusher_.DrainAll(); }
+  // Hands the first record of every queued file whose record waits for its
+  // batch to the background, then waits until every record and deletion
+  // handed there is done: every file queued or under way has its resume file
+  // on disk then.
+  void WaitForResumeFiles();
 
   // Blocking requests on the calling (worker) thread.
   bool RequestData(const std::string& path,
@@ -219,6 +221,11 @@ class DownloadManager {
                                         int32_t url_index,
                                         const DownloadSegment& segment);
   bool StartTask(DownloadTask* task, std::string* failure);
+  // Hands the files of the batch about to start and of the one after it that
+  // are still to be made to the flusher, which writes their first records
+  // and makes them while the batch before receives.
+  void PrepareAhead();
+  void PrepareUnmade(const std::string& local_file);
   void CloseTransfer(DownloadTask* task);
   void FinishTask(std::unique_ptr<DownloadTask> task,
                   int32_t code,
@@ -336,9 +343,15 @@ class DownloadManager {
   std::unordered_map<std::string, std::vector<DownloadSegment>> resumeMap_;
   std::unordered_map<std::string, uint32_t> fileFlushTicks_;
   // The folders files are queued into, listed once per burst of queuing,
-  // and the files queued as missing that no segment has made yet.
+  // and the files queued as missing that no segment has made yet, with
+  // whether their first record (and the file) went to the flusher.
   FolderListing listing_;
-  std::unordered_set<std::string> unmadeFiles_;
+  struct Unmade {
+    std::string md5;
+    int32_t size = 0;
+    bool handed = false;
+  };
+  std::unordered_map<std::string, Unmade> unmadeFiles_;
   // Digests of files with an expected MD5, computed while they download on
   // the one hashing thread.
   HashWorker hashWorker_;

@@ -29,13 +29,6 @@ constexpr long kMinLimitedBufferSize = 16384;
 constexpr int kMaxIdleWaits = 5;
 constexpr long kIdleWaitMicroseconds = 500;
 
-void CreateParentFolders(const std::string& file) {
-  std::string folder;
-  std::string name;
-  if (LauncherPath::SplitPathA(file, &folder, &name) && !FileUtil::IsDirectoryA(folder))
-    FileUtil::CreateDirectoriesA(folder);
-}
-
 bool IsExistingFile(const std::string& path) {
   DWORD attributes = FileUtil::GetAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -111,7 +104,6 @@ void DownloadManager::QueueFile(const std::string& path,
   }
   if (size <= 0) {
     if (!IsExistingFile(local_file)) {
-      CreateParentFolders(local_file);
       LocalFile empty;
       DWORD error = 0;
       empty.Open(local_file, &error);
@@ -122,7 +114,13 @@ void DownloadManager::QueueFile(const std::string& path,
   }
   resumeMap_.erase(local_file);
   hashers_.erase(local_file);
-  unmadeFiles_.erase(local_file);
+  auto unmade = unmadeFiles_.find(local_file);
+  if (unmade != unmadeFiles_.end()) {
+    // What the flusher made for it belongs to an earlier request.
+    if (unmade->second.handed)
+      flusher_.Cancel(local_file);
+    unmadeFiles_.erase(unmade);
+  }
   auto queue = [&](const DownloadSegment& segment) {
     std::unique_ptr<DownloadTask> task = NewTask(path, local_file, md5, size, on_done, on_progress,
                                                  user_data, urls, attempt, url_index, segment);
@@ -137,15 +135,16 @@ void DownloadManager::QueueFile(const std::string& path,
     return;
   }
   // A file its folder's listing does not hold has neither a usable resume
-  // file nor a digest to check. It is made only when its first segment
-  // starts, after its record: queuing a thousand files then asks the system
-  // nothing per file (each lookup of a missing name costs a read of the
-  // whole folder under Wine), and no file is on disk without its record.
+  // file nor a digest to check. Its first record is written and the file
+  // made only shortly before its first segment starts, one batch ahead, by
+  // the flusher (PrepareAhead): queuing a thousand files then asks the
+  // system nothing per file, the folder holds the records of the files under
+  // way only (each lookup of a missing name costs a read of the whole folder
+  // under Wine), and no file is on disk without its record.
   const bool missing = listing_.KnownMissing(local_file);
   bool created = false;
   if (!missing) {
     // Made at its full length in the same step that finds it missing.
-    CreateParentFolders(local_file);
     DWORD error = 0;
     created = LocalFile::CreateWithLength(local_file, size, &created, &error) && created;
   }
@@ -154,8 +153,12 @@ void DownloadManager::QueueFile(const std::string& path,
       queue(segment);
       pendingTasks_.back()->freshFile = true;
     }
-    if (missing)
-      unmadeFiles_.insert(local_file);
+    if (missing) {
+      Unmade& entry = unmadeFiles_[local_file];
+      entry.md5 = md5;
+      entry.size = size;
+      return;
+    }
     // Written by the flusher, so queuing many files never waits for the
     // disk; it claims no byte yet, so it waits for no flush either.
     if (!flusher_.Submit(local_file, md5, resumeMap_[local_file], false))
@@ -192,7 +195,6 @@ void DownloadManager::QueueFile(const std::string& path,
 // A fresh download owns the whole file: bytes past its expected length,
 // left by an earlier longer file, must not survive.
 void DownloadManager::PrepareFreshFile(const std::string& local_file, int32_t size) {
-  CreateParentFolders(local_file);
   DWORD error = 0;
   if (!LocalFile::SetLength(local_file, size, &error))
     AppendTrace("set length failed:" + local_file + ":errno:" + Dec(error));
@@ -322,8 +324,29 @@ std::vector<DownloadManager::EndedTransfer> DownloadManager::TakeEndedTransfers(
   return ended;
 }
 
+void DownloadManager::PrepareAhead() {
+  const size_t window = std::min<size_t>(pendingTasks_.size(), 2 * kMaxRunningTasks);
+  for (size_t i = 0; i < window; ++i)
+    PrepareUnmade(pendingTasks_[i]->localFile);
+}
+
+void DownloadManager::PrepareUnmade(const std::string& local_file) {
+  auto unmade = unmadeFiles_.find(local_file);
+  if (unmade == unmadeFiles_.end() || unmade->second.handed)
+    return;
+  unmade->second.handed = true;
+  // Without the flusher the record is written here; the transfer makes the
+  // file.
+  if (!flusher_.Prepare(local_file, unmade->second.md5, resumeMap_[local_file],
+                        unmade->second.size))
+    WriteResumeFile(local_file, unmade->second.md5, resumeMap_[local_file]);
+}
+
 bool DownloadManager::StartQueuedTasks() {
   bool started = false;
+  if (running_ && !paused_ && !pendingTasks_.empty() &&
+      runningTaskCount() < static_cast<size_t>(kMaxRunningTasks))
+    PrepareAhead();
   while (running_ && !paused_ && !pendingTasks_.empty() &&
          runningTaskCount() < static_cast<size_t>(kMaxRunningTasks)) {
     std::unique_ptr<DownloadTask> task = std::move(pendingTasks_.front());
@@ -347,22 +370,30 @@ bool DownloadManager::StartTask(DownloadTask* task, std::string* failure) {
   try {
     int64_t limit = ConnectionLimit(limitMode_);
     CloseTransfer(task);
-    // A file queued as missing is made by its first segment to start, after
-    // its record: whoever finds a file without one takes it for complete.
+    // A file queued as missing is made before its first segment starts,
+    // after its record: whoever finds a file without one takes it for
+    // complete. The flusher has mostly done both by now and hands the file
+    // over open.
     auto unmade = unmadeFiles_.find(task->localFile);
-    if (unmade != unmadeFiles_.end())
+    std::shared_ptr<void> made;
+    if (unmade != unmadeFiles_.end()) {
+      PrepareUnmade(task->localFile);
       flusher_.Drain(task->localFile);
-    CreateParentFolders(task->localFile);
+      made = flusher_.TakeMade(task->localFile);
+    }
+    const bool adopted = made != nullptr;
     DWORD error = 0;
-    if (!task->file.Open(task->localFile, &error)) {
+    if (adopted) {
+      task->file.Adopt(std::move(made));
+    } else if (!task->file.Open(task->localFile, &error)) {
       *failure = "open:(" + task->localFile + ") failed,errno:" + Dec(static_cast<int32_t>(error));
       return false;
     }
     if (unmade != unmadeFiles_.end()) {
-      // Its expected length at once. A file put there after its folder was
-      // listed gets it too: its record claims every byte missing, so every
-      // byte is fetched over what it holds.
-      if (!task->file.SetSize(task->fileSize, &error)) {
+      // Its expected length at once, unless the flusher gave it. A file put
+      // there after its folder was listed gets it too: its record claims
+      // every byte missing, so every byte is fetched over what it holds.
+      if (!adopted && !task->file.SetSize(task->fileSize, &error)) {
         CloseTransfer(task);
         *failure = "size:(" + task->localFile + ") failed,errno:" + Dec(static_cast<int32_t>(error));
         return false;
@@ -831,10 +862,11 @@ void DownloadManager::RecordWritten(DownloadTask* task, size_t n) {
       }
     }
     if (!task->md5.empty()) {
-      // Made on the first byte, so only files under way are hashed.
+      // Made on the first byte, so only files under way are hashed. It reads
+      // through the handle this transfer writes with.
       std::unique_ptr<PrefixHasher>& hasher = hashers_[task->localFile];
       if (!hasher)
-        hasher = std::make_unique<PrefixHasher>(&hashWorker_, task->localFile);
+        hasher = std::make_unique<PrefixHasher>(&hashWorker_, task->localFile, task->file.Share());
       hasher->Advance(written);
     }
     // One flush per file and second covers all of its segments; the entry
@@ -944,6 +976,9 @@ void DownloadManager::CancelAll(int32_t limit_mode) {
   unmadeFiles_.clear();
   listing_.Clear();
   flusher_.DrainAll();
+  // The files made for dropped tasks stay with their records, so that a
+  // later request resumes them; nothing may keep them open.
+  flusher_.CloseMade();
   paused_ = false;
   totalBytes_ = 0;
   doneBytes_ = 0;

@@ -36,6 +36,18 @@ void DownloadManager::WriteResumeFile(const std::string& local_file,
   WriteResumeFileOf(local_file, md5, segments);
 }
 
+void DownloadManager::WaitForResumeFiles() {
+  for (auto& unmade : unmadeFiles_) {
+    if (unmade.second.handed)
+      continue;
+    unmade.second.handed = true;
+    // The record only: the file is made when its transfer starts.
+    if (!flusher_.Submit(unmade.first, unmade.second.md5, resumeMap_[unmade.first], false))
+      WriteResumeFile(unmade.first, unmade.second.md5, resumeMap_[unmade.first]);
+  }
+  flusher_.DrainAll();
+}
+
 bool DownloadManager::HasResumeFile(const std::string& local_file, const std::string& md5) {
   flusher_.Drain(local_file);
   std::string text;

@@ -1,16 +1,47 @@
 #include "update/download/local_file.h"
 
 #include "app/util/file_util.h"
+#include "app/util/launcher_path.h"
+
+namespace {
+
+HANDLE OpenForDownload(const std::string& path) {
+  return FileUtil::OpenFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+}
+
+void CloseFileHandle(void* handle) {
+  ::CloseHandle(handle);
+}
+
+}  // namespace
 
 bool LocalFile::Open(const std::string& path, DWORD* error) {
   Close();
-  handle_ =
-      FileUtil::OpenFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
-  if (handle_ == INVALID_HANDLE_VALUE) {
+  HANDLE handle = OpenForDownload(path);
+  if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_PATH_NOT_FOUND) {
+    // Its folder is made only now: looking for it before every open would
+    // cost each of thousands of files a query of the system.
+    std::string folder;
+    std::string name;
+    if (LauncherPath::SplitPathA(path, &folder, &name) && FileUtil::CreateDirectoriesA(folder))
+      handle = OpenForDownload(path);
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
     *error = ::GetLastError();
     return false;
   }
+  // The last error (ERROR_ALREADY_EXISTS or not) is the open's for callers
+  // that ask.
+  const DWORD opened = ::GetLastError();
+  try {
+    handle_ = std::shared_ptr<void>(handle, &CloseFileHandle);
+  } catch (...) {
+    // No memory for the share: shared_ptr closed the handle already.
+    *error = ERROR_NOT_ENOUGH_MEMORY;
+    return false;
+  }
+  ::SetLastError(opened);
   return true;
 }
 
@@ -19,7 +50,7 @@ bool LocalFile::WriteAt(int64_t offset, const char* bytes, DWORD count, DWORD* e
   where.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
   where.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD written = 0;
-  if (!::WriteFile(handle_, bytes, count, &written, &where)) {
+  if (!::WriteFile(handle(), bytes, count, &written, &where)) {
     *error = ::GetLastError();
     return false;
   }
@@ -31,14 +62,11 @@ bool LocalFile::WriteAt(int64_t offset, const char* bytes, DWORD count, DWORD* e
 }
 
 bool LocalFile::Flush() {
-  return ::FlushFileBuffers(handle_) != FALSE;
+  return ::FlushFileBuffers(handle()) != FALSE;
 }
 
 void LocalFile::Close() {
-  if (handle_ != INVALID_HANDLE_VALUE) {
-    ::CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
+  handle_.reset();
 }
 
 bool LocalFile::SetLength(const std::string& path, int64_t size, DWORD* error) {
@@ -61,7 +89,7 @@ bool LocalFile::CreateWithLength(const std::string& path,
 bool LocalFile::SetSize(int64_t size, DWORD* error) {
   LARGE_INTEGER end;
   end.QuadPart = size;
-  if (!::SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle_)) {
+  if (!::SetFilePointerEx(handle(), end, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle())) {
     *error = ::GetLastError();
     return false;
   }

@@ -22,15 +22,24 @@ class SrwHold {
 
 }  // namespace
 
-PrefixHasher::PrefixHasher(HashWorker* worker, const std::string& path)
-    : worker_(worker), path_(path) {
+PrefixHasher::PrefixHasher(HashWorker* worker,
+                           const std::string& path,
+                           std::shared_ptr<void> shared)
+    : worker_(worker), path_(path), shared_(std::move(shared)) {
   worker_->Add(this);
 }
 
 PrefixHasher::~PrefixHasher() {
   worker_->Remove(this);
-  if (file_ != INVALID_HANDLE_VALUE)
+  CloseFile();
+}
+
+void PrefixHasher::CloseFile() {
+  if (shared_)
+    shared_.reset();
+  else if (file_ != INVALID_HANDLE_VALUE)
     ::CloseHandle(file_);
+  file_ = INVALID_HANDLE_VALUE;
 }
 
 void PrefixHasher::Advance(int64_t written) {
@@ -54,10 +63,7 @@ std::string PrefixHasher::Finish(int64_t size) {
     ::WakeAllConditionVariable(&worker_->work_);
   }
   worker_->WaitUntilDone(this);
-  if (file_ != INVALID_HANDLE_VALUE) {
-    ::CloseHandle(file_);
-    file_ = INVALID_HANDLE_VALUE;
-  }
+  CloseFile();
   if (failed_ || hashed_ != size)
     return std::string();
   return length_ == size ? digest_.HexDigest() : std::string();
@@ -188,8 +194,7 @@ void HashWorker::Run() {
         LARGE_INTEGER length;
         if (::GetFileSizeEx(hasher->file_, &length))
           hasher->length_ = length.QuadPart;
-        ::CloseHandle(hasher->file_);
-        hasher->file_ = INVALID_HANDLE_VALUE;
+        hasher->CloseFile();
       }
       ::AcquireSRWLockExclusive(&lock_);
       hasher->busy_ = false;
@@ -203,6 +208,8 @@ void HashWorker::Run() {
 void HashWorker::ReadPiece(PrefixHasher* hasher, int64_t limit) {
   if (hasher->hashed_ >= limit)
     return;
+  if (hasher->file_ == INVALID_HANDLE_VALUE && hasher->shared_ && !hasher->failed_)
+    hasher->file_ = hasher->shared_.get();
   if (hasher->file_ == INVALID_HANDLE_VALUE && !hasher->failed_) {
     hasher->file_ = FileUtil::OpenFileA(hasher->path_, GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

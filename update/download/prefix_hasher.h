@@ -28,7 +28,9 @@ class HashWorker;
 
 class PrefixHasher {
  public:
-  PrefixHasher(HashWorker* worker, const std::string& path);
+  // `shared`, when not null, is an open handle of the file with read access
+  // that the hasher reads through and lets go when done with it.
+  PrefixHasher(HashWorker* worker, const std::string& path, std::shared_ptr<void> shared = nullptr);
   // Stops hashing the file and closes it.
   ~PrefixHasher();
   PrefixHasher(const PrefixHasher&) = delete;
@@ -49,6 +51,9 @@ class PrefixHasher {
  private:
   friend class HashWorker;
 
+  // Lets go of the file: closes a handle of its own, drops a shared one.
+  void CloseFile();
+
   HashWorker* worker_;
   std::string path_;
   std::atomic<int64_t> written_{0};
@@ -58,6 +63,7 @@ class PrefixHasher {
   bool done_ = false;    // target reached, or failed
   bool failed_ = false;
   HANDLE file_ = INVALID_HANDLE_VALUE;
+  std::shared_ptr<void> shared_;  // the shared handle file_ reads through, if any
   MD5 digest_;
   int64_t hashed_ = 0;
   // The file's length when the worker closed it after its last byte, or -1.

@@ -7,6 +7,7 @@
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
 #include "base/scoped_win_handle.h"
+#include "update/download/local_file.h"
 #include "update/download/resume_file.h"
 
 namespace {
@@ -14,51 +15,87 @@ namespace {
 // The record written in place, without waiting for the disk: the manager
 // reads a resume file only after its jobs are done, and a record lost or cut
 // short by a crash is refused by the reader like any damaged one.
-void WriteUnflushed(const std::string& path, const std::string& text) {
+bool WriteUnflushed(const std::string& path, const std::string& text) {
   pbase::ScopedWinHandle file(
       FileUtil::OpenFileA(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
   if (!file.IsValid())
-    return;
+    return false;
   DWORD done = 0;
-  ::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+  return ::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &done, nullptr) &&
+         done == text.size();
 }
 
 }  // namespace
 
-void WriteResumeFileOf(const std::string& local_file,
+bool WriteResumeFileOf(const std::string& local_file,
                        const std::string& md5,
                        const std::vector<DownloadSegment>& segments,
                        bool durable) {
-  std::string path = local_file + ".cfg";
+  const std::string path = local_file + ".cfg";
+  const std::string text = BuildResumeText(md5, segments);
+  auto write = [&] {
+    return durable ? FileUtil::WriteTextFileA(path, text) : WriteUnflushed(path, text);
+  };
+  // The folder is looked for only when the write fails, not before every
+  // record of thousands of files.
+  if (write())
+    return true;
   std::string folder;
   std::string name;
-  if (LauncherPath::SplitPathA(path, &folder, &name) && !FileUtil::IsDirectoryA(folder))
-    FileUtil::CreateDirectoriesA(folder);
-  if (durable)
-    FileUtil::WriteTextFileA(path, BuildResumeText(md5, segments));
-  else
-    WriteUnflushed(path, BuildResumeText(md5, segments));
+  return LauncherPath::SplitPathA(path, &folder, &name) && !FileUtil::IsDirectoryA(folder) &&
+         FileUtil::CreateDirectoriesA(folder) && write();
 }
 
 ResumeFlusher::~ResumeFlusher() {
   StopThread();
 }
 
+namespace {
+
+class SrwHold {
+ public:
+  explicit SrwHold(SRWLOCK* lock) : lock_(lock) { ::AcquireSRWLockExclusive(lock_); }
+  ~SrwHold() { ::ReleaseSRWLockExclusive(lock_); }
+  SrwHold(const SrwHold&) = delete;
+  SrwHold& operator=(const SrwHold&) = delete;
+
+ private:
+  SRWLOCK* lock_;
+};
+
+}  // namespace
+
+template <typename Done>
+void ResumeFlusher::WaitUntil(Done done) {
+  while (!done())
+    ::SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+}
+
 void ResumeFlusher::StopThread() {
-  if (!thread_.joinable())
-    return;
   {
-    std::lock_guard<std::mutex> hold(mutex_);
+    SrwHold hold(&lock_);
+    if (!thread_.joinable())
+      return;
     stopping_ = true;
   }
-  changed_.notify_all();
+  ::WakeAllConditionVariable(&queuedJobs_);
   thread_.join();
-  std::lock_guard<std::mutex> hold(mutex_);
+  SrwHold hold(&lock_);
   stopping_ = false;
 }
 
 bool ResumeFlusher::Busy(const std::string& local_file) const {
-  return queued_.count(local_file) != 0 || running_ == local_file;
+  return queued_.count(local_file) != 0 || running_.count(local_file) != 0;
+}
+
+void ResumeFlusher::StartThread() {
+  if (thread_.joinable())
+    return;
+  try {
+    thread_ = std::thread(&ResumeFlusher::Run, this);
+  } catch (...) {
+    // No thread: the caller carries the jobs out itself (see Run's loop).
+  }
 }
 
 bool ResumeFlusher::Submit(const std::string& local_file,
@@ -66,9 +103,12 @@ bool ResumeFlusher::Submit(const std::string& local_file,
                            const std::vector<DownloadSegment>& segments,
                            bool claims_bytes) {
   {
-    std::lock_guard<std::mutex> hold(mutex_);
+    SrwHold hold(&lock_);
     if (Busy(local_file))
       return false;
+    StartThread();
+    if (!thread_.joinable())
+      return false;  // the manager writes the record itself
     Job job;
     job.localFile = local_file;
     job.md5 = md5;
@@ -76,89 +116,169 @@ bool ResumeFlusher::Submit(const std::string& local_file,
     job.claimsBytes = claims_bytes;
     jobs_.push_back(std::move(job));
     queued_[local_file] = std::prev(jobs_.end());
-    if (!thread_.joinable())
-      thread_ = std::thread(&ResumeFlusher::Run, this);
   }
-  changed_.notify_all();
+  ::WakeConditionVariable(&queuedJobs_);
   return true;
+}
+
+bool ResumeFlusher::Prepare(const std::string& local_file,
+                            const std::string& md5,
+                            const std::vector<DownloadSegment>& segments,
+                            int32_t size) {
+  {
+    SrwHold hold(&lock_);
+    if (Busy(local_file))
+      return false;
+    StartThread();
+    if (!thread_.joinable())
+      return false;
+    Job job;
+    job.localFile = local_file;
+    job.md5 = md5;
+    job.segments = segments;
+    job.claimsBytes = false;
+    job.makeSize = size;
+    jobs_.push_back(std::move(job));
+    queued_[local_file] = std::prev(jobs_.end());
+  }
+  ::WakeConditionVariable(&queuedJobs_);
+  return true;
+}
+
+std::shared_ptr<void> ResumeFlusher::TakeMade(const std::string& local_file) {
+  SrwHold hold(&lock_);
+  auto made = made_.find(local_file);
+  if (made == made_.end())
+    return nullptr;
+  std::shared_ptr<void> handle = std::move(made->second);
+  made_.erase(made);
+  return handle;
+}
+
+void ResumeFlusher::CloseMade() {
+  std::unordered_map<std::string, std::shared_ptr<void>> made;
+  {
+    SrwHold hold(&lock_);
+    made.swap(made_);
+  }
 }
 
 void ResumeFlusher::Remove(const std::string& local_file, bool with_leftover) {
   {
-    std::lock_guard<std::mutex> hold(mutex_);
+    SrwHold hold(&lock_);
     auto queued = queued_.find(local_file);
     if (queued != queued_.end()) {
       // The waiting record would only be deleted again.
       Job& job = *queued->second;
+      job.makeSize = -1;
       job.remove = true;
       job.withLeftover = job.withLeftover || with_leftover;
       job.segments.clear();
-    } else {
+      return;
+    }
+    StartThread();
+    if (thread_.joinable()) {
       Job job;
       job.localFile = local_file;
       job.remove = true;
       job.withLeftover = with_leftover;
       jobs_.push_back(std::move(job));
       queued_[local_file] = std::prev(jobs_.end());
+    } else {
+      // No thread: deleted here, after a job under way for the file.
+      WaitUntil([&] { return running_.count(local_file) == 0; });
+      Job job;
+      job.localFile = local_file;
+      job.remove = true;
+      job.withLeftover = with_leftover;
+      Carry(job);
+      return;
     }
-    if (!thread_.joinable())
-      thread_ = std::thread(&ResumeFlusher::Run, this);
   }
-  changed_.notify_all();
+  ::WakeConditionVariable(&queuedJobs_);
 }
 
 void ResumeFlusher::Drain(const std::string& local_file) {
-  std::unique_lock<std::mutex> hold(mutex_);
-  changed_.wait(hold, [&] { return !Busy(local_file); });
+  SrwHold hold(&lock_);
+  WaitUntil([&] { return !Busy(local_file); });
 }
 
 void ResumeFlusher::Cancel(const std::string& local_file) {
-  std::unique_lock<std::mutex> hold(mutex_);
+  std::shared_ptr<void> made;
+  SrwHold hold(&lock_);
   auto queued = queued_.find(local_file);
   if (queued != queued_.end()) {
     jobs_.erase(queued->second);
     queued_.erase(queued);
-    changed_.notify_all();
   }
-  changed_.wait(hold, [&] { return running_ != local_file; });
+  WaitUntil([&] { return running_.count(local_file) == 0; });
+  auto found = made_.find(local_file);
+  if (found != made_.end()) {
+    made = std::move(found->second);
+    made_.erase(found);
+  }
+  // `made` closes after the lock is let go (declared before the hold).
 }
 
 void ResumeFlusher::DrainAll() {
-  std::unique_lock<std::mutex> hold(mutex_);
-  changed_.wait(hold, [&] { return jobs_.empty() && running_.empty(); });
+  SrwHold hold(&lock_);
+  WaitUntil([&] { return jobs_.empty() && running_.empty(); });
+}
+
+// static
+std::shared_ptr<void> ResumeFlusher::Carry(const Job& job) {
+  if (job.remove) {
+    FileUtil::RemoveFileA(job.localFile + ".cfg");
+    if (job.withLeftover)
+      FileUtil::RemoveFileA(job.localFile + ".cfg.tvl-tmp");
+  } else if (!job.claimsBytes) {
+    // No file is made without its record: whoever finds one without a
+    // record takes it for complete.
+    if (WriteResumeFileOf(job.localFile, job.md5, job.segments, false) && job.makeSize >= 0) {
+      LocalFile file;
+      DWORD error = 0;
+      if (file.Open(job.localFile, &error) && file.SetSize(job.makeSize, &error))
+        return file.Share();
+    }
+  } else {
+    // Any handle of the file flushes all of its written data.
+    bool flushed = false;
+    {
+      pbase::ScopedWinHandle file(FileUtil::OpenFileA(
+          job.localFile, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+      flushed = file.IsValid() && ::FlushFileBuffers(file.Get()) != FALSE;
+    }
+    if (flushed)
+      WriteResumeFileOf(job.localFile, job.md5, job.segments);
+  }
+  return nullptr;
 }
 
 void ResumeFlusher::Run() {
-  std::unique_lock<std::mutex> hold(mutex_);
+  SrwHold hold(&lock_);
   for (;;) {
-    changed_.wait(hold, [&] { return stopping_ || !jobs_.empty(); });
+    while (jobs_.empty() && !stopping_)
+      ::SleepConditionVariableSRW(&queuedJobs_, &lock_, INFINITE, 0);
     if (jobs_.empty())
       return;  // stopping, nothing left
-    Job job = std::move(jobs_.front());
-    jobs_.pop_front();
-    queued_.erase(job.localFile);
-    running_ = job.localFile;
-    hold.unlock();
-    if (job.remove) {
-      FileUtil::RemoveFileA(job.localFile + ".cfg");
-      if (job.withLeftover)
-        FileUtil::RemoveFileA(job.localFile + ".cfg.tvl-tmp");
-    } else if (!job.claimsBytes) {
-      WriteResumeFileOf(job.localFile, job.md5, job.segments, false);
-    } else {
-      // Any handle of the file flushes all of its written data.
-      bool flushed = false;
-      {
-        pbase::ScopedWinHandle file(FileUtil::OpenFileA(
-            job.localFile, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
-        flushed = file.IsValid() && ::FlushFileBuffers(file.Get()) != FALSE;
-      }
-      if (flushed)
-        WriteResumeFileOf(job.localFile, job.md5, job.segments);
+    // Every job waiting now, in order; each file is in it at most once.
+    std::list<Job> batch;
+    batch.swap(jobs_);
+    queued_.clear();
+    for (const Job& job : batch)
+      running_.insert(job.localFile);
+    while (!batch.empty()) {
+      Job job = std::move(batch.front());
+      batch.pop_front();
+      ::ReleaseSRWLockExclusive(&lock_);
+      std::shared_ptr<void> made = Carry(job);
+      ::AcquireSRWLockExclusive(&lock_);
+      if (made)
+        made_[job.localFile] = std::move(made);
+      running_.erase(job.localFile);
+      // Whoever waits for this file goes on now, not after the batch.
+      ::WakeAllConditionVariable(&changed_);
     }
-    hold.lock();
-    running_.clear();
-    changed_.notify_all();
   }
 }
