@@ -271,6 +271,16 @@ bool ClickControl(HWND window, const std::string& name, bool double_click) {
 
 bool ClickRect(HWND window, const RECT& client_rect) {
   const POINT screen = CentreOnScreen(window, client_rect);
+  // A player presses once the window shows under the pointer. A box just
+  // shown over its owner was now and then not yet the system's window at
+  // that point but the disabled owner, which drops a press.
+  const HWND root = ::GetAncestor(window, GA_ROOT);
+  WaitFor(kPressTakenWaitMs, [&] {
+    const HWND at = ::WindowFromPoint(screen);
+    const HWND at_root = at ? ::GetAncestor(at, GA_ROOT) : nullptr;
+    return !::IsWindow(window) || at_root == root ||
+           (at_root && ::GetWindow(at_root, GW_OWNER) == root);
+  });
   if (!MoveTo(screen) || !ButtonAt(screen, MOUSEEVENTF_LEFTDOWN))
     return false;
   WaitFor(kPressTakenWaitMs,
