@@ -98,28 +98,31 @@ class LauncherRealInputTest : public testing::Test {
                              const char* box,
                              const char* name,
                              seam::ControlInfo* control) {
-    RECT last = {-1, -1, -1, -1};
-    for (int look = 0; look < 200; ++look) {
-      std::string tree;
+    RECT before = {};
+    for (int turn = 0; turn < 50; ++turn) {
       seam::ControlInfo pages;
-      if (!seam::Ask(window, seam::kTree, &tree) || !seam::FindVisibleControl(tree, box, &pages) ||
-          !seam::FindVisibleControl(tree, name, control)) {
+      // Each turn is awaited until the box has moved and come to rest: a
+      // control aimed at while the box glides is no longer there.
+      const bool resting = test::WaitUntil([&] {
+        std::string tree;
+        std::string scrolling;
+        return seam::Ask(window, seam::kTree, &tree) &&
+               seam::FindVisibleControl(tree, box, &pages) &&
+               seam::FindVisibleControl(tree, name, control) &&
+               !seam::ReadField(tree, box, "scrolling", &scrolling) &&
+               (turn == 0 || ::EqualRect(&before, &control->rect) == FALSE);
+      });
+      if (!resting)
         return false;
-      }
-      const bool resting = ::EqualRect(&last, &control->rect) != FALSE;
-      last = control->rect;
-      if (!resting) {
-        ::Sleep(20);
-        continue;
-      }
       if (control->rect.top >= pages.rect.top && control->rect.bottom <= pages.rect.bottom)
         return true;
-      if (!real_input::MoveTo(real_input::CentreOnScreen(window, pages.rect)) ||
-          !real_input::Wheel(control->rect.bottom > pages.rect.bottom ? -WHEEL_DELTA
-                                                                      : WHEEL_DELTA)) {
+      before = control->rect;
+      const POINT over = real_input::CentreOnScreen(window, pages.rect);
+      if (!real_input::MoveTo(over) ||
+          !real_input::WheelAt(over, control->rect.bottom > pages.rect.bottom ? -WHEEL_DELTA
+                                                                              : WHEEL_DELTA)) {
         return false;
       }
-      last = RECT{-1, -1, -1, -1};
     }
     return false;
   }
@@ -376,9 +379,9 @@ TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
       ASSERT_TRUE(WaitLaidOut(settings, "btn_find_game"));
       // In view and at rest: the tab scrolls the pages with an animation,
       // and a click aimed at a button still moving lands beside it.
-      RECT last = {};
       ASSERT_TRUE(WaitUntil([&] {
         std::string tree;
+        std::string scrolling;
         seam::ControlInfo find;
         seam::ControlInfo pages;
         if (!seam::Ask(settings, seam::kTree, &tree) ||
@@ -387,9 +390,7 @@ TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
             find.rect.top < pages.rect.top || find.rect.bottom > pages.rect.bottom) {
           return false;
         }
-        const bool resting = ::EqualRect(&last, &find.rect);
-        last = find.rect;
-        return resting;
+        return !seam::ReadField(tree, "setting_pages", "scrolling", &scrolling);
       })) << "the search button never came into view";
       ASSERT_TRUE(real_input::ClickControl(settings, "btn_find_game"));
       EXPECT_TRUE(WaitUntil([&] { return ShownWindowOf(launcher.pid(), L"#32770") != nullptr; }))

@@ -53,35 +53,34 @@ class SettingFormTest : public FormWindowTest {
 
   // A player's click on a control of the settings pages: the wheel over the
   // pages first turns until the control lies within them (a control the
-  // pages hold below their bottom edge is drawn under the window's buttons),
-  // and the click waits until the pages' scrolling has come to rest.
+  // pages hold below their bottom edge is drawn under the window's buttons).
+  // Each turn is awaited until the pages have moved and come to rest: a
+  // click while they glide lands where the control was a moment before.
   bool ClickOnPage(HWND form, const char* name) {
-    RECT last = {-1, -1, -1, -1};
-    for (int look = 0; look < 200; ++look) {
-      std::string tree;
+    RECT before = {};
+    for (int turn = 0; turn < 50; ++turn) {
       seam::ControlInfo pages;
       seam::ControlInfo control;
-      if (!seam::Ask(form, seam::kTree, &tree) ||
-          !seam::FindControl(tree, "setting_pages", &pages) ||
-          !seam::FindVisibleControl(tree, name, &control)) {
+      const bool resting = WaitUntil([&] {
+        std::string tree;
+        std::string scrolling;
+        return seam::Ask(form, seam::kTree, &tree) &&
+               seam::FindControl(tree, "setting_pages", &pages) &&
+               seam::FindVisibleControl(tree, name, &control) &&
+               !seam::ReadField(tree, "setting_pages", "scrolling", &scrolling) &&
+               (turn == 0 || ::EqualRect(&before, &control.rect) == FALSE);
+      });
+      if (!resting)
         return false;
-      }
-      const bool resting = ::EqualRect(&last, &control.rect) != FALSE;
-      last = control.rect;
-      if (!resting) {
-        seam::Sync(form);
-        ::Sleep(20);
-        continue;
-      }
       if (control.rect.top >= pages.rect.top && control.rect.bottom <= pages.rect.bottom)
         return ClickNamed(form, name);
-      if (!real_input::MoveTo(real_input::CentreOnScreen(form, pages.rect)) ||
-          !real_input::Wheel(control.rect.bottom > pages.rect.bottom ? -WHEEL_DELTA
-                                                                     : WHEEL_DELTA)) {
+      before = control.rect;
+      const POINT over = real_input::CentreOnScreen(form, pages.rect);
+      if (!real_input::MoveTo(over) ||
+          !real_input::WheelAt(over, control.rect.bottom > pages.rect.bottom ? -WHEEL_DELTA
+                                                                             : WHEEL_DELTA)) {
         return false;
       }
-      last = RECT{-1, -1, -1, -1};
-      seam::Sync(form);
     }
     return false;
   }

@@ -45,6 +45,21 @@ bool CursorAt(POINT screen) {
   return ::GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
 }
 
+// A button going down or up at `screen`. Under Wine each move the system
+// takes is mirrored onto the X pointer, and the display reports that move
+// back to the window's thread, which hands it to the system again as a move
+// of its own when it reads it: on a busy machine that can be after the next
+// move, and sets the pointer back where it was. A button without a place
+// then went down or up wherever such a late move had left the pointer (a
+// release aimed at a box's OK button came at the option clicked before, and
+// the button never activated); one that carries its place goes down or up
+// where it was aimed, as a player's does.
+bool ButtonAt(POINT screen, DWORD button) {
+  INPUT input = MoveInput(screen);
+  input.mi.dwFlags |= button;
+  return Send({input});
+}
+
 INPUT KeyInput(WORD key, bool up) {
   INPUT input = {};
   input.type = INPUT_KEYBOARD;
@@ -128,6 +143,13 @@ bool Wheel(int delta) {
   return Send({input});
 }
 
+bool WheelAt(POINT screen, int delta) {
+  INPUT input = MoveInput(screen);
+  input.mi.dwFlags |= MOUSEEVENTF_WHEEL;
+  input.mi.mouseData = static_cast<DWORD>(delta);
+  return Send({input});
+}
+
 bool Press() {
   return Send({MouseInput(MOUSEEVENTF_LEFTDOWN)});
 }
@@ -137,20 +159,22 @@ bool Release() {
 }
 
 bool Click(POINT screen) {
-  return MoveTo(screen) && Press() && Release();
+  return MoveTo(screen) && ButtonAt(screen, MOUSEEVENTF_LEFTDOWN) &&
+         ButtonAt(screen, MOUSEEVENTF_LEFTUP);
 }
 
 bool DoubleClick(POINT screen) {
-  return Click(screen) && Press() && Release();
+  return Click(screen) && ButtonAt(screen, MOUSEEVENTF_LEFTDOWN) &&
+         ButtonAt(screen, MOUSEEVENTF_LEFTUP);
 }
 
 bool RightClick(POINT screen) {
-  return MoveTo(screen) &&
-         Send({MouseInput(MOUSEEVENTF_RIGHTDOWN), MouseInput(MOUSEEVENTF_RIGHTUP)});
+  return MoveTo(screen) && ButtonAt(screen, MOUSEEVENTF_RIGHTDOWN) &&
+         ButtonAt(screen, MOUSEEVENTF_RIGHTUP);
 }
 
 bool Drag(POINT from, POINT to, int steps) {
-  if (!MoveTo(from) || !Press())
+  if (!MoveTo(from) || !ButtonAt(from, MOUSEEVENTF_LEFTDOWN))
     return false;
   // A player holds the button a moment before moving it. On a busy machine
   // the whole stroke can be queued before the window reads the press, and a
@@ -188,7 +212,7 @@ bool Drag(POINT from, POINT to, int steps) {
       });
     }
   }
-  return Release();
+  return ButtonAt(to, MOUSEEVENTF_LEFTUP);
 }
 
 bool Key(WORD key, std::initializer_list<WORD> modifiers) {
@@ -246,11 +270,22 @@ bool ClickControl(HWND window, const std::string& name, bool double_click) {
 }
 
 bool ClickRect(HWND window, const RECT& client_rect) {
-  if (!MoveTo(CentreOnScreen(window, client_rect)) || !Press())
+  const POINT screen = CentreOnScreen(window, client_rect);
+  // A player presses once the window shows under the pointer. A box just
+  // shown over its owner was now and then not yet the system's window at
+  // that point but the disabled owner, which drops a press.
+  const HWND root = ::GetAncestor(window, GA_ROOT);
+  WaitFor(kPressTakenWaitMs, [&] {
+    const HWND at = ::WindowFromPoint(screen);
+    const HWND at_root = at ? ::GetAncestor(at, GA_ROOT) : nullptr;
+    return !::IsWindow(window) || at_root == root ||
+           (at_root && ::GetWindow(at_root, GW_OWNER) == root);
+  });
+  if (!MoveTo(screen) || !ButtonAt(screen, MOUSEEVENTF_LEFTDOWN))
     return false;
   WaitFor(kPressTakenWaitMs,
           [&] { return !::IsWindow(window) || CaptureHolder(window) != nullptr; });
-  if (!Release())
+  if (!ButtonAt(screen, MOUSEEVENTF_LEFTUP))
     return false;
   WaitFor(kPressTakenWaitMs,
           [&] { return !::IsWindow(window) || CaptureHolder(window) == nullptr; });

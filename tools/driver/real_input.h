@@ -35,8 +35,12 @@ bool GlideTo(POINT screen, int steps);
 // One turn of the wheel by `delta` (WHEEL_DELTA per notch; negative turns
 // towards the player) at the pointer's current place.
 bool Wheel(int delta);
+// The same at `screen`, where the pointer goes with the turn.
+bool WheelAt(POINT screen, int delta);
 
-// The left button pressed, released; at the pointer's current place.
+// The left button pressed, released; at the pointer's current place. The
+// clicks and drags below carry their place with each button instead: under
+// Wine a move the display reports back late can set the pointer back a step.
 bool Press();
 bool Release();
 // Moves to `screen`, then presses and releases the left button there.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/box/box.h"
+#include "ui/box/scrollable_box.h"
 #include "ui/control/control.h"
 #include "ui/core/event_type.h"
 #include "ui/core/string_util.h"
@@ -67,6 +68,12 @@ void Describe(Control* control, std::string* out) {
   const std::wstring tooltip = control->GetToolTipText();
   if (!tooltip.empty())
     fields.Add("tooltip", tooltip);
+  // A box gliding to a new scroll position moves its children under the
+  // pointer: a driver waits for it to come to rest before it aims a click.
+  if (auto* scrollable = dynamic_cast<ScrollableBox*>(control)) {
+    if (scrollable->scroll_animation().IsPlaying())
+      fields.AddBool("scrolling", true);
+  }
   for (const SeamDescriber& describer : Describers())
     describer(control, &fields);
   if (Box* box = dynamic_cast<Box*>(control)) {

@@ -82,6 +82,7 @@ class TestSeam {
   // {"window":{"class","rect","shadow"},"root":{control} or null}.
   static std::string DescribeTree(Window* window);
   // {"name","class","rect":[l,t,r,b],"visible","enabled","state",
+  //  "scrolling":true while a scrollable box glides to a new position,
   //  [fields of the describers],"children":[...] for boxes}.
   static std::string DescribeControl(Control* control);
   // The offscreen render as PNG; empty when the window has not painted.
