@@ -137,7 +137,16 @@ def wait_state(build, what, timeout_ms=120000):
 
 
 def open_settings(ui):
-    ui.click("btn_settings")
+    # The main window takes the click once a settings window before has gone and it has
+    # re-texted itself in a newly chosen language.
+    deadline = time.monotonic() + 30
+    while ui.tree(SETTINGS_WINDOW) is not None:
+        if time.monotonic() > deadline:
+            raise kit.Failure("the settings window before never went")
+        time.sleep(0.2)
+    tree = ui.wait(lambda t: kit.find(t, "btn_settings") and kit.find(t, "btn_settings").get(
+        "enabled") and t, "the main window's settings button")
+    ui.click("btn_settings", tree=tree)
     return ui.wait(lambda t: kit.find(t, "btn_confirm") and t, "the settings window",
                    SETTINGS_WINDOW)
 
@@ -300,7 +309,6 @@ def run_settings(steps, build, content, server, mine):
     save_pages(steps, ui, "de")
     choose_language(build, ui, ARABIC)
     ui.click("btn_confirm", window=SETTINGS_WINDOW)
-    time.sleep(1.0)  # the main window re-texts once the settings window has gone
     open_settings(ui)
     save_pages(steps, ui, "ar")
     ui.click("btn_cancel", window=SETTINGS_WINDOW)
