@@ -4,21 +4,13 @@
 #include <new>
 
 #include "app/util/file_util.h"
+#include "base/srw_hold.h"
+
+using pbase::SrwHold;
 
 namespace {
 
 constexpr DWORD kReadPiece = 256 * 1024;
-
-class SrwHold {
- public:
-  explicit SrwHold(SRWLOCK* lock) : lock_(lock) { ::AcquireSRWLockExclusive(lock_); }
-  ~SrwHold() { ::ReleaseSRWLockExclusive(lock_); }
-  SrwHold(const SrwHold&) = delete;
-  SrwHold& operator=(const SrwHold&) = delete;
-
- private:
-  SRWLOCK* lock_;
-};
 
 }  // namespace
 

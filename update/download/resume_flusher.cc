@@ -7,6 +7,7 @@
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
 #include "base/scoped_win_handle.h"
+#include "base/srw_hold.h"
 #include "update/download/local_file.h"
 #include "update/download/resume_file.h"
 
@@ -50,20 +51,7 @@ ResumeFlusher::~ResumeFlusher() {
   StopThread();
 }
 
-namespace {
-
-class SrwHold {
- public:
-  explicit SrwHold(SRWLOCK* lock) : lock_(lock) { ::AcquireSRWLockExclusive(lock_); }
-  ~SrwHold() { ::ReleaseSRWLockExclusive(lock_); }
-  SrwHold(const SrwHold&) = delete;
-  SrwHold& operator=(const SrwHold&) = delete;
-
- private:
-  SRWLOCK* lock_;
-};
-
-}  // namespace
+using pbase::SrwHold;
 
 template <typename Done>
 void ResumeFlusher::WaitUntil(Done done) {
