@@ -639,12 +639,13 @@ class Launcher:
     def close_game(self):
         if not self.game_log.has("ready") or self.game_log.has("exit"):
             return
-        self.build.drive("close-game")
-        deadline = time.monotonic() + 30
-        while not self.game_log.has("exit"):
-            if time.monotonic() > deadline:
-                raise Failure("the game did not close")
-            time.sleep(0.05)
+        # The driver waits until the game's process has let go of its instance: the "exit"
+        # line comes before that, and a game still ending counts as running, so a START
+        # clicked then would rightly meet the "too many games" box (seen on a loaded machine).
+        if self.build.drive("close-game", 60000, timeout_s=90) != 0:
+            raise Failure("the game did not close within 60 s")
+        if not self.game_log.has("exit"):
+            raise Failure("the game closed without its exit line")
 
     def kill_game(self):
         """Ends every running game at once, also one that the launcher was still starting."""

@@ -5,7 +5,8 @@
 //   tvl_driver wait-window [timeout_ms]   exit 0 once the main window exists
 //   tvl_driver post MSG [WPARAM [LPARAM]] post a message to the main window
 //   tvl_driver close                      WM_CLOSE to the main window
-//   tvl_driver close-game                 WM_CLOSE to the game's window
+//   tvl_driver close-game [timeout_ms]    WM_CLOSE to the game's window; waits
+//                                         until its process has let go of it
 //   tvl_driver wait-gone [timeout_ms]     exit 0 once no main window exists
 //   tvl_driver wait-file PATH TEXT [timeout_ms]  exit 0 once PATH contains TEXT
 //   tvl_driver state                     print the published state's type id
@@ -603,8 +604,20 @@ int wmain(int argc, wchar_t** argv) {
     return all_ended ? 0 : 1;
   }
   if (command == L"close-game") {
+    // The game's "exit" line comes before its process and its instance
+    // mutex are gone; until they are, the launcher rightly counts it as
+    // running, so a close is only done once both have gone.
     HWND window = FindWindowWithProperty(L"_TVL_GAME_");
-    return window && PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+    if (!window || !PostMessageW(window, WM_CLOSE, 0, 0))
+      return 1;
+    return WaitFor(TimeoutArg(argc, argv, 2), [] {
+             HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, L"_Talo_Instance_");
+             if (mutex)
+               CloseHandle(mutex);
+             return !mutex && !FindWindowWithProperty(L"_TVL_GAME_");
+           })
+               ? 0
+               : 1;
   }
   if (command == L"end-game") {
     const ULONGLONG deadline = GetTickCount64() + TimeoutArg(argc, argv, 2);
