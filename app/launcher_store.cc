@@ -9,6 +9,7 @@
 #include "app/data/settings_files.h"
 #include "app/game_launcher.h"
 #include "app/single_instance_name.h"
+#include "app/startup_trace.h"
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
 #include "base/thread_registry.h"
@@ -211,6 +212,8 @@ void LauncherStore::SetState(StatePtr next) {
       (!currentState || !next || SamePhase(currentState->phase, next->phase))) {
     return;  // `next` is deleted on the way out
   }
+  StartupTrace::Note("Flow/state " + std::to_string(old_type) + " -> " +
+                     std::to_string(new_type));
   if (currentState)
     currentState->Exit(next.get());
   StatePtr replaced = std::move(currentState);
@@ -225,6 +228,7 @@ void LauncherStore::SetState(StatePtr next) {
 }
 
 void LauncherStore::StartLauncherUpdateCheck() {
+  StartupTrace::Note("Flow/launcher check asked");
   enterGameAfterUpdate = false;
   pbase::ThreadRegistry::PostTask(kWorkerThread, [this]() {
     if (StatePtr prepare = MakePrepareState(UpdatePhase::Launcher))
@@ -235,6 +239,8 @@ void LauncherStore::StartLauncherUpdateCheck() {
 void LauncherStore::StartGameUpdate(bool start_game, bool honour_auto_enter) {
   enterGameAfterUpdate =
       start_game && !(honour_auto_enter && GetSettingOverrides().DisableAutoEnterGame);
+  StartupTrace::Note(enterGameAfterUpdate.load() ? "Flow/game update asked, then the game"
+                                                 : "Flow/game update asked");
   pbase::ThreadRegistry::PostTask(kWorkerThread, [this]() {
     if (StatePtr prepare = MakePrepareState(UpdatePhase::Game))
       SetState(std::move(prepare));

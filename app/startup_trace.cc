@@ -49,6 +49,14 @@ void Record(const std::string& step) {
   trace.AppendToFile(step + "\n");
 }
 
+void Note(const std::string& step) {
+  Trace& trace = GetTrace();
+  if (trace.file_path.empty())
+    return;
+  pbase::AutoLock hold(trace.lock);
+  trace.AppendToFile(step + "\n");
+}
+
 std::vector<std::string> Steps() {
   Trace& trace = GetTrace();
   pbase::AutoLock hold(trace.lock);

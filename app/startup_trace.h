@@ -17,6 +17,11 @@ namespace StartupTrace {
 // Appends `step` to the record (and to the trace file when one is named).
 void Record(const std::string& step);
 
+// Appends `step` to the trace file only, when one is named; nothing is kept in
+// memory. For the update flow's steps, which a launcher left running for days
+// would otherwise pile up.
+void Note(const std::string& step);
+
 // The steps recorded so far, in order.
 std::vector<std::string> Steps();
 

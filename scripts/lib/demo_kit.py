@@ -546,7 +546,10 @@ class Launcher:
             path = r["path"]
             if path.endswith("/launcher_version_map.txt"):
                 checked = True
-            if not path.startswith("/gate/"):
+            # Reports go out on their own and may fall between any two requests; the poll's
+            # request for the addresses comes straight after its pre_download requests, while
+            # an accepted offer's downloads from the pre-download CDN end such a run.
+            if path.startswith("/track/"):
                 continue
             if (checked and r["seq"] > since and "get/urls" in path
                     and "pre_download" not in previous):

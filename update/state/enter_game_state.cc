@@ -16,6 +16,7 @@
 #include "app/launcher_store.h"
 #include "app/self_update/self_update.h"
 #include "app/setting_overrides.h"
+#include "app/startup_trace.h"
 #include "app/util/file_md5.h"
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
@@ -126,10 +127,13 @@ void EnterGameState::Enter(State* /*previous*/) {
   const bool update_pending = store->launcherExeUpdatePending.load() ||
                               store->cefUpdatePending.load() || store->fontUpdatePending.load();
   if (update_pending && store->launcherUpdatePromptDue.load()) {
+    StartupTrace::Note("Flow/at rest: the launcher's update asked first");
     ShowLauncherUpdatePrompt();
     return;
   }
-  if (store->enterGameAfterUpdate.load())
+  const bool start_game = store->enterGameAfterUpdate.load();
+  StartupTrace::Note(start_game ? "Flow/at rest: the game next" : "Flow/at rest");
+  if (start_game)
     StartGame();
 }
 
@@ -161,6 +165,7 @@ void EnterGameState::StartGame() {
   std::string md5;
   int32_t size = 0;
   if (game.empty() || !FileUtil::StreamMd5(map, &md5, &size)) {
+    StartupTrace::Note("Flow/game not started: no version map");
     store->ShowMsgBox(nullptr, L"STRING_ERROR_NOTICE", L"STRING_ERROR_CHECK_GAME_FAILED", L"",
                       L"STRING_CONFIRM", nullptr, false);
     return;
@@ -184,10 +189,12 @@ void EnterGameState::StartGame() {
   std::vector<int32_t> free_slots;
   store->CountRunningGames(&free_slots);
   if (free_slots.empty()) {
+    StartupTrace::Note("Flow/game not started: every instance in use");
     store->ShowMsgBox(nullptr, L"STRING_ERROR_NOTICE", L"STRING_ERROR_EXCEED_MAX_GAME_INSTANCE",
                       L"", L"STRING_CONFIRM", nullptr, false);
     return;
   }
+  StartupTrace::Note("Flow/game started");
   store->NotifyMainWindow(LauncherMessage::kHideToTray, 0, 0);
   store->LaunchGame(md5, free_slots.front());
   bool first_install;
