@@ -216,12 +216,20 @@ class Ui:
     def wait_window(self, window, timeout_s=30):
         return self.wait(lambda tree: tree, f"the window {window}", window, timeout_s)
 
-    def click(self, name, within=None, window=MAIN_WINDOW, tree=None):
-        """Clicks the shown, enabled control `name` (inside `within`) at its centre."""
+    def click(self, name, within=None, window=MAIN_WINDOW, tree=None, timeout_s=30):
+        """Clicks the shown, enabled control `name` (inside `within`) at its centre, waiting
+        for it as a player would: a button that a choice just made enabled may be drawn
+        enabled a moment after the choice, on a busy machine later still."""
+        deadline = time.monotonic() + timeout_s
         tree = tree or self.tree(window)
-        node = find(tree, name, within)
-        if node is None or not node.get("enabled"):
-            raise Failure(f"no enabled {name} to click in {window}")
+        while True:
+            node = find(tree, name, within) if tree else None
+            if node is not None and node.get("enabled"):
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f"no enabled {name} to click in {window}")
+            time.sleep(0.2)
+            tree = self.tree(window)
         self.click_node(node, window)
 
     def click_node(self, node, window=MAIN_WINDOW):
