@@ -7,6 +7,7 @@ Standard library only.
 """
 
 import hashlib
+import glob
 import json
 import os
 import shutil
@@ -513,6 +514,8 @@ class Launcher:
     def prepare(self):
         """A fresh run folder: the launcher, its service overrides, nothing installed."""
         shutil.rmtree(self.run, ignore_errors=True)
+        for old in glob.glob(glob.escape(self.trace) + "*"):
+            os.remove(old)
         os.makedirs(os.path.join(self.run, "save"))
         shutil.copy2(self.build.launcher, os.path.join(self.run, "launcher.exe"))
         base = self.server.base
@@ -522,8 +525,12 @@ class Launcher:
     def start(self):
         """Starts launcher.exe and waits for its main window."""
         self.game_log.clear()
+        # An earlier start's trace is kept beside it (.1 the first), for a failure's story.
         if os.path.exists(self.trace):
-            os.remove(self.trace)
+            n = 1
+            while os.path.exists(f"{self.trace}.{n}"):
+                n += 1
+            os.replace(self.trace, f"{self.trace}.{n}")
         # The test seam lets the demo press the launcher's own message boxes.
         env = dict(os.environ, TVL_FAKEGAME_LOG=winpath(self.game_log.path),
                    TVL_STARTUP_TRACE=winpath(self.trace), TVL_UI_TEST_SEAM="1")
