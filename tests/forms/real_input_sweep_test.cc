@@ -1,11 +1,14 @@
 // A player's pointer over every control that reacts to a click, window by
 // window: for each such control (every kind of button: plain, option, check
-// box) the real pointer moving onto it lights it, shows the hand where the
-// skin asks for one (the system's cursor, GetCursorInfo), and a real click
-// there delivers its action (the test seam's log of delivered actions, or
-// the window going when the action closes it) without moving the window.
-// The rows: the settings window's first page, the pre-download popup and the
-// options box.
+// box, a list's element such as a settings tab, a link) the real pointer
+// moving onto it lights it, shows the hand where the skin asks for one (the
+// system's cursor, GetCursorInfo), and a real click there delivers its
+// action (the test seam's log of delivered actions: a list's element
+// delivers through its list's selection; or the window going when the action
+// closes it) without moving the window. The rows: the settings window's
+// frame (close button, tabs, cancel, confirm) and each of its pages, the
+// install-folder window, the pre-download confirmation and popup, the
+// message box and the options box.
 //
 // A control is found again by its place in the tree, since a click that
 // closes the window makes the next control's window anew; a window or box
@@ -16,13 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "forms/dialogs/pre_dlc_form.h"
 #include "forms/dialogs/pre_dlc_popup_form.h"
+#include "forms/dialogs/setup_path_form.h"
 #include "forms/setting/setting_form.h"
 #include "gtest/gtest.h"
 #include "tests/forms/form_fixture.h"
 #include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
 #include "ui/box/box.h"
+#include "ui/box/list_box.h"
+#include "ui/box/list_container_element.h"
 #include "ui/control/button.h"
 #include "ui/core/state_image.h"
 #include "ui/core/window.h"
@@ -35,11 +42,13 @@ using test::WaitUntil;
 // How long a light or a cursor may take to follow the pointer.
 constexpr DWORD kFollowMs = 5000;
 
-// A control of the swept window: its child indices from the root.
+// A control of the swept window: its child indices from the root, and the
+// lines of the seam's action log any of which shows its click delivered.
 struct Swept {
   std::vector<size_t> path;
   std::string name;
   bool hand = false;
+  std::vector<std::string> actions;
 };
 
 class RealInputSweepTest;
@@ -61,9 +70,11 @@ struct SweepRow {
 
 class RealInputSweepTest : public FormWindowTest, public testing::WithParamInterface<SweepRow> {
  public:
-  HWND OpenSettings() {
+  // A modal form of the launcher over the owner.
+  template <typename Form>
+  HWND OpenModal() {
     return OnUi([this] {
-      auto* form = new SettingForm(&store_);
+      auto* form = new Form(&store_);
       return form->ShowModal(owner_) ? form->GetHWND() : nullptr;
     });
   }
@@ -81,6 +92,11 @@ class RealInputSweepTest : public FormWindowTest, public testing::WithParamInter
                           L"STRING_CONFIRM", answers_.Collect("options"));
     return WaitForBox(L"OptionsBox", known_);
   }
+  HWND OpenMsgBox() {
+    store_.ShowMsgBox(owner_, L"STRING_ERROR_NOTICE", L"STRING_ERROR_INVALID_GAME_PATH",
+                      L"STRING_CANCEL", L"STRING_CONFIRM", answers_.Collect("msg"), false);
+    return WaitForBox(L"MsgBox", known_);
+  }
 
  protected:
   void SetUp() override {
@@ -89,6 +105,14 @@ class RealInputSweepTest : public FormWindowTest, public testing::WithParamInter
     // links' addresses open nothing.
     BrowserAnswers(L"");
     threads_->RunOn(0, [this] { store_.SetShellOpenForTesting([](HWND, const std::wstring&) {}); });
+    // The update and repair buttons start the flow on thread 1: the starts
+    // are noted instead of made, and a repair deletes only in a folder of
+    // the test's own.
+    store_.SetStateFactoriesForTesting([](int32_t) { return StatePtr(); }, nullptr);
+    {
+      pbase::AutoLock hold(store_.lock);
+      store_.envConfig.gamePath = dir_.Join(L"game");
+    }
     real_input::Rest();
   }
   void TearDown() override {
@@ -104,12 +128,10 @@ class RealInputSweepTest : public FormWindowTest, public testing::WithParamInter
     if (!window || WaitForBox(row.window_class, known_) != window)
       return nullptr;
     known_.push_back(window);
-    // In front, as a window a player has just opened is: the system shows
-    // the cursor of the foreground window's thread.
-    OnBox(window, [window](ui::Window*) {
-      ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      ::SetForegroundWindow(window);
-    });
+    // Neither raised nor activated here: the window must come up in front
+    // of its owner by itself, as a player sees it (one shown beneath would
+    // leave its controls unlit, the owner under the pointer).
+    holds_owner_ = !::IsWindowEnabled(owner_);
     if (row.tab) {
       if (!real_input::ClickControl(window, row.tab) || !WaitResting(window))
         return nullptr;
@@ -153,6 +175,7 @@ class RealInputSweepTest : public FormWindowTest, public testing::WithParamInter
             const bool button = dynamic_cast<ui::ButtonTemplate<ui::Control>*>(control) ||
                                 dynamic_cast<ui::ButtonTemplate<ui::Box>*>(control);
             const ui::Rect at = Shown(control);
+            const size_t index = found.size();
             if (button && control->IsEnabled() && control->IsMouseEnabled() &&
                 (inside || !within) && at.left >= bounds.left && at.top >= bounds.top &&
                 at.right <= bounds.right && at.bottom <= bounds.bottom && at.right > at.left &&
@@ -161,6 +184,17 @@ class RealInputSweepTest : public FormWindowTest, public testing::WithParamInter
               swept.path = path;
               swept.name = Utf8(control->GetName());
               swept.hand = control->GetCursorType() == ui::kCursorHand;
+              auto* element = dynamic_cast<ui::ListContainerElement*>(control);
+              auto* list = element ? dynamic_cast<ui::ListBox*>(element->GetOwner()) : nullptr;
+              if (element && list) {
+                // A list's element is chosen through its list.
+                swept.actions.push_back(Utf8(list->GetName()) + " select");
+              } else if (element) {
+                swept.actions.push_back("(no list)");
+              } else {
+                for (const char* action : {" click", " select", " unselect"})
+                  swept.actions.push_back(swept.name + action);
+              }
               found.push_back(swept);
             }
             if (auto* box = dynamic_cast<ui::Box*>(control)) {
@@ -169,6 +203,11 @@ class RealInputSweepTest : public FormWindowTest, public testing::WithParamInter
                 child.push_back(i);
                 walk(box->items()[i], child, inside);
               }
+              // A box holding controls that take clicks of their own (a
+              // settings page, an element of the pages' list) is where
+              // they stand, not one to click.
+              if (found.size() > index + 1 && found[index].path == path)
+                found.erase(found.begin() + static_cast<std::ptrdiff_t>(index));
             }
           };
       walk(w->GetRoot(), {}, false);
@@ -238,6 +277,22 @@ class RealInputSweepTest : public FormWindowTest, public testing::WithParamInter
     }
   }
 
+  // Whether `window` has gone or is going: hidden, or its content faded out
+  // by a close that posts the window's end once the fade is over.
+  bool Closing(HWND window) {
+    if (!::IsWindow(window) || !::IsWindowVisible(window))
+      return true;
+    if (holds_owner_ && ::IsWindowEnabled(owner_))
+      return true;
+    bool faded = false;
+    OnBox(window, [&](ui::Window* w) { faded = w->GetRoot() && !w->GetRoot()->IsVisible(); });
+    return faded;
+  }
+
+  // Whether the swept window holds the owner disabled (a modal window gives
+  // it back as it begins closing).
+  bool holds_owner_ = false;
+
   std::vector<HWND> known_;
 };
 
@@ -275,7 +330,7 @@ TEST_P(RealInputSweepTest, EveryClickableControlLightsShowsItsCursorAndTakesARea
 
   for (const Swept& swept : controls) {
     SCOPED_TRACE("control \"" + swept.name + "\"");
-    if (!::IsWindow(window) || !::IsWindowVisible(window)) {
+    if (!::IsWindow(window)) {
       window = Show();
       ASSERT_NE(nullptr, window);
     }
@@ -283,8 +338,11 @@ TEST_P(RealInputSweepTest, EveryClickableControlLightsShowsItsCursorAndTakesARea
     ASSERT_TRUE(OnControl(window, swept.path, [&](ui::Control* c) { at = Shown(c); }));
     const POINT centre = real_input::CentreOnScreen(window, at.ToRECT());
 
-    // The pointer arrives from outside, as a hand brings it.
-    ASSERT_TRUE(real_input::GlideTo(centre, 3));
+    // The pointer arrives from outside, as a hand brings it: in several
+    // moves, more than one of them over the window (a lone move into a
+    // window over its disabled owner now and then never reached it under
+    // Wine).
+    ASSERT_TRUE(real_input::GlideTo(centre, 8));
     int state = -1;
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -301,25 +359,30 @@ TEST_P(RealInputSweepTest, EveryClickableControlLightsShowsItsCursorAndTakesARea
 
     RECT before = {};
     ::GetWindowRect(window, &before);
-    std::string log;
-    seam::Ask(window, seam::kEvents, &log);
+    std::string earlier;
+    seam::Ask(window, seam::kEvents, &earlier);
     ASSERT_TRUE(real_input::ClickRect(window, at.ToRECT()));
-    const std::string delivered = swept.name + " ";
-    bool gone = false;
+    // The action is noted as it is delivered, before a close it makes has
+    // ended the window (and its log) after the fade.
+    std::string log;
     EXPECT_TRUE(WaitUntil(
         [&] {
-          gone = !::IsWindow(window) || !::IsWindowVisible(window);
           std::string more;
-          if (!gone && seam::Ask(window, seam::kEvents, &more))
+          if (!::IsWindow(window))
+            return true;
+          if (seam::Ask(window, seam::kEvents, &more))
             log += more;
-          for (const char* action : {"click\n", "select\n", "unselect\n"})
-            if (log.find(delivered + action) != std::string::npos)
+          for (const std::string& action : swept.actions)
+            if (("\n" + log).find("\n" + action + "\n") != std::string::npos)
               return true;
-          return gone;
+          return false;
         },
         kFollowMs))
         << "the click delivered nothing; the log: " << log;
-    if (!gone) {
+    if (Closing(window)) {
+      // The click closes the window: the next control's window is made anew.
+      EXPECT_TRUE(WaitGone(window));
+    } else {
       RECT after = {};
       ::GetWindowRect(window, &after);
       EXPECT_TRUE(::EqualRect(&before, &after))
@@ -327,6 +390,9 @@ TEST_P(RealInputSweepTest, EveryClickableControlLightsShowsItsCursorAndTakesARea
       if (::IsIconic(window))
         ::ShowWindow(window, SW_RESTORE);
     }
+    // A folder browser the click opened has answered, and a window or box
+    // it opened is closed.
+    EXPECT_TRUE(WaitBrowsersDone());
     CloseOthers(window);
     ASSERT_TRUE(real_input::Rest());
   }
@@ -337,28 +403,79 @@ TEST_P(RealInputSweepTest, EveryClickableControlLightsShowsItsCursorAndTakesARea
 }
 
 HWND OpenSettings(RealInputSweepTest* t) {
-  return t->OpenSettings();
+  return t->OpenModal<SettingForm>();
+}
+HWND OpenInstallFolder(RealInputSweepTest* t) {
+  return t->OpenModal<SetupPathForm>();
+}
+HWND OpenPreDownloadConfirmation(RealInputSweepTest* t) {
+  return t->OpenModal<PreDlcForm>();
 }
 HWND OpenPopup(RealInputSweepTest* t) {
   return t->OpenPopup();
+}
+HWND OpenMsgBox(RealInputSweepTest* t) {
+  return t->OpenMsgBox();
 }
 HWND OpenOptionsBox(RealInputSweepTest* t) {
   return t->OpenOptionsBox();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows,
-    RealInputSweepTest,
-    testing::Values(
-        SweepRow{"SettingsPage0",
-                 L"SettingForm",
-                 &OpenSettings,
-                 "0",
-                 L"setting_pages",
-                 nullptr,
-                 {"option_trayicon", "option_exit"}},
-        SweepRow{"PreDownloadPopup", L"PreDlcPopupForm", &OpenPopup, nullptr, nullptr, nullptr, {}},
-        SweepRow{"OptionsBox", L"OptionsBox", &OpenOptionsBox, nullptr, nullptr, nullptr, {}}),
-    [](const testing::TestParamInfo<SweepRow>& info) { return std::string(info.param.name); });
+const SweepRow kRows[] = {
+    // The settings window around its pages: the close button, the tabs
+    // (chosen through their list), cancel and confirm.
+    {"SettingsFrame",
+     L"SettingForm",
+     &OpenSettings,
+     nullptr,
+     nullptr,
+     L"setting_pages",
+     {"btn_close", "0", "1", "2", "btn_cancel", "btn_confirm"}},
+    {"SettingsPage0",
+     L"SettingForm",
+     &OpenSettings,
+     "0",
+     L"setting_pages",
+     nullptr,
+     {"option_trayicon", "option_exit"}},
+    {"SettingsPage1",
+     L"SettingForm",
+     &OpenSettings,
+     "1",
+     L"setting_pages",
+     nullptr,
+     {"btn_find_game", "btn_repair_game"}},
+    {"SettingsPage2",
+     L"SettingForm",
+     &OpenSettings,
+     "2",
+     L"setting_pages",
+     nullptr,
+     {"btn_launcher_update", "btn_game_update", "btn_agreement", "btn_privacy"}},
+    {"InstallFolder",
+     L"SetupPathForm",
+     &OpenInstallFolder,
+     nullptr,
+     nullptr,
+     nullptr,
+     {"btn_close", "btn_change", "btn_ok"}},
+    {"PreDownloadConfirmation",
+     L"PreDlcForm",
+     &OpenPreDownloadConfirmation,
+     nullptr,
+     nullptr,
+     nullptr,
+     {"btn_close", "btn_cancel", "btn_confirm"}},
+    {"PreDownloadPopup", L"PreDlcPopupForm", &OpenPopup, nullptr, nullptr, nullptr, {}},
+    {"MessageBox", L"MsgBox", &OpenMsgBox, nullptr, nullptr, nullptr, {"btn_yes", "btn_no"}},
+    {"OptionsBox", L"OptionsBox", &OpenOptionsBox, nullptr, nullptr, nullptr, {"btn_ok"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows,
+                         RealInputSweepTest,
+                         testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<SweepRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
