@@ -128,10 +128,14 @@ class RealInputSweepTest : public FormWindowTest, public testing::WithParamInter
     if (!window || WaitForBox(row.window_class, known_) != window)
       return nullptr;
     known_.push_back(window);
-    // Neither raised nor activated here: the window must come up in front
-    // of its owner by itself, as a player sees it (one shown beneath would
-    // leave its controls unlit, the owner under the pointer).
     holds_owner_ = !::IsWindowEnabled(owner_);
+    // The window comes up in front of its owner by itself, as a player sees
+    // it.
+    bool above_owner = false;
+    for (HWND below = ::GetWindow(window, GW_HWNDNEXT); below && !above_owner;
+         below = ::GetWindow(below, GW_HWNDNEXT))
+      above_owner = below == owner_;
+    EXPECT_TRUE(above_owner) << "shown beneath its owner";
     if (row.tab) {
       if (!real_input::ClickControl(window, row.tab) || !WaitResting(window))
         return nullptr;
@@ -296,14 +300,12 @@ class RealInputSweepTest : public FormWindowTest, public testing::WithParamInter
   std::vector<HWND> known_;
 };
 
-// What lies under `point` when it is not `window`: a control that is not
-// lit may be hidden by another window.
-std::string UnderPointer(POINT point, HWND window) {
-  HWND under = ::WindowFromPoint(point);
-  if (under == window)
+// `other` told apart from `window`: the window itself, or another's class.
+std::string Named(HWND other, HWND window) {
+  if (other == window)
     return "the window itself";
   wchar_t name[64] = {};
-  ::GetClassNameW(under, name, 64);
+  ::GetClassNameW(other, name, 64);
   char utf8[128] = {};
   ::WideCharToMultiByte(CP_UTF8, 0, name, -1, utf8, sizeof(utf8), nullptr, nullptr);
   return std::string("a window of class ") + utf8;
@@ -331,6 +333,10 @@ TEST_P(RealInputSweepTest, EveryClickableControlLightsShowsItsCursorAndTakesARea
   for (const Swept& swept : controls) {
     SCOPED_TRACE("control \"" + swept.name + "\"");
     if (!::IsWindow(window)) {
+      // The owner has taken the activation back from the window that went,
+      // as the system gives it, before the next window opens over it.
+      EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == owner_; }))
+          << "the owner did not come back to the foreground";
       window = Show();
       ASSERT_NE(nullptr, window);
     }
@@ -351,9 +357,11 @@ TEST_P(RealInputSweepTest, EveryClickableControlLightsShowsItsCursorAndTakesARea
         },
         kFollowMs))
         << "not lit under the pointer (state " << state << "); under the pointer "
-        << UnderPointer(centre, window);
+        << Named(::WindowFromPoint(centre), window);
     if (swept.hand)
-      EXPECT_TRUE(WaitUntil(HandShown, kFollowMs)) << "no hand over it";
+      EXPECT_TRUE(WaitUntil(HandShown, kFollowMs))
+          << "no hand over it; in the foreground "
+          << Named(::GetForegroundWindow(), window);
     else
       EXPECT_FALSE(HandShown()) << "the hand over a control that does not ask for it";
 
