@@ -350,13 +350,20 @@ TEST_P(RealInputSweepTest, EveryClickableControlLightsShowsItsCursorAndTakesARea
     // Wine).
     ASSERT_TRUE(real_input::GlideTo(centre, 8));
     int state = -1;
+    POINT pointer = {};
     EXPECT_TRUE(WaitUntil(
         [&] {
           OnControl(window, swept.path, [&](ui::Control* c) { state = c->GetState(); });
+          // Under Wine a late report of an earlier pointer position can put
+          // the pointer back where it was; the hand stays on the control.
+          ::GetCursorPos(&pointer);
+          if (state != ui::kControlStateHot && (pointer.x != centre.x || pointer.y != centre.y))
+            real_input::MoveTo(centre);
           return state == ui::kControlStateHot;
         },
         kFollowMs))
-        << "not lit under the pointer (state " << state << "); under the pointer "
+        << "not lit under the pointer (state " << state << "); the pointer at " << pointer.x
+        << "," << pointer.y << " for " << centre.x << "," << centre.y << "; under it "
         << Named(::WindowFromPoint(centre), window);
     if (swept.hand)
       EXPECT_TRUE(WaitUntil(HandShown, kFollowMs))
