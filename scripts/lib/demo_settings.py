@@ -132,7 +132,8 @@ def serve_version_4(server, rate):
 
 
 def wait_state(build, what, timeout_ms=120000):
-    if build.drive("wait-state", IDLE_STATE, timeout_ms) != 0:
+    # The driver waits; the program start around it gets a little longer.
+    if build.drive("wait-state", IDLE_STATE, timeout_ms, timeout_s=timeout_ms / 1000 + 30) != 0:
         raise kit.Failure(f"{what}: the launcher did not come to rest")
 
 
@@ -336,7 +337,9 @@ def run_settings(steps, build, content, server, mine):
     ui.click("option_nolimit_speed", window=SETTINGS_WINDOW)
     ui.click("btn_confirm", window=SETTINGS_WINDOW)
     serve_version_4(server, None)
-    wait_state(build, f"the update to {VERSION_4}", 180000)
+    # The transfer the restart resumed keeps the pace it was served at: the rest of the file may
+    # take up to three and a half minutes.
+    wait_state(build, f"the update to {VERSION_4}", 300000)
     # The update the restart continued by itself plays at its end, as a continue does: that
     # game is closed, so that the demo's own launcher finds none running.
     deadline = time.monotonic() + 30

@@ -330,13 +330,23 @@ bool ExitThroughTrayMenu(DWORD pid, std::string* why) {
         reinterpret_cast<LPARAM>(why));
     return false;
   }
-  if (!real_input::GlideTo(icon, 4) || !real_input::RightClick(icon)) {
-    *why = "the right click on the icon was refused";
+  if (!real_input::GlideTo(icon, 4)) {
+    *why = "the pointer did not reach the icon";
     return false;
   }
+  // Wine's stand-alone tray window now and then drops a right click on a
+  // loaded machine (the driver's tray-menu command meets it too); a player
+  // whose click opened nothing clicks again.
   HWND menu = nullptr;
-  if (!WaitUntil([&] { return (menu = ShownWindowOf(pid, L"#32768")) != nullptr; })) {
-    *why = "the right click on the tray icon opened no menu";
+  for (int click = 0; click < 3 && !menu; ++click) {
+    if (!real_input::RightClick(icon)) {
+      *why = "the right click on the icon was refused";
+      return false;
+    }
+    WaitUntil([&] { return (menu = ShownWindowOf(pid, L"#32768")) != nullptr; }, 5000);
+  }
+  if (!menu) {
+    *why = "three right clicks on the tray icon opened no menu";
     return false;
   }
   RECT client = {};

@@ -448,15 +448,17 @@ int SettingsStepCommand(const std::wstring& command, int argc, wchar_t** argv) {
     return seam::Sync(window) ? 0 : 1;
   }
   // ui-wheel
-  if (!FindVisible(argv[2], class_name, &window, &rect) ||
-      !real_input::MoveTo(real_input::CentreOnScreen(window, rect)))
+  if (!FindVisible(argv[2], class_name, &window, &rect))
+    return 1;
+  const POINT over = real_input::CentreOnScreen(window, rect);
+  if (!real_input::MoveTo(over))
     return 1;
   std::string before;
   if (!seam::Sync(window) || !seam::Ask(window, seam::kTree, &before))
     return 1;
   const int notches = _wtoi(argv[3]);
   for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
-    if (!real_input::Wheel(notches < 0 ? WHEEL_DELTA : -WHEEL_DELTA))
+    if (!real_input::WheelAt(over, notches < 0 ? WHEEL_DELTA : -WHEEL_DELTA))
       return 1;
   }
   if (!seam::Sync(window))

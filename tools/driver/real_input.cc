@@ -137,12 +137,6 @@ bool GlideTo(POINT screen, int steps) {
   return true;
 }
 
-bool Wheel(int delta) {
-  INPUT input = MouseInput(MOUSEEVENTF_WHEEL);
-  input.mi.mouseData = static_cast<DWORD>(delta);
-  return Send({input});
-}
-
 bool WheelAt(POINT screen, int delta) {
   INPUT input = MoveInput(screen);
   input.mi.dwFlags |= MOUSEEVENTF_WHEEL;

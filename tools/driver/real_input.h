@@ -33,9 +33,7 @@ bool MoveTo(POINT screen);
 bool GlideTo(POINT screen, int steps);
 
 // One turn of the wheel by `delta` (WHEEL_DELTA per notch; negative turns
-// towards the player) at the pointer's current place.
-bool Wheel(int delta);
-// The same at `screen`, where the pointer goes with the turn.
+// towards the player) at `screen`, where the pointer goes with the turn.
 bool WheelAt(POINT screen, int delta);
 
 // The left button pressed, released; at the pointer's current place. The
