@@ -318,6 +318,25 @@ bool HandShown() {
   return ::GetCursorInfo(&info) && info.hCursor == ::LoadCursorW(nullptr, IDC_HAND);
 }
 
+// The hand kept on `centre` while a test waits for the window under it to
+// react, as a player's stays on a control until it lights. Under Wine a late
+// report of an earlier pointer position can put the pointer back where it
+// was, and a move can be lost on its way to the window (real_input::Nudge
+// says how), which leaves the pointer resting where the window never saw it
+// arrive: unless `seen` (the window has taken a move there), a move within
+// the control tells the window again. Counts the moves made in `moves`.
+void HoldOn(POINT centre, bool seen, int* moves) {
+  POINT pointer = {};
+  ::GetCursorPos(&pointer);
+  if (pointer.x != centre.x || pointer.y != centre.y) {
+    real_input::MoveTo(centre);
+    ++*moves;
+  } else if (!seen) {
+    real_input::Nudge(centre);
+    ++*moves;
+  }
+}
+
 TEST_P(RealInputSweepTest, EveryClickableControlLightsShowsItsCursorAndTakesARealClick) {
   const SweepRow& row = GetParam();
   HWND window = Show();
@@ -350,27 +369,44 @@ TEST_P(RealInputSweepTest, EveryClickableControlLightsShowsItsCursorAndTakesARea
     // Wine).
     ASSERT_TRUE(real_input::GlideTo(centre, 8));
     int state = -1;
-    POINT pointer = {};
+    bool seen = false;
+    int moves = 0;
     EXPECT_TRUE(WaitUntil(
         [&] {
-          OnControl(window, swept.path, [&](ui::Control* c) { state = c->GetState(); });
-          // Under Wine a late report of an earlier pointer position can put
-          // the pointer back where it was; the hand stays on the control.
-          ::GetCursorPos(&pointer);
-          if (state != ui::kControlStateHot && (pointer.x != centre.x || pointer.y != centre.y))
-            real_input::MoveTo(centre);
-          return state == ui::kControlStateHot;
+          OnControl(window, swept.path, [&](ui::Control* c) {
+            state = c->GetState();
+            // The window has taken a move onto the control when the control
+            // under its last reported pointer is this one or inside it.
+            seen = false;
+            for (ui::Control* under = c->GetWindow()->GetControlUnderMouse(); under && !seen;
+                 under = under->GetParent())
+              seen = under == c;
+          });
+          if (state == ui::kControlStateHot)
+            return true;
+          HoldOn(centre, seen, &moves);
+          return false;
         },
         kFollowMs))
-        << "not lit under the pointer (state " << state << "); the pointer at " << pointer.x
-        << "," << pointer.y << " for " << centre.x << "," << centre.y << "; under it "
-        << Named(::WindowFromPoint(centre), window);
-    if (swept.hand)
-      EXPECT_TRUE(WaitUntil(HandShown, kFollowMs))
-          << "no hand over it; in the foreground "
-          << Named(::GetForegroundWindow(), window);
-    else
+        << "not lit under the pointer (state " << state << "; the window "
+        << (seen ? "saw" : "did not see") << " the pointer on it; " << moves
+        << " moves after the glide); under it " << Named(::WindowFromPoint(centre), window);
+    if (swept.hand) {
+      // The window sets the cursor as it takes a move, for the pointer's
+      // place at that moment: when the last move was lost, the cursor is
+      // the one of an earlier place.
+      EXPECT_TRUE(WaitUntil(
+          [&] {
+            if (HandShown())
+              return true;
+            HoldOn(centre, false, &moves);
+            return false;
+          },
+          kFollowMs))
+          << "no hand over it; in the foreground " << Named(::GetForegroundWindow(), window);
+    } else {
       EXPECT_FALSE(HandShown()) << "the hand over a control that does not ask for it";
+    }
 
     RECT before = {};
     ::GetWindowRect(window, &before);

@@ -137,6 +137,10 @@ bool GlideTo(POINT screen, int steps) {
   return true;
 }
 
+bool Nudge(POINT screen) {
+  return MoveTo(POINT{screen.x + 1, screen.y}) && MoveTo(screen);
+}
+
 bool WheelAt(POINT screen, int delta) {
   INPUT input = MoveInput(screen);
   input.mi.dwFlags |= MOUSEEVENTF_WHEEL;
