@@ -30,6 +30,7 @@
 #include "ui/box/box.h"
 #include "ui/box/list_box.h"
 #include "ui/box/list_container_element.h"
+#include "ui/box/scrollable_box.h"
 #include "ui/control/button.h"
 #include "ui/core/state_image.h"
 #include "ui/core/window.h"
@@ -144,21 +145,41 @@ class RealInputSweepTest : public FormWindowTest, public testing::WithParamInter
     return WaitResting(window) ? window : nullptr;
   }
 
-  // Waits until the window's tree reads the same twice in a row (a scroll
-  // or a fade has come to rest).
-  static bool WaitResting(HWND window) {
+  // Waits until no box of the window plays a scroll and the window's tree
+  // reads the same twice in a row (a fade has come to rest). A tab's page
+  // scrolls into view in steps of the timer, which on a busy machine can be
+  // further apart than two readings of the tree.
+  bool WaitResting(HWND window) {
     std::string last;
     return WaitUntil([&] {
+      bool scrolling = false;
+      OnBox(window, [&](ui::Window* w) { scrolling = w->GetRoot() && Scrolling(w->GetRoot()); });
       std::string tree;
       seam::Sync(window);
       if (!seam::Ask(window, seam::kTree, &tree))
         return false;
-      const bool same = tree == last;
+      const bool same = !scrolling && tree == last;
       last = tree;
       if (!same)
         ::Sleep(50);
       return same;
     });
+  }
+
+  // Whether `control` or a box inside it is playing a scroll.
+  static bool Scrolling(ui::Control* control) {
+    if (auto* scrollable = dynamic_cast<ui::ScrollableBox*>(control)) {
+      if (scrollable->scroll_animation().IsPlaying() ||
+          scrollable->render_offset_animation().IsPlaying())
+        return true;
+    }
+    if (auto* box = dynamic_cast<ui::Box*>(control)) {
+      for (ui::Control* item : box->items()) {
+        if (Scrolling(item))
+          return true;
+      }
+    }
+    return false;
   }
 
   // The controls of `window` that react to a click, by the row's bounds.
