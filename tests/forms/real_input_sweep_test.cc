@@ -54,6 +54,9 @@ struct Swept {
 
 class RealInputSweepTest;
 
+std::string Named(HWND other, HWND window);
+std::string Stack(HWND window);
+
 struct SweepRow {
   const char* name;
   const wchar_t* window_class;
@@ -136,7 +139,8 @@ class RealInputSweepTest : public FormWindowTest, public testing::WithParamInter
     for (HWND below = ::GetWindow(window, GW_HWNDNEXT); below && !above_owner;
          below = ::GetWindow(below, GW_HWNDNEXT))
       above_owner = below == owner_;
-    EXPECT_TRUE(above_owner) << "shown beneath its owner";
+    EXPECT_TRUE(above_owner) << "shown beneath its owner; from the top: " << Stack(window)
+                             << "; in the foreground " << Named(::GetForegroundWindow(), window);
     if (row.tab) {
       if (!real_input::ClickControl(window, row.tab) || !WaitResting(window))
         return nullptr;
@@ -320,6 +324,19 @@ class RealInputSweepTest : public FormWindowTest, public testing::WithParamInter
 
   std::vector<HWND> known_;
 };
+
+// The visible windows of this process from the top down, told apart from
+// `window`.
+std::string Stack(HWND window) {
+  std::string stack;
+  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(w, &pid);
+    if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(w))
+      stack += (stack.empty() ? "" : ", ") + Named(w, window);
+  }
+  return stack;
+}
 
 // `other` told apart from `window`: the window itself, or another's class.
 std::string Named(HWND other, HWND window) {
