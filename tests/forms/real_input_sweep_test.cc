@@ -405,7 +405,15 @@ TEST_P(RealInputSweepTest, EveryClickableControlLightsShowsItsCursorAndTakesARea
     // moves, more than one of them over the window (a lone move into a
     // window over its disabled owner now and then never reached it under
     // Wine).
-    ASSERT_TRUE(real_input::GlideTo(centre, 8));
+    ASSERT_TRUE(real_input::GlideTo(centre, 8)) << [&] {
+      POINT pointer = {};
+      ::GetCursorPos(&pointer);
+      return "the pointer did not reach " + std::to_string(centre.x) + "," +
+             std::to_string(centre.y) + " (client " + std::to_string(at.left) + "," +
+             std::to_string(at.top) + "-" + std::to_string(at.right) + "," +
+             std::to_string(at.bottom) + "); it is at " + std::to_string(pointer.x) + "," +
+             std::to_string(pointer.y);
+    }();
     int state = -1;
     bool seen = false;
     int moves = 0;
