@@ -120,7 +120,18 @@ bool MoveTo(POINT screen) {
     ::SetCursorPos(screen.x, screen.y);
     Send({MouseInput(MOUSEEVENTF_MOVE)});
   }
-  return WaitFor(kSeamWaitMs, [&] { return CursorAt(screen); });
+  // A late report of an earlier move (see ButtonAt) can set the pointer back
+  // after it arrived; it is moved again until it stays.
+  return WaitFor(kSeamWaitMs, [&] {
+    if (CursorAt(screen))
+      return true;
+    Send({MoveInput(screen)});
+    if (!CursorAt(screen)) {
+      ::SetCursorPos(screen.x, screen.y);
+      Send({MouseInput(MOUSEEVENTF_MOVE)});
+    }
+    return false;
+  });
 }
 
 bool GlideTo(POINT screen, int steps) {
@@ -135,6 +146,10 @@ bool GlideTo(POINT screen, int steps) {
       return false;
   }
   return true;
+}
+
+bool Nudge(POINT screen) {
+  return MoveTo(POINT{screen.x + 1, screen.y}) && MoveTo(screen);
 }
 
 bool WheelAt(POINT screen, int delta) {

@@ -32,6 +32,15 @@ bool MoveTo(POINT screen);
 // would, so every window on the way sees the pointer pass.
 bool GlideTo(POINT screen, int steps);
 
+// Moves the pointer a pixel aside and back onto `screen` (where it may
+// already be), so the window there is told afresh that the pointer rests on
+// that point. A pointer can rest where its window never saw it arrive: the
+// system sends no move for a pointer already at its place, and under Wine a
+// move sent from another thread while the window's thread is still taking
+// the move before (its hit test) is folded into that one and dropped with
+// it, the window then knowing only the earlier point.
+bool Nudge(POINT screen);
+
 // One turn of the wheel by `delta` (WHEEL_DELTA per notch; negative turns
 // towards the player) at `screen`, where the pointer goes with the turn.
 bool WheelAt(POINT screen, int delta);
