@@ -81,15 +81,18 @@ bool ResolveLink(const std::string& text,
 
 namespace {
 
-// Creating the game's mutex without taking it tells whether it exists. An
-// existing mutex that this process may not open exists all the same.
+// Opening the game's mutex tells whether it exists; an existing mutex that
+// this process may not open exists all the same. It is only ever opened,
+// never made: a probe that made the name for a moment (as creating it to
+// look would) was taken for a running game by a probe on another thread, and
+// the game was not started.
 bool InstanceMutexExists() {
-  ::SetLastError(ERROR_SUCCESS);
-  HANDLE mutex = ::CreateMutexW(nullptr, FALSE, GameLaunch::kInstanceMutexName);
-  const DWORD error = ::GetLastError();
-  if (mutex)
+  HANDLE mutex = ::OpenMutexW(SYNCHRONIZE, FALSE, GameLaunch::kInstanceMutexName);
+  if (mutex) {
     ::CloseHandle(mutex);
-  return error == ERROR_ALREADY_EXISTS || (!mutex && error == ERROR_ACCESS_DENIED);
+    return true;
+  }
+  return ::GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 // MainForm built from the launcher's theme on thread 0.
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/command_line.h"
@@ -219,6 +221,33 @@ TEST_F(GameProcessTest, SlotOneStartsNothing) {
     starts += line.compare(0, 6, "start ") == 0;
   EXPECT_EQ(1, starts);
   EXPECT_FALSE(Logged("already-running"));
+}
+
+// The window's game button asks whether a game runs on thread 0 while the
+// worker asks for a free slot before it starts one; with no game, neither may
+// ever see one (a probe that made the name for a moment was seen by the other
+// and the game was not started, with a "too many games" box instead).
+TEST_F(GameProcessTest, ProbesOnTwoThreadsAtOnceSeeNoGameThatIsNotThere) {
+  constexpr int kRounds = 3000;
+  std::atomic<bool> go{false};
+  std::atomic<int> seen{0};
+  std::thread button([&] {
+    while (!go.load()) {
+    }
+    for (int i = 0; i < kRounds; ++i)
+      seen += store_.IsGameRunning() ? 1 : 0;
+  });
+  std::thread worker([&] {
+    while (!go.load()) {
+    }
+    std::vector<int32_t> free_slots;
+    for (int i = 0; i < kRounds; ++i)
+      seen += store_.CountRunningGames(&free_slots);
+  });
+  go = true;
+  button.join();
+  worker.join();
+  EXPECT_EQ(0, seen.load());
 }
 
 struct NotifyCase {
