@@ -118,9 +118,11 @@ TEST_F(LauncherProcessTest, StartsTicksAndShutsDownInOrder) {
         << tick;
   }
 
+  // The update flow's own steps ("Flow/...") run beside start-up and shut-down
+  // at their own pace; the order asked here is that of the threads' set-up.
   std::vector<std::string> steps;
   for (const std::string& line : trace) {
-    if (!Contains(kTicks, line))
+    if (!Contains(kTicks, line) && line.rfind("Flow/", 0) != 0)
       steps.push_back(line);
   }
   EXPECT_EQ(kOrder, steps);
