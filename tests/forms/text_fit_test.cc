@@ -7,11 +7,17 @@
 // than its rectangle is cut on screen. Only a line in a control that takes
 // the layout's width and asks for an ellipsis may end in one.
 //
-// One process per tool (one test each), run twice, once per scale.
+// One process per tool and scale, all started at once before the first case
+// (their windows wait on fades and slides far more than they compute, and
+// each reads back only its own offscreen render and tree); one case per tool
+// then reads its two runs.
 #include <windows.h>
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/data/language_tables.h"
@@ -83,13 +89,77 @@ void CollectCutTexts(const Json::Value& node, const std::string& where, std::vec
     CollectCutTexts(child, where, cut);
 }
 
-class TextFitTest : public testing::TestWithParam<Tool> {};
+const Tool kTools[] = {{"MainPages", TVL_PAGE_SHOTS},
+                       {"Settings", TVL_SETTING_SHOTS},
+                       {"Dialogs", TVL_DIALOG_SHOTS},
+                       {"Boxes", TVL_BOX_SHOTS}};
+constexpr int kScales[] = {100, 150};
+
+// One tool's run at one scale: where it wrote, and how it ended.
+struct ToolRun {
+  test::TempDir out;
+  int status = -2;
+};
+
+class TextFitTest : public testing::TestWithParam<Tool> {
+ public:
+  static void SetUpTestSuite() {
+    runs_ = new std::map<std::string, std::unique_ptr<ToolRun>>;
+    std::vector<std::thread> waiting;
+    for (const Tool& tool : kTools) {
+      if (!Selected(tool))
+        continue;
+      for (int scale : kScales) {
+        ToolRun* run = new ToolRun;
+        (*runs_)[Key(tool, scale)].reset(run);
+        waiting.emplace_back(
+            [run, exe = tool.exe, scale] { run->status = RunTool(exe, run->out.path(), scale); });
+      }
+    }
+    for (std::thread& thread : waiting)
+      thread.join();
+  }
+  static void TearDownTestSuite() {
+    delete runs_;
+    runs_ = nullptr;
+  }
+
+ protected:
+  // Whether the run's filter keeps the tool's case (a run of one case starts
+  // one tool only).
+  static bool Selected(const Tool& tool) {
+    const testing::TestSuite* suite = testing::UnitTest::GetInstance()->current_test_suite();
+    const std::string suffix = std::string("/") + tool.name;
+    for (int i = 0; suite && i < suite->total_test_count(); ++i) {
+      const std::string name = suite->GetTestInfo(i)->name();
+      if (suite->GetTestInfo(i)->should_run() && name.size() > suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return true;
+    }
+    return false;
+  }
+  static std::string Key(const Tool& tool, int scale) {
+    return std::string(tool.name) + "@" + std::to_string(scale);
+  }
+  static ToolRun& Run(const Tool& tool, int scale) {
+    std::unique_ptr<ToolRun>& run = (*runs_)[Key(tool, scale)];
+    if (!run)
+      run = std::make_unique<ToolRun>();
+    return *run;
+  }
+
+ private:
+  static std::map<std::string, std::unique_ptr<ToolRun>>* runs_;
+};
+
+std::map<std::string, std::unique_ptr<ToolRun>>* TextFitTest::runs_ = nullptr;
 
 TEST_P(TextFitTest, EveryLabelFitsInEveryLanguageAt100And150Percent) {
   std::vector<std::string> cut;
-  for (int scale : {100, 150}) {
-    test::TempDir out;
-    ASSERT_EQ(0, RunTool(GetParam().exe, out.path(), scale)) << scale;
+  for (int scale : kScales) {
+    ToolRun& run = Run(GetParam(), scale);
+    test::TempDir& out = run.out;
+    ASSERT_EQ(0, run.status) << scale;
     const std::vector<std::wstring> trees = TreeFiles(out.path());
     // Every language made at least one window.
     ASSERT_GE(trees.size(), static_cast<size_t>(kLanguageCount)) << scale;
@@ -111,10 +181,7 @@ TEST_P(TextFitTest, EveryLabelFitsInEveryLanguageAt100And150Percent) {
 INSTANTIATE_TEST_SUITE_P(
     Windows,
     TextFitTest,
-    testing::Values(Tool{"MainPages", TVL_PAGE_SHOTS},
-                    Tool{"Settings", TVL_SETTING_SHOTS},
-                    Tool{"Dialogs", TVL_DIALOG_SHOTS},
-                    Tool{"Boxes", TVL_BOX_SHOTS}),
+    testing::ValuesIn(kTools),
     [](const testing::TestParamInfo<Tool>& info) { return std::string(info.param.name); });
 
 }  // namespace
