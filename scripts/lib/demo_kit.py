@@ -228,7 +228,9 @@ class Ui:
             if node is not None and node.get("enabled"):
                 break
             if time.monotonic() > deadline:
-                raise Failure(f"no enabled {name} to click in {window}")
+                seen = ("its tree could not be read" if not tree else
+                        "not shown" if node is None else "shown but disabled")
+                raise Failure(f"no enabled {name} to click in {window} ({seen})")
             time.sleep(0.2)
             tree = self.tree(window)
         self.click_node(node, window)

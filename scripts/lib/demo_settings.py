@@ -37,9 +37,10 @@ VERSION_4 = "10077_4_0"
 # the update is one transfer.
 BIG_FILE = "data/stream.pak"
 BIG_SIZE = 31 << 20
-# The server's pace for it, so that it still runs while the settings are clicked (some three
-# minutes; a busy machine takes most of them for the clicks), and a limit well below it.
-SERVED_RATE = 160_000
+# The server's pace for it, so that it still runs while the settings are clicked (some five
+# minutes: a machine with every core busy took more than three for the clicks before the
+# confirm), and a limit well below it.
+SERVED_RATE = 110_000
 LIMIT_KB = 200
 # What one transfer gets of a limit (the five that may run at once share it).
 PER_TRANSFER = LIMIT_KB * 204
@@ -200,8 +201,13 @@ def run_value():
 
 
 def saved_settings(launcher):
-    with open(os.path.join(launcher.run, "save", "EnvConfig.json"), encoding="utf-8") as f:
-        saved = json.load(f)
+    """The saved settings and a line showing them; none while the file is missing or being
+    written."""
+    try:
+        with open(os.path.join(launcher.run, "save", "EnvConfig.json"), encoding="utf-8") as f:
+            saved = json.load(f)
+    except (OSError, ValueError):
+        saved = {}
     keys = ("languageType", "automaticStart", "downloadLimit", "downloadSpeed")
     return saved, ", ".join(f"{k} {saved.get(k)!r}" for k in keys)
 
@@ -281,9 +287,17 @@ def run_settings(steps, build, content, server, mine):
     steps.render(SETTINGS_WINDOW)
     ui.click("btn_confirm", window=SETTINGS_WINDOW)
     confirmed = time.monotonic()
+
+    # The click returns once pressed; the launcher saves when it handles it, on a busy
+    # machine some time later.
+    def holds_confirmed(saved):
+        return saved.get("languageType") == GERMAN_INDEX and saved.get("automaticStart") and \
+            saved.get("downloadLimit") and saved.get("downloadSpeed") == LIMIT_KB
     saved, shown = saved_settings(mine)
-    if saved.get("languageType") != GERMAN_INDEX or not saved.get("automaticStart") or \
-            not saved.get("downloadLimit") or saved.get("downloadSpeed") != LIMIT_KB:
+    while not holds_confirmed(saved) and time.monotonic() < confirmed + 30:
+        time.sleep(0.2)
+        saved, shown = saved_settings(mine)
+    if not holds_confirmed(saved):
         raise kit.Failure(f"EnvConfig.json does not hold the confirmed settings: {shown}")
     print(f"  confirmed; save/EnvConfig.json: {shown}")
     run = run_value()
@@ -338,8 +352,8 @@ def run_settings(steps, build, content, server, mine):
     ui.click("btn_confirm", window=SETTINGS_WINDOW)
     serve_version_4(server, None)
     # The transfer the restart resumed keeps the pace it was served at: the rest of the file may
-    # take up to three and a half minutes.
-    wait_state(build, f"the update to {VERSION_4}", 300000)
+    # take up to five minutes.
+    wait_state(build, f"the update to {VERSION_4}", 480000)
     # The update the restart continued by itself plays at its end, as a continue does: that
     # game is closed, so that the demo's own launcher finds none running.
     deadline = time.monotonic() + 30
