@@ -2,7 +2,8 @@
 // window (tests/forms/real_input_sweep.h says what each control must do).
 // The rows: the settings window's frame (close button, tabs, cancel,
 // confirm) and each of its pages, the install-folder window, the
-// pre-download confirmation and popup, the message box and the options box.
+// pre-download confirmation and popup, the message box and the options box;
+// the main window has rows of its own (main_window_sweep_test.cc).
 //
 // A window or box the click opened is closed before the next control.
 #include <windows.h>
