@@ -1,17 +1,19 @@
 // A player's pointer over every control of the main window that reacts to a
 // click (tests/forms/real_input_sweep.h says what each must do), in each
 // page the asset area shows: the install page, the check, the download, the
-// download held, and the game at rest with the game button. Every row sweeps
-// the whole window, so the caption's gear, minimise and close buttons and
-// the link row are met in every page.
+// download held, and the game at rest with the game button; and at rest
+// beside a pre-download offered and one downloading. Every row sweeps the
+// whole window, so the caption's gear, minimise and close buttons and the
+// link row are met in every page.
 //
 // Nothing real starts: the flow's starts are noted by the store's state
 // factories, the links' addresses by its shell seam, and the close's hide
 // and exit are kept from the window and noted; the install folder's button
-// opens the real install-folder window over the main window, and the gear
-// the real settings window, each closed again before the next control. The
-// pause button drives the process's download manager, whose reports reach
-// this window as they reach the launcher's.
+// opens the real install-folder window over the main window, the
+// pre-download's start the real confirmation and the gear the real settings
+// window, each closed again before the next control. The pause buttons drive
+// the process's download manager, whose reports reach this window as they
+// reach the launcher's.
 #include <windows.h>
 
 #include <functional>
@@ -24,9 +26,11 @@
 #include "app/pipeline_hooks.h"
 #include "app/store_download_events.h"
 #include "base/critical_section.h"
+#include "forms/dialogs/pre_dlc_form.h"
 #include "forms/dialogs/setup_path_form.h"
 #include "forms/main/main_form.h"
 #include "forms/main/pages/page_windows.h"
+#include "forms/main/pages/predownload_rules.h"
 #include "gtest/gtest.h"
 #include "tests/app/store_threads.h"
 #include "tests/app/test_paths.h"
@@ -34,7 +38,6 @@
 #include "tests/forms/real_input_sweep.h"
 #include "tests/support/temp_dir.h"
 #include "tools/driver/real_input.h"
-#include "ui/box/box.h"
 #include "ui/control/button.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
@@ -89,10 +92,13 @@ struct MainSweepRow {
   // The flow's state as thread 1 published it.
   int32_t type;
   int32_t phase;
-  // The downloads held before the sweep, and after it (the pause button's
-  // click toggles them).
+  // The downloads held before the sweep, and after it (the pause buttons'
+  // clicks toggle them).
   bool paused;
   bool paused_after;
+  // The pre-download area's page (MainComponents::kPreDownloadPage...): a
+  // pre-download offered, or running (its state at the download step).
+  int32_t predownload_page;
   // Controls the row must find among those it sweeps.
   std::vector<const char*> expected;
   // Lines the row's clicks must leave among the notes.
@@ -134,6 +140,12 @@ class MainWindowSweepTest : public MainWindowTest,
           form->SetResultCallback(std::move(result));
           return form->ShowModal(owner);
         };
+    MainComponents::GetPageWindows().open_predownload_confirm =
+        [this](HWND owner, MainComponents::WindowResult result) {
+          auto* form = new PreDlcForm(&store_);
+          form->SetResultCallback(std::move(result));
+          return form->ShowModal(owner);
+        };
     download_events_ = std::make_unique<StoreDownloadEvents>(&store_);
     SetDownloadEvents(download_events_.get());
 
@@ -153,6 +165,11 @@ class MainWindowSweepTest : public MainWindowTest,
     });
     store_.published.SetCurrent(row.type, row.phase);
     Send(LauncherMessage::kRefreshState);
+    if (row.predownload_page != MainComponents::kPreDownloadPageNone) {
+      const bool running = row.predownload_page == MainComponents::kPreDownloadPageDownload;
+      store_.published.SetPreDownload(running, running ? 5 : 0);
+      Send(LauncherMessage::kPreDownloadStatus, static_cast<WPARAM>(row.predownload_page), 0);
+    }
     if (row.paused) {
       // Held as the player's pause holds them: on thread 1, the report
       // reaching the window.
@@ -256,14 +273,18 @@ TEST_P(MainWindowSweepTest, EveryClickableControlLightsShowsItsCursorAndTakesARe
         << "no \"" << effect << "\" among the notes:\n"
         << notes;
   // The pause button's click reached the download manager, whose report
-  // reached the window.
+  // reached the page that shows it: the game button's text, or during a
+  // pre-download its own page.
+  const bool predownloading = row.predownload_page == MainComponents::kPreDownloadPageDownload;
   EXPECT_TRUE(WaitUntil([&] {
     bool paused = false;
     threads_->RunOn(1, [&] { paused = PipelineHooks::DownloadsPaused(); });
-    return paused == row.paused_after &&
-           (GameButtonTextId() == MainForm::kPausedTextId) == row.paused_after;
+    const bool shown = predownloading ? store_.preDownloadPaused.load()
+                                      : GameButtonTextId() == MainForm::kPausedTextId;
+    return paused == row.paused_after && shown == row.paused_after;
   })) << "the downloads are " << (row.paused_after ? "not held" : "held")
-      << " after the sweep; the game button says " << Utf8(GameButtonTextId());
+      << " after the sweep, or the window does not show it; the game button says "
+      << Utf8(GameButtonTextId());
   // Each link opened its own address.
   for (const std::string& address : addresses)
     EXPECT_NE(std::string::npos, notes.find("open " + address + "\n"))
@@ -271,23 +292,35 @@ TEST_P(MainWindowSweepTest, EveryClickableControlLightsShowsItsCursorAndTakesARe
         << notes;
 }
 
+constexpr int32_t kNoPreDownload = MainComponents::kPreDownloadPageNone;
+
 // The caption's buttons, met in every row.
 #define CAPTION "btn_settings", "minbtn", "btn_close"
 
 const MainSweepRow kRows[] = {
     // Nothing installed: the install page's folder button and the game
     // button's install.
-    {"Install", false, 7, 1, false, false, {CAPTION, "btn_set_path", "btn_game"},
+    {"Install", false, 7, 1, false, false, kNoPreDownload, {CAPTION, "btn_set_path", "btn_game"},
      {"hide to tray", "start phase 1"}},
     // The files are checked: nothing in the page takes a click, the game
     // button waits.
-    {"Check", true, 2, 1, false, false, {CAPTION}, {"hide to tray"}},
+    {"Check", true, 2, 1, false, false, kNoPreDownload, {CAPTION}, {"hide to tray"}},
     // The download runs: its pause button.
-    {"Download", true, 5, 1, false, true, {CAPTION, "btn_download_ctrl"}, {"hide to tray"}},
+    {"Download", true, 5, 1, false, true, kNoPreDownload, {CAPTION, "btn_download_ctrl"},
+     {"hide to tray"}},
     // The download held: the same button continues it.
-    {"Paused", true, 5, 1, true, false, {CAPTION, "btn_download_ctrl"}, {"hide to tray"}},
+    {"Paused", true, 5, 1, true, false, kNoPreDownload, {CAPTION, "btn_download_ctrl"},
+     {"hide to tray"}},
     // Installed and current, at rest: the game button plays.
-    {"AtRest", true, 7, 1, false, false, {CAPTION, "btn_game"}, {"hide to tray", "start phase 1"}},
+    {"AtRest", true, 7, 1, false, false, kNoPreDownload, {CAPTION, "btn_game"},
+     {"hide to tray", "start phase 1"}},
+    // At rest with a pre-download offered: its start button asks first (the
+    // confirmation window, closed unanswered).
+    {"PreDownloadOffered", true, 7, 1, false, false, MainComponents::kPreDownloadPageBefore,
+     {CAPTION, "btn_game", "btn_download_ctrl"}, {"hide to tray", "start phase 1"}},
+    // At rest with a pre-download downloading: its pause button holds it.
+    {"PreDownloadRunning", true, 7, 1, false, true, MainComponents::kPreDownloadPageDownload,
+     {CAPTION, "btn_game", "btn_download_ctrl"}, {"hide to tray", "start phase 1"}},
 };
 
 #undef CAPTION
