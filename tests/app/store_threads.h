@@ -19,6 +19,7 @@
 #include "base/thread_registry.h"
 #include "tests/support/recording_box.h"
 #include "tests/base/thread_test_util.h"
+#include "ui/core/ui_globals.h"
 
 namespace test {
 
@@ -93,6 +94,20 @@ class StoreThreads {
   // Waits until every task posted to `id` before this call has run.
   bool Drain(int id) {
     return RunOn(id, [] {});
+  }
+
+  // Runs `task` on thread 0 with the framework's window behind `window`.
+  // False when it did not run, or the handle is not (or no longer) one of
+  // the framework's windows.
+  bool OnWindow(HWND window, const std::function<void(ui::Window*)>& task) {
+    bool found = false;
+    const bool ran = RunOn(0, [&] {
+      if (ui::Window* framework_window = ui::UiGlobals::FindWindowByHandle(window)) {
+        found = true;
+        task(framework_window);
+      }
+    });
+    return ran && found;
   }
 
   HWND main_window() { return plain_window_; }

@@ -139,14 +139,7 @@ bool BoxWindowTest::ClickRect(HWND box, const RECT& rect) {
 }
 
 bool BoxWindowTest::OnBox(HWND box, const std::function<void(ui::Window*)>& task) {
-  bool found = false;
-  const bool ran = threads_->RunOn(0, [&] {
-    if (ui::Window* window = ui::UiGlobals::FindWindowByHandle(box)) {
-      found = true;
-      task(window);
-    }
-  });
-  return ran && found;
+  return threads_->OnWindow(box, task);
 }
 
 }  // namespace test

@@ -40,7 +40,6 @@
 #include "tools/driver/real_input.h"
 #include "ui/control/button.h"
 #include "ui/core/test_seam.h"
-#include "ui/core/ui_globals.h"
 #include "update/download/download_events.h"
 
 namespace test {
@@ -205,14 +204,7 @@ class MainWindowSweepTest : public MainWindowTest,
 
   // RealInputSweep:
   bool OnSweptWindow(HWND window, const std::function<void(ui::Window*)>& task) override {
-    bool found = false;
-    const bool ran = threads_->RunOn(0, [&] {
-      if (ui::Window* w = ui::UiGlobals::FindWindowByHandle(window)) {
-        found = true;
-        task(w);
-      }
-    });
-    return ran && found;
+    return threads_->OnWindow(window, task);
   }
   HWND ShowAgain() override {
     ADD_FAILURE() << "a click ended the main window";
