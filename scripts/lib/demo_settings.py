@@ -12,7 +12,8 @@ and in Arabic. The launcher is restarted and shows the settings kept. Last the s
 demo's own launcher is started again, serving version 1 as before.
 
 Everything goes through tvl_driver and the test seam: trees, renders, clicks at a control's
-centre, the wheel and typing as posted messages. Standard library only.
+centre, the wheel and typing, all as real input (the system hit-tests each, as for a player).
+Standard library only.
 """
 
 import json
