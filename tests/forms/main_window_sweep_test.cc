@@ -154,7 +154,7 @@ class MainWindowSweepTest : public MainWindowTest,
     g_notes = &notes_;
     threads_->RunOn(0, [this] {
       store_.SetShellOpenForTesting(
-          [this](HWND, const std::wstring& url) { notes_.Add("open " + Utf8(url)); });
+          [this](HWND, const std::wstring& url) { notes_.Add("open " + Narrow(url)); });
       // The link row as the launcher fills it from the theme's common
       // configuration.
       store_.LoadCommonConfig();
@@ -276,7 +276,7 @@ TEST_P(MainWindowSweepTest, EveryClickableControlLightsShowsItsCursorAndTakesARe
     return paused == row.paused_after && shown == row.paused_after;
   })) << "the downloads are " << (row.paused_after ? "not held" : "held")
       << " after the sweep, or the window does not show it; the game button says "
-      << Utf8(GameButtonTextId());
+      << Narrow(GameButtonTextId());
   // Each link opened its own address.
   for (const std::string& address : addresses)
     EXPECT_NE(std::string::npos, notes.find("open " + address + "\n"))

@@ -4,6 +4,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/app/store_threads.h"
+#include "tests/app/test_paths.h"
 #include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
 #include "ui/box/box.h"
@@ -182,13 +183,13 @@ std::vector<Swept> RealInputSweep::Clickable(HWND window,
               at.bottom > at.top) {
             Swept swept;
             swept.path = path;
-            swept.name = Utf8(control->GetName());
+            swept.name = Narrow(control->GetName());
             swept.hand = control->GetCursorType() == ui::kCursorHand;
             auto* element = dynamic_cast<ui::ListContainerElement*>(control);
             auto* list = element ? dynamic_cast<ui::ListBox*>(element->GetOwner()) : nullptr;
             if (element && list) {
               // A list's element is chosen through its list.
-              swept.actions.push_back(Utf8(list->GetName()) + " select");
+              swept.actions.push_back(Narrow(list->GetName()) + " select");
             } else if (element) {
               swept.actions.push_back(kNoList);
             } else {
@@ -220,12 +221,6 @@ ui::Rect RealInputSweep::Shown(ui::Control* control) {
   const ui::Point scroll = control->GetScrollOffset();
   rect.Offset(-scroll.x, -scroll.y);
   return rect;
-}
-
-std::string RealInputSweep::Utf8(const std::wstring& text) {
-  char out[512] = {};
-  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out, sizeof(out), nullptr, nullptr);
-  return out;
 }
 
 bool RealInputSweep::OnControl(HWND window,

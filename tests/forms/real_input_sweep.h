@@ -89,7 +89,6 @@ class RealInputSweep {
 
   // Where `control` is drawn and hit, in client pixels (as the seam gives it).
   static ui::Rect Shown(ui::Control* control);
-  static std::string Utf8(const std::wstring& text);
 };
 
 // The visible windows of this process from the top down, told apart from

@@ -104,14 +104,12 @@ struct ToolRun {
 class TextFitTest : public testing::TestWithParam<Tool> {
  public:
   static void SetUpTestSuite() {
-    runs_ = new std::map<std::string, std::unique_ptr<ToolRun>>;
     std::vector<std::thread> waiting;
     for (const Tool& tool : kTools) {
       if (!Selected(tool))
         continue;
       for (int scale : kScales) {
-        ToolRun* run = new ToolRun;
-        (*runs_)[Key(tool, scale)].reset(run);
+        ToolRun* run = (runs_[Key(tool, scale)] = std::make_unique<ToolRun>()).get();
         waiting.emplace_back(
             [run, exe = tool.exe, scale] { run->status = RunTool(exe, run->out.path(), scale); });
       }
@@ -119,10 +117,7 @@ class TextFitTest : public testing::TestWithParam<Tool> {
     for (std::thread& thread : waiting)
       thread.join();
   }
-  static void TearDownTestSuite() {
-    delete runs_;
-    runs_ = nullptr;
-  }
+  static void TearDownTestSuite() { runs_.clear(); }
 
  protected:
   // Whether the run's filter keeps the tool's case (a run of one case starts
@@ -141,18 +136,14 @@ class TextFitTest : public testing::TestWithParam<Tool> {
   static std::string Key(const Tool& tool, int scale) {
     return std::string(tool.name) + "@" + std::to_string(scale);
   }
-  static ToolRun& Run(const Tool& tool, int scale) {
-    std::unique_ptr<ToolRun>& run = (*runs_)[Key(tool, scale)];
-    if (!run)
-      run = std::make_unique<ToolRun>();
-    return *run;
-  }
+  // Made by SetUpTestSuite for every case the run keeps.
+  static ToolRun& Run(const Tool& tool, int scale) { return *runs_.at(Key(tool, scale)); }
 
  private:
-  static std::map<std::string, std::unique_ptr<ToolRun>>* runs_;
+  static std::map<std::string, std::unique_ptr<ToolRun>> runs_;
 };
 
-std::map<std::string, std::unique_ptr<ToolRun>>* TextFitTest::runs_ = nullptr;
+std::map<std::string, std::unique_ptr<ToolRun>> TextFitTest::runs_;
 
 TEST_P(TextFitTest, EveryLabelFitsInEveryLanguageAt100And150Percent) {
   std::vector<std::string> cut;
