@@ -95,6 +95,8 @@ class LauncherProcess {
     return static_cast<int>(code);
   }
 
+  // The launcher's window as soon as it carries the launcher's property: it
+  // is made then, but shown only a moment later.
   HWND WaitForWindow(DWORD timeout_ms = kLauncherWaitMs) {
     HWND window = nullptr;
     WaitUntil(
@@ -103,6 +105,15 @@ class LauncherProcess {
           return window != nullptr || ::WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0;
         },
         timeout_ms);
+    return window;
+  }
+
+  // The launcher's window once it is shown, as a player first sees it; null
+  // when it was not shown in time.
+  HWND WaitForShownWindow(DWORD timeout_ms = kLauncherWaitMs) {
+    HWND window = WaitForWindow(timeout_ms);
+    if (!window || !WaitUntil([&] { return ::IsWindowVisible(window) != FALSE; }, timeout_ms))
+      return nullptr;
     return window;
   }
 

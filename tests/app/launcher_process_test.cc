@@ -144,7 +144,11 @@ TEST_F(LauncherProcessTest, ClosingTheWindowEndsTheProcessWithZero) {
 TEST_F(LauncherProcessTest, SecondStartShowsTheFirstFromTheTrayAndEnds) {
   LauncherProcess first;
   ASSERT_TRUE(first.Start(dir_.path(), L"", TracePath()));
-  HWND window = first.WaitForWindow();
+  // Hidden once shown, as only a shown window can be: the window exists a
+  // moment before start-up shows it, and a hide asked for in that moment
+  // came after the show, when the second launcher had already found the
+  // window shown and left it as it was.
+  HWND window = first.WaitForShownWindow();
   ASSERT_NE(nullptr, window);
   ::PostMessageW(window, LauncherMessage::kHideToTray, 0, 0);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(window); }));

@@ -442,7 +442,7 @@ TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
 
   LauncherProcess next;
   ASSERT_TRUE(next.Start(dir_.path(), L"", dir_.Join(L"trace2.txt")));
-  HWND window = next.WaitForWindow();
+  HWND window = next.WaitForShownWindow();
   EXPECT_NE(nullptr, window) << "a new launcher showed no window";
   if (window)
     ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
