@@ -14,6 +14,22 @@
 
 namespace {
 
+// The window a player sees in front of `window`: the window itself, or while
+// a modal window (a box, the settings, the system's folder browser) has
+// disabled it, the enabled popup at the end of its chain. A disabled window
+// made foreground hands the activation straight on to that popup, and a
+// menu shown just before loses the foreground with it and closes.
+HWND FrontWindowOf(HWND window) {
+  HWND front = window;
+  for (int depth = 0; depth < 8 && !::IsWindowEnabled(front); ++depth) {
+    HWND popup = ::GetLastActivePopup(front);
+    if (!popup || popup == front)
+      break;
+    front = popup;
+  }
+  return front;
+}
+
 // A UTF-16 field of the request: up to its first zero or its end, whichever
 // comes first, so a field without a terminator is cut at its size.
 std::wstring ReadField(const unsigned char* record, size_t offset, size_t chars) {
@@ -131,7 +147,7 @@ void NotifyTrayData::ShowPopupMenu() {
   POINT cursor = {};
   ::GetCursorPos(&cursor);
   // Without the foreground the menu would not close on a click elsewhere.
-  ::SetForegroundWindow(hwnd_);
+  ::SetForegroundWindow(FrontWindowOf(hwnd_));
   ::TrackPopupMenuEx(popup_menu_, TPM_BOTTOMALIGN | TPM_LEFTALIGN, cursor.x, cursor.y, hwnd_,
                      nullptr);
   ::SendMessageW(hwnd_, WM_NULL, 0, 0);

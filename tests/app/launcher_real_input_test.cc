@@ -6,7 +6,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/launcher_message.h"
 #include "gtest/gtest.h"
@@ -80,12 +83,14 @@ class LauncherRealInputTest : public testing::Test {
   }
 
   // A point of the caption strip that no control of its own takes: the
-  // title's label, whose click drags the window.
+  // title's label, whose click drags the window ("wnd_title", or "title" in
+  // the install-folder window).
   static bool TitlePoint(HWND window, POINT* point) {
     std::string tree;
     seam::ControlInfo title;
     if (!seam::Ask(window, seam::kTree, &tree) ||
-        !seam::FindVisibleControl(tree, "wnd_title", &title))
+        (!seam::FindVisibleControl(tree, "wnd_title", &title) &&
+         !seam::FindVisibleControl(tree, "title", &title)))
       return false;
     *point = real_input::CentreOnScreen(window, title.rect);
     return true;
@@ -232,8 +237,9 @@ TEST_F(LauncherRealInputTest, ARealHoverShowsTheControlsTooltip) {
     // A second's rest, with room for a loaded machine.
     EXPECT_TRUE(WaitUntil([&] { return (tip = test::ShownTooltipOf(window)) != nullptr; }, 2000))
         << "no tooltip after resting on the control";
-    if (tip)
+    if (tip) {
       EXPECT_EQ(expected, WindowTextUtf8(tip));
+    }
     ASSERT_TRUE(real_input::Rest());
     EXPECT_TRUE(WaitUntil([&] { return test::ShownTooltipOf(window) == nullptr; }));
   };
@@ -254,8 +260,14 @@ enum class UnderWay {
   kSettingsOpen,
   kMainWindowMoving,
   kSettingsMoving,
-  kBoxOpen,
-  kFolderBrowserOpen
+  kOptionsBoxOpen,
+  kFolderBrowserOpen,
+  // The settings' game folder chosen in the folder browser is no game's:
+  // the message box says so, over the settings window.
+  kMessageBoxOpen,
+  // The install page's folder button opens the install-folder window.
+  kInstallFolderOpen,
+  kInstallFolderMoving
 };
 
 // A shown top-level window of class `class_name` in process `pid`; null when
@@ -280,11 +292,13 @@ enum class AskedBy {
   kTrayMenu
 };
 
-struct ExitCase {
+struct UnderWayCase {
   const char* name;
   UnderWay under_way;
-  AskedBy asked_by = AskedBy::kRequest;
 };
+
+// Each state, asked to end both ways.
+using ExitCase = std::tuple<UnderWayCase, AskedBy>;
 
 // The launcher's icon in the notification area as Wine shows it on a display
 // without a tray of its own: a stand-alone tray window (class
@@ -365,24 +379,25 @@ class LauncherExitTest : public LauncherRealInputTest,
                          public testing::WithParamInterface<ExitCase> {};
 
 // An exit request (what the tray menu's Exit and a second launcher send)
-// ends the process at once whatever is open or under way, a window move with
-// the button still held included; a new launcher then shows its window. The
-// tray rows ask it the player's way, through the icon's menu with the real
-// pointer.
+// ends the process at once whatever is open or under way: the settings
+// window, a box, the system's folder browser, the install-folder window, or
+// a window move with the button still held; a new launcher then shows its
+// window. The tray rows ask it the player's way, through the icon's menu
+// with the real pointer.
 TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
   LauncherProcess launcher;
   HWND main = StartLauncher(&launcher);
   ASSERT_NE(nullptr, main);
   HWND moved = nullptr;
-  const UnderWay under_way = GetParam().under_way;
+  const UnderWay under_way = std::get<0>(GetParam()).under_way;
   if (under_way == UnderWay::kSettingsOpen || under_way == UnderWay::kSettingsMoving ||
-      under_way == UnderWay::kFolderBrowserOpen) {
+      under_way == UnderWay::kFolderBrowserOpen || under_way == UnderWay::kMessageBoxOpen) {
     ASSERT_TRUE(real_input::ClickControl(main, "btn_settings"));
     HWND settings = WaitForSettings();
     ASSERT_NE(nullptr, settings);
     if (under_way == UnderWay::kSettingsMoving)
       moved = settings;
-    if (under_way == UnderWay::kFolderBrowserOpen) {
+    if (under_way == UnderWay::kFolderBrowserOpen || under_way == UnderWay::kMessageBoxOpen) {
       // The game folder's search, on the resource page, opens the system's
       // folder browser.
       ASSERT_TRUE(real_input::ClickControl(settings, "1"));
@@ -403,10 +418,34 @@ TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
         return !seam::ReadField(tree, "setting_pages", "scrolling", &scrolling);
       })) << "the search button never came into view";
       ASSERT_TRUE(real_input::ClickControl(settings, "btn_find_game"));
-      EXPECT_TRUE(WaitUntil([&] { return ShownWindowOf(launcher.pid(), L"#32770") != nullptr; }))
+      HWND browser = nullptr;
+      ASSERT_TRUE(WaitUntil(
+          [&] { return (browser = ShownWindowOf(launcher.pid(), L"#32770")) != nullptr; }))
           << "no folder browser showed";
+      if (under_way == UnderWay::kMessageBoxOpen) {
+        // Its OK on the folder it opened with, which holds no game.
+        HWND ok = ::GetDlgItem(browser, IDOK);
+        ASSERT_TRUE(ok && WaitUntil([&] { return ::IsWindowEnabled(ok) != FALSE; }))
+            << "the folder browser's OK never took a click";
+        RECT rect = {};
+        ASSERT_TRUE(::GetClientRect(ok, &rect));
+        const POINT point = real_input::CentreOnScreen(ok, rect);
+        ASSERT_TRUE(real_input::GlideTo(point, 4) && real_input::Click(point));
+        EXPECT_TRUE(WaitUntil([&] { return ShownWindowOf(launcher.pid(), L"MsgBox") != nullptr; }))
+            << "no message box said the folder holds no game";
+      }
     }
-  } else if (under_way == UnderWay::kBoxOpen) {
+  } else if (under_way == UnderWay::kInstallFolderOpen ||
+             under_way == UnderWay::kInstallFolderMoving) {
+    ASSERT_TRUE(real_input::ClickControl(main, "btn_set_path"));
+    HWND install_folder = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      install_folder = ShownWindowOf(launcher.pid(), L"SetupPathForm");
+      return install_folder && WaitLaidOut(install_folder, "btn_close");
+    })) << "the folder button opened no install-folder window";
+    if (under_way == UnderWay::kInstallFolderMoving)
+      moved = install_folder;
+  } else if (under_way == UnderWay::kOptionsBoxOpen) {
     // The first close of a first run asks where closing should go.
     ASSERT_TRUE(real_input::ClickControl(main, "btn_close"));
     EXPECT_TRUE(WaitUntil([&] { return ShownWindowOf(launcher.pid(), L"OptionsBox") != nullptr; }))
@@ -429,7 +468,7 @@ TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
     })) << "the window never followed the held button";
   }
 
-  if (GetParam().asked_by == AskedBy::kTrayMenu) {
+  if (std::get<1>(GetParam()) == AskedBy::kTrayMenu) {
     std::string why;
     ASSERT_TRUE(ExitThroughTrayMenu(launcher.pid(), &why)) << why;
   } else {
@@ -449,22 +488,48 @@ TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
   EXPECT_EQ(0, next.WaitForExit());
 }
 
-const ExitCase kExitCases[] = {
+const UnderWayCase kUnderWay[] = {
     {"NothingOpen", UnderWay::kNothing},
     {"SettingsOpen", UnderWay::kSettingsOpen},
     {"MainWindowBeingMoved", UnderWay::kMainWindowMoving},
     {"SettingsBeingMoved", UnderWay::kSettingsMoving},
-    {"BoxOpen", UnderWay::kBoxOpen},
+    {"OptionsBoxOpen", UnderWay::kOptionsBoxOpen},
     {"FolderBrowserOpen", UnderWay::kFolderBrowserOpen},
-    {"NothingOpenTrayMenu", UnderWay::kNothing, AskedBy::kTrayMenu},
-    {"SettingsOpenTrayMenu", UnderWay::kSettingsOpen, AskedBy::kTrayMenu},
+    {"MessageBoxOpen", UnderWay::kMessageBoxOpen},
+    {"InstallFolderOpen", UnderWay::kInstallFolderOpen},
+    {"InstallFolderBeingMoved", UnderWay::kInstallFolderMoving},
 };
+
+bool IsMove(UnderWay under_way) {
+  return under_way == UnderWay::kMainWindowMoving || under_way == UnderWay::kSettingsMoving ||
+         under_way == UnderWay::kInstallFolderMoving;
+}
+
+// Every state with both ways of asking, but a move with the tray menu: while
+// the button holds a window, the system's move loop has the pointer, and no
+// click reaches the tray.
+std::vector<ExitCase> ExitCases() {
+  std::vector<ExitCase> cases;
+  for (const UnderWayCase& state : kUnderWay) {
+    cases.emplace_back(state, AskedBy::kRequest);
+    if (!IsMove(state.under_way))
+      cases.emplace_back(state, AskedBy::kTrayMenu);
+  }
+  return cases;
+}
+
+void PrintTo(const ExitCase& exit_case, std::ostream* out) {
+  *out << std::get<0>(exit_case).name
+       << (std::get<1>(exit_case) == AskedBy::kTrayMenu ? " through the tray menu" : "");
+}
 
 INSTANTIATE_TEST_SUITE_P(Exit,
                          LauncherExitTest,
-                         testing::ValuesIn(kExitCases),
+                         testing::ValuesIn(ExitCases()),
                          [](const testing::TestParamInfo<ExitCase>& info) {
-                           return std::string(info.param.name);
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == AskedBy::kTrayMenu ? "TrayMenu"
+                                                                                  : "");
                          });
 
 }  // namespace
