@@ -261,9 +261,9 @@ class Ui:
             raise Failure("no tray icon or main window for the tray's double click")
 
     def tray_menu(self, item):
-        """A tray menu item chosen: the icon's right click opens the menu, the keyboard chooses
-        the item. Without a single tray icon, and the tray may be stood in for, the main window
-        gets the menu's command."""
+        """A tray menu item chosen: the icon's right click opens the menu, a click chooses the
+        item, both with the real pointer. Without a single tray icon, and the tray may be stood
+        in for, the main window gets the menu's command."""
         if self.build.drive("tray-menu", TRAY_MENU.index(item)) == 0:
             return
         if not self.tray_stand_in or self.build.drive("post", WM_COMMAND, item, 0) != 0:

@@ -47,6 +47,23 @@ inline HWND FindLauncherWindowOf(DWORD pid) {
   return search.found;
 }
 
+// A shown top-level window of class `class_name` in process `pid`; null when
+// none shows.
+inline HWND ShownWindowOf(DWORD pid, const wchar_t* class_name) {
+  HWND found = nullptr;
+  while ((found = ::FindWindowExW(nullptr, found, class_name, nullptr)) != nullptr) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(found, &owner);
+    if (owner == pid && ::IsWindowVisible(found))
+      return found;
+  }
+  return nullptr;
+}
+
+// The launcher's tray menu: "open", then "exit", one item each.
+constexpr int kTrayMenuItems = 2;
+constexpr int kTrayMenuExit = 1;
+
 // One launcher process; killed when the owner goes with it still running.
 class LauncherProcess {
  public:

@@ -18,10 +18,12 @@
 #include "tests/support/tooltip_window.h"
 #include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
+#include "tools/driver/tray_menu.h"
 
 namespace {
 
 using test::LauncherProcess;
+using test::ShownWindowOf;
 using test::WaitUntil;
 
 // An exit request must end the process: one still there after this long has
@@ -42,18 +44,31 @@ class LauncherRealInputTest : public testing::Test {
     real_input::Rest();
   }
 
-  // Starts the launcher with the seam on; its main window once the game
-  // button is laid out (null when it never was).
+  // Starts the launcher with the seam on; its main window once it is laid
+  // out and its update flow has come to rest (null when it never did). While
+  // the flow still checks, the close button asks to confirm instead of where
+  // closing should go, and the settings' game folder search is disabled: a
+  // loaded machine checks for seconds.
   HWND StartLauncher(LauncherProcess* launcher) {
     if (!launcher->Start(dir_.path(), L"", dir_.Join(L"trace.txt"), L"launcher.exe",
                          L"TVL_UI_TEST_SEAM", L"1"))
       return nullptr;
-    HWND window = launcher->WaitForWindow();
-    // Centred and shown only after it was made.
-    if (!window || !WaitUntil([&] { return ::IsWindowVisible(window) != FALSE; }) ||
-        !WaitLaidOut(window, "btn_settings") || !seam::Sync(window))
+    HWND window = launcher->WaitForShownWindow();
+    if (!window || !WaitLaidOut(window, "btn_settings") || !WaitAtRest(window) ||
+        !seam::Sync(window))
       return nullptr;
     return window;
+  }
+
+  static bool WaitAtRest(HWND window) {
+    return WaitUntil([&] {
+      std::string tree;
+      std::string type;
+      std::string phase;
+      return seam::Ask(window, seam::kTree, &tree) &&
+             seam::ReadField(tree, "", "stateType", &type) &&
+             seam::ReadField(tree, "", "statePhase", &phase) && type == "7" && phase == "1";
+    });
   }
 
   static bool WaitLaidOut(HWND window, const char* name) {
@@ -270,19 +285,6 @@ enum class UnderWay {
   kInstallFolderMoving
 };
 
-// A shown top-level window of class `class_name` in process `pid`; null when
-// none shows.
-HWND ShownWindowOf(DWORD pid, const wchar_t* class_name) {
-  HWND found = nullptr;
-  while ((found = ::FindWindowExW(nullptr, found, class_name, nullptr)) != nullptr) {
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(found, &owner);
-    if (owner == pid && ::IsWindowVisible(found))
-      return found;
-  }
-  return nullptr;
-}
-
 // How the player asks the launcher to end.
 enum class AskedBy {
   // The exit request itself, as a second launcher and the tray menu send it.
@@ -299,81 +301,6 @@ struct UnderWayCase {
 
 // Each state, asked to end both ways.
 using ExitCase = std::tuple<UnderWayCase, AskedBy>;
-
-// The launcher's icon in the notification area as Wine shows it on a display
-// without a tray of its own: a stand-alone tray window (class
-// "__winex11_standalone_tray") holding one small window per icon, the
-// launcher's the only one. Its centre on the screen; false when no icon
-// shows.
-bool TrayIconPoint(POINT* point) {
-  HWND tray = ::FindWindowW(L"__winex11_standalone_tray", nullptr);
-  if (!tray || !::IsWindowVisible(tray))
-    return false;
-  HWND icon = nullptr;
-  while ((icon = ::FindWindowExW(tray, icon, nullptr, nullptr)) != nullptr) {
-    RECT rect = {};
-    if (::IsWindowVisible(icon) && ::GetWindowRect(icon, &rect) && rect.right > rect.left &&
-        rect.bottom > rect.top) {
-      *point = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-      return true;
-    }
-  }
-  return false;
-}
-
-// Ends the launcher through its tray menu with the real pointer: a right
-// click on its icon opens the menu (open, then exit, one item each), and a
-// click on the lower item asks the exit. False, with `why` set, when a step
-// showed nothing.
-bool ExitThroughTrayMenu(DWORD pid, std::string* why) {
-  POINT icon = {};
-  if (!WaitUntil([&] { return TrayIconPoint(&icon); })) {
-    *why = "no tray icon shows; top-level windows:";
-    ::EnumWindows(
-        [](HWND w, LPARAM data) -> BOOL {
-          wchar_t cls[64] = {};
-          wchar_t text[64] = {};
-          ::GetClassNameW(w, cls, 64);
-          ::GetWindowTextW(w, text, 64);
-          char line[300] = {};
-          snprintf(line, sizeof(line), " [%ls \"%ls\" %s]", cls, text,
-                   ::IsWindowVisible(w) ? "shown" : "hidden");
-          *reinterpret_cast<std::string*>(data) += line;
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(why));
-    return false;
-  }
-  if (!real_input::GlideTo(icon, 4)) {
-    *why = "the pointer did not reach the icon";
-    return false;
-  }
-  // Wine's stand-alone tray window now and then drops a right click on a
-  // loaded machine (the driver's tray-menu command meets it too); a player
-  // whose click opened nothing clicks again.
-  HWND menu = nullptr;
-  for (int click = 0; click < 3 && !menu; ++click) {
-    if (!real_input::RightClick(icon)) {
-      *why = "the right click on the icon was refused";
-      return false;
-    }
-    WaitUntil([&] { return (menu = ShownWindowOf(pid, L"#32768")) != nullptr; }, 5000);
-  }
-  if (!menu) {
-    *why = "three right clicks on the tray icon opened no menu";
-    return false;
-  }
-  RECT client = {};
-  ::GetClientRect(menu, &client);
-  RECT exit_item = client;
-  exit_item.top = (client.top + client.bottom) / 2;
-  const POINT exit_point = real_input::CentreOnScreen(menu, exit_item);
-  if (!real_input::GlideTo(exit_point, 4) || !real_input::Click(exit_point)) {
-    *why = "the click on the menu's Exit was refused";
-    return false;
-  }
-  return true;
-}
 
 class LauncherExitTest : public LauncherRealInputTest,
                          public testing::WithParamInterface<ExitCase> {};
@@ -470,7 +397,7 @@ TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
 
   if (std::get<1>(GetParam()) == AskedBy::kTrayMenu) {
     std::string why;
-    ASSERT_TRUE(ExitThroughTrayMenu(launcher.pid(), &why)) << why;
+    ASSERT_TRUE(tray_menu::Choose(test::kTrayMenuExit, test::kTrayMenuItems, &why)) << why;
   } else {
     ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
   }

@@ -55,9 +55,9 @@
 //                                        click on the one icon of the
 //                                        system's tray window; exit 1 when
 //                                        the tray shows no icon or several
-//   tvl_driver tray-menu INDEX           the tray icon's right click, then the
-//                                        real arrow keys and Enter choose the menu
-//                                        item INDEX (0 "open", 1 "exit")
+//   tvl_driver tray-menu INDEX [ITEMS]   the tray icon's right click, then a
+//                                        click on the menu's item INDEX of
+//                                        ITEMS (0 "open", 1 "exit" of 2)
 //   tvl_driver ui-wait NAME [CLASS] [timeout_ms]  exit 0 once a control named
 //                                        NAME is visible and laid out (a
 //                                        rectangle that is not empty)
@@ -97,6 +97,7 @@
 
 #include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
+#include "tools/driver/tray_menu.h"
 
 namespace {
 
@@ -297,46 +298,11 @@ BOOL CALLBACK FindShownDialog(HWND hwnd, LPARAM lparam) {
   return FALSE;
 }
 
-// The icons of the system's tray: the display driver draws each in a window
-// of its own (a child of its tray window), which tells the icon's owner
-// about the mouse events it gets.
-BOOL CALLBACK CollectTrayIcon(HWND hwnd, LPARAM lparam) {
-  wchar_t name[32] = {};
-  ::GetClassNameW(hwnd, name, 32);
-  if (wcscmp(name, L"__winex11_tray_icon") == 0 && ::IsWindowVisible(hwnd))
-    reinterpret_cast<std::vector<HWND>*>(lparam)->push_back(hwnd);
-  return TRUE;
-}
-
-BOOL CALLBACK CollectTrayIcons(HWND hwnd, LPARAM lparam) {
-  ::EnumChildWindows(hwnd, CollectTrayIcon, lparam);
-  return TRUE;
-}
-
-// The one icon the tray shows; null (and a note) when it shows none or several.
-HWND FindTrayIcon() {
-  std::vector<HWND> icons;
-  ::EnumWindows(CollectTrayIcons, reinterpret_cast<LPARAM>(&icons));
-  if (icons.size() == 1)
-    return icons[0];
-  fwprintf(stderr, L"tvl_driver: the tray shows %u icons\n", static_cast<unsigned>(icons.size()));
-  return nullptr;
-}
-
 // The centre of `window` on the screen.
 POINT ScreenCentre(HWND window) {
   RECT client = {};
   ::GetClientRect(window, &client);
   return real_input::CentreOnScreen(window, client);
-}
-
-BOOL CALLBACK FindShownMenu(HWND hwnd, LPARAM lparam) {
-  wchar_t name[16] = {};
-  ::GetClassNameW(hwnd, name, 16);
-  if (!::IsWindowVisible(hwnd) || wcscmp(name, L"#32768") != 0)
-    return TRUE;
-  *reinterpret_cast<HWND*>(lparam) = hwnd;
-  return FALSE;
 }
 
 int TrayClickCommand(int argc, wchar_t** argv) {
@@ -345,47 +311,33 @@ int TrayClickCommand(int argc, wchar_t** argv) {
   const std::wstring kind = argv[2];
   if (kind != L"dbl" && kind != L"right")
     return 2;
-  HWND icon = FindTrayIcon();
-  if (!icon)
+  std::string why;
+  HWND icon = tray_menu::FindIcon(&why);
+  if (!icon) {
+    fwprintf(stderr, L"tvl_driver: %hs\n", why.c_str());
     return 1;
+  }
   if (kind == L"right")
     return real_input::RightClick(ScreenCentre(icon)) ? 0 : 1;
   return real_input::DoubleClick(ScreenCentre(icon)) ? 0 : 1;
 }
 
-// tray-menu INDEX: the icon's right click opens its menu and the arrow keys
-// walk down to the item, Enter choosing it. The click is a real one; Wine's
-// tray icon window does not always open the menu for it at once, so a press
-// and release posted to the icon follow when no menu shows. The keys are
-// posted to the menu window itself: the launcher's activation as the menu
-// opens can leave the keyboard focus elsewhere, and a real key then chooses
-// nothing.
+// tray-menu INDEX [ITEMS]: the icon's right click opens its menu and a click
+// on item INDEX of its ITEMS (2 by default: the launcher's open and exit)
+// chooses it, both with the real pointer.
 int TrayMenuCommand(int argc, wchar_t** argv) {
-  if (argc != 3)
+  if (argc != 3 && argc != 4)
     return 2;
   const int index = _wtoi(argv[2]);
-  HWND icon = FindTrayIcon();
-  if (!icon)
+  const int items = argc == 4 ? _wtoi(argv[3]) : 2;
+  if (index < 0 || items < 1 || index >= items)
+    return 2;
+  std::string why;
+  if (!tray_menu::Choose(index, items, &why)) {
+    fwprintf(stderr, L"tvl_driver: %hs\n", why.c_str());
     return 1;
-  HWND menu = nullptr;
-  const auto menu_shown = [&menu] {
-    menu = nullptr;
-    ::EnumWindows(FindShownMenu, reinterpret_cast<LPARAM>(&menu));
-    return menu != nullptr;
-  };
-  if (!real_input::RightClick(ScreenCentre(icon)) || !WaitFor(3000, menu_shown)) {
-    RECT client = {};
-    ::GetClientRect(icon, &client);
-    const LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
-    if (!::PostMessageW(icon, WM_RBUTTONDOWN, MK_RBUTTON, centre) ||
-        !::PostMessageW(icon, WM_RBUTTONUP, 0, centre) || !WaitFor(5000, menu_shown)) {
-      fwprintf(stderr, L"tvl_driver: the tray icon's menu never showed\n");
-      return 1;
-    }
   }
-  for (int i = 0; i <= index; ++i)
-    ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-  return ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0) ? 0 : 1;
+  return 0;
 }
 
 int DialogClickCommand(int argc, wchar_t** argv) {

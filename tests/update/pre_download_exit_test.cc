@@ -1,0 +1,207 @@
+// launcher.exe at rest with version 2 of the demo game installed and version
+// 3 offered for pre-download by the development server, ended while a
+// pre-download window is open: the confirmation its start button opens, or
+// the popup its progress page shows while the pointer rests on the hint box.
+// The exit comes as the request a second launcher and the tray menu send, or
+// through the real tray menu; the process is gone at once and a new launcher
+// shows its window. Everything the player does here is real input.
+#include <windows.h>
+
+#include <json/json.h>
+
+#include <memory>
+#include <string>
+
+#include "app/launcher_message.h"
+#include "app/util/utf8_path.h"
+#include "gtest/gtest.h"
+#include "tests/app/launcher_process.h"
+#include "tests/support/file_content.h"
+#include "tests/support/temp_dir.h"
+#include "tests/update/dev_server.h"
+#include "tests/update/pipeline_fixture.h"
+#include "tools/driver/real_input.h"
+#include "tools/driver/seam_client.h"
+#include "tools/driver/tray_menu.h"
+
+namespace {
+
+using test::Demo;
+using test::LauncherProcess;
+using test::WaitUntil;
+
+// An exit request must end the process; the bound leaves room for a busy
+// machine's tear-down under Wine (a quiet one ends it in well under 2 s).
+constexpr DWORD kExitBoundMs = 15000;
+
+// The pre-download area's pages ("tab_predlc"): offered, then downloading.
+constexpr char kOffered[] = "1";
+constexpr char kDownloading[] = "2";
+
+// The directory service: the game at /cdn/, the next version at /cdn/pre/,
+// named by the pre_download reply and by "PreDlcAddr".
+constexpr char kService[] = R"({
+    "pre_download": {"info": [{"pc_addr": ["{base}/cdn/pre/"]}]},
+    "gate": {"DlcAddr": ["{base}/cdn/"],
+             "Others": {"PatchOption": 2, "DlcAddr": ["{base}/cdn/"],
+                        "PreDlcAddr": ["{base}/cdn/pre/"]}}})";
+
+enum class Open { kConfirmation, kPopup };
+
+struct PreDownloadExitCase {
+  const char* name;
+  Open open;
+  bool through_tray_menu;
+};
+
+std::string Utf8(const std::wstring& path) {
+  std::string utf8;
+  EXPECT_TRUE(FileUtil::WideToUtf8Path(path, &utf8));
+  return utf8;
+}
+
+std::string JsonText(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  return Json::writeString(builder, value);
+}
+
+class PreDownloadExitTest : public testing::TestWithParam<PreDownloadExitCase> {
+ protected:
+  void SetUp() override {
+    real_input::Rest();
+    run_ = dir_.Join(L"run");
+    ::CreateDirectoryW(run_.c_str(), nullptr);
+    ::CreateDirectoryW(dir_.Join(L"work").c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileW(TVL_LAUNCHER_EXE, (run_ + L"\\launcher.exe").c_str(), FALSE));
+
+    // Version 2 served and installed, version 3 offered beside it.
+    const std::string game_exe = test::ReadFileContent(TVL_FAKEGAME_EXE);
+    ASSERT_FALSE(game_exe.empty());
+    test::Files installed = Demo().v2;
+    installed["TALO.exe"] = game_exe;
+    test::Files next = Demo().v3;
+    next["TALO.exe"] = game_exe;
+    const std::wstring content = dir_.Join(L"content");
+    test::WriteCdnContent(content, installed, test::kVersion2);
+    test::WriteCdnContent(content + L"\\pre", next, test::kVersion3, Demo().patches3,
+                          test::kVersion2);
+    const std::wstring game = run_ + L"\\Tarnvale Game";
+    for (const auto& entry : installed)
+      test::WriteTreeFile(game, entry.first, entry.second);
+    test::WriteTreeFile(game, "version_map.txt", test::MapText(installed, test::kVersion2));
+
+    server_ = std::make_unique<test::DevServer>(content, dir_.Join(L"work"), kService);
+    ASSERT_TRUE(server_->started());
+    // Asked every minute: the idle state's first poll for a pre-download is
+    // then due once the system has been up two minutes, not half an hour.
+    Json::Value overrides(Json::objectValue);
+    overrides["GateURLs"].append(server_->base() + "/gate/");
+    overrides["TrackURL"] = server_->base() + "/track/json_track";
+    overrides["UpdateInterval"] = 1;
+    test::WriteTreeFile(run_, "save/setting.json", JsonText(overrides));
+    Json::Value settings(Json::objectValue);
+    settings["gamePath"] = Utf8(game);
+    test::WriteTreeFile(run_, "save/EnvConfig.json", JsonText(settings));
+  }
+  void TearDown() override {
+    real_input::Release();
+    real_input::Rest();
+  }
+
+  // The shown main window once the pre-download area's page is `page`.
+  HWND WaitForPreDownloadPage(HWND main, const char* page) {
+    const bool shown = WaitUntil(
+        [&] {
+          std::string tree;
+          std::string selected;
+          seam::ControlInfo button;
+          return seam::Ask(main, seam::kTree, &tree) &&
+                 seam::ReadField(tree, "tab_predlc", "selected", &selected) &&
+                 selected == page && seam::FindVisibleControl(tree, "btn_download_ctrl", &button) &&
+                 button.enabled;
+        },
+        90000);
+    return shown ? main : nullptr;
+  }
+
+  std::string Steps(const wchar_t* name) const { return dir_.ReadFile(name); }
+
+  test::TempDir dir_;
+  std::wstring run_;
+  std::unique_ptr<test::DevServer> server_;
+};
+
+TEST_P(PreDownloadExitTest, ExitEndsTheLauncherWithThePreDownloadWindowOpen) {
+  LauncherProcess launcher;
+  ASSERT_TRUE(launcher.Start(run_, L"", dir_.Join(L"trace.txt"), L"launcher.exe",
+                             L"TVL_UI_TEST_SEAM", L"1"));
+  HWND main = launcher.WaitForShownWindow();
+  ASSERT_NE(nullptr, main);
+  ASSERT_NE(nullptr, WaitForPreDownloadPage(main, kOffered))
+      << "no pre-download offered; the launcher's steps:\n"
+      << Steps(L"trace.txt");
+
+  ASSERT_TRUE(real_input::ClickControl(main, "btn_download_ctrl"));
+  HWND confirmation = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    return (confirmation = test::ShownWindowOf(launcher.pid(), L"PreDlcForm")) != nullptr;
+  })) << "the start button opened no confirmation";
+
+  if (GetParam().open == Open::kPopup) {
+    // Confirmed, and sent slowly enough that the progress page stays.
+    ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/pre/*", "rate": 20000}])"));
+    ASSERT_TRUE(WaitUntil([&] {
+      std::string tree;
+      seam::ControlInfo confirm;
+      return seam::Ask(confirmation, seam::kTree, &tree) &&
+             seam::FindVisibleControl(tree, "btn_confirm", &confirm) && confirm.enabled;
+    }));
+    ASSERT_TRUE(real_input::ClickControl(confirmation, "btn_confirm"));
+    ASSERT_NE(nullptr, WaitForPreDownloadPage(main, kDownloading))
+        << "the confirmed pre-download never showed its progress";
+    std::string tree;
+    seam::ControlInfo hint;
+    ASSERT_TRUE(seam::Ask(main, seam::kTree, &tree));
+    ASSERT_TRUE(seam::FindVisibleControl(tree, "box_hint", &hint));
+    ASSERT_TRUE(real_input::GlideTo(real_input::CentreOnScreen(main, hint.rect), 4));
+    ASSERT_TRUE(WaitUntil([&] {
+      return test::ShownWindowOf(launcher.pid(), L"PreDlcPopupForm") != nullptr;
+    })) << "resting on the hint box showed no popup";
+  }
+
+  if (GetParam().through_tray_menu) {
+    std::string why;
+    ASSERT_TRUE(tray_menu::Choose(test::kTrayMenuExit, test::kTrayMenuItems, &why)) << why;
+  } else {
+    ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
+  }
+  EXPECT_EQ(0, launcher.WaitForExit(kExitBoundMs))
+      << "still running after the exit request; its steps:\n"
+      << Steps(L"trace.txt");
+  real_input::Rest();
+
+  LauncherProcess next;
+  ASSERT_TRUE(next.Start(run_, L"", dir_.Join(L"trace2.txt")));
+  HWND window = next.WaitForShownWindow();
+  EXPECT_NE(nullptr, window) << "a new launcher showed no window";
+  if (window)
+    ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, next.WaitForExit());
+}
+
+// The popup shows only while the pointer rests on the hint box: on its way
+// to the tray the pointer leaves it, and the popup closes.
+const PreDownloadExitCase kCases[] = {
+    {"ConfirmationOpen", Open::kConfirmation, false},
+    {"ConfirmationOpenTrayMenu", Open::kConfirmation, true},
+    {"PopupOpen", Open::kPopup, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Exit,
+                         PreDownloadExitTest,
+                         testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<PreDownloadExitCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "tools/driver/tray_menu.h"
+
+#include <cwchar>
+#include <vector>
+
+#include "tools/driver/real_input.h"
+
+namespace tray_menu {
+namespace {
+
+BOOL CALLBACK CollectIcon(HWND hwnd, LPARAM icons) {
+  wchar_t name[32] = {};
+  ::GetClassNameW(hwnd, name, 32);
+  if (wcscmp(name, L"__winex11_tray_icon") == 0 && ::IsWindowVisible(hwnd))
+    reinterpret_cast<std::vector<HWND>*>(icons)->push_back(hwnd);
+  return TRUE;
+}
+
+BOOL CALLBACK CollectIcons(HWND hwnd, LPARAM icons) {
+  ::EnumChildWindows(hwnd, CollectIcon, icons);
+  return TRUE;
+}
+
+BOOL CALLBACK FindShownMenu(HWND hwnd, LPARAM menu) {
+  wchar_t name[16] = {};
+  ::GetClassNameW(hwnd, name, 16);
+  if (!::IsWindowVisible(hwnd) || wcscmp(name, L"#32768") != 0)
+    return TRUE;
+  *reinterpret_cast<HWND*>(menu) = hwnd;
+  return FALSE;
+}
+
+HWND ShownMenu() {
+  HWND menu = nullptr;
+  ::EnumWindows(FindShownMenu, reinterpret_cast<LPARAM>(&menu));
+  return menu;
+}
+
+template <typename Condition>
+bool WaitFor(DWORD timeout_ms, Condition condition) {
+  const ULONGLONG deadline = ::GetTickCount64() + timeout_ms;
+  while (!condition()) {
+    if (::GetTickCount64() >= deadline)
+      return false;
+    ::Sleep(20);
+  }
+  return true;
+}
+
+POINT ScreenCentre(HWND window) {
+  RECT client = {};
+  ::GetClientRect(window, &client);
+  return real_input::CentreOnScreen(window, client);
+}
+
+}  // namespace
+
+HWND FindIcon(std::string* why) {
+  std::vector<HWND> icons;
+  ::EnumWindows(CollectIcons, reinterpret_cast<LPARAM>(&icons));
+  if (icons.size() == 1)
+    return icons[0];
+  if (why)
+    *why = "the tray shows " + std::to_string(icons.size()) + " icons";
+  return nullptr;
+}
+
+bool Choose(int index, int items, std::string* why) {
+  HWND icon = nullptr;
+  if (!WaitFor(30000, [&] { return (icon = FindIcon(why)) != nullptr; }))
+    return false;
+  HWND menu = nullptr;
+  for (int click = 0; click < 3 && !menu; ++click) {
+    const POINT centre = ScreenCentre(icon);
+    if (!real_input::GlideTo(centre, 4) || !real_input::RightClick(centre)) {
+      *why = "the right click on the tray icon was refused";
+      return false;
+    }
+    WaitFor(5000, [&] { return (menu = ShownMenu()) != nullptr; });
+  }
+  if (!menu) {
+    *why = "three right clicks on the tray icon opened no menu";
+    return false;
+  }
+  RECT item = {};
+  ::GetClientRect(menu, &item);
+  const LONG height = (item.bottom - item.top) / items;
+  item.top += height * index;
+  item.bottom = item.top + height;
+  const POINT point = real_input::CentreOnScreen(menu, item);
+  if (!real_input::GlideTo(point, 4) || !real_input::Click(point)) {
+    *why = "the click on the menu's item was refused";
+    return false;
+  }
+  if (!WaitFor(5000, [] { return ShownMenu() == nullptr; })) {
+    *why = "the menu stayed open after the click on its item";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tray_menu
