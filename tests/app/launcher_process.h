@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "app/launcher_message.h"
+
 namespace test {
 
 constexpr DWORD kLauncherWaitMs = 30000;
@@ -135,6 +137,29 @@ class LauncherProcess {
   }
 
   DWORD pid() const { return info_.dwProcessId; }
+
+  // After an exit: a new launcher started from `folder` shows its window,
+  // and ends again on the exit request. False, with `why` set, when not.
+  static bool NextStartShowsItsWindow(const std::wstring& folder,
+                                      const std::wstring& trace,
+                                      std::string* why) {
+    LauncherProcess next;
+    if (!next.Start(folder, L"", trace)) {
+      *why = "a new launcher did not start";
+      return false;
+    }
+    HWND window = next.WaitForShownWindow();
+    if (!window) {
+      *why = "a new launcher showed no window";
+      return false;
+    }
+    ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
+    if (next.WaitForExit() != 0) {
+      *why = "the new launcher did not end on the exit request";
+      return false;
+    }
+    return true;
+  }
 
  private:
   PROCESS_INFORMATION info_ = {};

@@ -406,13 +406,9 @@ TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
       << dir_.ReadFile(L"trace.txt");
   real_input::Release();
 
-  LauncherProcess next;
-  ASSERT_TRUE(next.Start(dir_.path(), L"", dir_.Join(L"trace2.txt")));
-  HWND window = next.WaitForShownWindow();
-  EXPECT_NE(nullptr, window) << "a new launcher showed no window";
-  if (window)
-    ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
-  EXPECT_EQ(0, next.WaitForExit());
+  std::string why;
+  EXPECT_TRUE(LauncherProcess::NextStartShowsItsWindow(dir_.path(), dir_.Join(L"trace2.txt"), &why))
+      << why;
 }
 
 const UnderWayCase kUnderWay[] = {

@@ -180,13 +180,9 @@ TEST_P(PreDownloadExitTest, ExitEndsTheLauncherWithThePreDownloadWindowOpen) {
       << Steps(L"trace.txt");
   real_input::Rest();
 
-  LauncherProcess next;
-  ASSERT_TRUE(next.Start(run_, L"", dir_.Join(L"trace2.txt")));
-  HWND window = next.WaitForShownWindow();
-  EXPECT_NE(nullptr, window) << "a new launcher showed no window";
-  if (window)
-    ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
-  EXPECT_EQ(0, next.WaitForExit());
+  std::string why;
+  EXPECT_TRUE(LauncherProcess::NextStartShowsItsWindow(run_, dir_.Join(L"trace2.txt"), &why))
+      << why;
 }
 
 // The popup shows only while the pointer rests on the hint box: on its way

@@ -98,8 +98,11 @@
 #include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
 #include "tools/driver/tray_menu.h"
+#include "tools/driver/wait_for.h"
 
 namespace {
+
+using real_input::WaitFor;
 
 // EnumWindows walks a list taken before the walk: a walk along GW_HWNDNEXT
 // ends early when a window on the way is destroyed meanwhile, and would miss
@@ -123,17 +126,6 @@ HWND FindWindowWithProperty(const wchar_t* property) {
 
 HWND FindLauncherWindow() {
   return FindWindowWithProperty(L"_TVL_LAUNCHER_");
-}
-
-template <typename Condition>
-bool WaitFor(DWORD timeout_ms, Condition condition) {
-  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
-  while (!condition()) {
-    if (GetTickCount64() >= deadline)
-      return false;
-    Sleep(50);
-  }
-  return true;
 }
 
 std::string ToUtf8(const wchar_t* text) {

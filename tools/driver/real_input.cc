@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tools/driver/seam_client.h"
+#include "tools/driver/wait_for.h"
 
 namespace real_input {
 
@@ -77,17 +78,6 @@ INPUT KeyInput(WORD key, bool up) {
 constexpr DWORD kPressTakenWaitMs = 5000;
 // How long a drag step waits for a window being moved to follow it.
 constexpr DWORD kStepFollowWaitMs = 500;
-
-template <typename Done>
-bool WaitFor(DWORD timeout_ms, Done done) {
-  const ULONGLONG deadline = ::GetTickCount64() + timeout_ms;
-  while (!done()) {
-    if (::GetTickCount64() >= deadline)
-      return false;
-    ::Sleep(10);
-  }
-  return true;
-}
 
 }  // namespace
 

@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "tools/driver/real_input.h"
+#include "tools/driver/wait_for.h"
 
 namespace tray_menu {
 namespace {
+
+using real_input::WaitFor;
 
 BOOL CALLBACK CollectIcon(HWND hwnd, LPARAM icons) {
   wchar_t name[32] = {};
@@ -34,17 +37,6 @@ HWND ShownMenu() {
   HWND menu = nullptr;
   ::EnumWindows(FindShownMenu, reinterpret_cast<LPARAM>(&menu));
   return menu;
-}
-
-template <typename Condition>
-bool WaitFor(DWORD timeout_ms, Condition condition) {
-  const ULONGLONG deadline = ::GetTickCount64() + timeout_ms;
-  while (!condition()) {
-    if (::GetTickCount64() >= deadline)
-      return false;
-    ::Sleep(20);
-  }
-  return true;
 }
 
 POINT ScreenCentre(HWND window) {
