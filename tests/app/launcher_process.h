@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/launcher_message.h"
+#include "tools/driver/tray_menu.h"
 
 namespace test {
 
@@ -65,6 +66,12 @@ inline HWND ShownWindowOf(DWORD pid, const wchar_t* class_name) {
 // The launcher's tray menu: "open", then "exit", one item each.
 constexpr int kTrayMenuItems = 2;
 constexpr int kTrayMenuExit = 1;
+
+// An exit request must end the process: one still there after this long has
+// been left behind (hidden, holding the single-instance name). A quiet machine
+// ends it in well under 2 s; the bound leaves room for a busy one, where the
+// process's own tear-down under Wine alone can take seconds.
+constexpr DWORD kExitBoundMs = 15000;
 
 // One launcher process; killed when the owner goes with it still running.
 class LauncherProcess {
@@ -137,6 +144,23 @@ class LauncherProcess {
   }
 
   DWORD pid() const { return info_.dwProcessId; }
+
+  // Asks the launcher, whose main window is `main`, to end: through the
+  // tray menu with the real pointer, or with the exit request a second
+  // launcher sends. False, with `why` set, when it did not end in time.
+  bool AskToEnd(HWND main, bool through_tray_menu, std::string* why) {
+    if (through_tray_menu) {
+      if (!tray_menu::Choose(kTrayMenuExit, kTrayMenuItems, why))
+        return false;
+    } else {
+      ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
+    }
+    if (WaitForExit(kExitBoundMs) != 0) {
+      *why = "still running after the exit request";
+      return false;
+    }
+    return true;
+  }
 
   // After an exit: a new launcher started from `folder` shows its window,
   // and ends again on the exit request. False, with `why` set, when not.

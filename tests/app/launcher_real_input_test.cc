@@ -18,19 +18,12 @@
 #include "tests/support/tooltip_window.h"
 #include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
-#include "tools/driver/tray_menu.h"
 
 namespace {
 
 using test::LauncherProcess;
 using test::ShownWindowOf;
 using test::WaitUntil;
-
-// An exit request must end the process: one still there after this long has
-// been left behind (hidden, holding the single-instance name). A quiet machine
-// ends it in well under 2 s; the bound leaves room for a busy one, where the
-// process's own tear-down under Wine alone can take seconds.
-constexpr DWORD kExitBoundMs = 15000;
 
 class LauncherRealInputTest : public testing::Test {
  protected:
@@ -395,18 +388,12 @@ TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
     })) << "the window never followed the held button";
   }
 
-  if (std::get<1>(GetParam()) == AskedBy::kTrayMenu) {
-    std::string why;
-    ASSERT_TRUE(tray_menu::Choose(test::kTrayMenuExit, test::kTrayMenuItems, &why)) << why;
-  } else {
-    ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
-  }
-  EXPECT_EQ(0, launcher.WaitForExit(kExitBoundMs))
-      << "still running after the exit request; its steps:\n"
+  std::string why;
+  EXPECT_TRUE(launcher.AskToEnd(main, std::get<1>(GetParam()) == AskedBy::kTrayMenu, &why))
+      << why << "; its steps:\n"
       << dir_.ReadFile(L"trace.txt");
   real_input::Release();
 
-  std::string why;
   EXPECT_TRUE(LauncherProcess::NextStartShowsItsWindow(dir_.path(), dir_.Join(L"trace2.txt"), &why))
       << why;
 }

@@ -22,17 +22,12 @@
 #include "tests/update/pipeline_fixture.h"
 #include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
-#include "tools/driver/tray_menu.h"
 
 namespace {
 
 using test::Demo;
 using test::LauncherProcess;
 using test::WaitUntil;
-
-// An exit request must end the process; the bound leaves room for a busy
-// machine's tear-down under Wine (a quiet one ends it in well under 2 s).
-constexpr DWORD kExitBoundMs = 15000;
 
 // The pre-download area's pages ("tab_predlc"): offered, then downloading.
 constexpr char kOffered[] = "1";
@@ -169,18 +164,12 @@ TEST_P(PreDownloadExitTest, ExitEndsTheLauncherWithThePreDownloadWindowOpen) {
     })) << "resting on the hint box showed no popup";
   }
 
-  if (GetParam().through_tray_menu) {
-    std::string why;
-    ASSERT_TRUE(tray_menu::Choose(test::kTrayMenuExit, test::kTrayMenuItems, &why)) << why;
-  } else {
-    ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
-  }
-  EXPECT_EQ(0, launcher.WaitForExit(kExitBoundMs))
-      << "still running after the exit request; its steps:\n"
+  std::string why;
+  EXPECT_TRUE(launcher.AskToEnd(main, GetParam().through_tray_menu, &why))
+      << why << "; its steps:\n"
       << Steps(L"trace.txt");
   real_input::Rest();
 
-  std::string why;
   EXPECT_TRUE(LauncherProcess::NextStartShowsItsWindow(run_, dir_.Join(L"trace2.txt"), &why))
       << why;
 }
