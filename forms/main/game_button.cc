@@ -3,7 +3,7 @@
 // (the decision table is in pages/game_button_rules.h), the automatic
 // continue and update, the button's click with its analytics, and the
 // progress of the check and the download reaching the pages (the check and
-// apply reports through a ProgressPacer: at most ten redraws a second).
+// apply reports through a ProgressPacer: at most four redraws a second).
 #include "forms/main/main_form.h"
 
 #include <vector>

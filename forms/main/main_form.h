@@ -257,7 +257,7 @@ class MainForm : public ui::WindowImplBase {
   ui::ButtonTemplate<ui::Control>* game_button_ = nullptr;
   std::wstring saved_game_button_text_id_;
   // The newest check or apply report (kCheckProgress: files counted, percent)
-  // and the pacer that draws it at most ten times a second.
+  // and the pacer that draws it at most four times a second.
   WPARAM check_count_ = 0;
   LPARAM check_percent_ = 0;
   MainComponents::ProgressPacer check_pacer_{[this] { ShowCheckProgress(); }};

@@ -376,7 +376,8 @@ TEST(ProgressPacing, RedrawDelays) {
 }
 
 // A pacer on a clock the test moves and a scheduler that keeps the delayed
-// task for the test to run.
+// task for the test to run, with an interval of its own (100 ms), so the
+// times below read the same whatever the window's interval is.
 class PacerTest : public testing::Test {
  protected:
   PacerTest()
@@ -386,7 +387,8 @@ class PacerTest : public testing::Test {
                  tasks_.push_back(std::move(task));
                  delays_.push_back(delay);
                  return scheduling_;
-               }) {}
+               },
+               100) {}
   void Report(int value, int64_t at) {
     value_ = value;
     now_ = at;

@@ -1,11 +1,14 @@
 // Paces the redraws of a bar that the update pipeline moves many times a
 // second: the check and the apply report every file they finish, up to about
 // thirty times a second, and every present of the layered main window costs
-// several milliseconds under Wine whatever the size of the changed strip.
-// A player reads a bar no faster than ten times a second, so a report is
-// drawn at most once per interval (kProgressRedrawMs); the first report and
-// one saying the work is complete are drawn at once, and of the reports
-// arriving inside an interval only the newest is drawn, when it ends.
+// the UI thread tens of milliseconds under Wine whatever the size of the
+// changed strip (Wine copies the whole window surface through a freshly
+// mapped bitmap for each one): at ten a second the apply's bar made most of
+// the presents of a whole install. A player follows a bar's move as well at
+// four steps a second, so a report is drawn at most once per interval
+// (kProgressRedrawMs); the first report and one saying the work is complete
+// are drawn at once, and of the reports arriving inside an interval only the
+// newest is drawn, when it ends.
 //
 // The owner stores each report where its draw callback finds it, then calls
 // Report; the pacer calls the callback now or from one delayed task. Restart
@@ -24,7 +27,7 @@
 
 namespace MainComponents {
 
-constexpr int64_t kProgressRedrawMs = 100;
+constexpr int64_t kProgressRedrawMs = 250;
 
 // Milliseconds a report arriving at `now_ms` waits before it is drawn, 0 to
 // draw it now: 0 for the first report (`drawn_before` false) and for a
