@@ -1,7 +1,5 @@
 // File downloads through the development server: segment ranges, MD5 checks,
 // resume files, stale bytes, base-URL lists and batches.
-#include <winsock2.h>
-
 #include <map>
 #include <regex>
 #include <set>
@@ -113,56 +111,6 @@ TEST_F(DownloadFileTest, QueuedFileKeepsItsBaseUrls) {
   std::vector<Json::Value> log = server_->Log();
   ASSERT_EQ(1u, log.size());
   EXPECT_EQ("/cdn/f.bin", log[0]["path"].asString());
-}
-
-// A port on 127.0.0.1 that nothing listens on (one the system just gave
-// out and took back), or 0.
-int RefusingPort() {
-  WSADATA data;
-  if (::WSAStartup(MAKEWORD(2, 2), &data) != 0)
-    return 0;
-  int port = 0;
-  SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int length = sizeof(address);
-  if (probe != INVALID_SOCKET &&
-      ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  if (probe != INVALID_SOCKET)
-    ::closesocket(probe);
-  ::WSACleanup();
-  return port;
-}
-
-// A refused connection ends its attempt like any failed reply (the system
-// reports it on the socket the pump waits on), and the next base URL serves
-// the file.
-TEST_F(DownloadFileTest, RefusedConnectionEndsItsAttemptAndTheNextUrlServes) {
-  std::string bytes = RandomBytes(6, 30000);
-  AddContent("f.bin", bytes);
-  StartServer();
-  InitManager();
-  const int port = RefusingPort();
-  ASSERT_NE(0, port);
-  const std::string refusing = "http://127.0.0.1:" + std::to_string(port) + "/cdn/";
-  manager_->SetActiveUrls({refusing, Url("/cdn/")});
-  manager_->DownloadFile("f.bin", Local("f.bin"), Md5Of(bytes), 30000, &RecordFileDone, nullptr, 1);
-  manager_->SetActiveUrls({refusing});
-  manager_->DownloadFile("g.bin", Local("g.bin"), Md5Of(bytes), 30000, &RecordFileDone, nullptr, 2);
-  ASSERT_TRUE(PumpUntilFileResults(2));
-
-  std::map<int32_t, FileResult> results;
-  for (const FileResult& result : FileResults())
-    results[result.userData] = result;
-  EXPECT_EQ(0, results[1].code) << results[1].message;
-  EXPECT_TRUE(ReadLocal(Local("f.bin")) == bytes) << "the file differs from the served one";
-  // CURLE_COULDNT_CONNECT from the last of its attempts.
-  EXPECT_EQ(-3, results[2].code);
-  EXPECT_TRUE(std::regex_match(results[2].message, std::regex("7,0(,.*)?"))) << results[2].message;
-  EXPECT_EQ(1u, ContentLog().size());
 }
 
 // A segment is written only once the reply's status and range are right;

@@ -50,7 +50,7 @@ DownloadManager::~DownloadManager() {
   for (CURL* easy : requestHandles_)
     curl_easy_cleanup(easy);
   requestHandles_.clear();
-  multi_.Clear();
+  multi_.reset();
 }
 
 void DownloadManager::Init() {
@@ -168,7 +168,8 @@ void DownloadManager::ReleaseIdleResources() {
 }
 
 void DownloadManager::NewMultiHandle() {
-  multi_.Reset();
+  multi_.reset(curl_multi_init());
+  curl_multi_setopt(multi_.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
 }
 
 void DownloadManager::AppendTrace(const std::string& line) {

@@ -24,7 +24,6 @@
 
 #include "base/critical_section.h"
 #include "update/download/curl_handles.h"
-#include "update/download/curl_multi_driver.h"
 #include "update/download/download_callbacks.h"
 #include "update/download/download_events.h"
 #include "update/download/download_segment.h"
@@ -319,7 +318,7 @@ class DownloadManager {
   // their writes.
   FileWriter writer_;
 
-  CurlMultiDriver multi_;
+  ScopedCurlMulti multi_;
   std::atomic<bool> running_{false};
   std::atomic<DWORD> stopTick_{0};  // when BeginShutdown ran
   std::atomic<bool> paused_{false};

@@ -26,11 +26,8 @@ constexpr uint32_t kMaxBufferHoldMs = 100;
 // Under a speed limit the receive buffer holds about an eighth of a second,
 // so that one delivery cannot run far past the limit.
 constexpr long kMinLimitedBufferSize = 16384;
-// A pump call lets the worker go once its waits for the network have
-// lasted this long in all without a byte; a wait lasts as long as what is
-// left of it, since any socket ready ends it at once (each wait costs a round
-// trip to the server under Wine, whatever its length).
-constexpr long kIdleBudgetMicroseconds = 2500;
+constexpr int kMaxIdleWaits = 5;
+constexpr long kIdleWaitMicroseconds = 500;
 
 bool IsExistingFile(const std::string& path) {
   DWORD attributes = FileUtil::GetAttributesA(path);
@@ -248,9 +245,9 @@ void DownloadManager::Poll() {
   ReleaseThrottledTasks();
   SettleVerifiedFiles();
   StartQueuedTasks();
-  // The requests of the transfers just added go out here.
-  int still_running = multi_.RunDue();
-  long idle_left_us = kIdleBudgetMicroseconds;
+  int still_running = 0;
+  curl_multi_perform(multi_.get(), &still_running);
+  int idle_waits = 0;
   while (running_) {
     if (still_running == 0) {
       // The batch has ended: the next one starts in this same call, so that
@@ -260,7 +257,7 @@ void DownloadManager::Poll() {
       std::vector<EndedTransfer> ended = TakeEndedTransfers();
       bool started = StartQueuedTasks();
       if (started)
-        still_running = multi_.RunDue();
+        curl_multi_perform(multi_.get(), &still_running);
       for (EndedTransfer& transfer : ended)
         SettleTransfer(std::move(transfer));
       // The digests of the batch before had this batch's time to complete.
@@ -269,7 +266,7 @@ void DownloadManager::Poll() {
       // has room.
       if (StartQueuedTasks()) {
         started = true;
-        still_running = multi_.RunDue();
+        curl_multi_perform(multi_.get(), &still_running);
       }
       if (!running_ || !started) {
         DrainWhenDone();
@@ -280,22 +277,35 @@ void DownloadManager::Poll() {
       return;
     if (still_running == 0)
       continue;
-    long waited_us = 0;
-    const CurlMultiDriver::Wake wake = multi_.WaitAndRun(idle_left_us, &waited_us);
-    still_running = multi_.running();
-    idle_left_us -= waited_us;
-    if (wake == CurlMultiDriver::Wake::kIdle || idle_left_us <= 0) {
-      // Nothing more for now: what was taken goes to the file before the
-      // worker sleeps.
-      FlushWriteBuffers();
+    fd_set read_set;
+    fd_set write_set;
+    fd_set error_set;
+    FD_ZERO(&read_set);
+    FD_ZERO(&write_set);
+    FD_ZERO(&error_set);
+    int max_fd = -1;
+    if (curl_multi_fdset(multi_.get(), &read_set, &write_set, &error_set, &max_fd) != CURLM_OK)
       return;
+    bool woke = false;
+    if (max_fd != -1) {
+      timeval wait = {0, kIdleWaitMicroseconds};
+      woke = ::select(max_fd + 1, &read_set, &write_set, &error_set, &wait) > 0;
     }
-    // The clock moves on while data keeps this call busy, so flushes,
-    // resume rewrites and progress messages keep their pace. A transfer let
-    // go here runs at the next wait.
-    tick_ = Tick();
-    ApplyPendingLimit();
-    ReleaseThrottledTasks();
+    if (!woke) {
+      if (++idle_waits > kMaxIdleWaits) {
+        // Nothing more for now: what was taken goes to the file before the
+        // worker sleeps.
+        FlushWriteBuffers();
+        return;
+      }
+    } else {
+      // The clock moves on while data keeps this call busy, so flushes,
+      // resume rewrites and progress messages keep their pace.
+      tick_ = Tick();
+      ApplyPendingLimit();
+      ReleaseThrottledTasks();
+      curl_multi_perform(multi_.get(), &still_running);
+    }
   }
 }
 
