@@ -1,5 +1,7 @@
 #include "update/download/file_writer.h"
 
+#include "update/download/positional_io.h"
+
 FileWriter::FileWriter() = default;
 
 FileWriter::~FileWriter() {
@@ -47,16 +49,7 @@ void FileWriter::Submit(Job* job) {
 
 // static
 void FileWriter::Write(Job* job) {
-  OVERLAPPED where = {};
-  where.Offset = static_cast<DWORD>(job->offset & 0xFFFFFFFF);
-  where.OffsetHigh = static_cast<DWORD>(job->offset >> 32);
-  DWORD written = 0;
-  if (!::WriteFile(job->file, job->data, job->size, &written, &where))
-    job->error = ::GetLastError();
-  else if (written != job->size)
-    job->error = ERROR_WRITE_FAULT;
-  else
-    job->ok = true;
+  job->ok = positional_io::WriteAt(job->file, job->offset, job->data, job->size, &job->error);
 }
 
 void FileWriter::Wait(Job* job) {

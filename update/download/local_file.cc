@@ -2,6 +2,7 @@
 
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
+#include "update/download/positional_io.h"
 
 namespace {
 
@@ -46,19 +47,7 @@ bool LocalFile::Open(const std::string& path, DWORD* error) {
 }
 
 bool LocalFile::WriteAt(int64_t offset, const char* bytes, DWORD count, DWORD* error) {
-  OVERLAPPED where = {};
-  where.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
-  where.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  DWORD written = 0;
-  if (!::WriteFile(handle(), bytes, count, &written, &where)) {
-    *error = ::GetLastError();
-    return false;
-  }
-  if (written != count) {
-    *error = ERROR_WRITE_FAULT;
-    return false;
-  }
-  return true;
+  return positional_io::WriteAt(handle(), offset, bytes, count, error);
 }
 
 bool LocalFile::Flush() {

@@ -5,6 +5,7 @@
 
 #include "app/util/file_util.h"
 #include "base/srw_hold.h"
+#include "update/download/positional_io.h"
 
 using pbase::SrwHold;
 
@@ -213,11 +214,10 @@ void HashWorker::ReadPiece(PrefixHasher* hasher, int64_t limit) {
     hasher->failed_ = true;
   if (!hasher->failed_) {
     DWORD want = static_cast<DWORD>(std::min<int64_t>(kReadPiece, limit - hasher->hashed_));
-    OVERLAPPED where = {};
-    where.Offset = static_cast<DWORD>(hasher->hashed_ & 0xFFFFFFFF);
-    where.OffsetHigh = static_cast<DWORD>(hasher->hashed_ >> 32);
     DWORD got = 0;
-    if (!::ReadFile(hasher->file_, piece_.get(), want, &got, &where) || got == 0) {
+    DWORD error = 0;
+    if (!positional_io::ReadAt(hasher->file_, hasher->hashed_, piece_.get(), want, &got, &error) ||
+        got == 0) {
       hasher->failed_ = true;
     } else {
       hasher->digest_.Update(piece_.get(), got);
