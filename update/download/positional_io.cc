@@ -2,26 +2,20 @@
 
 #include <winternl.h>
 
-// ntdll's file calls, which MinGW's user-mode headers leave out.
+// ntdll's file calls, which MinGW's user-mode headers leave out: both take
+// the same arguments.
 extern "C" {
-NTSTATUS NTAPI NtWriteFile(HANDLE file,
-                           HANDLE event,
-                           PIO_APC_ROUTINE apc,
-                           PVOID apc_context,
-                           PIO_STATUS_BLOCK io,
-                           PVOID buffer,
-                           ULONG length,
-                           PLARGE_INTEGER offset,
-                           PULONG key);
-NTSTATUS NTAPI NtReadFile(HANDLE file,
-                          HANDLE event,
-                          PIO_APC_ROUTINE apc,
-                          PVOID apc_context,
-                          PIO_STATUS_BLOCK io,
-                          PVOID buffer,
-                          ULONG length,
-                          PLARGE_INTEGER offset,
-                          PULONG key);
+typedef NTSTATUS NTAPI NtFileCall(HANDLE file,
+                                  HANDLE event,
+                                  PIO_APC_ROUTINE apc,
+                                  PVOID apc_context,
+                                  PIO_STATUS_BLOCK io,
+                                  PVOID buffer,
+                                  ULONG length,
+                                  PLARGE_INTEGER offset,
+                                  PULONG key);
+NtFileCall NtWriteFile;
+NtFileCall NtReadFile;
 }
 
 namespace positional_io {
