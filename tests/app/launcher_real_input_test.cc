@@ -347,9 +347,7 @@ TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
         HWND ok = ::GetDlgItem(browser, IDOK);
         ASSERT_TRUE(ok && WaitUntil([&] { return ::IsWindowEnabled(ok) != FALSE; }))
             << "the folder browser's OK never took a click";
-        RECT rect = {};
-        ASSERT_TRUE(::GetClientRect(ok, &rect));
-        const POINT point = real_input::CentreOnScreen(ok, rect);
+        const POINT point = real_input::WindowCentreOnScreen(ok);
         ASSERT_TRUE(real_input::GlideTo(point, 4) && real_input::Click(point));
         EXPECT_TRUE(WaitUntil([&] { return ShownWindowOf(launcher.pid(), L"MsgBox") != nullptr; }))
             << "no message box said the folder holds no game";

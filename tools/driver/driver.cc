@@ -55,9 +55,9 @@
 //                                        click on the one icon of the
 //                                        system's tray window; exit 1 when
 //                                        the tray shows no icon or several
-//   tvl_driver tray-menu INDEX [ITEMS]   the tray icon's right click, then a
-//                                        click on the menu's item INDEX of
-//                                        ITEMS (0 "open", 1 "exit" of 2)
+//   tvl_driver tray-menu INDEX           the tray icon's right click, then a
+//                                        click on the menu's item INDEX
+//                                        (0 "open", 1 "exit")
 //   tvl_driver ui-wait NAME [CLASS] [timeout_ms]  exit 0 once a control named
 //                                        NAME is visible and laid out (a
 //                                        rectangle that is not empty)
@@ -290,13 +290,6 @@ BOOL CALLBACK FindShownDialog(HWND hwnd, LPARAM lparam) {
   return FALSE;
 }
 
-// The centre of `window` on the screen.
-POINT ScreenCentre(HWND window) {
-  RECT client = {};
-  ::GetClientRect(window, &client);
-  return real_input::CentreOnScreen(window, client);
-}
-
 int TrayClickCommand(int argc, wchar_t** argv) {
   if (argc != 3)
     return 2;
@@ -310,22 +303,22 @@ int TrayClickCommand(int argc, wchar_t** argv) {
     return 1;
   }
   if (kind == L"right")
-    return real_input::RightClick(ScreenCentre(icon)) ? 0 : 1;
-  return real_input::DoubleClick(ScreenCentre(icon)) ? 0 : 1;
+    return real_input::RightClick(real_input::WindowCentreOnScreen(icon)) ? 0 : 1;
+  return real_input::DoubleClick(real_input::WindowCentreOnScreen(icon)) ? 0 : 1;
 }
 
-// tray-menu INDEX [ITEMS]: the icon's right click opens its menu and a click
-// on item INDEX of its ITEMS (2 by default: the launcher's open and exit)
-// chooses it, both with the real pointer.
+// tray-menu INDEX: the icon's right click opens its menu (the launcher's
+// open and exit) and a click on item INDEX chooses it, both with the real
+// pointer.
 int TrayMenuCommand(int argc, wchar_t** argv) {
-  if (argc != 3 && argc != 4)
+  constexpr int kItems = 2;
+  if (argc != 3)
     return 2;
   const int index = _wtoi(argv[2]);
-  const int items = argc == 4 ? _wtoi(argv[3]) : 2;
-  if (index < 0 || items < 1 || index >= items)
+  if (index < 0 || index >= kItems)
     return 2;
   std::string why;
-  if (!tray_menu::Choose(index, items, &why)) {
+  if (!tray_menu::Choose(index, kItems, &why)) {
     fwprintf(stderr, L"tvl_driver: %hs\n", why.c_str());
     return 1;
   }
@@ -345,7 +338,7 @@ int DialogClickCommand(int argc, wchar_t** argv) {
   });
   if (!found)
     return 1;
-  return real_input::Click(ScreenCentre(button)) ? 0 : 1;
+  return real_input::Click(real_input::WindowCentreOnScreen(button)) ? 0 : 1;
 }
 
 // The visible control named `name` in the tree of the window answering for

@@ -88,6 +88,12 @@ POINT CentreOnScreen(HWND window, const RECT& client_rect) {
   return centre;
 }
 
+POINT WindowCentreOnScreen(HWND window) {
+  RECT client = {};
+  ::GetClientRect(window, &client);
+  return CentreOnScreen(window, client);
+}
+
 HWND CaptureHolder(HWND window) {
   GUITHREADINFO info = {};
   info.cbSize = sizeof(info);

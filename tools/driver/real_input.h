@@ -23,6 +23,9 @@ namespace real_input {
 
 // The centre of `client_rect` (client coordinates of `window`) on the screen.
 POINT CentreOnScreen(HWND window, const RECT& client_rect);
+// The centre of the whole client area of `window` (a button, a tray icon)
+// on the screen.
+POINT WindowCentreOnScreen(HWND window);
 
 // Moves the pointer to `screen` in one step (absolute coordinates over the
 // virtual screen); false when the system refused the input or the pointer

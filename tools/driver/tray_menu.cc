@@ -39,12 +39,6 @@ HWND ShownMenu() {
   return menu;
 }
 
-POINT ScreenCentre(HWND window) {
-  RECT client = {};
-  ::GetClientRect(window, &client);
-  return real_input::CentreOnScreen(window, client);
-}
-
 }  // namespace
 
 HWND FindIcon(std::string* why) {
@@ -63,7 +57,7 @@ bool Choose(int index, int items, std::string* why) {
     return false;
   HWND menu = nullptr;
   for (int click = 0; click < 3 && !menu; ++click) {
-    const POINT centre = ScreenCentre(icon);
+    const POINT centre = real_input::WindowCentreOnScreen(icon);
     if (!real_input::GlideTo(centre, 4) || !real_input::RightClick(centre)) {
       *why = "the right click on the tray icon was refused";
       return false;
