@@ -9,6 +9,7 @@
 
 #include "app/launcher_message.h"
 #include "tools/driver/tray_menu.h"
+#include "tools/driver/wait_for.h"
 
 namespace test {
 
@@ -16,13 +17,7 @@ constexpr DWORD kLauncherWaitMs = 30000;
 
 template <typename Condition>
 bool WaitUntil(Condition condition, DWORD timeout_ms = kLauncherWaitMs) {
-  const ULONGLONG deadline = ::GetTickCount64() + timeout_ms;
-  while (!condition()) {
-    if (::GetTickCount64() >= deadline)
-      return false;
-    ::Sleep(20);
-  }
-  return true;
+  return real_input::WaitFor(timeout_ms, condition);
 }
 
 // The main window of process `pid` (any process when `pid` is 0): a top-level
