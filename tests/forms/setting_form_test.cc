@@ -1,5 +1,6 @@
 // The settings window under Xvfb over a real owner, with the launcher's own
-// theme: the speed fields' keys and text rules as a player types them, what
+// theme: the speed fields' keys and text rules as a player types them, a
+// selection made with the real keyboard and how it shows, what
 // Confirm hands the store (the file, the Run value in the test's own Wine
 // prefix) and what every way of cancelling leaves alone, a save that fails
 // on a locked "EnvConfig.json", the language list, tabs and pages following
@@ -20,6 +21,7 @@
 #include "forms/setting/tab_page_resource.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/support/file_content.h"
+#include "tests/ui/png_probe.h"
 #include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
 #include "ui/box/list_box.h"
@@ -580,3 +582,64 @@ TEST_F(SettingFormTest, RepairWhileTheGameRunsBringsItForwardAndHidesTheLauncher
 #endif  // TVL_SETTING_GAME_CASES
 
 }  // namespace
+
+#ifndef TVL_SETTING_GAME_CASES
+// The widest run of `argb` along a row of `rect` in the window's render.
+int WidestRun(const std::string& png, const RECT& rect, uint32_t argb) {
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = test::DecodePngArgb(png, &width, &height);
+  int widest = 0;
+  for (int y = std::max(0L, rect.top); y < std::min<LONG>(rect.bottom, height); ++y) {
+    int run = 0;
+    for (int x = std::max(0L, rect.left); x < std::min<LONG>(rect.right, width); ++x) {
+      run = pixels[static_cast<size_t>(y) * width + x] == argb ? run + 1 : 0;
+      widest = std::max(widest, run);
+    }
+  }
+  return widest;
+}
+
+// Ctrl+A in the speed field, with the real keyboard after a real click into
+// it on the scrolled page: the whole number shows marked in the system's
+// highlight colour, and what the player types then replaces it.
+TEST_F(SettingFormTest, CtrlAInTheSpeedFieldShowsTheNumberMarkedAndTypingReplacesIt) {
+  HWND form = Open();
+  ASSERT_NE(nullptr, form);
+  ASSERT_TRUE(ClickOnPage(form, "option_limit_speed"));
+  ASSERT_TRUE(WaitUntil([&] { return ControlEnabled(form, L"text_speed"); }));
+  ASSERT_TRUE(ClickOnPage(form, "text_speed"));
+  ASSERT_TRUE(WaitUntil([&] { return FocusName(form) == L"text_speed"; }));
+  const std::wstring number = FieldText(form, L"text_speed");
+  ASSERT_FALSE(number.empty());
+
+  ASSERT_TRUE(real_input::Key('A', {VK_CONTROL}));
+  const COLORREF system = ::GetSysColor(COLOR_HIGHLIGHT);
+  const uint32_t highlight =
+      0xFF000000 | GetRValue(system) << 16 | GetGValue(system) << 8 | GetBValue(system);
+  // The digits at the field's font are some 9 pixels wide each; the
+  // paragraph end alone, marked, is a bar of 2 to 4.
+  const int marked_width = 7 * static_cast<int>(number.size());
+  int widest = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    std::string tree;
+    std::string png;
+    seam::ControlInfo field;
+    if (!seam::Ask(form, seam::kTree, &tree) ||
+        !seam::FindVisibleControl(tree, "text_speed", &field) ||
+        !seam::Ask(form, seam::kPng, &png))
+      return false;
+    widest = WidestRun(png, field.rect, highlight);
+    return widest >= marked_width;
+  })) << "the widest marked run is " << widest << " pixels, the number's "
+      << marked_width;
+
+  ASSERT_TRUE(real_input::Type(L"512"));
+  EXPECT_TRUE(WaitUntil([&] { return FieldText(form, L"text_speed") == L"512"; }))
+      << "typing left " << std::string(number.begin(), number.end()) << " as "
+      << [&] {
+           const std::wstring now = FieldText(form, L"text_speed");
+           return std::string(now.begin(), now.end());
+         }();
+}
+#endif

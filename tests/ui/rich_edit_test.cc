@@ -22,6 +22,7 @@
 #include "ui/control/onscreen_keyboard.h"
 #include "ui/control/rich_edit.h"
 #include "ui/control/scroll_bar.h"
+#include "ui/box/scrollable_box.h"
 #include "ui/control/text_host.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/markup/markup_builder.h"
@@ -836,3 +837,78 @@ TEST_F(RichEditTest, LayeredWindowRepaintsTypedText) {
 }
 
 }  // namespace
+
+// A selected text is drawn marked, in the system's highlight colour, and the
+// caret and the pointer still meet the text where it is, whether the field
+// sits at the top of its box or in a box scrolled down to it.
+TEST_F(RichEditTest, ASelectionIsDrawnMarkedAndTheFieldStaysInPlaceWhenItsBoxScrolls) {
+  root_->SetBkColor(L"white");
+  auto* box = new ui::VScrollableBox();
+  box->SetFixedHeight(100, false);
+  box->SetAttribute(L"vscrollbar", L"true");
+  auto* above = new ui::Control();
+  above->SetFixedHeight(60, false);
+  box->Add(above);
+  auto* edit = new RecordingEdit();
+  edit->SetTimerManager(timers_.manager());
+  edit->SetFixedWidth(200, true, false);
+  edit->SetFixedHeight(40, false);
+  for (const auto& a : std::vector<std::pair<std::wstring, std::wstring>>{
+           {L"text", L"10240"}, {L"font", L"system_16"}, {L"multiline", L"false"},
+           {L"align", L"hcenter,vcenter"}, {L"normaltextcolor", L"black"}})
+    edit->SetAttribute(a.first, a.second);
+  box->Add(edit);
+  auto* below = new ui::Control();
+  below->SetFixedHeight(100, false);
+  box->Add(below);
+  root_->Add(box);
+  Show();
+  window_.SetFocusControl(edit);
+  const COLORREF system = ::GetSysColor(COLOR_HIGHLIGHT);
+  const uint32_t highlight =
+      0xFF000000 | GetRValue(system) << 16 | GetGValue(system) << 8 | GetBValue(system);
+
+  for (const int scroll : {0, 50}) {
+    SCOPED_TRACE(testing::Message() << "scrolled by " << scroll);
+    box->SetScrollPosY(scroll);
+    ASSERT_EQ(scroll, box->GetScrollPos().height);
+    const Rect pos = edit->GetPos();
+    Rect on_screen = pos;
+    on_screen.Offset(0, -scroll);
+
+    edit->SetSel(0, -1);
+    Repaint();
+    // The caret's place tells where the text's line is.
+    edit->SetSel(0, 0);
+    const Rect start = edit->GetCaretRect();
+    edit->SetSel(5, 5);
+    const Rect end = edit->GetCaretRect();
+    ASSERT_GT(end.left, start.left);
+    EXPECT_TRUE(start.top >= pos.top && end.bottom <= pos.bottom && start.left >= pos.left &&
+                end.right <= pos.right)
+        << "caret " << start.left << "," << start.top << " outside the field at " << pos.top;
+    edit->SetSel(0, -1);
+    Repaint();
+    Rect text(start.left, start.top, end.left, end.bottom);
+    text.Offset(0, -scroll);
+    EXPECT_GT(CountColor(text, highlight), text.Width() * text.Height() / 2)
+        << "the selected digits are marked";
+    EXPECT_EQ(0, CountColor(on_screen, 0xFF000000)) << "no digit is drawn unmarked";
+    // Whatever the window still animates from its showing ends; the
+    // field's own paint asks for no further paint.
+    bool settled = false;
+    for (int look = 0; look < 10 && !settled; ++look) {
+      const int presents = window_.GetPresentCount();
+      test::PumpUntil([] { return false; }, 500);
+      settled = presents == window_.GetPresentCount();
+    }
+    EXPECT_TRUE(settled) << "the window keeps painting";
+
+    // A press at the left of the first digit puts the caret there.
+    const ui::Point before_first{start.left - 2, (start.top + start.bottom) / 2};
+    edit->SendEvent(ui::kEvButtonDown, 0, 0, 0, before_first);
+    edit->SendEvent(ui::kEvButtonUp, 0, 0, 0, before_first);
+    EXPECT_EQ(0, edit->GetSel().cpMin);
+    EXPECT_EQ(0, edit->GetSel().cpMax);
+  }
+}

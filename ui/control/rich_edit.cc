@@ -567,8 +567,6 @@ void RichEdit::Paint(IRenderContext* context, const Rect& rect) {
   if (!host_)
     return;
   const Rect bounds_rect = host_->GetControlRect();
-  RECTL bounds = {bounds_rect.left, bounds_rect.top, bounds_rect.right, bounds_rect.bottom};
-  RECT update = rect.ToRECT();
   // The text services draw with GDI, which leaves the alpha of what it drew
   // at 0: a layered window would show holes where the text is. The pixels
   // of the area are kept to tell which ones GDI touched.
@@ -586,8 +584,7 @@ void RichEdit::Paint(IRenderContext* context, const Rect& rect) {
              static_cast<size_t>(area.Width()) * 4);
     }
   }
-  host_->GetTextServices()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, context->GetDC(), nullptr,
-                                   &bounds, nullptr, &update, nullptr, 0, TXTVIEW_ACTIVE);
+  DrawTextServices(context->GetDC(), bounds_rect, rect);
   if (!before.empty()) {
     ::GdiFlush();
     for (int32_t y = area.top; y < area.bottom; ++y) {
@@ -603,6 +600,33 @@ void RichEdit::Paint(IRenderContext* context, const Rect& rect) {
     if (natural.cy <= bounds_rect.Height())
       Relayout();
   }
+}
+
+// Under a window origin other than 0, as a scrolled box paints with, Wine's
+// text services lose the marking of a selection: the text draws unmarked and
+// only the paragraph end shows selected. They therefore draw with the origin
+// at 0 and their rectangles moved by it instead. They keep the rectangle of
+// the last draw as their own, for the caret and the pointer, so a second
+// call that draws nothing gives them back the control's.
+void RichEdit::DrawTextServices(HDC dc, const Rect& bounds, const Rect& update) {
+  POINT origin = {};
+  ::SetWindowOrgEx(dc, 0, 0, &origin);
+  Rect moved_bounds = bounds;
+  Rect moved_update = update;
+  moved_bounds.Offset(-origin.x, -origin.y);
+  moved_update.Offset(-origin.x, -origin.y);
+  RECTL drawn = {moved_bounds.left, moved_bounds.top, moved_bounds.right, moved_bounds.bottom};
+  RECT drawn_update = moved_update.ToRECT();
+  ITextServices* services = host_->GetTextServices();
+  services->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr, &drawn, nullptr,
+                   &drawn_update, nullptr, 0, TXTVIEW_ACTIVE);
+  ::SetWindowOrgEx(dc, origin.x, origin.y, nullptr);
+  if (origin.x == 0 && origin.y == 0)
+    return;
+  RECTL own = {bounds.left, bounds.top, bounds.right, bounds.bottom};
+  RECT nothing = {0, 0, 0, 0};
+  services->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr, &own, nullptr, &nothing,
+                   nullptr, 0, TXTVIEW_ACTIVE);
 }
 
 void RichEdit::PaintStateImage(IRenderContext* context) {

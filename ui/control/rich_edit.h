@@ -215,6 +215,7 @@ class RichEdit : public ScrollableBox {
   void ApplyStyleBit(DWORD bit, bool on) { style_ = on ? (style_ | bit) : (style_ & ~bit); }
   void ApplyScrollBarAttribute(bool vertical, const std::wstring& value);
   void PaintPrompt(IRenderContext* context);
+  void DrawTextServices(HDC dc, const Rect& bounds, const Rect& update);
 
   CTxtWinHost* host_ = nullptr;
   bool fixing_vertical_bar_ = false;
