@@ -5,7 +5,8 @@
 // describes. Each label reports its text laid out by its own rules (wrapping
 // included, untrimmed) and the rectangle the text is drawn in; a text larger
 // than its rectangle is cut on screen. Only a line in a control that takes
-// the layout's width and asks for an ellipsis may end in one.
+// the layout's width and asks for an ellipsis may end in one, and never in
+// an area whose few words are all the player gets of a state (below).
 //
 // One process per tool and scale, all started at once before the first case
 // (their windows wait on fades and slides far more than they compute, and
@@ -67,17 +68,36 @@ int Height(const Json::Value& rect) {
   return rect[3].asInt() - rect[1].asInt();
 }
 
+// Areas whose texts are shown whole whatever their skin asks: the
+// pre-download area's title and lines are the player's only view of the
+// pre-download's state (no tooltip, no other page repeats them), so a text
+// cut there says nothing.
+const char* const kWholeTextAreas[] = {"tab_predlc"};
+
+bool IsWholeTextArea(const Json::Value& node) {
+  for (const char* area : kWholeTextAreas) {
+    if (node["name"].asString() == area)
+      return true;
+  }
+  return false;
+}
+
 // Appends a line for each shown label of `node`'s subtree whose text does
-// not fit.
-void CollectCutTexts(const Json::Value& node, const std::string& where, std::vector<std::string>* cut) {
+// not fit; `whole` when the subtree lies in an area of kWholeTextAreas.
+void CollectCutTexts(const Json::Value& node,
+                     const std::string& where,
+                     std::vector<std::string>* cut,
+                     bool whole = false) {
   if (!node.isObject() || !node["visible"].asBool())
     return;
+  whole = whole || IsWholeTextArea(node);
   const Json::Value& extent = node["textextent"];
   const Json::Value& box = node["textbox"];
   // A control whose width follows the layout and whose skin asks for an
   // ellipsis is meant to shorten a long line; a width the skin fixed is
   // meant to hold the text, and no ellipsis makes a text fit in height.
-  const bool shortened = node["ellipsis"].asBool() && node["fixedwidth"].asInt() <= 0;
+  const bool shortened =
+      !whole && node["ellipsis"].asBool() && node["fixedwidth"].asInt() <= 0;
   if (extent.isArray() && box.isArray() && !node["text"].asString().empty() &&
       ((extent[0].asInt() > Width(box) && !shortened) || extent[1].asInt() > Height(box))) {
     cut->push_back(where + ": " + node["name"].asString() + " " + node["textid"].asString() +
@@ -86,7 +106,7 @@ void CollectCutTexts(const Json::Value& node, const std::string& where, std::vec
                    ", has " + std::to_string(Width(box)) + "x" + std::to_string(Height(box)));
   }
   for (const Json::Value& child : node["children"])
-    CollectCutTexts(child, where, cut);
+    CollectCutTexts(child, where, cut, whole);
 }
 
 const Tool kTools[] = {{"MainPages", TVL_PAGE_SHOTS},

@@ -8,7 +8,10 @@
 // state and sending the main window the messages the pipeline sends: the
 // install page (no game), the check page at 3 of 5 files, the download page
 // mid-way, the same paused, the pre-download start page, its progress page
-// and its finished page. Each is saved as OUT_DIR\page-LANGUAGE-NAME.png.
+// with each title it shows (checking files and downloading, both with their
+// animated dots at the longest; paused; waiting for the update flow, which
+// the pause button's click brings), and its finished page. Each is saved as
+// OUT_DIR\page-LANGUAGE-NAME.png.
 // Exit 0 when every picture was written, 1 otherwise, 2 on a usage error.
 #include <windows.h>
 
@@ -19,8 +22,11 @@
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
 #include "forms/main/main_form.h"
+#include "forms/main/widgets/find_in_box.h"
 #include "tools/shots/shots.h"
 #include "tools/shots/theme_shots.h"
+#include "ui/box/tab_box.h"
+#include "ui/control/button.h"
 #include "ui/control/control.h"
 
 namespace {
@@ -33,6 +39,15 @@ bool Save(ui::Window* window, const std::wstring& path) {
   // Tab pages slide in; let them settle.
   tools::Pump(600);
   return tools::SaveRender(window, path);
+}
+
+// Clicks the button of the pre-download page shown, as the player would.
+void ClickPreDownloadButton(ui::Window* window) {
+  auto* area = dynamic_cast<ui::TabBox*>(window->FindControlByName(L"tab_predlc"));
+  auto* page = area ? dynamic_cast<ui::Box*>(area->GetItemAt(area->GetCurSel())) : nullptr;
+  auto* button = page ? MainComponents::FindInBoxAs<ui::Button>(page, L"btn_download_ctrl") : nullptr;
+  if (button && button->CanActivate())
+    button->Activate();
 }
 
 }  // namespace
@@ -85,12 +100,28 @@ int wmain(int argc, wchar_t** argv) {
     store.published.SetCurrent(7, 1);
     send(LauncherMessage::kPreDownloadStatus, 1, 0);
     all = Save(form, prefix + L"predlc-before.png") && all;
+    // The title's dots grow by one a tick from none on a fresh page and
+    // start again after three: three ticks, and four more, show them at
+    // their longest.
     store.published.SetPreDownload(true, 5);
+    send(LauncherMessage::kPreDownloadStatus, 2, 0);
+    for (int tick = 0; tick < 3; ++tick)
+      send(LauncherMessage::kPreDownloadTick, 0, 0);
+    all = Save(form, prefix + L"predlc-check.png") && all;
     send(LauncherMessage::kPreDownloadStatus, 2, 1);
     send(LauncherMessage::kDownloadProgress, 3ull << 30, 1288490188);
-    send(LauncherMessage::kPreDownloadTick, 0, 0);
+    for (int tick = 0; tick < 4; ++tick)
+      send(LauncherMessage::kPreDownloadTick, 0, 0);
     all = Save(form, prefix + L"predlc-download.png") && all;
+    send(LauncherMessage::kDownloadPaused, 0, 1);
+    all = Save(form, prefix + L"predlc-paused.png") && all;
+    // Resuming beside a flow that is not at rest (fetching the patch list)
+    // waits for it.
+    store.published.SetCurrent(4, 1);
     store.published.SetPreDownload(false, 0);
+    ClickPreDownloadButton(form);
+    all = Save(form, prefix + L"predlc-waiting.png") && all;
+    store.published.SetCurrent(7, 1);
     send(LauncherMessage::kPreDownloadStatus, 3, 0);
     all = Save(form, prefix + L"predlc-finish.png") && all;
 

@@ -53,6 +53,14 @@ bool ThemeShots::Start(int argc, wchar_t** argv) {
     return false;
   }
   resources_ = argv[1];
+  // A skin reload reads the language texts from ".\resources\lang\", as the
+  // launcher does from its own folder: work from the folder that holds
+  // RESOURCES_DIR, or every language after the first shows empty texts.
+  const size_t end = resources_.find_last_not_of(L"\\/");
+  const size_t slash =
+      end == std::wstring::npos ? end : resources_.find_last_of(L"\\/", end);
+  if (slash != std::wstring::npos)
+    ::SetCurrentDirectoryW(resources_.substr(0, slash + 1).c_str());
   out_ = argv[2];
   languages_.assign(argv + first_language, argv + argc);
   SetTreesWanted(trees);

@@ -15,10 +15,16 @@ void TabPreDlcBefore::InitControls() {
     start_button_->AttachEvent(ui::kEvClick,
                                [this](ui::EventArgs* args) { return OnStartClick(args); });
   hint_box_ = FindInBoxAs<ui::Box>(this, L"box_hint");
-  // The two labels lie inside the hint box, so their events climb to it.
-  if (hint_box_)
+  // The title lies inside the hint box, so its events climb to it. The
+  // offer's sentence is too long for the box and stands beside it; its
+  // clicks count as the hint's all the same.
+  if (hint_box_) {
     hint_box_->AttachBubbledEvent(
         ui::kEvClick, ToWeakCallback([this](ui::EventArgs* args) { return OnHintClick(args); }));
+    if (info_label_ && !IsInside(info_label_, hint_box_))
+      info_label_->AttachEvent(
+          ui::kEvClick, ToWeakCallback([this](ui::EventArgs* args) { return OnHintClick(args); }));
+  }
   RefreshTexts(0);
 }
 
@@ -94,7 +100,8 @@ void TabPreDlcBefore::Start() {
 }
 
 bool TabPreDlcBefore::OnHintClick(ui::EventArgs* args) {
-  if (!args || !IsInside(args->sender, hint_box_) || !start_button_)
+  if (!args || !start_button_ ||
+      !(IsInside(args->sender, hint_box_) || (hint_box_ && args->sender == info_label_)))
     return false;
   const ui::Rect page = GetPos();
   const ui::Point at = args->mouse_point;

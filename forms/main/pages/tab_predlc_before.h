@@ -6,9 +6,9 @@
 //
 // Binds "text_info" (label), "btn_download_ctrl" (button, class
 // "btn_download_predlc" or "btn_continue_predlc") and "box_hint" (vertical
-// box holding "text_title" and "text_info"; a click anywhere on it acts as
-// the button). The confirmation result and the hint handler are bound to the
-// page's weak flag. Thread 0.
+// box holding "text_title"; a click anywhere on it, or on "text_info" where
+// the skin puts the label outside it, acts as the button). The confirmation
+// result and the hint handlers are bound to the page's weak flag. Thread 0.
 #pragma once
 
 #include "forms/main/pages/tab_predlc.h"
