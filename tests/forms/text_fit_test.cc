@@ -6,7 +6,9 @@
 // included, untrimmed) and the rectangle the text is drawn in; a text larger
 // than its rectangle is cut on screen. Only a line in a control that takes
 // the layout's width and asks for an ellipsis may end in one, and never in
-// an area whose few words are all the player gets of a state (below).
+// an area whose few words are all the player gets of a state (below). A
+// panel around an animated text keeps its place and size while the text
+// animates.
 //
 // One process per tool and scale, all started at once before the first case
 // (their windows wait on fades and slides far more than they compute, and
@@ -109,6 +111,55 @@ void CollectCutTexts(const Json::Value& node,
     CollectCutTexts(child, where, cut, whole);
 }
 
+// The first shown control named `name` in `node`'s subtree, or null.
+const Json::Value* FindShown(const Json::Value& node, const std::string& name) {
+  if (!node.isObject() || !node["visible"].asBool())
+    return nullptr;
+  if (node["name"].asString() == name)
+    return &node;
+  for (const Json::Value& child : node["children"]) {
+    if (const Json::Value* found = FindShown(child, name))
+      return found;
+  }
+  return nullptr;
+}
+
+// A text that animates (the pre-download title's dots) is shot at its
+// shortest in "<name>-dots0.json" beside its longest in "<name>.json"; the
+// panel around it must keep its place and size between the two, or it
+// jumps with every tick. Appends a line when it does not.
+void CollectJumpingPanels(const std::wstring& folder,
+                          const std::wstring& name,
+                          const std::string& where,
+                          std::vector<std::string>* jumping) {
+  const std::wstring kShortest = L"-dots0.json";
+  if (name.size() <= kShortest.size() ||
+      name.compare(name.size() - kShortest.size(), kShortest.size(), kShortest) != 0)
+    return;
+  const std::wstring longest = name.substr(0, name.size() - kShortest.size()) + L".json";
+  Json::Value shortest_tree;
+  Json::Value longest_tree;
+  if (!JsonUtil::Parse(test::ReadFileContent(folder + L"\\" + name), &shortest_tree, nullptr) ||
+      !JsonUtil::Parse(test::ReadFileContent(folder + L"\\" + longest), &longest_tree, nullptr)) {
+    jumping->push_back(where + ": no pair of trees");
+    return;
+  }
+  const Json::Value* shortest = FindShown(shortest_tree["root"], "box_hint");
+  const Json::Value* at_longest = FindShown(longest_tree["root"], "box_hint");
+  if (!shortest || !at_longest) {
+    jumping->push_back(where + ": no panel");
+    return;
+  }
+  if ((*shortest)["rect"] != (*at_longest)["rect"]) {
+    const auto text = [](const Json::Value& rect) {
+      return std::to_string(rect[0].asInt()) + "," + std::to_string(rect[1].asInt()) + " " +
+             std::to_string(Width(rect)) + "x" + std::to_string(Height(rect));
+    };
+    jumping->push_back(where + ": the panel is " + text((*shortest)["rect"]) +
+                       " with no dots and " + text((*at_longest)["rect"]) + " with three");
+  }
+}
+
 const Tool kTools[] = {{"MainPages", TVL_PAGE_SHOTS},
                        {"Settings", TVL_SETTING_SHOTS},
                        {"Dialogs", TVL_DIALOG_SHOTS},
@@ -167,6 +218,7 @@ std::map<std::string, std::unique_ptr<ToolRun>> TextFitTest::runs_;
 
 TEST_P(TextFitTest, EveryLabelFitsInEveryLanguageAt100And150Percent) {
   std::vector<std::string> cut;
+  std::vector<std::string> jumping;
   for (int scale : kScales) {
     ToolRun& run = Run(GetParam(), scale);
     test::TempDir& out = run.out;
@@ -181,12 +233,17 @@ TEST_P(TextFitTest, EveryLabelFitsInEveryLanguageAt100And150Percent) {
           << where;
       ASSERT_TRUE(tree["root"].isObject()) << where;
       CollectCutTexts(tree["root"], where, &cut);
+      CollectJumpingPanels(out.path(), name, where, &jumping);
     }
   }
   std::string report;
   for (const std::string& line : cut)
     report += line + "\n";
   EXPECT_TRUE(cut.empty()) << cut.size() << " cut texts:\n" << report;
+  std::string jumps;
+  for (const std::string& line : jumping)
+    jumps += line + "\n";
+  EXPECT_TRUE(jumping.empty()) << "panels that change with an animated text:\n" << jumps;
 }
 
 INSTANTIATE_TEST_SUITE_P(

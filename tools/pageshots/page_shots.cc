@@ -8,10 +8,10 @@
 // state and sending the main window the messages the pipeline sends: the
 // install page (no game), the check page at 3 of 5 files, the download page
 // mid-way, the same paused, the pre-download start page, its progress page
-// with each title it shows (checking files and downloading, both with their
-// animated dots at the longest; paused; waiting for the update flow, which
-// the pause button's click brings), and its finished page. Each is saved as
-// OUT_DIR\page-LANGUAGE-NAME.png.
+// with each title it shows (checking files and downloading, each with its
+// animated dots at none and at the longest; paused; waiting for the update
+// flow, which the pause button's click brings), and its finished page. Each
+// is saved as OUT_DIR\page-LANGUAGE-NAME.png.
 // Exit 0 when every picture was written, 1 otherwise, 2 on a usage error.
 #include <windows.h>
 
@@ -101,16 +101,19 @@ int wmain(int argc, wchar_t** argv) {
     send(LauncherMessage::kPreDownloadStatus, 1, 0);
     all = Save(form, prefix + L"predlc-before.png") && all;
     // The title's dots grow by one a tick from none on a fresh page and
-    // start again after three: three ticks, and four more, show them at
-    // their longest.
+    // start again after three: each title is shot with none ("-dots0") and
+    // at their longest (three ticks, then one and three more).
     store.published.SetPreDownload(true, 5);
     send(LauncherMessage::kPreDownloadStatus, 2, 0);
+    all = Save(form, prefix + L"predlc-check-dots0.png") && all;
     for (int tick = 0; tick < 3; ++tick)
       send(LauncherMessage::kPreDownloadTick, 0, 0);
     all = Save(form, prefix + L"predlc-check.png") && all;
     send(LauncherMessage::kPreDownloadStatus, 2, 1);
     send(LauncherMessage::kDownloadProgress, 3ull << 30, 1288490188);
-    for (int tick = 0; tick < 4; ++tick)
+    send(LauncherMessage::kPreDownloadTick, 0, 0);
+    all = Save(form, prefix + L"predlc-download-dots0.png") && all;
+    for (int tick = 0; tick < 3; ++tick)
       send(LauncherMessage::kPreDownloadTick, 0, 0);
     all = Save(form, prefix + L"predlc-download.png") && all;
     send(LauncherMessage::kDownloadPaused, 0, 1);

@@ -73,9 +73,27 @@ bool TabPreDlcDownload::Held() const {
   return FlowIsBusy() || PipelineHooks::DownloadsPaused() || state_.status < 0;
 }
 
-void TabPreDlcDownload::SetTitle(const wchar_t* id, const wchar_t* suffix) {
-  if (title_label_)
-    title_label_->SetText(LanguageText(id) + suffix);
+void TabPreDlcDownload::SetTitle(const wchar_t* id) {
+  if (!title_label_)
+    return;
+  title_label_->SetMinHeight(0);
+  title_label_->SetText(LanguageText(id));
+}
+
+void TabPreDlcDownload::SetAnimatedTitle(const wchar_t* id, int32_t dots) {
+  if (!title_label_)
+    return;
+  static constexpr const wchar_t* kDots[] = {L"", L".", L"..", L"..."};
+  const std::wstring text = LanguageText(id);
+  // A title that wraps where its last word meets the dots would take a
+  // line more or less from one tick to the next, and the panel would grow
+  // and shrink with it: the label keeps the height of the longest dots.
+  title_label_->SetText(text + kDots[3]);
+  const ui::Rect pos = title_label_->GetPos();
+  title_label_->SetMinHeight(
+      title_label_->MeasureText(ui::Size{pos.Width() > 0 ? pos.Width() : INT32_MAX, INT32_MAX}, true)
+          .height);
+  title_label_->SetText(text + kDots[dots]);
 }
 
 void TabPreDlcDownload::SetButtonClass(const wchar_t* style_class) {
@@ -103,7 +121,7 @@ void TabPreDlcDownload::RefreshTexts(int32_t value) {
     SetTitle(L"STRING_PREDLC_PAUSE");
   } else {
     SetButtonClass(L"btn_pause_predlc");
-    SetTitle(ProgressTitleId(state_.status));
+    SetAnimatedTitle(ProgressTitleId(state_.status), 0);
   }
 }
 
@@ -150,7 +168,7 @@ void TabPreDlcDownload::SetPaused(int32_t paused) {
   } else {
     pause_button_->SetClass(L"btn_pause_predlc");
     state_ = AfterPause(state_, false);
-    SetTitle(ProgressTitleId(state_.status));
+    SetAnimatedTitle(ProgressTitleId(state_.status), 0);
     code = kPreDownloadCodeRunning;
   }
   SendCode(code);
@@ -195,9 +213,8 @@ void TabPreDlcDownload::UpdatePercentText() {
 void TabPreDlcDownload::Tick() {
   if (Held())
     return;
-  static constexpr const wchar_t* kDots[] = {L"", L".", L"..", L"..."};
   dots_ = (dots_ + 1) % 4;
-  SetTitle(ProgressTitleId(state_.status), kDots[dots_]);
+  SetAnimatedTitle(ProgressTitleId(state_.status), dots_);
 }
 
 void TabPreDlcDownload::ResetRateTexts() {

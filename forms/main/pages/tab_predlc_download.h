@@ -78,7 +78,9 @@ class TabPreDlcDownload : public TabPreDlc {
   bool OnHintEnter(ui::EventArgs* args);
   bool OnHintLeave(ui::EventArgs* args);
   bool Held() const;
-  void SetTitle(const wchar_t* id, const wchar_t* suffix = L"");
+  void SetTitle(const wchar_t* id);
+  // A title whose dots grow by one each tick (`dots` of them now).
+  void SetAnimatedTitle(const wchar_t* id, int32_t dots);
   void SetButtonClass(const wchar_t* style_class);
 
   PreDownloadStatus state_;
