@@ -216,49 +216,60 @@ TEST_F(DownloadQueueTest, KilledInTheMiddleOfABatch) {
   // Each transfer takes a few seconds: the first batch ends, the second is
   // caught in the middle.
   ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "rate": 500000}])"));
-  const std::string folder = Local("queue");
-  std::ostringstream text;
-  text << Url("/cdn/") << "\n" << folder << "\n";
-  for (const Served& file : files)
-    text << file.name << " " << size << " " << Md5Of(file.bytes) << "\n";
-  dir_.WriteFile(L"manifest.txt", text.str());
-
-  ::SetEnvironmentVariableW(L"TVL_DL_CHILD_MANIFEST", Wide(Local("manifest.txt")).c_str());
-  HANDLE child = StartChildTest(L"DownloadQueueTest.ChildDownloadManyUntilKilled");
-  ::SetEnvironmentVariableW(L"TVL_DL_CHILD_MANIFEST", nullptr);
-  ASSERT_NE(nullptr, child);
-
-  // Killed once a file is complete and a later one has recorded progress.
+  std::string folder;
   auto local = [&](const Served& file) { return folder + "\\" + file.name; };
-  bool ready = false;
-  for (int i = 0; i < 1200 && !ready; ++i) {
-    ::Sleep(50);
-    bool complete = false;
-    bool partial = false;
+  // The files whose record the next start can use and which hold progress.
+  auto with_progress = [&] {
+    std::vector<std::string> found;
     for (const Served& file : files) {
       std::vector<DownloadSegment> recorded;
-      if (!LocalExists(local(file) + ".cfg"))
-        complete = complete || LocalExists(local(file));
-      else if (ParseResumeText(ReadLocal(local(file) + ".cfg"), Md5Of(file.bytes),
-                               static_cast<int32_t>(size), &recorded) == ResumeParse::kUsable)
-        partial = partial || (!recorded.empty() && recorded[0].begin > 0);
+      if (LocalExists(local(file) + ".cfg") &&
+          ParseResumeText(ReadLocal(local(file) + ".cfg"), Md5Of(file.bytes),
+                          static_cast<int32_t>(size), &recorded) == ResumeParse::kUsable &&
+          !recorded.empty() && recorded[0].begin > 0)
+        found.push_back("/cdn/" + file.name);
     }
-    ready = complete && partial;
+    return found;
+  };
+  // A kill lands at any moment: one that cuts short the only record with
+  // progress (its rewrite is not atomic, and a cut record is refused) leaves
+  // nothing to resume, and the child is run again into a new folder.
+  std::vector<std::string> resumable;
+  for (int attempt = 0; attempt < 3 && resumable.empty(); ++attempt) {
+    folder = Local("queue" + std::to_string(attempt));
+    std::ostringstream text;
+    text << Url("/cdn/") << "\n" << folder << "\n";
+    for (const Served& file : files)
+      text << file.name << " " << size << " " << Md5Of(file.bytes) << "\n";
+    dir_.WriteFile(L"manifest.txt", text.str());
+
+    ::SetEnvironmentVariableW(L"TVL_DL_CHILD_MANIFEST", Wide(Local("manifest.txt")).c_str());
+    HANDLE child = StartChildTest(L"DownloadQueueTest.ChildDownloadManyUntilKilled");
+    ::SetEnvironmentVariableW(L"TVL_DL_CHILD_MANIFEST", nullptr);
+    ASSERT_NE(nullptr, child);
+
+    // Killed once a file is complete and a later one has recorded progress.
+    bool ready = false;
+    for (int i = 0; i < 1200 && !ready; ++i) {
+      ::Sleep(50);
+      bool complete = false;
+      for (const Served& file : files)
+        complete = complete || (!LocalExists(local(file) + ".cfg") && LocalExists(local(file)));
+      ready = complete && !with_progress().empty();
+    }
+    ::TerminateProcess(child, 9);
+    ::WaitForSingleObject(child, 10000);
+    ::CloseHandle(child);
+    ASSERT_TRUE(ready);
+    resumable = with_progress();
   }
-  ::TerminateProcess(child, 9);
-  ::WaitForSingleObject(child, 10000);
-  ::CloseHandle(child);
-  ASSERT_TRUE(ready);
+  ASSERT_FALSE(resumable.empty()) << "three kills left no record with progress";
 
   // What the kill left: a file without its record is whole.
-  std::vector<std::string> partial;
   for (const Served& file : files) {
-    if (!LocalExists(local(file)))
-      continue;
-    if (LocalExists(local(file) + ".cfg"))
-      partial.push_back("/cdn/" + file.name);
-    else
+    if (LocalExists(local(file)) && !LocalExists(local(file) + ".cfg")) {
       EXPECT_TRUE(ReadLocal(local(file)) == file.bytes) << file.name;
+    }
   }
   for (int i = 0; i < 200 && server_->Stats()["in_flight"]["content"].asInt() > 0; ++i)
     ::Sleep(50);
@@ -279,14 +290,17 @@ TEST_F(DownloadQueueTest, KilledInTheMiddleOfABatch) {
     EXPECT_TRUE(ReadLocal(local(file)) == file.bytes) << file.name;
     EXPECT_FALSE(LocalExists(local(file) + ".cfg")) << file.name;
   }
-  // A partial file with recorded progress is resumed, not fetched whole.
+  // Every partial file with recorded progress is resumed, not fetched
+  // whole.
   const std::vector<Json::Value> log = ContentLog(since);
-  bool resumed = false;
-  for (const std::string& path : partial) {
-    const std::string range = RangeOf(log, path);
-    resumed = resumed || (!range.empty() && range.rfind("bytes=0-", 0) != 0);
+  for (const std::string& path : resumable) {
+    for (const Json::Value& record : log) {
+      if (record["path"].asString() == path) {
+        EXPECT_NE(0u, record["range"].asString().rfind("bytes=0-", 0))
+            << path << " fetched from its start: " << record["range"].asString();
+      }
+    }
   }
-  EXPECT_TRUE(resumed);
 }
 
 }  // namespace
