@@ -281,15 +281,6 @@ int ClickAtCommand(int argc, wchar_t** argv) {
   return real_input::ClickRect(window, RECT{x, y, x, y}) ? 0 : 1;
 }
 
-BOOL CALLBACK FindShownDialog(HWND hwnd, LPARAM lparam) {
-  wchar_t name[16] = {};
-  ::GetClassNameW(hwnd, name, 16);
-  if (!::IsWindowVisible(hwnd) || wcscmp(name, L"#32770") != 0)
-    return TRUE;
-  *reinterpret_cast<HWND*>(lparam) = hwnd;
-  return FALSE;
-}
-
 int TrayClickCommand(int argc, wchar_t** argv) {
   if (argc != 3)
     return 2;
@@ -331,8 +322,7 @@ int DialogClickCommand(int argc, wchar_t** argv) {
   const int id = _wtoi(argv[2]);
   HWND button = nullptr;
   const bool found = WaitFor(TimeoutArg(argc, argv, 3), [&] {
-    HWND dialog = nullptr;
-    ::EnumWindows(FindShownDialog, reinterpret_cast<LPARAM>(&dialog));
+    HWND dialog = real_input::ShownWindowOfClass(L"#32770");
     button = dialog ? ::GetDlgItem(dialog, id) : nullptr;
     return button && ::IsWindowEnabled(button);
   });
@@ -440,11 +430,7 @@ int wmain(int argc, wchar_t** argv) {
     return TrayMenuCommand(argc, argv);
   if (command == L"wait-dialog") {
     return WaitFor(TimeoutArg(argc, argv, 2),
-                   [] {
-                     HWND dialog = nullptr;
-                     ::EnumWindows(FindShownDialog, reinterpret_cast<LPARAM>(&dialog));
-                     return dialog != nullptr;
-                   })
+                   [] { return real_input::ShownWindowOfClass(L"#32770") != nullptr; })
                ? 0
                : 1;
   }

@@ -1,5 +1,6 @@
 #include "tools/driver/real_input.h"
 
+#include <cwchar>
 #include <vector>
 
 #include "tools/driver/seam_client.h"
@@ -92,6 +93,25 @@ POINT WindowCentreOnScreen(HWND window) {
   RECT client = {};
   ::GetClientRect(window, &client);
   return CentreOnScreen(window, client);
+}
+
+HWND ShownWindowOfClass(const wchar_t* class_name) {
+  struct Search {
+    const wchar_t* class_name;
+    HWND found;
+  } search = {class_name, nullptr};
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(data);
+        wchar_t name[16] = {};
+        ::GetClassNameW(hwnd, name, 16);
+        if (!::IsWindowVisible(hwnd) || wcscmp(name, search->class_name) != 0)
+          return TRUE;
+        search->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 HWND CaptureHolder(HWND window) {

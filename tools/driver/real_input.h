@@ -26,6 +26,9 @@ POINT CentreOnScreen(HWND window, const RECT& client_rect);
 // The centre of the whole client area of `window` (a button, a tray icon)
 // on the screen.
 POINT WindowCentreOnScreen(HWND window);
+// The first shown top-level window of the system class `class_name` (a
+// menu, "#32768"; a dialog, "#32770"), or null.
+HWND ShownWindowOfClass(const wchar_t* class_name);
 
 // Moves the pointer to `screen` in one step (absolute coordinates over the
 // virtual screen); false when the system refused the input or the pointer

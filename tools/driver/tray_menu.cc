@@ -24,19 +24,8 @@ BOOL CALLBACK CollectIcons(HWND hwnd, LPARAM icons) {
   return TRUE;
 }
 
-BOOL CALLBACK FindShownMenu(HWND hwnd, LPARAM menu) {
-  wchar_t name[16] = {};
-  ::GetClassNameW(hwnd, name, 16);
-  if (!::IsWindowVisible(hwnd) || wcscmp(name, L"#32768") != 0)
-    return TRUE;
-  *reinterpret_cast<HWND*>(menu) = hwnd;
-  return FALSE;
-}
-
 HWND ShownMenu() {
-  HWND menu = nullptr;
-  ::EnumWindows(FindShownMenu, reinterpret_cast<LPARAM>(&menu));
-  return menu;
+  return real_input::ShownWindowOfClass(L"#32768");
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ void TabPreDlcDownload::ReleaseControls() {
   pause_button_ = nullptr;
   hint_box_ = nullptr;
   dots_ = 0;
+  reserved_title_.clear();
 }
 
 bool TabPreDlcDownload::Held() const {
@@ -77,6 +78,7 @@ void TabPreDlcDownload::SetTitle(const wchar_t* id) {
   if (!title_label_)
     return;
   title_label_->SetMinHeight(0);
+  reserved_title_.clear();
   title_label_->SetText(LanguageText(id));
 }
 
@@ -87,12 +89,16 @@ void TabPreDlcDownload::SetAnimatedTitle(const wchar_t* id, int32_t dots) {
   const std::wstring text = LanguageText(id);
   // A title that wraps where its last word meets the dots would take a
   // line more or less from one tick to the next, and the panel would grow
-  // and shrink with it: the label keeps the height of the longest dots.
-  title_label_->SetText(text + kDots[3]);
-  const ui::Rect pos = title_label_->GetPos();
-  title_label_->SetMinHeight(
-      title_label_->MeasureText(ui::Size{pos.Width() > 0 ? pos.Width() : INT32_MAX, INT32_MAX}, true)
-          .height);
+  // and shrink with it: the label keeps the height of the longest dots,
+  // measured again only for another title or width.
+  const int32_t width = title_label_->GetPos().Width();
+  if (text != reserved_title_ || width != reserved_width_) {
+    title_label_->SetText(text + kDots[3]);
+    title_label_->SetMinHeight(
+        title_label_->MeasureText(ui::Size{width > 0 ? width : INT32_MAX, INT32_MAX}, true).height);
+    reserved_title_ = text;
+    reserved_width_ = width;
+  }
   title_label_->SetText(text + kDots[dots]);
 }
 

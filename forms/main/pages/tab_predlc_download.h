@@ -91,6 +91,10 @@ class TabPreDlcDownload : public TabPreDlc {
   ui::Box* hint_box_ = nullptr;
   std::unique_ptr<PreDownloadPopup> popup_;
   int32_t dots_ = 0;
+  // The animated title, and the label width, its reserved height was
+  // measured for.
+  std::wstring reserved_title_;
+  int32_t reserved_width_ = 0;
   std::wstring size_text_;
   std::wstring time_text_;
   std::wstring speed_text_;
