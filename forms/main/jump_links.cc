@@ -41,7 +41,7 @@ void MainForm::RefreshJumpLinks() {
     button->SetFixedHeight(ui::kSizeAuto);
     button->SetHorAlignType(ui::kHorAlignCenter);
     button->SetVerAlignType(ui::kVerAlignCenter);
-    button->SetBkImage(Wide(link.NormalImage));
+    button->SetBackgroundImage(Wide(link.NormalImage));
     button->animator().SetFadeHot(true);
     button->SetStateImage(ui::kStateImageBackground, ui::kControlStateHot, Wide(link.HotImage));
     button->RelayoutSelf();

@@ -256,17 +256,17 @@ TEST_F(ControlPaintTest, GifWithPlayCountOneStopsOnItsLastFrame) {
                                        L"\\two_frames.gif' playcount='1'");
   control.SetPos(ui::Rect(0, 0, 16, 16));
   control.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
-  ASSERT_TRUE(control.GetBkImage().image);
-  ASSERT_EQ(2u, control.GetBkImage().image->frame_count());
-  EXPECT_TRUE(control.GetBkImage().playing);
-  ASSERT_TRUE(test::PumpUntil([&] { return !control.GetBkImage().playing; }, 5000));
-  EXPECT_EQ(1, control.GetBkImage().current_frame);
+  ASSERT_TRUE(control.GetBackgroundImage().image);
+  ASSERT_EQ(2u, control.GetBackgroundImage().image->frame_count());
+  EXPECT_TRUE(control.GetBackgroundImage().playing);
+  ASSERT_TRUE(test::PumpUntil([&] { return !control.GetBackgroundImage().playing; }, 5000));
+  EXPECT_EQ(1, control.GetBackgroundImage().current_frame);
   EXPECT_FALSE(control.IsGifPlayAllowed());
   // Hiding and showing does not replay it.
   control.SetVisible(false);
   control.SetVisible(true);
   control.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
-  EXPECT_FALSE(control.GetBkImage().playing);
+  EXPECT_FALSE(control.GetBackgroundImage().playing);
   EXPECT_TRUE(Near(0xFF00FF00, Pixel(8, 8))) << "the last (green) frame shows";
 }
 

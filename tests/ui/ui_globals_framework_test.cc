@@ -108,7 +108,7 @@ TEST_F(UiGlobalsFrameworkTest, AReloadKeepsTheRootsAndTheResourceRoot) {
   test::CountingWindow window;
   ASSERT_NE(nullptr, window.CreateAndBind(ui::Rect(0, 0, 50, 50)));
   auto* root = new ui::VBox();
-  root->SetBkImage(L"file='" + Fixture(L"opaque.png") + L"'");
+  root->SetBackgroundImage(L"file='" + Fixture(L"opaque.png") + L"'");
   window.AttachRoot(root);
   bool done = false;
   ui::UiGlobals::ReloadSkin(L"", [&] { done = true; });

@@ -58,8 +58,8 @@ void CheckBoxTemplate<B>::Activate() {
 
 template <typename B>
 Image* CheckBoxTemplate<B>::GetMeasureImage() {
-  if (!this->bk_image_.descriptor.file.empty())
-    return &this->bk_image_;
+  if (!this->background_image_.descriptor.file.empty())
+    return &this->background_image_;
   if (Image* image = this->state_images_.GetEstimateImage(kStateImageBackground))
     return image;
   // A check box whose only picture is a selected one still sizes by it.

@@ -102,8 +102,8 @@ void Control::SetVisibleAnimated(bool visible) {
 }
 
 void Control::StopGifOnHide() {
-  if (bk_image_.image && bk_image_.image->IsAnimated()) {
-    bk_image_.playing = false;
+  if (background_image_.image && background_image_.image->IsAnimated()) {
+    background_image_.playing = false;
     gif_timer_flag_.Cancel();
     Invalidate();
   }

@@ -228,12 +228,12 @@ class Control : public PlaceHolder, public StateImageOwner {
   ControlAnimator& animator() { return animator_; }
 
   // Images
-  Image& GetBkImage() { return bk_image_; }
-  void SetBkImage(const std::wstring& descriptor);
+  Image& GetBackgroundImage() { return background_image_; }
+  void SetBackgroundImage(const std::wstring& descriptor);
   StateImageMap& GetStateImages() { return state_images_; }
   void SetStateImage(StateImageType type, ControlState state, const std::wstring& descriptor);
-  bool IsBkImageAdaptLanguage() const { return adapt_language_; }
-  void SetBkImageAdaptLanguage(bool adapt) { adapt_language_ = adapt; }
+  bool IsBackgroundImageAdaptLanguage() const { return adapt_language_; }
+  void SetBackgroundImageAdaptLanguage(bool adapt) { adapt_language_ = adapt; }
   // Loads the decoded frames of `image` when it holds none.
   void ResolveImagePath(Image& image);
   // The full path `image`'s file resolves to (resource root and the window's
@@ -300,7 +300,7 @@ class Control : public PlaceHolder, public StateImageOwner {
   std::wstring data_id_;
   std::wstring bk_color_;
   StateColorMap state_colors_;
-  Image bk_image_;
+  Image background_image_;
   StateImageMap state_images_;
   std::wstring border_color_;
   pbase::WeakCallbackFlag gif_timer_flag_;

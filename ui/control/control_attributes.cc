@@ -157,14 +157,14 @@ bool ApplyAttributeToReceiver(Control* sender,
   return true;
 }
 
-void Control::SetBkImage(const std::wstring& descriptor) {
-  if (bk_image_.playing && bk_image_.image && bk_image_.image->IsAnimated()) {
-    bk_image_.playing = false;
+void Control::SetBackgroundImage(const std::wstring& descriptor) {
+  if (background_image_.playing && background_image_.image && background_image_.image->IsAnimated()) {
+    background_image_.playing = false;
     gif_timer_flag_.Cancel();
     Invalidate();
   }
-  bk_image_.SetDescriptor(descriptor);
-  gif_play_allowed_ = bk_image_.descriptor.play_count != 0;
+  background_image_.SetDescriptor(descriptor);
+  gif_play_allowed_ = background_image_.descriptor.play_count != 0;
   if (fixed_width_ == kSizeAuto || fixed_height_ == kSizeAuto)
     RelayoutAncestor();
   else
@@ -293,7 +293,7 @@ void Control::SetAttribute(const std::wstring& name, const std::wstring& value) 
     side_border_sizes_.bottom = Scale(ReadInt(value));
     Invalidate();
   } else if (name == L"bkimage") {
-    SetBkImage(value);
+    SetBackgroundImage(value);
   } else if (name == L"bkimageadaptlanguage") {
     adapt_language_ = ReadBool(value);
   } else if (name == L"minwidth" || name == L"minheight") {

@@ -13,8 +13,8 @@
 namespace ui {
 
 Image* Control::GetMeasureImage() {
-  if (!bk_image_.descriptor.file.empty())
-    return &bk_image_;
+  if (!background_image_.descriptor.file.empty())
+    return &background_image_;
   return state_images_.GetEstimateImage(kStateImageBackground);
 }
 

@@ -141,7 +141,7 @@ void Control::PaintBackgroundColor(IRenderContext* context) {
 }
 
 void Control::PaintBackgroundImage(IRenderContext* context) {
-  DrawImage(context, bk_image_);
+  DrawImage(context, background_image_);
 }
 
 void Control::PaintStateColor(IRenderContext* context) {
@@ -262,7 +262,7 @@ bool Control::DrawImage(IRenderContext* context,
   // such pictures each, and decoding them would only slow the first paint.
   // It counts as drawn, as it would have been. A background keeps its path
   // so that a GIF still starts playing.
-  if (&image != &bk_image_) {
+  if (&image != &background_image_) {
     int effective = fade;
     if (effective == -1) {
       effective = image.descriptor.fade;
@@ -283,7 +283,7 @@ bool Control::DrawImage(IRenderContext* context,
   }
   // A GIF background that may play starts on its first paint; the timer
   // repaints it frame by frame.
-  if (bk_image_.image && bk_image_.image->IsAnimated() && gif_play_allowed_ && !bk_image_.playing) {
+  if (background_image_.image && background_image_.image->IsAnimated() && gif_play_allowed_ && !background_image_.playing) {
     GifPlay();
     return true;
   }
@@ -312,7 +312,7 @@ bool Control::DrawImage(IRenderContext* context,
 }
 
 void Control::GifPlay() {
-  Image& image = bk_image_;
+  Image& image = background_image_;
   const int32_t play_count = image.descriptor.play_count;
   if (!image.image || !image.image->IsAnimated() || (play_count == 0 && !image.playing) ||
       (play_count > 0 && image.played_loops >= play_count)) {
@@ -353,7 +353,7 @@ void Control::GifPlay() {
 }
 
 void Control::StopGifPlay(int frame) {
-  Image& image = bk_image_;
+  Image& image = background_image_;
   if (!image.image || !image.image->IsAnimated())
     return;
   image.playing = false;
@@ -371,18 +371,18 @@ void Control::FinishGifPlay() {
 }
 
 void Control::LoadBackgroundImage() {
-  if (bk_image_.descriptor.file.empty() || bk_image_.image)
+  if (background_image_.descriptor.file.empty() || background_image_.image)
     return;
-  bk_image_.image = FindCachedControlImage(ResolveImageFile(bk_image_.descriptor.file));
+  background_image_.image = FindCachedControlImage(ResolveImageFile(background_image_.descriptor.file));
 }
 
 void Control::ReleaseRenderCache() {
-  bk_image_.ClearCache();
+  background_image_.ClearCache();
 }
 
 void Control::ClearImageCache() {
   state_images_.ClearCache();
-  bk_image_.ClearCache();
+  background_image_.ClearCache();
 }
 
 }  // namespace ui

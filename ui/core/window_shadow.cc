@@ -67,7 +67,7 @@ Control* Window::AttachShadow(Control* root) {
   if (shadow_.uses_default_image)
     root->SetBorderRound(Size{kDefaultShadowRound, kDefaultShadowRound});
   box->Add(root);
-  box->SetBkImage(shadow_.image);
+  box->SetBackgroundImage(shadow_.image);
   return box;
 }
 

@@ -18,7 +18,7 @@ void ScrollPage::Init(const std::string& picture, const std::string& link) {
                           }));
     std::wstring image;
     ui::StringUtil::MultiByteToWide(picture, &image, CP_UTF8);
-    picture_->SetBkImage(image);
+    picture_->SetBackgroundImage(image);
   }
   link_ = link;
 }
