@@ -3,25 +3,30 @@ inside a Wine session).
 
 Everything the launcher is asked to do comes from clicks on its windows, found by name in their
 control trees through the UI test seam and pressed with real mouse messages, and from clicks on
-its icon in the system's tray (the double click; the right click, whose menu the keyboard
-chooses from). launcher.exe starts with no
-settings (its "save" folder holds only the service overrides that point it at the development
-server): the main window shows the install page; its folder button opens the install-folder
-window, whose "change" button opens the system's folder browser (cancelled: the proposed folder
-stays) and whose install button starts the install of version 1. The server sends the largest
-file slowly, so the download page is seen mid-way with its percentage, sizes, speed and time;
-the download is paused and continued on that page. START then plays. The first close asks
-whether to close to the tray; the tray is chosen and the window shown again from the tray.
-Version 2 is served and the game button updates by patches and plays. Version 3 is offered for
-pre-download from its own CDN path; the pre-download area's button and its confirmation window
-start it; version 3 is released and the game button updates to it from the pre-downloaded
-files. A new launcher.exe is offered with a forced update; the window shown from the tray finds
-it, its notice is confirmed, and the replacement copy replaces the executable and restarts the
-launcher. Last, the restarted launcher is closed to the tray, shown from the tray and ended by
-the tray menu's "Exit".
+its icon in the system's tray (the double click; the right click and its menu). It is one
+player's story on a fresh machine, one install going from version 1 to 3: launcher.exe starts
+with no settings (its "save" folder holds only the service overrides that point it at the
+development server); the install page's folder button opens the install-folder window, whose
+"change" button opens the system's folder browser, where the drive C: is picked; the install
+button starts the install of version 1 there. The server sends the largest file slowly, so the
+download page is seen mid-way with its percentage, sizes, speed and time; the download is
+paused and continued on that page. START then plays: the game shows its window. The first
+close asks whether to close to the tray; the tray is chosen. Version 2 is served and the game
+button updates by patches and one new large file, sent slowly: while it runs the player sets
+German, start with Windows and a speed limit in the settings window (the transfer slows, the
+window speaks German), looks at its pages and puts the settings back (English again); the
+update ends and plays. Version 3 is offered for pre-download from its own CDN path; the
+pre-download area's button and its confirmation window start it; version 3 is released and
+the game button updates to it from the pre-downloaded files. A new launcher.exe is offered with
+a forced update; the window shown from the tray finds it, its notice is confirmed, and the
+replacement copy replaces the executable and restarts the launcher, whose version page shows
+the new version. The restarted launcher's close button hides it to the tray, as chosen at the
+first close; it is shown from the tray and ended by the tray menu's "Exit". Last, the same
+install is started with the test runtime in a "cef" folder: its web panel and a click in it.
 
-One line per step; a render of every window and page passed (and the screen where a system
-window or the tray matters) goes to out/demo/NN-step.png. Exits non-zero on any failure.
+One line per step and exactly one picture of it, numbered from a running counter: a render of
+the window or page the step shows, or the screen where a system window, the game or the tray
+matters, in out/demo/NN-step.png. Exits non-zero on any failure.
 
     demo.py ROOT BUILD_DIR
 """
@@ -38,47 +43,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_kit as kit  # noqa: E402
 import demo_settings  # noqa: E402  (the settings window)
 import demo_web_panel  # noqa: E402  (the web panel with a runtime)
-
-
-class Steps:
-    """Numbers the demo's steps, prints one line for each and saves what it passes to
-    out/demo/NN-step.png: a window's render through the test seam, or the screen."""
-
-    def __init__(self, ui, folder):
-        self.ui = ui
-        self.folder = folder
-        self.number = 0
-        shutil.rmtree(folder, ignore_errors=True)
-        os.makedirs(folder)
-
-    def step(self, name, text):
-        self.number += 1
-        self.name = name
-        print(f"step {self.number:02d} {name}: {text}", flush=True)
-
-    def _path(self, suffix):
-        return os.path.join(self.folder, f"{self.number:02d}-{self.name}{suffix}.png")
-
-    def render(self, window=kit.MAIN_WINDOW, suffix=""):
-        path = self._path(suffix)
-        self.ui.render(path, window)
-        print(f"  saved {os.path.relpath(path, os.path.dirname(self.folder))}", flush=True)
-        return path
-
-    def screen(self, suffix="-screen"):
-        path = self._path(suffix)
-        if subprocess.run(["import", "-window", "root", path], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL).returncode != 0:
-            raise kit.Failure(f"no screenshot {path}")
-        print(f"  saved {os.path.relpath(path, os.path.dirname(self.folder))} (the screen)",
-              flush=True)
-        return path
-
-
-def label(tree, name, within=None):
-    """A shown label's text as the player reads it, or "" when it is not shown."""
-    node = kit.find(tree, name, within)
-    return (node.get("text") or "") if node else ""
 
 
 def content_requests(records):
@@ -121,7 +85,8 @@ def show_update(content, launcher, records, seconds):
     patches = content.patches()
     new_files = content.files(kit.VERSION_2)
     old_files = content.files(kit.VERSION_1)
-    print(f"Updated to version {kit.VERSION_2} in {seconds:.2f} s (request to running game)")
+    print(f"Updated to version {kit.VERSION_2} in {seconds:.2f} s (request to running game, "
+          f"the settings changed on the way)")
     # The patch probe asks for the first byte of the executable's patch.
     probes = [r for r in content_requests(records) if r.get("range") == "bytes=0-0"]
     fetched = {short(r["path"]): r for r in content_requests(records)
@@ -186,37 +151,71 @@ def first_start(steps, server, launcher):
         raise kit.Failure(f"the first start shows {text_id} on page "
                           f"{kit.selected(tree, 'tab_assets')}, not the install page")
     steps.step("first-start", f"no settings, nothing installed: the install page shows the "
-               f"folder {label(tree, 'text_set_path', 'tab_assets')!r} and the game button "
+               f"folder {kit.label(tree, 'text_set_path', 'tab_assets')!r} and the game button "
                f"DOWNLOAD")
     steps.render()
 
 
+# Points in the folder browser's tree, from its top left corner (rows of 16 pixels: the
+# desktop, "/", the documents, "My Computer", the bin): the button that opens "My Computer" and
+# the first row below it then, the first drive (C:, inside the machine's Wine prefix; the
+# desktop and the documents lead to the host's home).
+MY_COMPUTER_BUTTON = (29, 56)
+FIRST_DRIVE = (86, 72)
+
+
+def host_path(windows_path):
+    """The host path of a Wine path (winepath -u), or "" when it has none."""
+    result = subprocess.run(["winepath", "-u", windows_path], stdin=subprocess.DEVNULL,
+                            capture_output=True, timeout=60)
+    return result.stdout.decode(errors="replace").strip() if result.returncode == 0 else ""
+
+
 def install_folder_window(steps, launcher):
     """The install page's folder button opens the install-folder window; its "change" button
-    opens the system's folder browser, which is cancelled (the proposed folder stays)."""
+    opens the system's folder browser, where the player picks the drive C: (inside the
+    machine's Wine prefix); the install-folder window then proposes the game's folder inside
+    it, which becomes the launcher's game folder."""
     ui = launcher.ui
     ui.click("btn_set_path", "tab_assets")
     tree = ui.wait(lambda t: kit.find(t, "btn_ok") and t, "the install-folder window",
                    kit.INSTALL_FOLDER_WINDOW)
-    folder = label(tree, "text_set_path")
-    if os.path.normcase(folder.rstrip("\\")) != os.path.normcase(kit.winpath(launcher.game_dir)):
-        raise kit.Failure(f"the install-folder window proposes {folder!r}, not "
+    proposed = kit.label(tree, "text_set_path")
+    if os.path.normcase(proposed.rstrip("\\")) != os.path.normcase(kit.winpath(launcher.game_dir)):
+        raise kit.Failure(f"the install-folder window proposes {proposed!r}, not "
                           f"{kit.winpath(launcher.game_dir)!r}")
-    steps.step("install-folder", f"the install-folder window: {folder}; "
-               f"{label(tree, 'lable_need_space')}; {label(tree, 'lable_free_space')}")
+    steps.step("install-folder", f"the install-folder window: {proposed}; "
+               f"{kit.label(tree, 'lable_need_space')}; {kit.label(tree, 'lable_free_space')}")
     steps.render(kit.INSTALL_FOLDER_WINDOW)
     ui.click("btn_change", window=kit.INSTALL_FOLDER_WINDOW)
     # The folder browser is the system's, on a thread of its own: only the screen shows it.
     if launcher.build.drive("wait-dialog", 15000, timeout_s=30) != 0:
         raise kit.Failure("the folder browser never showed")
     time.sleep(1.0)  # its folder tree fills in after it shows
-    steps.step("folder-browser", "its \"change\" button opens the system's folder browser")
+    for point in (MY_COMPUTER_BUTTON, FIRST_DRIVE):
+        if launcher.build.drive("dialog-click-in", "SysTreeView32", *point, 15000,
+                                timeout_s=30) != 0:
+            raise kit.Failure("the folder browser's tree never showed")
+        time.sleep(0.7)  # the tree opens the item and fills in its folders
+    steps.step("folder-browser", "its \"change\" button opens the system's folder browser; the "
+               "player opens \"My Computer\" and picks the drive C:")
     steps.screen()
-    if launcher.build.drive("dialog-click", 2, 15000, timeout_s=30) != 0:
-        raise kit.Failure("the folder browser's Cancel button never showed")
-    tree = ui.wait(lambda t: kit.find(t, "btn_ok") and t, "the install-folder window again",
-                   kit.INSTALL_FOLDER_WINDOW)
-    print(f"  cancelled: the install-folder window keeps {label(tree, 'text_set_path')}")
+    if launcher.build.drive("dialog-click", 1, 15000, timeout_s=30) != 0:
+        raise kit.Failure("the folder browser's OK button never showed")
+    tree = ui.wait(lambda t: kit.label(t, "text_set_path") not in ("", proposed) and t,
+                   "the picked folder in the install-folder window", kit.INSTALL_FOLDER_WINDOW)
+    folder = kit.label(tree, "text_set_path")
+    game_dir = host_path(folder)
+    prefix = os.path.realpath(os.environ["WINEPREFIX"])
+    if not game_dir or not os.path.realpath(game_dir).startswith(prefix + os.sep):
+        raise kit.Failure(f"the picked folder {folder!r} lies outside the demo's Wine prefix "
+                          f"({game_dir!r})")
+    # A game folder left there by an earlier run of the demo: the machine starts fresh.
+    shutil.rmtree(game_dir, ignore_errors=True)
+    launcher.game_dir = game_dir
+    steps.step("folder-picked", f"the install-folder window proposes the game's folder in the "
+               f"picked one: {folder}; {kit.label(tree, 'lable_free_space')}")
+    steps.render(kit.INSTALL_FOLDER_WINDOW)
 
 
 def install(steps, content, server, launcher):
@@ -232,30 +231,37 @@ def install(steps, content, server, launcher):
         bar = kit.find(tree, "progress", "tab_assets")
         if kit.selected(tree, "tab_assets") != kit.ASSET_DOWNLOAD or not bar:
             return None
-        return tree if 15 <= bar.get("value", 0) <= 85 and "%" in label(
+        return tree if 15 <= bar.get("value", 0) <= 85 and "%" in kit.label(
             tree, "text_download_info", "tab_assets") else None
 
     tree = ui.wait(mid_way, "the download page mid-way", proc=launcher.proc)
     bar = kit.find(tree, "progress", "tab_assets")
     steps.step("download", f"install started by the install button; the download page at "
-               f"{bar['value']}%: {label(tree, 'text_download_info', 'tab_assets')!r}, "
-               f"{label(tree, 'text_download_speed', 'tab_assets')!r}, "
-               f"{label(tree, 'text_download_time', 'tab_assets')!r}")
+               f"{bar['value']}%: {kit.label(tree, 'text_download_info', 'tab_assets')!r}, "
+               f"{kit.label(tree, 'text_download_speed', 'tab_assets')!r}, "
+               f"{kit.label(tree, 'text_download_time', 'tab_assets')!r}")
     steps.render()
 
     ui.click("btn_download_ctrl", "tab_assets", tree=tree)
     tree = ui.wait(lambda t: kit.find(t, "btn_game") and kit.find(t, "btn_game").get(
         "textid") == kit.PAUSED and kit.find(t, "btn_download_ctrl", "tab_assets").get(
         "enabled") and t, "the paused download page", proc=launcher.proc)
-    steps.step("paused", f"its pause button: {label(tree, 'text_download_info', 'tab_assets')!r}"
-               f", {label(tree, 'text_download_speed', 'tab_assets')!r}, the game button PAUSED")
+    steps.step("paused", f"its pause button: "
+               f"{kit.label(tree, 'text_download_info', 'tab_assets')!r}, "
+               f"{kit.label(tree, 'text_download_speed', 'tab_assets')!r}, the game button PAUSED")
     steps.render()
     # The rest comes at full speed.
     server.faults([])
     ui.click("btn_download_ctrl", "tab_assets")
     tree = ui.wait(lambda t: kit.find(t, "btn_game") and kit.find(t, "btn_game").get(
         "textid") != kit.PAUSED and t, "the continued download", proc=launcher.proc)
-    steps.step("continued", "pressed again, the download goes on")
+    tree = ui.wait(lambda t: kit.find(t, "text_download_speed", "tab_assets") and kit.label(
+        t, "text_download_speed", "tab_assets") and t, "the continued download's speed",
+        proc=launcher.proc)
+    steps.step("continued", f"pressed again, the download goes on: "
+               f"{kit.label(tree, 'text_download_info', 'tab_assets')!r}, "
+               f"{kit.label(tree, 'text_download_speed', 'tab_assets')!r}")
+    steps.render()
     text_id = ui.wait_at_rest("the install over", timeout_s=120, proc=launcher.proc)
     seconds = time.monotonic() - clicked
     problems = kit.check_installed(
@@ -275,17 +281,25 @@ def play(steps, content, launcher, version, expect):
     the version's map digest; the launcher hides to the tray. Returns the seconds from the click
     to the running game and the game's command line."""
     text_id, clicked = launcher.click_game_button(expect=expect)
-    command_line = launcher.wait_for_game(content.map_md5(version))
+    return game_runs(steps, content, launcher, version, text_id, clicked)
+
+
+def game_runs(steps, content, launcher, version, text_id, clicked, timeout_s=90):
+    """After the game button's click: the game runs with the version's map digest and shows its
+    window, the launcher hides to the tray; the screen is the step's picture."""
+    command_line = launcher.wait_for_game(content.map_md5(version), timeout_s)
     seconds = time.monotonic() - clicked
     what = {kit.START_GAME: "START", kit.UPDATE_GAME: "UPDATE",
             kit.CONTINUE_GAME: "CONTINUE"}.get(text_id, "an update that started by itself")
     steps.step(f"play-{version}", f"{what}: the game runs with version {version} "
-               f"({seconds:.2f} s); the launcher hid itself")
+               f"({seconds:.2f} s) and shows its window; the launcher hid itself")
     deadline = time.monotonic() + 10
     while launcher.ui.shown():
         if time.monotonic() > deadline:
             raise kit.Failure("the main window stayed shown while the game runs")
         time.sleep(0.1)
+    # The hidden window's last frame and the game's first paint, on a busy machine a moment.
+    time.sleep(1.0)
     steps.screen()
     return seconds, command_line
 
@@ -300,7 +314,7 @@ def close_choice(steps, launcher):
     ui.click("btn_close")
     tree = ui.wait(lambda t: kit.find(t, "btn_ok") and t, "the close choice",
                    kit.OPTIONS_BOX)
-    steps.step("close-choice", "the first close asks: " + label(tree, "content"))
+    steps.step("close-choice", "the first close asks: " + kit.label(tree, "content"))
     steps.render(kit.OPTIONS_BOX)
     option = kit.child(tree, "option_vlist", 0)
     if option is None:
@@ -308,6 +322,9 @@ def close_choice(steps, launcher):
     ui.click_node(option, kit.OPTIONS_BOX)
     ui.click("btn_ok", window=kit.OPTIONS_BOX)
     hide_checked(launcher, "the tray chosen")
+    time.sleep(1.0)
+    steps.step("closed-to-tray", "the tray chosen: the window hid, its icon stays in the tray")
+    steps.screen()
     launcher.show_from_tray()
     steps.step("shown-again", "the tray's double click shows the window again")
     steps.render()
@@ -326,11 +343,19 @@ def hide_checked(launcher, what):
     print(f"  {what}: the window hid to the tray; closeToHide saved in save/EnvConfig.json")
 
 
-def patch_update(steps, content, server, launcher):
+def patch_update(steps, build, content, server, launcher):
+    """Version 2 served: the game button updates by patches and one new large file, sent
+    slowly; the player changes the settings while it runs (demo_settings); the update ends
+    and starts the game."""
     server.serve(kit.VERSION_2)
+    server.faults([{"path": "*/" + demo_settings.STREAM_FILE,
+                    "rate": demo_settings.SERVED_RATE}])
     since = server.last_seq()
-    seconds, command_line = play(steps, content, launcher, kit.VERSION_2,
-                                 (kit.START_GAME, kit.UPDATE_GAME))
+    text_id, clicked = demo_settings.update_with_settings(steps, build, launcher)
+    # The rest of the slow file may take some minutes.
+    seconds, command_line = game_runs(steps, content, launcher, kit.VERSION_2, text_id, clicked,
+                                      timeout_s=420)
+    server.faults([])
     expected = {rel: md5 for rel, (md5, size) in content.files(kit.VERSION_1).items()}
     expected.update({rel: md5 for rel, (md5, size) in content.files(kit.VERSION_2).items()})
     problems = kit.check_installed(launcher, expected)
@@ -386,13 +411,14 @@ def pre_download(steps, content, server, launcher):
     tree = ui.wait(lambda t: kit.selected(t, "tab_predlc") == kit.PRE_OFFERED and t,
                    "the pre-download offer", proc=launcher.proc)
     steps.step("pre-download-offered", "version 3 offered: the pre-download area shows "
-               + repr(label(tree, "text_info", "tab_predlc")))
+               + repr(kit.label(tree, "text_info", "tab_predlc")))
     steps.render()
     ui.click("btn_download_ctrl", "tab_predlc", tree=tree)
-    tree = ui.wait(lambda t: kit.find(t, "btn_confirm") and label(t, "text_size_value") and t,
+    tree = ui.wait(lambda t: kit.find(t, "btn_confirm") and kit.label(t, "text_size_value") and t,
                    "the pre-download confirmation", kit.PRE_DOWNLOAD_WINDOW)
     steps.step("pre-download-confirm", f"its button asks first: size "
-               f"{label(tree, 'text_size_value')!r}, free {label(tree, 'text_space_value')!r}")
+               f"{kit.label(tree, 'text_size_value')!r}, "
+               f"free {kit.label(tree, 'text_space_value')!r}")
     steps.render(kit.PRE_DOWNLOAD_WINDOW)
     # Sent slowly, so that the area's progress page can be seen.
     server.faults([{"path": "/cdn-pre/*", "regex": r"\.(patch|map)$", "rate": PRE_RATE}])
@@ -406,8 +432,8 @@ def pre_download(steps, content, server, launcher):
 
     tree = ui.wait(running, "the pre-download mid-way", proc=launcher.proc)
     steps.step("pre-downloading", f"confirmed: the area shows "
-               f"{label(tree, 'text_title', 'tab_predlc')!r} "
-               f"{label(tree, 'text_info', 'tab_predlc')!r}")
+               f"{kit.label(tree, 'text_title', 'tab_predlc')!r} "
+               f"{kit.label(tree, 'text_info', 'tab_predlc')!r}")
     steps.render()
     tree = ui.wait(lambda t: pre_download_done(launcher, version)
                    and kit.selected(t, "tab_predlc") == kit.PRE_FINISHED and t,
@@ -415,7 +441,7 @@ def pre_download(steps, content, server, launcher):
     seconds = time.monotonic() - clicked
     server.faults([])
     steps.step("pre-download-finished", f"pre-downloaded in {seconds:.2f} s; the "
-               f"area shows {label(tree, 'text_info', 'tab_predlc')!r}")
+               f"area shows {kit.label(tree, 'text_info', 'tab_predlc')!r}")
     steps.render()
     records = server.records(since)
     if not any("pre_download" in r["path"] for r in records):
@@ -512,7 +538,7 @@ def self_update(steps, build, content, server, launcher):
                    kit.MESSAGE_BOX, proc=launcher.proc)
     steps.step("self-update-notice", f"the server offers launcher.exe {new_md5} (running: "
                f"{old_md5}), update forced; the window shown from the tray tells: "
-               f"{label(tree, 'content')!r}")
+               f"{kit.label(tree, 'content')!r}")
     steps.render(kit.MESSAGE_BOX)
     ui.click("btn_yes", window=kit.MESSAGE_BOX, tree=tree)
     deadline = time.monotonic() + 60
@@ -568,6 +594,17 @@ def self_update(steps, build, content, server, launcher):
     steps.step("self-updated", f"confirmed: launcher.exe replaced (now {md5}), restarted and at "
                f"rest {time.monotonic() - asked:.2f} s after the click; {REPLACEMENT_COPY} gone")
     steps.render()
+    demo_settings.open_settings(ui)
+    ui.click("2", window=demo_settings.SETTINGS_WINDOW)
+    time.sleep(1.0)  # the pages' scroll animation
+    shown = kit.label(ui.tree(demo_settings.SETTINGS_WINDOW), "label_launcher_version")
+    if kit.NEW_LAUNCHER_VERSION not in shown:
+        raise kit.Failure(f"the settings window shows the launcher's version as {shown!r}, "
+                          f"not {kit.NEW_LAUNCHER_VERSION}")
+    steps.step("launcher-version", f"the settings window's version page of the restarted "
+               f"launcher: {shown!r}")
+    steps.render(demo_settings.SETTINGS_WINDOW)
+    ui.click("btn_cancel", window=demo_settings.SETTINGS_WINDOW)
 
 
 def tray_and_exit(steps, build, launcher):
@@ -581,21 +618,36 @@ def tray_and_exit(steps, build, launcher):
     launcher.show_from_tray()
     steps.step("shown-from-tray", "the tray's double click shows it again")
     steps.render()
-    tries = launcher.exit_by_tray()
-    steps.step("exit", "the tray icon's menu: Exit ends the launcher"
-               + (f" (chosen {tries} times: a menu closed as it opened)" if tries > 1 else ""))
+    ui.open_tray_menu()
+    time.sleep(0.5)  # the menu's first paint
+    steps.step("tray-menu", "the tray icon's right click opens its menu")
+    steps.screen()
+    ui.choose_in_menu(kit.TRAY_EXIT)
+    if build.drive("wait-gone", 10000) != 0:
+        raise kit.Failure("the main window did not close after the tray menu's Exit")
+    # The restarted launcher is not this script's child: its process is looked for by name.
+    deadline = time.monotonic() + 30
+    while kit.running_programs("launcher.exe"):
+        if time.monotonic() > deadline:
+            raise kit.Failure("launcher.exe still runs 30 s after the tray menu's Exit")
+        time.sleep(0.2)
+    time.sleep(1.0)
+    steps.step("exit", "the tray icon's menu: Exit ends the launcher; its process, its window "
+               "and its tray icon are gone")
+    steps.screen()
 
 
 def main(argv):
     root, build_dir = argv[1], argv[2]
     build = kit.Build(root, build_dir)
     work = os.path.join(build_dir, "demo")
-    content = kit.Content(build, os.path.join(work, "content"))
+    content = kit.Content(build, os.path.join(work, "content"),
+                          (demo_settings.STREAM_FILE, demo_settings.STREAM_SIZE))
     if content.make():
         print(f"made the demo content in {content.serve}")
     session = kit.Session(build, content, work)
     server, launcher = session.server, session.launcher
-    steps = Steps(launcher.ui, os.path.join(root, "out", "demo"))
+    steps = kit.Steps(launcher.ui, os.path.join(root, "out", "demo"))
     launcher.ui.tray_stand_in = False  # one launcher at a time: its icon is the tray's only one
     try:
         print(f"development server at {server.base}, request log {server.log_path}")
@@ -608,10 +660,7 @@ def main(argv):
         print(f"  the game runs: {command_line}")
         launcher.close_game()
         close_choice(steps, launcher)
-        # Settings window
-        # (the main window is shown and at rest here, version 1 installed)
-        demo_settings.show_settings(steps, build, content, server, launcher)
-        patch_update(steps, content, server, launcher)
+        patch_update(steps, build, content, server, launcher)
         stored = pre_download(steps, content, server, launcher)
         update_from_pre_download(steps, content, server, launcher, stored)
         self_update(steps, build, content, server, launcher)
@@ -619,6 +668,7 @@ def main(argv):
         print("every step so far ran launcher.exe without a \"cef\" folder: its web panel is "
               "the placeholder")
         demo_web_panel.web_panel(steps, build, server, launcher)
+        steps.finish()
         print(f"{steps.number} steps; pictures in {steps.folder}")
         return 0
     except (kit.Failure, subprocess.SubprocessError, OSError) as e:

@@ -10,6 +10,7 @@ import hashlib
 import glob
 import json
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -101,6 +102,18 @@ def published_form(path):
         f.write("\n")
 
 
+def write_seeded(path, size, seed=4):
+    """A file of `size` seeded bytes (the same bytes on every run), written in blocks."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    rng = random.Random(seed)
+    with open(path, "wb") as f:
+        left = size
+        while left:
+            block = min(left, 1 << 20)
+            f.write(rng.randbytes(block))
+            left -= block
+
+
 class Build:
     """The build folder's programs."""
 
@@ -156,6 +169,12 @@ def find(tree, name, within=None):
         if shown and node.get("name") == name and (within is None or within in path):
             return node
     return None
+
+
+def label(tree, name, within=None):
+    """A shown label's text as the player reads it, or "" when it is not shown."""
+    node = find(tree, name, within)
+    return (node.get("text") or "") if node else ""
 
 
 def child(tree, box_name, index):
@@ -269,6 +288,16 @@ class Ui:
         if not self.tray_stand_in or self.build.drive("post", WM_COMMAND, item, 0) != 0:
             raise Failure("no tray icon or main window for the tray menu's command")
 
+    def open_tray_menu(self):
+        """The tray icon's right click, once; the menu it opens stays open."""
+        if self.build.drive("tray-menu-open") != 0:
+            raise Failure("the tray icon's right click opened no menu")
+
+    def choose_in_menu(self, item):
+        """A click on the shown tray menu's item; returns once the menu has closed."""
+        if self.build.drive("menu-choose", TRAY_MENU.index(item), len(TRAY_MENU)) != 0:
+            raise Failure("the click on the tray menu's item did not close the menu")
+
     def game_button(self, tree):
         """The game button's text id when it is shown and enabled (the flow at rest), else None."""
         button = find(tree, "btn_game")
@@ -281,6 +310,54 @@ class Ui:
                          timeout_s=timeout_s, proc=proc)
 
 
+class Steps:
+    """Numbers the demo's steps from a running counter, prints one line for each and saves
+    exactly one picture of each to out/demo/NN-step.png: a window's render through the test
+    seam, or the screen. A step that saves none, or a second one, is a failure of the demo."""
+
+    def __init__(self, ui, folder):
+        self.ui = ui
+        self.folder = folder
+        self.number = 0
+        self.name = None
+        self.saved = True
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+
+    def step(self, name, text):
+        self.finish()
+        self.number += 1
+        self.name = name
+        self.saved = False
+        print(f"step {self.number:02d} {name}: {text}", flush=True)
+
+    def finish(self):
+        """Fails when the step under way has saved no picture."""
+        if not self.saved:
+            raise Failure(f"step {self.number:02d} {self.name} saved no picture")
+
+    def _path(self):
+        if self.saved:
+            raise Failure(f"a second picture for step {self.number:02d} {self.name}")
+        self.saved = True
+        return os.path.join(self.folder, f"{self.number:02d}-{self.name}.png")
+
+    def render(self, window=MAIN_WINDOW):
+        path = self._path()
+        self.ui.render(path, window)
+        print(f"  saved {os.path.relpath(path, os.path.dirname(self.folder))}", flush=True)
+        return path
+
+    def screen(self):
+        path = self._path()
+        if subprocess.run(["import", "-window", "root", path], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode != 0:
+            raise Failure(f"no screenshot {path}")
+        print(f"  saved {os.path.relpath(path, os.path.dirname(self.folder))} (the screen)",
+              flush=True)
+        return path
+
+
 # ---------------------------------------------------------------------------------------------
 # Served content
 
@@ -289,12 +366,15 @@ class Content:
     1 under patchs/<version 1>/, its map in the form the pre-download reads), serve/v3 (version 3 with the patches from version 2, its map in
     the form the pre-download reads; see published_form), each with its version map. The files and patches come from
     tools/democontent at the demo scale with the fake game as TALO.exe; the maps and the patch
-    list are written by the launcher's own map maker."""
+    list are written by the launcher's own map maker. `added` puts one large file more into
+    version 2 (the demo's update, slow enough to change the settings while it runs)."""
 
-    def __init__(self, build, folder):
+    def __init__(self, build, folder, added=None):
         self.build = build
         self.folder = folder
         self.serve = os.path.join(folder, "serve")
+        # A large file of seeded bytes that version 2 adds: (relative path, size), or None.
+        self.added = added
 
     FOLDERS = {VERSION_1: "v1", VERSION_2: "v2", VERSION_3: "v3"}
 
@@ -310,6 +390,7 @@ class Content:
                      self.build.map_maker, __file__):
             with open(path, "rb") as f:
                 digest.update(f.read())
+        digest.update(repr(self.added).encode())
         return digest.hexdigest()
 
     def make(self):
@@ -323,6 +404,9 @@ class Content:
         subprocess.run([sys.executable, self.build.content_script, self.build.patch_maker, raw,
                         "--scale", "demo", "--talo", self.build.fakegame], check=True,
                        stdout=subprocess.DEVNULL)
+        if self.added:
+            rel, size = self.added
+            write_seeded(os.path.join(raw, "2", rel), size)
         for number, version in (("1", VERSION_1), ("2", VERSION_2)):
             target = self.version_dir(version)
             shutil.copytree(os.path.join(raw, number), target)
@@ -681,16 +765,12 @@ class Launcher:
         # Until the system has dropped the window, a new start would find the old instance.
         self.build.drive("wait-gone", 30000)
 
-    def exit_by_tray(self, tries=3):
-        """Chooses the tray menu's "Exit" until the main window is gone; returns how many times
-        it was chosen. (A menu that the window's own activation closes as it opens takes no
-        choice: the player opens it again.)"""
-        for attempt in range(1, tries + 1):
-            self.ui.tray_menu(TRAY_EXIT)
-            if self.build.drive("wait-gone", 10000) == 0:
-                return attempt
-        raise Failure(f"the main window did not close after {tries} choices of the tray "
-                      f"menu's Exit")
+    def exit_by_tray(self):
+        """Chooses the tray menu's "Exit" once, as a player does, and waits until the main
+        window is gone."""
+        self.ui.tray_menu(TRAY_EXIT)
+        if self.build.drive("wait-gone", 10000) != 0:
+            raise Failure("the main window did not close after the tray menu's Exit")
 
     def exit(self):
         """Ends the launcher by the tray menu's "Exit" and returns its exit status."""
@@ -758,7 +838,28 @@ class NoticeConfirmer:
         return False
 
 
-def make_new_launcher(build, content, tag="1.0.1"):
+# The version the new launcher's map gives it.
+NEW_LAUNCHER_VERSION = "1.0.1"
+
+
+def running_programs(name):
+    """Process ids of the Windows programs running from an executable called `name` (any case),
+    read from the host's process table."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                first = f.read().split(b"\0", 1)[0].decode(errors="replace")
+        except OSError:
+            continue
+        if first.replace("\\", "/").rsplit("/", 1)[-1].lower() == name.lower():
+            found.append(int(entry))
+    return found
+
+
+def make_new_launcher(build, content, tag=NEW_LAUNCHER_VERSION):
     """serve/launcher: the built launcher.exe with bytes appended (a new digest; Windows ignores
     bytes after the image) and the launcher map that lists it. Returns its digest."""
     folder = os.path.join(content.serve, LAUNCHER_FOLDER)
@@ -772,7 +873,7 @@ def make_new_launcher(build, content, tag="1.0.1"):
     md5 = md5_file(path)
     with open(os.path.join(folder, "launcher_version_map.txt"), "w") as f:
         json.dump({"list": {"launcher.exe": {"md5": md5, "size": len(data)}},
-                   "version": "1.0.1"}, f, indent=1)
+                   "version": tag}, f, indent=1)
     return md5
 
 

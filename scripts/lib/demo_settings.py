@@ -1,15 +1,14 @@
-"""The settings window, shown through the real launcher window (run by scripts/lib/demo.py).
+"""The settings window, used by the player while the update to version 2 runs (run by
+scripts/lib/demo.py).
 
-A launcher of its own (run folder "run-settings", so the demo's own installation is left as it
-was) installs version 3 of the demo game and starts the update to version 4, which is version 3
-and one large file, served slowly enough to be still running while the player clicks. Then the
-settings window is opened by the main window's settings button; German, start with Windows and
-a download limit are chosen and typed as a player would, and the window is confirmed. Shown:
-"EnvConfig.json", the Run value in the registry, and the running transfer's rate falling to the
-new limit (the download page's speed text). Each page of the settings window is saved in German
-and in Arabic. The launcher is restarted and shows the settings kept. Last the settings go back
-(English, no limit, no start with Windows), the update finishes, that launcher ends, and the
-demo's own launcher is started again, serving version 1 as before.
+Version 2 adds one large file (STREAM_FILE), served slowly enough to be still running while the
+player clicks. The game button starts the update; the settings window is opened by the main
+window's settings button; German, start with Windows and a download limit are chosen and typed
+as a player would, and the window is confirmed. Shown: "EnvConfig.json", the Run value in the
+registry, the running transfer's rate falling to the new limit, the main window in German and
+each page of the settings window in German. Then the player puts them back in a step of its
+own (English, no limit, no start with Windows): the main window is English again and the
+transfer runs at its former pace until the update ends and the game starts.
 
 Everything goes through tvl_driver and the test seam: trees, renders, clicks at a control's
 centre, the wheel and typing, all as real input (the system hit-tests each, as for a player).
@@ -18,7 +17,6 @@ Standard library only.
 
 import json
 import os
-import random
 import re
 import shutil
 import subprocess
@@ -27,27 +25,19 @@ import time
 
 import demo_kit as kit
 
-# The main window's show request (wParam 1: and the game update) and the published state type
-# of the flow at rest.
-SHOW_MAIN_WINDOW = 2026
-IDLE_STATE = 7
 SETTINGS_WINDOW = "SettingForm"
 LANGUAGE_LIST = "ComboWnd"
-VERSION_4 = "10077_4_0"
-# Only this file differs from version 3, and it is smaller than one download segment (32 MiB):
-# the update is one transfer.
-BIG_FILE = "data/stream.pak"
-BIG_SIZE = 31 << 20
+# The file version 2 adds, smaller than one download segment (32 MiB): it comes in one transfer.
+STREAM_FILE = "Data/stream.pak"
+STREAM_SIZE = 30 << 20
 # The server's pace for it, so that it still runs while the settings are clicked (some five
-# minutes: a machine with every core busy took more than three for the clicks before the
-# confirm), and a limit well below it.
-SERVED_RATE = 110_000
+# minutes at most), and a limit well below it.
+SERVED_RATE = 100_000
 LIMIT_KB = 200
 # What one transfer gets of a limit (the five that may run at once share it).
 PER_TRANSFER = LIMIT_KB * 204
 
-GERMAN, ARABIC, ENGLISH = "Deutsch", "\u0627\u0644\u0639\u0631\u0628\u064a\u0629", "English"
-ARABIC_ROW = 15  # the language list's row of Arabic
+GERMAN, ENGLISH = "Deutsch", "English"
 GERMAN_INDEX = 15  # the language index of German ("languageType")
 
 RUN_KEYS = (r"HKLM\SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion\Run",
@@ -107,36 +97,7 @@ def measure_rate(build, percents, timeout_s=90):
         if time.monotonic() > deadline:
             raise kit.Failure("the update's progress stopped moving")
         now = read()
-    return (now - at) / 100.0 * BIG_SIZE / (time.monotonic() - started)
-
-
-def make_version_4(build, content):
-    """serve/v4: version 3's files and BIG_FILE, its map by the launcher's map maker."""
-    folder = os.path.join(content.serve, "v4")
-    big = os.path.join(folder, BIG_FILE)
-    if os.path.isfile(os.path.join(folder, kit.MAP_NAME)) and os.path.isfile(big) and \
-            os.path.getsize(big) == BIG_SIZE:
-        return
-    shutil.rmtree(folder, ignore_errors=True)
-    shutil.copytree(content.version_dir(kit.VERSION_3), folder,
-                    ignore=shutil.ignore_patterns("patchs", kit.MAP_NAME))
-    os.makedirs(os.path.dirname(big), exist_ok=True)
-    with open(big, "wb") as f:
-        f.write(random.Random(4).randbytes(BIG_SIZE))
-    build.wine(build.map_maker, "game", kit.winpath(folder), VERSION_4)
-
-
-def serve_version_4(server, rate):
-    cdn = "{base}/cdn/v4/"
-    server._control("config", {"gate": {"DlcAddr": [cdn],
-                                         "Others": {"PatchOption": 0, "DlcAddr": [cdn]}}})
-    server.faults([{"path": "/cdn/v4/" + BIG_FILE, "rate": rate}] if rate else [])
-
-
-def wait_state(build, what, timeout_ms=120000):
-    # The driver waits; the program start around it gets a little longer.
-    if build.drive("wait-state", IDLE_STATE, timeout_ms, timeout_s=timeout_ms / 1000 + 30) != 0:
-        raise kit.Failure(f"{what}: the launcher did not come to rest")
+    return (now - at) / 100.0 * STREAM_SIZE / (time.monotonic() - started)
 
 
 def open_settings(ui):
@@ -222,84 +183,71 @@ def save_pages(steps, ui, language):
         steps.render(SETTINGS_WINDOW)
 
 
-def show_settings(steps, build, content, server, launcher):
-    """The settings window, as the module says. `launcher` (the demo's) runs and is at rest;
-    it is ended here and started again at the end."""
-    launcher.exit()
-    mine = kit.Launcher(build, os.path.join(os.path.dirname(launcher.run), "run-settings"),
-                        server, launcher.output)
-    try:
-        run_settings(steps, build, content, server, mine)
-    except BaseException:
-        mine.kill()
-        raise
-    server.serve(kit.VERSION_1)
-    launcher.start()
-    launcher.ui.wait_at_rest("the demo's launcher again")
-
-
-def run_settings(steps, build, content, server, mine):
-    """The steps on the settings launcher `mine`, from its first start to its exit."""
-    ui = mine.ui
-    mine.prepare()
-    server.serve(kit.VERSION_3)
-    mine.start()
-    wait_state(build, "the settings launcher's start")
-    if build.drive("post", SHOW_MAIN_WINDOW, 1, 0) != 0:
-        raise kit.Failure("could not ask for the install")
-    deadline = time.monotonic() + 120
-    while not os.path.isfile(os.path.join(mine.game_dir, kit.MAP_NAME)):
-        if time.monotonic() > deadline:
-            raise kit.Failure("version 3 was not installed for the settings")
+def wait_saved(launcher, check, what, timeout_s=30):
+    """The click returns once pressed; the launcher saves when it handles it, on a busy machine
+    some time later. Returns the line showing the saved settings."""
+    deadline = time.monotonic() + timeout_s
+    saved, shown = saved_settings(launcher)
+    while not check(saved) and time.monotonic() < deadline:
         time.sleep(0.2)
-    wait_state(build, "the install of version 3")
+        saved, shown = saved_settings(launcher)
+    if not check(saved):
+        raise kit.Failure(f"EnvConfig.json does not hold {what}: {shown}")
+    return shown
 
-    # The update to version 4, under way.
-    make_version_4(build, content)
-    serve_version_4(server, SERVED_RATE)
-    if build.drive("post", SHOW_MAIN_WINDOW, 1, 0) != 0:
-        raise kit.Failure("could not ask for the update")
+
+def choose(build, ui, language, start_with_windows, limit):
+    """In the open settings window: the language by its row, the start-with-Windows box
+    clicked when it is not as wanted, and the limit typed in (or "no limit" chosen)."""
+    choose_language(build, ui, language)
+    if value(build, "checkbox_start", "selected", SETTINGS_WINDOW) != \
+            ("true" if start_with_windows else "false"):
+        ui.click("checkbox_start", window=SETTINGS_WINDOW)
+    if limit:
+        scroll_into_view(build, ui, "text_speed")
+        ui.click("option_limit_speed", window=SETTINGS_WINDOW)
+        do(build, "ui-type", "text_speed", limit, SETTINGS_WINDOW)
+        # A loaded machine takes the keys slowly, and the confirm button is off while the field
+        # holds a speed below the range ("2", "20"): on once the whole number is in.
+        ui.wait(lambda t: kit.find(t, "text_speed") and kit.find(t, "text_speed").get("text") ==
+                str(limit) and kit.find(t, "btn_confirm") and
+                kit.find(t, "btn_confirm").get("enabled") and t,
+                f"{limit} in the speed field", window=SETTINGS_WINDOW)
+    else:
+        scroll_into_view(build, ui, "option_nolimit_speed")
+        ui.click("option_nolimit_speed", window=SETTINGS_WINDOW)
+
+
+def update_with_settings(steps, build, launcher):
+    """The update to version 2 started by the game button (version 2 served, STREAM_FILE sent
+    slowly) and the settings changed while it runs, as the module says. Returns the game
+    button's text id and the time of its click; the update goes on to start the game."""
+    ui = launcher.ui
+    text_id, clicked = launcher.click_game_button(expect=(kit.START_GAME, kit.UPDATE_GAME))
     deadline = time.monotonic() + 60
     while not speed_of(download_speed(build)):
         if time.monotonic() > deadline:
-            raise kit.Failure(f"the update to {VERSION_4} never showed a speed")
+            raise kit.Failure(f"the update to {kit.VERSION_2} never showed a speed")
         time.sleep(0.5)
-    before = measure_rate(build, 6)
-    steps.step("settings-update-running",
-               f"the update to {VERSION_4} fetches {BIG_FILE} ({kit.human(BIG_SIZE)}, served at "
-               f"{SERVED_RATE:,} bytes/s): {before:,.0f} bytes/s by its progress bar, speed text "
-               f"{download_speed(build)!r}")
+    before = measure_rate(build, 4)
+    tree = ui.tree()
+    steps.step("update-running",
+               f"the game button's update to {kit.VERSION_2} fetches {STREAM_FILE} "
+               f"({kit.human(STREAM_SIZE)}, served at {SERVED_RATE:,} bytes/s): {before:,.0f} "
+               f"bytes/s by its progress bar, speed text "
+               f"{kit.label(tree, 'text_download_speed')!r}")
     steps.render()
 
     # German, start with Windows and the limit, confirmed.
     open_settings(ui)
-    choose_language(build, ui, GERMAN)
-    ui.click("checkbox_start", window=SETTINGS_WINDOW)
-    scroll_into_view(build, ui, "text_speed")
-    ui.click("option_limit_speed", window=SETTINGS_WINDOW)
-    do(build, "ui-type", "text_speed", LIMIT_KB, SETTINGS_WINDOW)
-    # A loaded machine takes the keys slowly, and the confirm button is off while the field
-    # holds a speed below the range ("2", "20"): on once the whole number is in.
-    ui.wait(lambda t: kit.find(t, "text_speed") and kit.find(t, "text_speed").get("text") ==
-            str(LIMIT_KB) and kit.find(t, "btn_confirm") and
-            kit.find(t, "btn_confirm").get("enabled") and t,
-            f"{LIMIT_KB} in the speed field", window=SETTINGS_WINDOW)
-    steps.step("settings-chosen", f"{GERMAN}, start with Windows and {LIMIT_KB} KB/s typed in")
+    choose(build, ui, GERMAN, True, LIMIT_KB)
+    steps.step("settings-chosen", f"the settings button, while the update runs: {GERMAN}, "
+               f"start with Windows and {LIMIT_KB} KB/s typed in")
     steps.render(SETTINGS_WINDOW)
     ui.click("btn_confirm", window=SETTINGS_WINDOW)
-    confirmed = time.monotonic()
-
-    # The click returns once pressed; the launcher saves when it handles it, on a busy
-    # machine some time later.
-    def holds_confirmed(saved):
-        return saved.get("languageType") == GERMAN_INDEX and saved.get("automaticStart") and \
-            saved.get("downloadLimit") and saved.get("downloadSpeed") == LIMIT_KB
-    saved, shown = saved_settings(mine)
-    while not holds_confirmed(saved) and time.monotonic() < confirmed + 30:
-        time.sleep(0.2)
-        saved, shown = saved_settings(mine)
-    if not holds_confirmed(saved):
-        raise kit.Failure(f"EnvConfig.json does not hold the confirmed settings: {shown}")
+    shown = wait_saved(launcher, lambda saved: saved.get("languageType") == GERMAN_INDEX
+                       and saved.get("automaticStart") and saved.get("downloadLimit")
+                       and saved.get("downloadSpeed") == LIMIT_KB, "the confirmed settings")
     print(f"  confirmed; save/EnvConfig.json: {shown}")
     run = run_value()
     if not run:
@@ -308,64 +256,44 @@ def run_settings(steps, build, content, server, mine):
 
     # The same transfer, at the new limit.
     time.sleep(2.0)  # what the sockets held already
-    after = measure_rate(build, 4)
+    limited = measure_rate(build, 3)
     # The bar moves when the launcher reports progress, so the timing is a little coarse. On a
     # busy machine the transfer runs below the served rate before the limit too, so the slowing
     # is measured against what it really ran at.
-    if after > PER_TRANSFER * 1.35 or after > before * 0.8:
-        raise kit.Failure(f"the running transfer did not slow to the limit: {after:,.0f} "
+    if limited > PER_TRANSFER * 1.35 or limited > before * 0.8:
+        raise kit.Failure(f"the running transfer did not slow to the limit: {limited:,.0f} "
                           f"bytes/s after {before:,.0f}")
-    steps.step("settings-limited", f"the running transfer after the confirm: {after:,.0f} bytes/s "
-               f"by its progress bar (the limit gives one transfer {PER_TRANSFER:,} bytes/s; "
-               f"{before:,.0f} before); the main window in German")
+    steps.step("settings-limited", f"confirmed: the main window in German, the running "
+               f"transfer at {limited:,.0f} bytes/s by its progress bar (the limit gives one "
+               f"transfer {PER_TRANSFER:,} bytes/s; {before:,.0f} before)")
     steps.render()
 
-    # Each page in German, then in Arabic.
+    # Each page in German.
     open_settings(ui)
     save_pages(steps, ui, "de")
-    choose_language(build, ui, ARABIC)
-    ui.click("btn_confirm", window=SETTINGS_WINDOW)
-    open_settings(ui)
-    save_pages(steps, ui, "ar")
-    ui.click("btn_cancel", window=SETTINGS_WINDOW)
 
-    # Restarted, the launcher keeps them.
-    mine.exit()
-    mine.start()
-    ui.wait(lambda t: kit.find(t, "btn_settings"), "the restarted main window")
-    open_settings(ui)
-    kept = {"language row": value(build, "combo_set_language", "cursel", SETTINGS_WINDOW),
-            "start with Windows": value(build, "checkbox_start", "selected", SETTINGS_WINDOW),
-            "limit on": value(build, "option_limit_speed", "selected", SETTINGS_WINDOW),
-            "limit": value(build, "text_speed", "text", SETTINGS_WINDOW)}
-    steps.step("settings-kept", "after a restart: save/EnvConfig.json " + saved_settings(mine)[1]
-               + "; the window shows " + ", ".join(f"{k} {v}" for k, v in kept.items()))
+    # Put back by the player: English, no start with Windows, no limit.
+    choose(build, ui, ENGLISH, False, None)
+    # The picture shows the language row and the box below it; the limit's row is told.
+    scroll_into_view(build, ui, "combo_set_language")
+    steps.step("settings-back", "the player puts the settings back: English, no start with "
+               "Windows, no limit")
     steps.render(SETTINGS_WINDOW)
-    if kept != {"language row": str(ARABIC_ROW), "start with Windows": "true",
-                "limit on": "true", "limit": str(LIMIT_KB)}:
-        raise kit.Failure(f"the settings were not kept: {kept}")
-
-    # Put back; the update then finishes.
-    choose_language(build, ui, ENGLISH)
-    ui.click("checkbox_start", window=SETTINGS_WINDOW)
-    scroll_into_view(build, ui, "option_nolimit_speed")
-    ui.click("option_nolimit_speed", window=SETTINGS_WINDOW)
     ui.click("btn_confirm", window=SETTINGS_WINDOW)
-    serve_version_4(server, None)
-    # The transfer the restart resumed keeps the pace it was served at: the rest of the file may
-    # take up to five minutes.
-    wait_state(build, f"the update to {VERSION_4}", 480000)
-    # The update the restart continued by itself plays at its end, as a continue does: that
-    # game is closed, so that the demo's own launcher finds none running.
-    deadline = time.monotonic() + 30
-    while not mine.game_log.has("ready") and time.monotonic() < deadline:
-        time.sleep(0.2)
-    played = mine.game_log.has("ready")
-    mine.close_game()
-    if build.drive("end-game", 30000) != 0:
-        raise kit.Failure("a game of the settings launcher could not be ended")
+    shown = wait_saved(launcher, lambda saved: saved.get("languageType") != GERMAN_INDEX
+                       and not saved.get("automaticStart") and not saved.get("downloadLimit"),
+                       "the settings put back")
     if run_value():
         raise kit.Failure("the Run value is still there after start with Windows was cleared")
-    print(f"  put back ({saved_settings(mine)[1]}); the update to {VERSION_4} finished"
-          + ("; the game it started was closed" if played else "") + "; no Run value")
-    mine.exit()
+    print(f"  confirmed; save/EnvConfig.json: {shown}; no Run value")
+    time.sleep(2.0)
+    again = measure_rate(build, 3)
+    if again < limited * 1.25:
+        raise kit.Failure(f"the transfer stayed limited: {again:,.0f} bytes/s after "
+                          f"{limited:,.0f}")
+    tree = ui.tree()
+    steps.step("english-again", f"the main window in English again, the update running at "
+               f"{again:,.0f} bytes/s with no limit: "
+               f"{kit.label(tree, 'text_download_info')!r}")
+    steps.render()
+    return text_id, clicked

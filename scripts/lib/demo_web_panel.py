@@ -66,6 +66,17 @@ def probe(path, node):
     return png_pixel(path, left + PROBE[0], top + PROBE[1])
 
 
+def probe_render(ui, steps, node):
+    """The probe point of the panel in a render of the main window, saved beside the demo's
+    pictures (not one of them)."""
+    path = os.path.join(os.path.dirname(steps.folder), "demo-probe.png")
+    ui.render(path)
+    try:
+        return probe(path, node)
+    finally:
+        os.remove(path)
+
+
 def is_pattern(pixel):
     red, green, blue = pixel
     # The panel is drawn with alpha 254 over the window: allow a step of rounding.
@@ -91,17 +102,22 @@ def web_panel(steps, build, server, launcher):
         before = probe(path, node)
         if not is_pattern(before):
             raise kit.Failure(f"the web panel shows {before} at {PROBE}, not the runtime's page")
-        print(f"  pixel probe at {PROBE} in the panel: {before} (the page's frame {before[0]})")
+        print(f"  pixel probe at {PROBE} in the panel: {before} (its red is the frame's "
+              f"number times 97)")
         launcher.ui.click_node(node)
+        # The page answers with its next frame, whose colour the player sees change.
         deadline = time.monotonic() + 30
         while True:
-            after = probe(steps.render(suffix="-clicked"), node)
+            after = probe_render(launcher.ui, steps, node)
             if is_pattern(after) and after[0] != before[0]:
                 break
             if time.monotonic() > deadline:
                 raise kit.Failure(f"the click in the web panel never reached the page ({after})")
             time.sleep(0.3)
-        print(f"  a click in the panel reached the page: it answered with frame {after[0]}")
+        steps.step("web-panel-clicked", f"a click in the panel reaches the page: it answers "
+                   f"with its next frame, another colour (red {after[0]} where it was "
+                   f"{before[0]})")
+        steps.render()
         launcher.exit()
     finally:
         shutil.rmtree(cef, ignore_errors=True)

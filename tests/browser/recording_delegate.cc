@@ -63,7 +63,7 @@ void RecordingDelegate::OnPaint(CefRefPtr<CefBrowser> browser,
   // The whole frame must be the one frame its first pixel names, at the size
   // it came with.
   const uint32_t* pixels = static_cast<const uint32_t*>(buffer);
-  const int serial = static_cast<int>((pixels[0] >> 16) & 0xFF);
+  const int serial = cef_test::PatternSerial(pixels[0]);
   bool whole = true;
   for (int y = 0; y < height && whole; ++y) {
     for (int x = 0; x < width; ++x) {

@@ -1,10 +1,11 @@
 """What the demo and the soak decide from what they read: which control a click goes to (the
 main window holds several controls of one name, on pages of which one is shown), and when the
 request log shows that the game phase has begun (the launcher's own check and the idle state's
-pre-download poll ask the directory service too)."""
+pre-download poll ask the directory service too), and how the demo's pictures are numbered."""
 
 import os
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
@@ -111,3 +112,54 @@ class GamePhaseTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class RenderingUi:
+    """Writes a render as a file named after its window, as the seam's render would."""
+
+    def render(self, path, window):
+        with open(path, "w") as f:
+            f.write(window)
+
+
+class StepsTest(unittest.TestCase):
+    """The demo's pictures are numbered from a running counter, one for each step: a step that
+    saves none (a gap in the numbers) or a second one (two files of one number) fails the demo."""
+
+    def run_steps(self, script):
+        with tempfile.TemporaryDirectory() as folder:
+            steps = kit.Steps(RenderingUi(), os.path.join(folder, "demo"))
+            try:
+                for action in script:
+                    if action == "render":
+                        steps.render()
+                    else:
+                        steps.step(action, "")
+                steps.finish()
+            except kit.Failure as failure:
+                return str(failure)
+            return sorted(os.listdir(steps.folder))
+
+    def test_numbers_and_pictures(self):
+        cases = [
+            (["first", "render", "second", "render", "third", "render"],
+             ["01-first.png", "02-second.png", "03-third.png"]),
+            (["first", "render", "second", "third", "render"],
+             "step 02 second saved no picture"),
+            (["first", "render", "render", "second", "render"],
+             "a second picture for step 01 first"),
+            (["first", "render", "last"], "step 02 last saved no picture"),
+        ]
+        for script, expected in cases:
+            with self.subTest(script=script):
+                self.assertEqual(expected, self.run_steps(script))
+
+    def test_a_new_run_starts_from_an_empty_folder(self):
+        with tempfile.TemporaryDirectory() as folder:
+            demo = os.path.join(folder, "demo")
+            os.makedirs(demo)
+            open(os.path.join(demo, "07-old.png"), "w").close()
+            steps = kit.Steps(RenderingUi(), demo)
+            steps.step("new", "")
+            steps.render()
+            self.assertEqual(["01-new.png"], os.listdir(demo))

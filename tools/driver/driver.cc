@@ -48,6 +48,11 @@
 //                                        "#32770"), such as the folder
 //                                        browser's Cancel (2); exit 0 once
 //                                        sent
+//   tvl_driver dialog-click-in CLASS X Y [timeout_ms]  a real click at the
+//                                        client point X, Y of the dialog's
+//                                        first child of class CLASS, such as
+//                                        an item of the folder browser's tree
+//                                        ("SysTreeView32")
 //   tvl_driver wait-dialog [timeout_ms]  exit 0 once a system dialog shows
 //   tvl_driver shown                     exit 0 when the main window is shown
 //                                        (not hidden to the tray), else 1
@@ -58,6 +63,12 @@
 //   tvl_driver tray-menu INDEX           the tray icon's right click, then a
 //                                        click on the menu's item INDEX
 //                                        (0 "open", 1 "exit")
+//   tvl_driver tray-menu-open            one right click on the tray icon;
+//                                        exit 0 once its menu shows, left
+//                                        open (for a picture of it)
+//   tvl_driver menu-choose INDEX ITEMS   a click on item INDEX of the shown
+//                                        menu of ITEMS items; exit 0 once it
+//                                        has closed
 //   tvl_driver ui-wait NAME [CLASS] [timeout_ms]  exit 0 once a control named
 //                                        NAME is visible and laid out (a
 //                                        rectangle that is not empty)
@@ -316,6 +327,52 @@ int TrayMenuCommand(int argc, wchar_t** argv) {
   return 0;
 }
 
+// tray-menu-open: one right click on the tray icon; exit 0 once its menu shows
+// (it stays open for a picture), 1 when none opened within 5 s.
+int TrayMenuOpenCommand() {
+  std::string why;
+  HWND icon = tray_menu::FindIcon(&why);
+  if (!icon) {
+    fwprintf(stderr, L"tvl_driver: %hs\n", why.c_str());
+    return 1;
+  }
+  const POINT centre = real_input::WindowCentreOnScreen(icon);
+  if (!real_input::GlideTo(centre, 4) || !real_input::RightClick(centre))
+    return 1;
+  if (!WaitFor(5000, [] { return real_input::ShownWindowOfClass(L"#32768") != nullptr; })) {
+    fwprintf(stderr, L"tvl_driver: the right click on the tray icon opened no menu\n");
+    return 1;
+  }
+  return 0;
+}
+
+// menu-choose INDEX ITEMS: a click on item INDEX of the shown menu of ITEMS
+// items (of one height each); exit 0 once the menu has closed.
+int MenuChooseCommand(int argc, wchar_t** argv) {
+  if (argc != 4)
+    return 2;
+  const int index = _wtoi(argv[2]);
+  const int items = _wtoi(argv[3]);
+  HWND menu = real_input::ShownWindowOfClass(L"#32768");
+  if (index < 0 || items <= index)
+    return 2;
+  if (!menu) {
+    fwprintf(stderr, L"tvl_driver: no menu is shown\n");
+    return 1;
+  }
+  RECT item = {};
+  ::GetClientRect(menu, &item);
+  const LONG height = (item.bottom - item.top) / items;
+  item.top += height * index;
+  item.bottom = item.top + height;
+  const POINT point = real_input::CentreOnScreen(menu, item);
+  if (!real_input::GlideTo(point, 4) || !real_input::Click(point))
+    return 1;
+  const bool closed =
+      WaitFor(5000, [] { return real_input::ShownWindowOfClass(L"#32768") == nullptr; });
+  return closed ? 0 : 1;
+}
+
 int DialogClickCommand(int argc, wchar_t** argv) {
   if (argc < 3)
     return 2;
@@ -329,6 +386,25 @@ int DialogClickCommand(int argc, wchar_t** argv) {
   if (!found)
     return 1;
   return real_input::Click(real_input::WindowCentreOnScreen(button)) ? 0 : 1;
+}
+
+// dialog-click-in CLASS X Y [timeout_ms]: a real click at the client point X, Y
+// of the first child of class CLASS (such as the folder browser's tree) of the
+// first shown system dialog.
+int DialogClickInCommand(int argc, wchar_t** argv) {
+  if (argc < 5)
+    return 2;
+  const wchar_t* class_name = argv[2];
+  POINT point = {_wtoi(argv[3]), _wtoi(argv[4])};
+  HWND child = nullptr;
+  const bool found = WaitFor(TimeoutArg(argc, argv, 5), [&] {
+    HWND dialog = real_input::ShownWindowOfClass(L"#32770");
+    child = dialog ? ::FindWindowExW(dialog, nullptr, class_name, nullptr) : nullptr;
+    return child && ::IsWindowVisible(child) && ::IsWindowEnabled(child);
+  });
+  if (!found || !::ClientToScreen(child, &point))
+    return 1;
+  return real_input::Click(point) ? 0 : 1;
 }
 
 // The visible control named `name` in the tree of the window answering for
@@ -424,6 +500,12 @@ int wmain(int argc, wchar_t** argv) {
     return ClickAtCommand(argc, argv);
   if (command == L"dialog-click")
     return DialogClickCommand(argc, argv);
+  if (command == L"tray-menu-open")
+    return TrayMenuOpenCommand();
+  if (command == L"menu-choose")
+    return MenuChooseCommand(argc, argv);
+  if (command == L"dialog-click-in")
+    return DialogClickInCommand(argc, argv);
   if (command == L"tray-click")
     return TrayClickCommand(argc, argv);
   if (command == L"tray-menu")

@@ -14,6 +14,10 @@
 //                         only its class identifies it),
 //                         "exit_after_ms=N" (end after N ms, also while hanging)
 //
+// Like a game, it shows its window (without taking the activation from the
+// window the player is in): a dark page with the game's name and its command
+// line, so that a picture of the screen shows the game running.
+//
 // The log starts with "start <command line>", "exe <program path>",
 // "cwd <current folder>" and "pid <process id>", then "window <handle>", the
 // sends, "ready", and "recv <message> <wParam> <lParam>" for every launcher
@@ -33,6 +37,8 @@ const wchar_t kInstanceMutex[] = L"_Talo_Instance_";
 const UINT kFirstLauncherMessage = 2025;
 const UINT kLastLauncherMessage = 2532;
 const UINT_PTR kExitTimer = 1;
+const int kWindowWidth = 800;
+const int kWindowHeight = 450;
 
 std::wstring g_log_path;
 
@@ -90,12 +96,53 @@ void LogMessage(const wchar_t* what, UINT msg, WPARAM wp, LPARAM lp) {
   Log(line);
 }
 
+// The game's page: its name large, the command line it was started with below.
+void Paint(HWND hwnd) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(hwnd, &paint);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  HBRUSH background = CreateSolidBrush(RGB(24, 38, 52));
+  FillRect(dc, &client, background);
+  DeleteObject(background);
+  SetBkMode(dc, TRANSPARENT);
+  HFONT title =
+      CreateFontW(72, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Arial");
+  HFONT body =
+      CreateFontW(18, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Arial");
+  HGDIOBJ old = SelectObject(dc, title);
+  SetTextColor(dc, RGB(236, 200, 120));
+  RECT line = client;
+  line.top = client.bottom / 4;
+  line.bottom = line.top + 90;
+  DrawTextW(dc, L"TARNVALE", -1, &line, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+  SelectObject(dc, body);
+  SetTextColor(dc, RGB(210, 220, 230));
+  line.top = line.bottom + 20;
+  line.bottom = line.top + 24;
+  DrawTextW(dc, L"TALO.exe is running", -1, &line, DT_CENTER | DT_SINGLELINE);
+  line.left += 24;
+  line.right -= 24;
+  line.top = line.bottom + 16;
+  line.bottom = client.bottom - 16;
+  DrawTextW(dc, GetCommandLineW(), -1, &line, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, old);
+  DeleteObject(title);
+  DeleteObject(body);
+  EndPaint(hwnd, &paint);
+}
+
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg >= kFirstLauncherMessage && msg <= kLastLauncherMessage) {
     LogMessage(L"recv", msg, wp, lp);
     return 0;
   }
   switch (msg) {
+    case WM_PAINT:
+      Paint(hwnd);
+      return 0;
     case WM_TIMER:
       if (wp == kExitTimer)
         DestroyWindow(hwnd);
@@ -144,8 +191,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance;
   wc.lpszClassName = kWindowClass;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   RegisterClassExW(&wc);
-  HWND hwnd = CreateWindowExW(0, kWindowClass, L"Tarnvale", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200,
+  // Centred on the primary screen.
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
+  HWND hwnd = CreateWindowExW(0, kWindowClass, L"Tarnvale", WS_OVERLAPPEDWINDOW,
+                              left > 0 ? left : 0, top > 0 ? top : 0, kWindowWidth, kWindowHeight,
                               nullptr, nullptr, instance, nullptr);
   if (!hwnd) {
     Log(L"no-window");
@@ -154,6 +206,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (!HasAction(actions, L"no_property"))
     SetPropW(hwnd, kGameProperty, hwnd);
   Log(L"window " + std::to_wstring(reinterpret_cast<uintptr_t>(hwnd)));
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  UpdateWindow(hwnd);
 
   size_t at = actions.find(L"exit_after_ms=");
   const UINT exit_after_ms =

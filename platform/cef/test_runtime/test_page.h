@@ -43,12 +43,19 @@ struct PaintRecord {
 };
 
 // The pixel (BGRA in memory, 0xAARRGGBB as a number) at x, y of a painted
-// frame: blue is the column, green the row, red the frame's serial (low
-// bytes each), alpha opaque. Tests find a frame's origin and which frame it
-// was from any pixel.
+// frame: blue is the column, green the row (low bytes each), red the frame's
+// serial times 97 (low byte), alpha opaque: two frames in a row differ in red
+// by at least 97, so an eye sees a repaint too. Tests find a frame's origin
+// and which frame it was from any pixel (PatternSerial).
 inline uint32_t PatternPixel(int serial, int x, int y) {
-  return 0xFF000000u | (static_cast<uint32_t>(serial & 0xFF) << 16) |
+  return 0xFF000000u | (static_cast<uint32_t>((serial * 97) & 0xFF) << 16) |
          (static_cast<uint32_t>(y & 0xFF) << 8) | static_cast<uint32_t>(x & 0xFF);
+}
+
+// The serial (low byte) of the frame a pattern pixel comes from: 161 undoes
+// the factor 97 modulo 256.
+inline int PatternSerial(uint32_t pixel) {
+  return static_cast<int>((((pixel >> 16) & 0xFF) * 161) & 0xFF);
 }
 
 }  // namespace cef_test
