@@ -16,8 +16,8 @@
 #include "app/self_update/self_update.h"
 #include "app/single_instance.h"
 #include "app/startup_trace.h"
-#include "base/module_path.h"
 #include "backend/runtime_library.h"
+#include "base/module_path.h"
 #include "browser/cef_manager.h"
 
 int RunLauncher() {
@@ -72,7 +72,11 @@ int RunLauncher() {
     // The first call into the runtime library: it is loaded from the "cef"
     // folder now on the search path. A folder without a usable library
     // leaves the no-runtime backend, and the panels show their placeholder.
-    cef_backend::BindRuntimeLibrary();
+    const cef_backend::RuntimeBinding binding = cef_backend::BindRuntimeLibrary();
+    if (binding != cef_backend::RuntimeBinding::kBound) {
+      StartupTrace::Record(std::string("wWinMain/no browser runtime: ") +
+                           cef_backend::RuntimeBindingText(binding));
+    }
     ::OleInitialize(nullptr);
     // A zeroed record with its size set, as the runtime expects it.
     CefSettings settings;

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cwchar>
 #include <utility>
 #include <vector>
 
@@ -10,21 +9,12 @@
 #include "app/self_update/replace_wait.h"
 #include "app/self_update/self_update.h"
 #include "app/util/file_replace.h"
+#include "app/util/launcher_path.h"
 #include "base/scoped_win_handle.h"
 
 namespace {
 
 constexpr DWORD kCopyChunk = 1u << 20;
-
-std::wstring CurrentDirectory() {
-  DWORD length = ::GetCurrentDirectoryW(0, nullptr);
-  if (length == 0)
-    return std::wstring();
-  std::wstring directory(length, L'\0');
-  length = ::GetCurrentDirectoryW(length, &directory[0]);
-  directory.resize(length);
-  return directory;
-}
 
 // Copies `from` into `temporary` and flushes it; true when every byte is on
 // disk. The copy is the run's own (no CopyFileW) so that a kill can be placed
@@ -56,49 +46,18 @@ bool WriteTemporaryCopy(const std::wstring& from, const std::wstring& temporary)
   return ::FlushFileBuffers(target.Get()) != FALSE;
 }
 
-}  // namespace
-
-namespace {
-
-// The number in the environment variable `name`; 0 when it is not set.
-int TestMoment(const wchar_t* name) {
-  wchar_t value[16] = {};
-  const DWORD length = ::GetEnvironmentVariableW(name, value, 16);
-  if (length == 0 || length >= 16)
-    return 0;
-  return static_cast<int>(std::wcstol(value, nullptr, 10));
-}
-
-// Tells the test that the run got to its moment and waits for the go.
-void HoldForTest() {
-  const std::wstring folder = CurrentDirectory();
-  pbase::ScopedWinHandle held(
-      ::OpenEventW(EVENT_MODIFY_STATE, FALSE, ReplaceHoldEventName(folder, false).c_str()));
-  pbase::ScopedWinHandle go(
-      ::OpenEventW(SYNCHRONIZE, FALSE, ReplaceHoldEventName(folder, true).c_str()));
-  if (!held.IsValid() || !go.IsValid())
-    return;
-  ::SetEvent(held.Get());
-  ::WaitForSingleObject(go.Get(), 60000);
-}
+// Set only by the tests' build of the launcher.
+ReplaceStepHook g_step_hook = nullptr;
 
 }  // namespace
+
+void SetReplaceStepHook(ReplaceStepHook hook) {
+  g_step_hook = hook;
+}
 
 void ReachReplaceStep(ReplaceStep step) {
-  if (TestMoment(L"TVL_REPLACE_END_AT") == static_cast<int>(step)) {
-    // As abrupt as a kill: no clean-up, no destructors.
-    ::TerminateProcess(::GetCurrentProcess(), kReplaceEndedExitCode);
-  }
-  static bool held = false;
-  const int hold_at = TestMoment(L"TVL_REPLACE_HOLD_AT");
-  if (!held && hold_at > 0 && static_cast<int>(step) >= hold_at) {
-    held = true;
-    HoldForTest();
-  }
-}
-
-std::wstring ReplaceHoldEventName(const std::wstring& folder, bool go) {
-  return ReplaceHandoff::EventName(go ? L"_TVL_REPLACE_GO_" : L"_TVL_REPLACE_HELD_", folder);
+  if (g_step_hook)
+    g_step_hook(step);
 }
 
 bool ReplaceExecutableWithRetries(const std::wstring& from,
@@ -148,7 +107,7 @@ bool InUseRetryCopier::Copy(const std::wstring& from, const std::wstring& to) {
 void RunReplaceMode(const std::vector<std::wstring>& arguments) {
   if (arguments.size() != 3)
     return;
-  ReplaceRunMarker marker(CurrentDirectory());
+  ReplaceRunMarker marker(LauncherPath::CurrentDirectory());
   ReplaceWait wait;
   ReachReplaceStep(ReplaceStep::kStarted);
   const std::wstring& new_executable = arguments[0];

@@ -25,12 +25,10 @@
 constexpr int kReplaceCopyRetryMs = 500;
 constexpr int kReplaceCopyAttempts = 1 + 60000 / kReplaceCopyRetryMs;
 
-// The moments of a run at which a test can end it as a kill would
-// (TVL_REPLACE_END_AT set to the step's number; the process then ends with
-// kReplaceEndedExitCode), or hold it while the old launcher is killed
-// (TVL_REPLACE_HOLD_AT set to a number: the first moment at or after it
-// sets the folder's "held" event and waits, at most a minute, for its "go"
-// event; see ReplaceHoldEventName). Production runs never set the variables.
+// The moments of a run at which a test can end it as a kill would, or hold
+// it while the old launcher is killed: only in the tests' own build of the
+// launcher, which sets a step hook (replace_test_hooks.h). The launcher
+// players get sets none, so a step is nothing there.
 enum class ReplaceStep : int {
   kStarted = 1,        // marker held, nothing written
   kCopyPartlyWritten,  // the temporary executable holds part of the new one
@@ -45,13 +43,13 @@ enum class ReplaceStep : int {
 constexpr int kReplaceStepCount = 7;
 constexpr unsigned kReplaceEndedExitCode = 77;
 
-// Ends the process when a test asked to end it at `step`; holds it when a
-// test asked to hold it at `step` or an earlier moment not yet held.
-void ReachReplaceStep(ReplaceStep step);
+// What the run does at each step besides its work; null (the default) for
+// nothing. Set once, before the run, by the tests' build of the launcher.
+using ReplaceStepHook = void (*)(ReplaceStep step);
+void SetReplaceStepHook(ReplaceStepHook hook);
 
-// The names of the events by which a test holds a run in `folder`: `go`
-// false for the one the run sets once held, true for the one it waits for.
-std::wstring ReplaceHoldEventName(const std::wstring& folder, bool go);
+// Calls the step hook, when one is set, with `step`.
+void ReachReplaceStep(ReplaceStep step);
 
 // Puts the content of `from` in place of `to`: writes it to `to`'s temporary
 // file (FileUtil::TemporaryPathFor) beside it, flushes it, and moves it over

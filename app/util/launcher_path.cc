@@ -1,5 +1,7 @@
 #include "app/util/launcher_path.h"
 
+#include <windows.h>
+
 #include "base/module_path.h"
 
 namespace LauncherPath {
@@ -104,6 +106,16 @@ bool SplitPathA(const std::string& path, std::string* folder, std::string* name)
 
 bool SplitPath(const std::wstring& path, std::wstring* folder, std::wstring* name) {
   return Split(path, folder, name);
+}
+
+std::wstring CurrentDirectory() {
+  DWORD length = ::GetCurrentDirectoryW(0, nullptr);
+  if (length == 0)
+    return std::wstring();
+  std::wstring directory(length, L'\0');
+  length = ::GetCurrentDirectoryW(length, &directory[0]);
+  directory.resize(length);
+  return directory;
 }
 
 }  // namespace LauncherPath

@@ -39,4 +39,8 @@ std::wstring NormalizePath(const std::wstring& path, bool trailing_separator);
 bool SplitPathA(const std::string& path, std::string* folder, std::string* name);
 bool SplitPath(const std::wstring& path, std::wstring* folder, std::wstring* name);
 
+// The process's current directory as the system gives it; empty when it
+// cannot be read.
+std::wstring CurrentDirectory();
+
 }  // namespace LauncherPath

@@ -50,8 +50,9 @@ void SetupPathForm::ShowNotice(const wchar_t* content_id) {
 void SetupPathForm::SetPath(const std::wstring& folder, bool chosen) {
   const std::wstring path = chosen ? InstallFolder::Complete(folder) : folder;
   if (chosen && InstallFolder::IsTooLong(path)) {
-    // The folder itself is unusable, whatever its drive has free.
-    ShowNotice(L"STRING_ERROR_INVALID_GAME_PATH");
+    // The folder itself is unusable, whatever its drive has free; the player
+    // is told why, not that the game is missing from it.
+    ShowNotice(L"STRING_ERROR_PATH_TOO_LONG");
     return;
   }
   uint64_t free_bytes = 0;

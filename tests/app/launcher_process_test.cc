@@ -8,13 +8,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/launcher_message.h"
+#include "app/self_update/replace_test_hooks.h"
+#include "base/scoped_win_handle.h"
 #include "gtest/gtest.h"
 #include "tests/app/launcher_process.h"
+#include "tests/support/file_content.h"
 #include "tests/support/temp_dir.h"
 #include "tools/driver/seam_client.h"
 
@@ -211,6 +215,102 @@ TEST_F(LauncherProcessTest, PreparesTheBrowserRuntimeOnlyWhenItsFolderExists) {
   EXPECT_EQ("wWinMain/shut down browser runtime", trace.back());
 }
 
+// A dialog box (class "#32770") that the process `pid` shows: what the
+// system puts up for a library it cannot load when nobody turned its error
+// boxes off. Null when there is none.
+HWND ShownDialogOf(DWORD pid) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search{pid, nullptr};
+  ::EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(context);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        wchar_t class_name[16] = {};
+        ::GetClassNameW(window, class_name, 16);
+        if (owner == s->pid && ::IsWindowVisible(window) && wcscmp(class_name, L"#32770") == 0) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A "cef" folder whose library a killed copy cut short, a foreign library
+// under its name and one that refuses the interface: launcher.exe starts
+// without a box, says why in its start-up trace, shows the web panel's
+// placeholder and exits as usual.
+struct BrokenRuntime {
+  const char* name;
+  // The library to copy; null for the test runtime's library cut short.
+  const wchar_t* library;
+  const char* trace_line;
+};
+
+class LauncherBrokenRuntime : public LauncherProcessTest,
+                              public testing::WithParamInterface<BrokenRuntime> {
+ protected:
+  // Writes the case's library into the "cef" folder, beside the helper.
+  void MakeCefFolder() {
+    ASSERT_TRUE(::CreateDirectoryW(dir_.Join(L"cef").c_str(), nullptr));
+    ASSERT_TRUE(::CopyFileW(TVL_CEF_HELPER_PATH, dir_.Join(L"cef\\cef_helper.exe").c_str(), FALSE));
+    if (GetParam().library) {
+      ASSERT_TRUE(
+          ::CopyFileW(GetParam().library, dir_.Join(L"cef\\pux_libcef.dll").c_str(), FALSE));
+      return;
+    }
+    // The headers whole, the sections cut off where a killed copy stops.
+    std::string image = test::ReadFileContent(TVL_PUX_LIBCEF_PATH);
+    ASSERT_GT(image.size(), 8192u);
+    image.resize(image.size() / 3);
+    dir_.WriteFile(L"cef\\pux_libcef.dll", image);
+  }
+};
+
+TEST_P(LauncherBrokenRuntime, StartsWithThePlaceholderAndNoBox) {
+  ASSERT_NO_FATAL_FAILURE(MakeCefFolder());
+  LauncherProcess launcher;
+  ASSERT_TRUE(
+      launcher.Start(dir_.path(), L"", TracePath(), L"launcher.exe", L"TVL_UI_TEST_SEAM", L"1"));
+  HWND window = launcher.WaitForWindow();
+  ASSERT_NE(nullptr, window);
+  std::string tree;
+  std::string panel_class;
+  seam::ControlInfo button;
+  // Laid out, with the game button in place.
+  EXPECT_TRUE(WaitUntil([&] {
+    return seam::Ask(window, seam::kTree, &tree) &&
+           seam::FindVisibleControl(tree, "btn_game", &button) &&
+           button.rect.right > button.rect.left;
+  })) << tree.substr(0, 300);
+  EXPECT_TRUE(seam::ReadField(tree, "webview", "class", &panel_class));
+  EXPECT_NE(std::string::npos, panel_class.find("CefDummyControl")) << panel_class;
+  EXPECT_EQ(nullptr, ShownDialogOf(launcher.pid()));
+
+  ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+  const std::vector<std::string> trace = Trace();
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ("wWinMain/prepare browser runtime", trace.front());
+  ASSERT_GT(trace.size(), 1u);
+  EXPECT_EQ(std::string("wWinMain/no browser runtime: ") + GetParam().trace_line, trace[1]);
+  EXPECT_EQ("wWinMain/shut down browser runtime", trace.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries,
+    LauncherBrokenRuntime,
+    testing::Values(BrokenRuntime{"Truncated", nullptr, "the library could not be loaded"},
+                    BrokenRuntime{"WithoutTheExport", TVL_LIBCEF_WITHOUT_EXPORT_PATH,
+                                  "the library has no pux_cef_runtime"},
+                    BrokenRuntime{"RefusingTheInterface", TVL_LIBCEF_REFUSING_PATH,
+                                  "the library refused the interface version"}),
+    [](const testing::TestParamInfo<BrokenRuntime>& info) { return info.param.name; });
+
 // The pid after "sub-process ready: pid " in the runtime's log; 0 before.
 DWORD ReadyHelperPid(const std::string& log) {
   const std::string key = "sub-process ready: pid ";
@@ -237,9 +337,9 @@ TEST_F(LauncherProcessTest, TheRuntimeStartsItsHelperFromTheCefFolderAndEndsItAt
   DWORD helper_pid = 0;
   EXPECT_TRUE(WaitUntil([&] { return (helper_pid = ReadyHelperPid(dir_.ReadFile(log))) != 0; }))
       << dir_.ReadFile(log);
-  EXPECT_NE(std::string::npos,
-            dir_.ReadFile(log).find("\".\\cef\\cef_helper.exe\" --type=renderer --browser-process=" +
-                                    std::to_string(launcher.pid())))
+  EXPECT_NE(std::string::npos, dir_.ReadFile(log).find(
+                                   "\".\\cef\\cef_helper.exe\" --type=renderer --browser-process=" +
+                                   std::to_string(launcher.pid())))
       << dir_.ReadFile(log);
   HANDLE helper = helper_pid ? ::OpenProcess(SYNCHRONIZE, FALSE, helper_pid) : nullptr;
   EXPECT_NE(nullptr, helper);
@@ -247,26 +347,58 @@ TEST_F(LauncherProcessTest, TheRuntimeStartsItsHelperFromTheCefFolderAndEndsItAt
   ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
   EXPECT_EQ(0, launcher.WaitForExit());
   if (helper) {
-    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(helper, 0)) << "the helper outlived the launcher";
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(helper, 0))
+        << "the helper outlived the launcher";
     ::CloseHandle(helper);
   }
-  EXPECT_NE(std::string::npos, dir_.ReadFile(log).find("sub-process ended: pid " +
-                                                       std::to_string(helper_pid) +
-                                                       ", exit code 0"))
+  EXPECT_NE(std::string::npos,
+            dir_.ReadFile(log).find("sub-process ended: pid " + std::to_string(helper_pid) +
+                                    ", exit code 0"))
       << dir_.ReadFile(log);
 }
 
-TEST_F(LauncherProcessTest, ReplaceModeCopiesAndEndsWithoutAWindow) {
+// The replacement run of launcher.exe, the executable players get: it copies
+// and ends without a window, and the test hooks' variables, which only the
+// tests' build of the launcher answers, neither end it early nor hold it.
+struct ReplaceEnvironment {
+  const char* name;
+  const wchar_t* variable;
+  const wchar_t* value;
+};
+
+class LauncherReplaceMode : public LauncherProcessTest,
+                            public testing::WithParamInterface<ReplaceEnvironment> {};
+
+TEST_P(LauncherReplaceMode, CopiesAndEndsWithoutAWindow) {
   dir_.WriteFile(L"update\\launcher.exe", "new launcher");
   dir_.WriteFile(L"old.exe", "old launcher");
+  // What a held run would signal, and the go it would wait for in vain.
+  pbase::ScopedWinHandle held(
+      ::CreateEventW(nullptr, TRUE, FALSE, ReplaceHoldEventName(dir_.path(), false).c_str()));
+  pbase::ScopedWinHandle go(
+      ::CreateEventW(nullptr, TRUE, FALSE, ReplaceHoldEventName(dir_.path(), true).c_str()));
+  ASSERT_TRUE(held.IsValid() && go.IsValid());
   LauncherProcess replace;
   ASSERT_TRUE(replace.Start(dir_.path(), L"replace \".\\update\\launcher.exe\" \".\\old.exe\" \"\"",
-                            TracePath()));
-  EXPECT_EQ(0, replace.WaitForExit());
+                            TracePath(), L"launcher.exe", GetParam().variable,
+                            GetParam().value ? GetParam().value : L""));
+  // Far below the minute a held run would wait.
+  EXPECT_EQ(0, replace.WaitForExit(20000));
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), ::WaitForSingleObject(held.Get(), 0));
   EXPECT_EQ("new launcher", dir_.ReadFile(L"old.exe"));
+  EXPECT_FALSE(dir_.Exists(L"update\\launcher.exe"));
   EXPECT_TRUE(Trace().empty());
   EXPECT_FALSE(dir_.Exists(L"save"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments,
+    LauncherReplaceMode,
+    testing::Values(ReplaceEnvironment{"Plain", nullptr, nullptr},
+                    ReplaceEnvironment{"EndAtItsStart", L"TVL_REPLACE_END_AT", L"1"},
+                    ReplaceEnvironment{"EndWithTheCopyWritten", L"TVL_REPLACE_END_AT", L"3"},
+                    ReplaceEnvironment{"HoldAtItsStart", L"TVL_REPLACE_HOLD_AT", L"1"}),
+    [](const testing::TestParamInfo<ReplaceEnvironment>& info) { return info.param.name; });
 
 TEST_F(LauncherProcessTest, VersionMapModesEndWithoutAWindow) {
   for (const wchar_t* arguments : {L"make_version 1.0.7", L"make_dependence_version 1.0.7"}) {

@@ -14,6 +14,7 @@
 #include "app/launcher_message.h"
 #include "app/self_update/replace_handoff.h"
 #include "app/self_update/replace_mode.h"
+#include "app/self_update/replace_test_hooks.h"
 #include "app/self_update/self_update.h"
 #include "app/single_instance.h"
 #include "base/scoped_win_handle.h"

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "include/cef_client.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "tests/support/file_content.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -99,10 +101,85 @@ std::wstring LoadedFrom(HMODULE module) {
 TEST(RuntimeLibrary, WithoutTheCefFolderNothingIsLoaded) {
   test::TempDir dir;
   EXPECT_FALSE(pux_comp::CefManager::PrependCefDirToPathIn(dir.path() + L"\\"));
-  EXPECT_FALSE(cef_backend::BindRuntimeLibrary());
-  EXPECT_EQ(nullptr, ::GetModuleHandleA(cef_backend::kRuntimeLibraryName));
+  EXPECT_EQ(cef_backend::RuntimeBinding::kNotLoaded, cef_backend::BindRuntimeLibrary());
+  EXPECT_EQ(nullptr, ::GetModuleHandleW(cef_backend::kRuntimeLibraryName));
   EXPECT_FALSE(CefPostTask(TID_UI, base::BindOnce([] {})));
 }
+
+// The "cef" folder is written by plain copies that a kill can cut short, and
+// anything may have been copied there under the library's name. Each broken
+// library is loaded with the system's error boxes off (a damaged image would
+// otherwise stop start-up with a box until answered), given back, and leaves
+// the no-runtime backend; the thread's error mode is as it was afterwards.
+struct BrokenLibrary {
+  const char* name;
+  // Writes the library as the "cef" folder's library of `dir`.
+  bool (*make)(const test::TempDir& dir);
+  cef_backend::RuntimeBinding binding;
+};
+
+constexpr wchar_t kLibraryInDir[] = L"cef\\pux_libcef.dll";
+
+bool TruncatedCopy(const test::TempDir& dir) {
+  std::string image = test::ReadFileContent(BuiltLibrary());
+  if (image.size() < 8192)
+    return false;
+  // The headers whole, the sections cut off where a killed copy stops.
+  image.resize(image.size() / 3);
+  dir.WriteFile(kLibraryInDir, image);
+  return dir.ReadFile(kLibraryInDir).size() == image.size();
+}
+
+bool WithoutTheExport(const test::TempDir& dir) {
+  return ::CopyFileW(TVL_LIBCEF_WITHOUT_EXPORT_PATH, dir.Join(kLibraryInDir).c_str(), FALSE) !=
+         FALSE;
+}
+
+bool Refusing(const test::TempDir& dir) {
+  return ::CopyFileW(TVL_LIBCEF_REFUSING_PATH, dir.Join(kLibraryInDir).c_str(), FALSE) != FALSE;
+}
+
+class RuntimeLibraryBroken : public testing::TestWithParam<BrokenLibrary> {};
+
+TEST_P(RuntimeLibraryBroken, LeavesTheNoRuntimeBackendAndNothingLoaded) {
+  test::TempDir dir;
+  ASSERT_TRUE(::CreateDirectoryW(dir.Join(L"cef").c_str(), nullptr));
+  ASSERT_TRUE(GetParam().make(dir));
+  ASSERT_EQ(nullptr, ::GetModuleHandleW(cef_backend::kRuntimeLibraryName));
+  ASSERT_TRUE(pux_comp::CefManager::PrependCefDirToPathIn(dir.path() + L"\\"));
+  ::SetEnvironmentVariableW(L"TVL_TEST_LOAD_ERROR_MODE", nullptr);
+  const DWORD mode_before = ::GetThreadErrorMode();
+
+  EXPECT_EQ(GetParam().binding, cef_backend::BindRuntimeLibrary());
+  EXPECT_EQ(mode_before, ::GetThreadErrorMode());
+  EXPECT_EQ(nullptr, ::GetModuleHandleW(cef_backend::kRuntimeLibraryName));
+  EXPECT_FALSE(CefPostTask(TID_UI, base::BindOnce([] {})));
+  CefSettings settings;
+  settings.size = sizeof(settings);
+  EXPECT_FALSE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
+
+  // The refusing library saw the error boxes off while it was loaded and
+  // while its export ran.
+  if (GetParam().binding == cef_backend::RuntimeBinding::kRefused) {
+    wchar_t modes[40] = {};
+    ASSERT_NE(0u, ::GetEnvironmentVariableW(L"TVL_TEST_LOAD_ERROR_MODE", modes, 40));
+    const std::wstring seen(modes);
+    const size_t comma = seen.find(L',');
+    ASSERT_NE(std::wstring::npos, comma) << seen;
+    const DWORD quiet = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+    EXPECT_EQ(quiet, std::wcstoul(seen.substr(0, comma).c_str(), nullptr, 16) & quiet) << seen;
+    EXPECT_EQ(quiet, std::wcstoul(seen.substr(comma + 1).c_str(), nullptr, 16) & quiet) << seen;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries,
+    RuntimeLibraryBroken,
+    testing::Values(
+        BrokenLibrary{"Truncated", TruncatedCopy, cef_backend::RuntimeBinding::kNotLoaded},
+        BrokenLibrary{"WithoutTheExport", WithoutTheExport, cef_backend::RuntimeBinding::kNoExport},
+        BrokenLibrary{"RefusingTheInterface", Refusing, cef_backend::RuntimeBinding::kRefused}),
+    [](const testing::TestParamInfo<BrokenLibrary>& info) { return info.param.name; });
 
 // The library's runtime from a "cef" folder as the launcher sets it up: it
 // answers on its own threads, starts the helper executable the settings
@@ -117,11 +194,11 @@ TEST(RuntimeLibrary, FromTheCefFolderItRunsWithItsHelperUntilItsShutdown) {
   ASSERT_TRUE(::CopyFileW(BuiltLibrary().c_str(), copy.c_str(), FALSE)) << ::GetLastError();
   ASSERT_TRUE(::CopyFileW(BuiltHelper().c_str(), dir.Join(L"cef\\cef_helper.exe").c_str(), FALSE))
       << ::GetLastError();
-  ASSERT_EQ(nullptr, ::GetModuleHandleA(cef_backend::kRuntimeLibraryName));
+  ASSERT_EQ(nullptr, ::GetModuleHandleW(cef_backend::kRuntimeLibraryName));
 
   ASSERT_TRUE(pux_comp::CefManager::PrependCefDirToPathIn(dir.path() + L"\\"));
-  ASSERT_TRUE(cef_backend::BindRuntimeLibrary());
-  HMODULE loaded = ::GetModuleHandleA(cef_backend::kRuntimeLibraryName);
+  ASSERT_EQ(cef_backend::RuntimeBinding::kBound, cef_backend::BindRuntimeLibrary());
+  HMODULE loaded = ::GetModuleHandleW(cef_backend::kRuntimeLibraryName);
   ASSERT_NE(nullptr, loaded);
   EXPECT_EQ(0, _wcsicmp(copy.c_str(), LoadedFrom(loaded).c_str())) << LoadedFrom(loaded);
 
@@ -179,8 +256,8 @@ TEST(RuntimeLibrary, FromTheCefFolderItRunsWithItsHelperUntilItsShutdown) {
   EXPECT_TRUE(::GetExitCodeProcess(helper, &helper_exit));
   EXPECT_EQ(0u, helper_exit);
   EXPECT_NE(std::string::npos,
-            dir.ReadFile(L"cef.log").find("sub-process ended: pid " + std::to_string(helper_pid) +
-                                          ", exit code 0"))
+            dir.ReadFile(L"cef.log")
+                .find("sub-process ended: pid " + std::to_string(helper_pid) + ", exit code 0"))
       << dir.ReadFile(L"cef.log");
   EXPECT_FALSE(CefPostTask(TID_UI, base::BindOnce([] {})));
   for (HANDLE thread : threads)

@@ -181,11 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 L"The available disk space could not be determined."},
                     // Refused as a folder, not as a drive that cannot be measured.
                     RefusedCase{"OverTheSystemLimit", L"D:\\" + std::wstring(MAX_PATH - 10, L'a'),
-                                L"The selected folder does not contain the game. Please select "
-                                L"the folder that holds TALO.exe."},
+                                L"The path of the selected folder is too long. Please select a "
+                                L"folder with a shorter path."},
                     RefusedCase{"AtTheSystemLimit", L"D:\\" + std::wstring(MAX_PATH - 17, L'a'),
-                                L"The selected folder does not contain the game. Please select "
-                                L"the folder that holds TALO.exe."},
+                                L"The path of the selected folder is too long. Please select a "
+                                L"folder with a shorter path."},
                     RefusedCase{"SettingsNotSaved", L"D:\\Games",
                                 L"The settings could not be saved. Your previous settings are "
                                 L"still in use.",

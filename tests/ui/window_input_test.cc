@@ -6,7 +6,9 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -299,5 +301,139 @@ TEST_F(WindowInputTest, HoverRaisesTheEventAndShowsTheTooltip) {
   ASSERT_TRUE(::SendMessageW(tooltip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
   EXPECT_STREQ(L"tip of b", text);
 }
+
+// WM_NOTIFY's lParam is a pointer only for a sender in this process; another
+// thread or process can send any number. The window reads a notification
+// (its filters too) and reflects it to its sender only when it was sent on
+// the window's own thread and names the window or one of its child windows;
+// anything else is dropped unread, without a fault.
+enum class NotifySender { kOwnWindow, kChildWindow, kForeignWindow, kUnmappedAddress };
+
+struct NotifyCase {
+  const char* name;
+  NotifySender sender;
+  bool from_other_thread;
+  bool read;
+};
+
+// Counts what reaches a plain window: the reflections of notifications.
+LRESULT CALLBACK CountReflections(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NOTIFY + 0x2000) {
+    auto* count = reinterpret_cast<std::atomic<int>*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (count)
+      ++*count;
+    return 0;
+  }
+  return ::DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// A plain window of the test that counts reflections; a child of `parent`
+// when one is given, else a top-level window of its own.
+class ReflectionTarget {
+ public:
+  explicit ReflectionTarget(HWND parent) {
+    static const ATOM atom = [] {
+      WNDCLASSW klass = {};
+      klass.lpfnWndProc = CountReflections;
+      klass.hInstance = ::GetModuleHandleW(nullptr);
+      klass.lpszClassName = L"TvlReflectionTarget";
+      return ::RegisterClassW(&klass);
+    }();
+    hwnd_ = ::CreateWindowExW(0, MAKEINTATOM(atom), L"", parent ? WS_CHILD : WS_POPUP, 0, 0, 10, 10,
+                              parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&reflections));
+  }
+  ~ReflectionTarget() { ::DestroyWindow(hwnd_); }
+  ReflectionTarget(const ReflectionTarget&) = delete;
+  ReflectionTarget& operator=(const ReflectionTarget&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  std::atomic<int> reflections{0};
+
+ private:
+  HWND hwnd_ = nullptr;
+};
+
+// Counts the notifications the window's filters are shown (never reading
+// them) and the reflections that come back to the window itself.
+class NotifyWatch : public ui::IUIMessageFilter {
+ public:
+  LRESULT MessageHandler(UINT message, WPARAM, LPARAM, bool&) override {
+    if (message == WM_NOTIFY)
+      ++shown;
+    else if (message == WM_NOTIFY + 0x2000)
+      ++reflected;
+    return 0;
+  }
+  int shown = 0;
+  int reflected = 0;
+};
+
+class WindowNotifyTest : public WindowInputTest, public testing::WithParamInterface<NotifyCase> {};
+
+TEST_P(WindowNotifyTest, OnlyTheWindowsOwnNotificationIsReadAndReflected) {
+  const NotifyCase& c = GetParam();
+  ReflectionTarget child(window_.GetHWND());
+  ReflectionTarget foreign(nullptr);
+  ASSERT_NE(nullptr, child.hwnd());
+  ASSERT_NE(nullptr, foreign.hwnd());
+  NMHDR header = {};
+  header.code = NM_CLICK;
+  LPARAM lparam = reinterpret_cast<LPARAM>(&header);
+  switch (c.sender) {
+    case NotifySender::kOwnWindow:
+      header.hwndFrom = window_.GetHWND();
+      break;
+    case NotifySender::kChildWindow:
+      header.hwndFrom = child.hwnd();
+      break;
+    case NotifySender::kForeignWindow:
+      header.hwndFrom = foreign.hwnd();
+      break;
+    case NotifySender::kUnmappedAddress: {
+      // A page given back to the system: reading it faults.
+      void* page = ::VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+      ASSERT_NE(nullptr, page);
+      ASSERT_TRUE(::VirtualFree(page, 0, MEM_RELEASE));
+      lparam = reinterpret_cast<LPARAM>(page);
+      break;
+    }
+  }
+  NotifyWatch watch;
+  window_.AddMessageFilter(&watch);
+  if (c.from_other_thread) {
+    std::atomic<bool> sent{false};
+    const HWND target = window_.GetHWND();
+    std::thread sender([&] {
+      ::SendMessageW(target, WM_NOTIFY, 0, lparam);
+      sent = true;
+    });
+    const bool done = test::PumpUntil([&] { return sent.load(); });
+    sender.join();
+    ASSERT_TRUE(done);
+  } else {
+    Send(WM_NOTIFY, 0, lparam);
+  }
+  window_.RemoveMessageFilter(&watch);
+
+  EXPECT_EQ(c.read ? 1 : 0, watch.shown);
+  const bool to_own = c.read && c.sender == NotifySender::kOwnWindow;
+  const bool to_child = c.read && c.sender == NotifySender::kChildWindow;
+  EXPECT_EQ(to_own ? 1 : 0, watch.reflected);
+  EXPECT_EQ(to_child ? 1 : 0, child.reflections.load());
+  EXPECT_EQ(0, foreign.reflections.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Senders,
+    WindowNotifyTest,
+    testing::Values(
+        NotifyCase{"OwnWindow", NotifySender::kOwnWindow, false, true},
+        NotifyCase{"ChildWindow", NotifySender::kChildWindow, false, true},
+        NotifyCase{"ForeignWindow", NotifySender::kForeignWindow, false, false},
+        NotifyCase{"OwnWindowFromAnotherThread", NotifySender::kOwnWindow, true, false},
+        NotifyCase{"UnmappedFromAnotherThread", NotifySender::kUnmappedAddress, true, false},
+        NotifyCase{"UnmappedOnItsThread", NotifySender::kUnmappedAddress, false, false}),
+    [](const testing::TestParamInfo<NotifyCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ui/control/control.h"
 #include "ui/control/rich_edit.h"
 #include "ui/core/event_args.h"
+#include "ui/core/own_notification.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/user32_entries.h"
 #include "ui/core/window.h"
@@ -246,6 +247,13 @@ LRESULT Window::DoHandleMessage(UINT message, WPARAM wparam, LPARAM lparam, bool
     handled = true;
     return 1;
   }
+  // A notification that is not this window's own reaches nobody, filters
+  // included: its lParam is no header anyone here may read.
+  const NMHDR* notification = message == WM_NOTIFY ? OwnNotification(hwnd_, lparam) : nullptr;
+  if (message == WM_NOTIFY && !notification) {
+    handled = true;
+    return 0;
+  }
   // A copy: a filter may remove itself (or another) while being asked.
   const std::vector<IUIMessageFilter*> filters = filters_;
   for (IUIMessageFilter* filter : filters) {
@@ -322,14 +330,9 @@ LRESULT Window::DoHandleMessage(UINT message, WPARAM wparam, LPARAM lparam, bool
       handled = true;
       return 0;
     }
-    case WM_NOTIFY: {
-      if (lparam == 0) {
-        handled = true;
-        return 0;
-      }
-      auto* header = reinterpret_cast<NMHDR*>(lparam);
-      return ::SendMessageW(header->hwndFrom, message + kReflectionOffset, wparam, lparam);
-    }
+    case WM_NOTIFY:
+      // Checked above: from this window or one of its children.
+      return ::SendMessageW(notification->hwndFrom, message + kReflectionOffset, wparam, lparam);
     case WM_CONTEXTMENU: {
       last_mouse_point_ = ScreenToClientPoint(PointFromLParam(lparam));
       if (!pressed_)

@@ -1,64 +1,93 @@
-// Binding the launcher to the runtime library through its delay-import table,
-// and the delay-load helper that table calls.
+// Binding the launcher to the runtime library: its load with the system's
+// error boxes off, the look-up of its one export and the check of its answer.
 #include "backend/runtime_library.h"
 
 #include <windows.h>
 
-#include <delayimp.h>
-
-// The image this code is linked into, as the linker names its start.
-extern "C" IMAGE_DOS_HEADER __ImageBase;
-
+namespace cef_backend {
 namespace {
 
-// What a delay import is bound to while its library or export cannot be
-// had: it answers 0, which the runtime library's one export means as "no
-// runtime". The slot stays unbound, so the next call looks again.
-INT_PTR WINAPI NoRuntimeLibrary() {
-  return 0;
-}
+// The calling thread's error mode with the system's error boxes off
+// (SEM_FAILCRITICALERRORS: no box for a critical error such as a damaged
+// image; SEM_NOOPENFILEERRORBOX: none for a file that cannot be opened) for
+// the holder's lifetime, then the mode it had before. The thread's own mode
+// where the system allows it, else the process's.
+class ScopedNoErrorBoxes {
+ public:
+  ScopedNoErrorBoxes() {
+    const DWORD quiet = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+    thread_mode_ = ::SetThreadErrorMode(::GetThreadErrorMode() | quiet, &previous_) != FALSE;
+    if (!thread_mode_)
+      previous_ = ::SetErrorMode(::GetErrorMode() | quiet);
+  }
+  ~ScopedNoErrorBoxes() {
+    if (thread_mode_)
+      ::SetThreadErrorMode(previous_, nullptr);
+    else
+      ::SetErrorMode(previous_);
+  }
+  ScopedNoErrorBoxes(const ScopedNoErrorBoxes&) = delete;
+  ScopedNoErrorBoxes& operator=(const ScopedNoErrorBoxes&) = delete;
+
+ private:
+  bool thread_mode_ = false;
+  DWORD previous_ = 0;
+};
+
+// The library loaded for as long as it is held; given back unless released.
+class LoadedLibrary {
+ public:
+  explicit LoadedLibrary(HMODULE module) : module_(module) {}
+  ~LoadedLibrary() {
+    if (module_)
+      ::FreeLibrary(module_);
+  }
+  LoadedLibrary(const LoadedLibrary&) = delete;
+  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+  HMODULE get() const { return module_; }
+  // Kept loaded until the process ends, as its runtime must be.
+  void Keep() { module_ = nullptr; }
+
+ private:
+  HMODULE module_;
+};
+
+using RuntimeExport = Backend* (*)(int interface_version);
 
 }  // namespace
 
-// The delay-load helper the thunks of the delay-import table call on the
-// first call of an import: loads the library by its name through the search
-// path, looks the export up and writes it into the import's slot. The
-// launcher delay-imports only the runtime library's one export, on the
-// process's first thread, so this stays small: no notification hooks, no
-// exception for a missing library (nothing may unwind through the thunk; the
-// caller gets NoRuntimeLibrary's 0 instead), no unloading.
-extern "C" FARPROC WINAPI __delayLoadHelper2(PCImgDelayDescr descriptor, FARPROC* slot) {
-  char* const base = reinterpret_cast<char*>(&__ImageBase);
-  auto* module = reinterpret_cast<HMODULE*>(base + descriptor->rvaHmod);
-  if (!*module)
-    *module = ::LoadLibraryA(base + descriptor->rvaDLLName);
-  FARPROC function = nullptr;
-  if (*module) {
-    const auto* slots = reinterpret_cast<FARPROC*>(base + descriptor->rvaIAT);
-    const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + descriptor->rvaINT);
-    const IMAGE_THUNK_DATA& name = names[slot - slots];
-    const char* export_name =
-        IMAGE_SNAP_BY_ORDINAL(name.u1.Ordinal)
-            ? reinterpret_cast<const char*>(IMAGE_ORDINAL(name.u1.Ordinal))
-            : reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + name.u1.AddressOfData)->Name;
-    function = ::GetProcAddress(*module, export_name);
-  }
-  if (!function)
-    return reinterpret_cast<FARPROC>(&NoRuntimeLibrary);
-  *slot = function;
-  return function;
+RuntimeBinding BindRuntimeLibrary() {
+  // The export is called inside the quiet mode as well: the library may load
+  // further modules of its own from there.
+  ScopedNoErrorBoxes quiet;
+  LoadedLibrary library(::LoadLibraryW(kRuntimeLibraryName));
+  if (!library.get())
+    return RuntimeBinding::kNotLoaded;
+  const auto runtime_export = reinterpret_cast<RuntimeExport>(
+      reinterpret_cast<void*>(::GetProcAddress(library.get(), kRuntimeExportName)));
+  if (!runtime_export)
+    return RuntimeBinding::kNoExport;
+  Backend* runtime = runtime_export(kPuxCefRuntimeInterface);
+  if (!runtime)
+    return RuntimeBinding::kRefused;
+  library.Keep();
+  SetBackend(runtime);
+  return RuntimeBinding::kBound;
 }
 
-namespace cef_backend {
-
-bool BindRuntimeLibrary() {
-  // The first call loads the library; without it (or its export) the
-  // helper answers 0 and the launcher keeps the no-runtime backend.
-  Backend* runtime = pux_cef_runtime(kPuxCefRuntimeInterface);
-  if (!runtime)
-    return false;
-  SetBackend(runtime);
-  return true;
+const char* RuntimeBindingText(RuntimeBinding binding) {
+  switch (binding) {
+    case RuntimeBinding::kBound:
+      return "bound";
+    case RuntimeBinding::kNotLoaded:
+      return "the library could not be loaded";
+    case RuntimeBinding::kNoExport:
+      return "the library has no pux_cef_runtime";
+    case RuntimeBinding::kRefused:
+      return "the library refused the interface version";
+  }
+  return "unknown";
 }
 
 }  // namespace cef_backend

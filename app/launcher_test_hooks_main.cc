@@ -1,0 +1,15 @@
+// The tests' build of the launcher: the same program as launcher.exe with the
+// replacement run's test hooks installed (replace_test_hooks.h). Only the
+// tests start it; it is never part of the update content.
+#include <windows.h>
+
+#include "app/launcher_entry.h"
+#include "app/self_update/replace_test_hooks.h"
+
+int WINAPI wWinMain(HINSTANCE /*instance*/,
+                    HINSTANCE /*previous_instance*/,
+                    PWSTR /*command_line*/,
+                    int /*show_command*/) {
+  InstallReplaceTestHooks();
+  return RunLauncher();
+}
