@@ -188,12 +188,12 @@ void AddOutlinesAndExtremes(std::mt19937& random, HostileSkin* skin) {
   skin->kinds += "outlines ";
 }
 
-// Eight pictures, each within every bound of a single image, that together
-// ask for four times the pixels all images may hold at once.
+// Sixteen pictures, each within every bound of a single image, that
+// together ask for eight times the pixels all images may hold at once.
 void AddManyLargeImages(HostileSkin* skin) {
   static const std::string large =
       test::PngFile(4096, static_cast<uint32_t>(ui::kMaxLiveImagePixels / 4096 / 2), true);
-  for (int k = 0; k < 8; ++k) {
+  for (int k = 0; k < 16; ++k) {
     skin->files[L"large" + std::to_wstring(k) + L".png"] = large;
     skin->body += "<Control bkimage=\"file='large" + Num(k) + ".png'\" width=\"30\" height=\"10\"/>";
   }
