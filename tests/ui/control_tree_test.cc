@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "ui/box/box.h"
 #include "ui/box/layout.h"
 #include "ui/box/list_container_element.h"
+#include "ui/box/tile_layout.h"
 #include "ui/control/control.h"
 
 namespace {
@@ -363,6 +365,53 @@ TEST_F(ControlTreeTest, StackSumsSaturateAtTheLimit) {
     EXPECT_GE(across ? two.left : two.top, across ? one.left : one.top);
     EXPECT_GE(one.right, one.left);
     EXPECT_GE(two.bottom, two.top);
+  }
+}
+
+// The same limits in a box placed away from the origin, for each layout: the
+// content never starts before the box (a wrapped sum put it two billion
+// pixels to its left), no child turns inside out, and a stacked child never
+// starts before the box (a tile is centred in its cell, which may put a
+// child wider than its cell before it).
+TEST_F(ControlTreeTest, LimitSizesInABoxAwayFromTheOriginNeverWrap) {
+  struct Case {
+    const char* layout;
+    std::function<ui::Box*()> make;
+    bool stacked;
+  } const cases[] = {
+      {"horizontal", [] { return new ui::HBox(); }, true},
+      {"vertical", [] { return new ui::VBox(); }, true},
+      {"tiles", [] { return new ui::TileBox(); }, false},
+  };
+  const std::wstring limit = L"2147483647";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    std::unique_ptr<ui::Box> box(c.make());
+    box->SetAttribute(L"padding", limit + L"," + limit + L"," + limit + L"," + limit);
+    box->SetAttribute(L"childmargin", limit);
+    for (int k = 0; k < 3; ++k) {
+      ui::Control* child = new ui::Control();
+      child->SetAttribute(L"width", k == 2 ? L"stretch" : limit.c_str());
+      child->SetAttribute(L"height", limit);
+      child->SetAttribute(L"margin", limit + L"," + limit + L"," + limit + L"," + limit);
+      ASSERT_TRUE(box->Add(child));
+    }
+    box->SetPos(ui::Rect(10, 20, 110, 120));
+    const ui::Rect content = box->GetContentRect();
+    EXPECT_GE(content.left, 10);
+    EXPECT_GE(content.top, 20);
+    EXPECT_LE(content.right, 110);
+    EXPECT_LE(content.bottom, 120);
+    for (size_t k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      const ui::Rect pos = box->GetItemAt(k)->GetPos();
+      if (c.stacked) {
+        EXPECT_GE(pos.left, 10);
+        EXPECT_GE(pos.top, 20);
+      }
+      EXPECT_GE(pos.right, pos.left);
+      EXPECT_GE(pos.bottom, pos.top);
+    }
   }
 }
 

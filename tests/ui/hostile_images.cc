@@ -37,13 +37,27 @@ std::string PngFile(uint32_t width, uint32_t height, bool with_pixels) {
   Chunk(&png, "IHDR", header);
   if (!with_pixels)
     return png;
-  // Each row: filter byte 0, then one zero byte per pixel.
-  const std::string raw(static_cast<size_t>(width + 1) * height, '\0');
-  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<Bytef> packed(packed_size);
-  compress2(packed.data(), &packed_size, reinterpret_cast<const Bytef*>(raw.data()),
-            static_cast<uLong>(raw.size()), 9);
-  Chunk(&png, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), packed_size));
+  // Each row: filter byte 0, then one zero byte per pixel; deflated a row at
+  // a time, so a large image costs its packed size only.
+  z_stream zip = {};
+  deflateInit(&zip, 9);
+  const std::vector<Bytef> row(static_cast<size_t>(width) + 1, 0);
+  std::string packed;
+  std::vector<Bytef> out(1 << 16);
+  for (uint32_t y = 0; y <= height; ++y) {
+    const bool last = y == height;
+    zip.next_in = const_cast<Bytef*>(row.data());
+    zip.avail_in = last ? 0 : static_cast<uInt>(row.size());
+    int status = Z_OK;
+    do {
+      zip.next_out = out.data();
+      zip.avail_out = static_cast<uInt>(out.size());
+      status = deflate(&zip, last ? Z_FINISH : Z_NO_FLUSH);
+      packed.append(reinterpret_cast<const char*>(out.data()), out.size() - zip.avail_out);
+    } while (zip.avail_out == 0 || (last && status != Z_STREAM_END));
+  }
+  deflateEnd(&zip);
+  Chunk(&png, "IDAT", packed);
   Chunk(&png, "IEND", std::string());
   return png;
 }
@@ -64,6 +78,16 @@ std::string GifFile(uint32_t frames, uint32_t width, uint32_t height) {
   }
   gif += '\x3B';
   return gif;
+}
+
+std::string JpegFrameBehindLoneMarker(uint8_t lone) {
+  std::string jpeg("\xFF\xD8\xFF", 3);
+  jpeg += static_cast<char>(lone);
+  jpeg += std::string("\xFF\xC0\x00\x0B\x08\x4E\x20\x4E\x20\x01\x01\x11\x00", 13);
+  // Where a length read after the lone marker (0xFFC0) would lead.
+  jpeg.resize(2 + 2 + 0xFFC0, '\0');
+  jpeg += std::string("\xFF\xC0\x00\x0B\x08\x00\x01\x00\x01\x01\x01\x11\x00", 13);
+  return jpeg;
 }
 
 }  // namespace test

@@ -2,8 +2,13 @@
 // layout is built (alone, for a window, into a box, into a parent), each
 // tree then laid out and painted: style classes in cycles and long chains,
 // include chains across many files (deep, spelled differently, cyclic) and
-// include fan-out, images whose files claim huge sizes or 100,000 frames,
-// outline lists of absurd length and sizes at the 32-bit limit. Each skin
+// include fan-out, images whose files claim huge sizes or 100,000 frames or
+// hide their frame, outline lists of absurd length and sizes at the 32-bit
+// limit; and beyond single files: large images together past the pixels all
+// images may hold, one heavy include under a hundred spellings, an Event
+// binding millions of handlers, boxes nested thousands deep across
+// includes, a check box whose events flip it back, classes fanning out ten
+// ways per level, and includes of files full of elements that make nothing. Each skin
 // builds or fails with the skin-failure report; none may take more than
 // 256 MiB of memory beyond what the process had (its peak, as the system
 // reports it) or stall (the test's time-out), and no control the builder
@@ -13,6 +18,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <random>
@@ -26,6 +32,7 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/box/box.h"
 #include "ui/markup/markup_builder.h"
+#include "ui/core/image_budget.h"
 #include "ui/core/skin_limits.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window_impl_base.h"
@@ -151,12 +158,14 @@ void AddHugeImages(std::mt19937& random, HostileSkin* skin) {
   skin->files[L"frames.gif"] = test::GifFile(100000);
   skin->files[L"screen.gif"] = test::GifFile(2, 65535, 65535);
   skin->files[L"small.gif"] = test::GifFile(12);
-  const char* const names[] = {"claims.png", "wide.png", "frames.gif", "screen.gif", "small.gif"};
+  skin->files[L"hidden.jpg"] = test::JpegFrameBehindLoneMarker(0xD0);
+  const char* const names[] = {"claims.png", "wide.png",  "frames.gif",
+                               "screen.gif", "small.gif", "hidden.jpg"};
   const char* const attributes[] = {"bkimage", "normalimage", "hotimage", "forenormalimage"};
   for (int i = 0; i < 6; ++i) {
     const std::string size = Pick(random, 0, 1) ? "width=\"auto\" height=\"auto\"" : "width=\"30\"";
     skin->body += std::string("<Control ") + attributes[Pick(random, 0, 3)] + "=\"file='" +
-                  names[Pick(random, 0, 4)] + "'\" " + size + "/>";
+                  names[Pick(random, 0, 5)] + "'\" " + size + "/>";
   }
   skin->kinds += "images ";
 }
@@ -179,27 +188,158 @@ void AddOutlinesAndExtremes(std::mt19937& random, HostileSkin* skin) {
   skin->kinds += "outlines ";
 }
 
+// Sixteen pictures, each within every bound of a single image, that
+// together ask for eight times the pixels all images may hold at once.
+void AddManyLargeImages(HostileSkin* skin) {
+  static const std::string large =
+      test::PngFile(4096, static_cast<uint32_t>(ui::kMaxLiveImagePixels / 4096 / 2), true);
+  for (int k = 0; k < 16; ++k) {
+    skin->files[L"large" + std::to_wstring(k) + L".png"] = large;
+    skin->body += "<Control bkimage=\"file='large" + Num(k) + ".png'\" width=\"30\" height=\"10\"/>";
+  }
+  skin->kinds += "large-images ";
+}
+
+// One layout of nearly the largest markup a file may hold, included under a
+// hundred spellings of its name: parsed once, however it is spelled.
+void AddIncludeSpellings(HostileSkin* skin, int id) {
+  static const std::string heavy =
+      "<Window><!--" + std::string(ui::kMaxMarkupFileSize - 1024, 'x') + "--><Probe/></Window>";
+  const std::string name = "spelled_include_" + Num(id) + ".xml";
+  skin->files[std::wstring(name.begin(), name.end())] = heavy;
+  for (int k = 0; k < 100; ++k) {
+    std::string spelled = name;
+    for (size_t at = 0, bit = 0; at < spelled.size() && bit < 7; ++at) {
+      if (!::isalpha(static_cast<unsigned char>(spelled[at])))
+        continue;
+      if (k & (1 << bit))
+        spelled[at] = static_cast<char>(::toupper(static_cast<unsigned char>(spelled[at])));
+      ++bit;
+    }
+    skin->body += "<Include source=\"" + spelled + "\"/>";
+  }
+  skin->kinds += "spellings ";
+}
+
+// One Event element that binds two thousand types to two thousand
+// receivers: four million bindings from 24 KB of text.
+void AddEventFlood(HostileSkin* skin) {
+  std::string types, receivers;
+  for (int k = 0; k < 2000; ++k) {
+    types += "buttondown ";
+    receivers += "flood ";
+  }
+  skin->body += "<Probe name=\"flood\"><Event type=\"" + types + "\" receiver=\"" + receivers +
+                "\" applyattribute=\"width=&quot;5&quot;\"/></Probe>";
+  skin->kinds += "event-flood ";
+}
+
+// Thirty-two files each nesting 240 boxes round an include of the next:
+// each file within the nesting of one document, 7,680 levels together.
+void AddDeepNesting(HostileSkin* skin, int id) {
+  const int files = ui::kMaxIncludeNesting;
+  for (int k = 0; k < files; ++k) {
+    std::string text = "<Window>";
+    for (int level = 0; level < 240; ++level)
+      text += "<ProbeBox>";
+    text += k + 1 < files ? "<Include source=\"nest" + Num(id) + "_" + Num(k + 1) + ".xml\"/>"
+                          : std::string("<Probe/>");
+    for (int level = 0; level < 240; ++level)
+      text += "</ProbeBox>";
+    skin->files[L"nest" + std::to_wstring(id) + L"_" + std::to_wstring(k) + L".xml"] =
+        text + "</Window>";
+  }
+  skin->body += "<Include source=\"nest" + Num(id) + "_0.xml\"/>";
+  skin->kinds += "deep-nesting ";
+}
+
+// A check box whose select unselects it and whose unselect selects it.
+void AddFlippingCheckBox(HostileSkin* skin) {
+  skin->body += "<CheckBox name=\"flip\">"
+                "<Event type=\"select\" receiver=\"flip\" applyattribute=\"selected=&quot;false&quot;\"/>"
+                "<Event type=\"unselect\" receiver=\"flip\" applyattribute=\"selected=&quot;true&quot;\"/>"
+                "</CheckBox>";
+  skin->kinds += "flip ";
+}
+
+// Sixteen levels of classes each naming the next ten times: within the
+// depth bound, 10^15 applications for one control.
+void AddClassFan(HostileSkin* skin) {
+  for (int k = 0; k < ui::kMaxClassDepth; ++k) {
+    std::wstring value = L"width=\"1\"";
+    if (k + 1 < ui::kMaxClassDepth) {
+      value += L" class=\"";
+      for (int n = 0; n < 10; ++n)
+        value += (n ? L" fan_c" : L"fan_c") + std::to_wstring(k + 1);
+      value += L"\"";
+    }
+    skin->global_classes.emplace_back(L"fan_c" + std::to_wstring(k), value);
+  }
+  skin->body += "<Probe class=\"fan_c0\"/>";
+  skin->kinds += "class-fan ";
+}
+
+// A file of 300,000 elements that make no control, included 100,000 times.
+void AddElementFlood(HostileSkin* skin, int id) {
+  std::string text = "<Window>";
+  for (int k = 0; k < 300000; ++k)
+    text += "<Nothing/>";
+  skin->files[L"flood" + std::to_wstring(id) + L".xml"] = text + "</Window>";
+  for (int k = 0; k < 100; ++k)
+    skin->body += "<Include source=\"flood" + Num(id) + ".xml\" count=\"1000\"/>";
+  skin->kinds += "element-flood ";
+}
+
+constexpr int kKinds = 12;
+
+void AddPiece(int kind, std::mt19937& random, HostileSkin* skin, int id) {
+  switch (kind) {
+    case 0:
+      AddClassTangle(random, skin);
+      break;
+    case 1:
+      AddIncludeChain(random, skin, id);
+      break;
+    case 2:
+      AddFanOut(random, skin, id);
+      break;
+    case 3:
+      AddHugeImages(random, skin);
+      break;
+    case 4:
+      AddOutlinesAndExtremes(random, skin);
+      break;
+    case 5:
+      AddManyLargeImages(skin);
+      break;
+    case 6:
+      AddIncludeSpellings(skin, id);
+      break;
+    case 7:
+      AddEventFlood(skin);
+      break;
+    case 8:
+      AddDeepNesting(skin, id);
+      break;
+    case 9:
+      AddFlippingCheckBox(skin);
+      break;
+    case 10:
+      AddClassFan(skin);
+      break;
+    default:
+      AddElementFlood(skin, id);
+      break;
+  }
+}
+
 HostileSkin Generate(std::mt19937& random, int id) {
   HostileSkin skin;
   const int pieces = Pick(random, 1, 3);
   for (int p = 0; p < pieces; ++p) {
-    switch (Pick(random, 0, 4)) {
-      case 0:
-        AddClassTangle(random, &skin);
-        break;
-      case 1:
-        AddIncludeChain(random, &skin, id * 10 + p);
-        break;
-      case 2:
-        AddFanOut(random, &skin, id * 10 + p);
-        break;
-      case 3:
-        AddHugeImages(random, &skin);
-        break;
-      default:
-        AddOutlinesAndExtremes(random, &skin);
-        break;
-    }
+    // Each kind leads one of the first skins, so that every kind is built.
+    const int kind = p == 0 && id < kKinds ? id : Pick(random, 0, kKinds - 1);
+    AddPiece(kind, random, &skin, id * 10 + p);
   }
   return skin;
 }
@@ -265,6 +405,8 @@ TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
             tree->SetWindow(&window);
             if (ui::Control* tangle = window.FindControlByName(L"tangle"))
               tangle->SendEvent(ui::kEvButtonDown);
+            if (ui::Control* flip = window.FindControlByName(L"flip"))
+              flip->SetAttribute(L"selected", L"true");
             LayOutAndPaint(tree.get());
           }
           break;
@@ -292,8 +434,10 @@ TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
       }
       built += made_something && !reported ? 1 : 0;
       failed += reported ? 1 : 0;
-      // The caller's tree is gone: nothing the builder made outlives it.
+      // The caller's tree is gone: nothing the builder made outlives it, and
+      // the pixels of its images are free again.
       ASSERT_EQ(0u, probes_.Alive());
+      EXPECT_EQ(0u, ui::PixelReservation::InUse());
     }
     const uint64_t peak = PeakMemory();
     ASSERT_LE(peak, peak_before + kMaxExtraMemory) << "peak " << peak << ", before " << peak_before;

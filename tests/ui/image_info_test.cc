@@ -14,6 +14,7 @@
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/hostile_images.h"
+#include "ui/core/image_budget.h"
 #include "ui/core/image_header.h"
 #include "ui/core/skin_limits.h"
 #include "ui/render/gdiplus_session.h"
@@ -163,6 +164,15 @@ TEST(ImageHeaderTest, ClaimedSizesAreReadAndJudgedAgainstTheBounds) {
        true, 16, 16, 1, true},
       {"jpeg", std::string("\xFF\xD8\xFF\xE0\0\x04\0\0\xFF\xC0\0\x0B\x08\x40\x00\x00\x80", 17),
        true, 128, 16384, 1, true},
+      {"jpeg frame behind a restart marker", test::JpegFrameBehindLoneMarker(0xD0), true, 20000, 20000, 1,
+       false},
+      {"jpeg frame behind a TEM marker", test::JpegFrameBehindLoneMarker(0x01), true, 20000, 20000, 1,
+       false},
+      {"jpeg frame behind a second start of image", test::JpegFrameBehindLoneMarker(0xD8), true, 20000,
+       20000, 1, false},
+      {"jpeg ending before its frame",
+       std::string("\xFF\xD8\xFF\xD9\x00\x04\x00\x00\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10", 17),
+       false, 0, 0, 0, false},
       {"text", "<Window/>", false, 0, 0, 0, false},
       {"empty", "", false, 0, 0, 0, false},
       {"cut png", test::PngFile(20, 10, true).substr(0, 20), false, 0, 0, 0, false},
@@ -213,6 +223,59 @@ TEST_F(ImageInfoTest, FilesPastTheBoundsAreUnreadable) {
   std::unique_ptr<Gdiplus::Bitmap> wide(
       new Gdiplus::Bitmap(static_cast<INT>(ui::kMaxImageSide + 1), 1, PixelFormat32bppARGB));
   EXPECT_EQ(nullptr, ui::ImageInfo::LoadFromBitmap(wide, L"made"));
+}
+
+// The pixels of all images alive at once: an image whose pixels would pass
+// them is refused before any decoder sees it (a decoded bitmap after it is
+// made), whatever the bounds of one image allow; the pixels come back when
+// the image goes. Unbounded, eight images within every bound of one image
+// held gigabytes.
+TEST_F(ImageInfoTest, ImagesPastThePixelsOfAllImagesWaitUntilOthersGo) {
+  ASSERT_TRUE(gdiplus_.started());
+  ASSERT_EQ(0u, ui::PixelReservation::InUse());
+  test::TempDir dir;
+  const uint32_t height = static_cast<uint32_t>(ui::kMaxLiveImagePixels / 4096);
+  dir.WriteFile(L"all.png", test::PngFile(4096, height, true));
+  dir.WriteFile(L"small.png", test::PngFile(20, 10, true));
+  auto load = [&](const wchar_t* name) -> std::unique_ptr<ui::ImageInfo> {
+    std::unique_ptr<Gdiplus::Bitmap> bitmap = ui::DecodeImageFile(dir.Join(name));
+    return bitmap ? ui::ImageInfo::LoadFromBitmap(bitmap, name) : nullptr;
+  };
+  std::unique_ptr<ui::ImageInfo> all = load(L"all.png");
+  ASSERT_NE(nullptr, all);
+  EXPECT_EQ(ui::kMaxLiveImagePixels, ui::PixelReservation::InUse());
+  EXPECT_EQ(nullptr, load(L"small.png"));
+  EXPECT_EQ(nullptr, ui::DecodeImageFile(dir.Join(L"small.png"))) << "not even decoded";
+  std::unique_ptr<Gdiplus::Bitmap> made(new Gdiplus::Bitmap(2, 2, PixelFormat32bppARGB));
+  EXPECT_EQ(nullptr, ui::ImageInfo::LoadFromBitmap(made, L"made"));
+
+  all.reset();
+  EXPECT_EQ(0u, ui::PixelReservation::InUse());
+  std::unique_ptr<ui::ImageInfo> small = load(L"small.png");
+  ASSERT_NE(nullptr, small);
+  EXPECT_EQ(200u, ui::PixelReservation::InUse());
+  small.reset();
+  EXPECT_EQ(0u, ui::PixelReservation::InUse());
+}
+
+TEST(ImageBudgetTest, PixelsFitOnlyBesideWhatIsHeld) {
+  struct Case {
+    uint64_t in_use, asked, budget;
+    bool fits;
+  } const cases[] = {
+      {0, 100, 100, true},
+      {40, 60, 100, true},
+      {41, 60, 100, false},
+      {0, 101, 100, false},
+      {101, 0, 100, false},
+      {1, UINT64_MAX, 100, false},
+      {UINT64_MAX - 1, 5, UINT64_MAX, false},
+      {5, UINT64_MAX - 5, UINT64_MAX, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.fits, ui::PixelsFitBudget(c.in_use, c.asked, c.budget))
+        << c.in_use << " + " << c.asked << " of " << c.budget;
+  }
 }
 
 TEST(FrameDelayTest, ShortItemsGiveTheDelaysPresentAndLongOnesAreCut) {

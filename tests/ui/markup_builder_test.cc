@@ -13,6 +13,7 @@
 #include "tests/ui/window_fixture.h"
 #include "tests/ui/zip_builder.h"
 #include "ui/box/box.h"
+#include "ui/control/check_box.h"
 #include "ui/core/resource_path.h"
 #include "ui/core/skin_limits.h"
 #include "ui/core/ui_globals.h"
@@ -257,6 +258,99 @@ TEST_F(MarkupBuilderTest, EventsBindEveryTypeToEveryReceiver) {
   x->SendEvent(ui::kEvMouseEnter);
   EXPECT_FALSE(window.FindControlByName(L"y")->IsVisible());
   EXPECT_FALSE(window.FindControlByName(L"z")->IsVisible());
+}
+
+// A skin handler whose attribute list fires its own event again is not run
+// inside itself, and skin handlers nest at most kMaxSkinEventNesting deep: a
+// check box whose select unselects it (and whose unselect selects it) stops
+// at once, and a chain of check boxes each selecting the next stops at the
+// bound. Unguarded, the flip recursed until the stack ran out.
+TEST_F(MarkupBuilderTest, SkinHandlersNeverRunInsideThemselvesNorNestPastTheBound) {
+  CountingWindow window;
+  ASSERT_NE(nullptr, window.CreateAndBind(ui::Rect(0, 0, 100, 100)));
+  constexpr int kChain = 40;
+  std::wstring layout =
+      L"<Window><VBox>"
+      L"<CheckBox name=\"flip\">"
+      L"<Event type=\"select\" receiver=\"flip\" applyattribute=\"selected=&quot;false&quot;\"/>"
+      L"<Event type=\"unselect\" receiver=\"flip\" applyattribute=\"selected=&quot;true&quot;\"/>"
+      L"</CheckBox>";
+  for (int k = 0; k < kChain; ++k) {
+    layout += L"<CheckBox name=\"c" + std::to_wstring(k) + L"\"><Event type=\"select\" receiver=\"c" +
+              std::to_wstring(k + 1) + L"\" applyattribute=\"selected=&quot;true&quot;\"/></CheckBox>";
+  }
+  layout += L"</VBox></Window>";
+  ui::MarkupBuilder builder;
+  ui::Control* root = builder.Create(layout, nullptr, &window);
+  ASSERT_NE(nullptr, root);
+  window.AttachRoot(root);
+
+  ui::Control* flip = window.FindControlByName(L"flip");
+  ASSERT_NE(nullptr, flip);
+  flip->SetAttribute(L"selected", L"true");
+  bool selected = false;
+  ASSERT_TRUE(ui::IsCheckBoxSelected(flip, &selected));
+  EXPECT_TRUE(selected) << "select, unselect, select again without its handler";
+
+  window.FindControlByName(L"c0")->SetAttribute(L"selected", L"true");
+  for (int k = 0; k < kChain; ++k) {
+    ASSERT_TRUE(ui::IsCheckBoxSelected(window.FindControlByName(L"c" + std::to_wstring(k)), &selected));
+    EXPECT_EQ(k <= ui::kMaxSkinEventNesting, selected) << k;
+  }
+}
+
+// A build binds at most kMaxEventBindingsPerBuild skin handlers (one per
+// type and receiver) and nests elements at most kMaxBuildNesting deep across
+// its includes; one more of either is a skin failure. Unbounded, 80 KB of
+// text bound 400 million handlers, and includes nested 8,000 boxes deep.
+TEST_F(MarkupBuilderTest, BindingsAndNestingAcrossIncludesPastTheBuildsBudgetAreASkinFailure) {
+  auto events = [](int receivers) {
+    std::string text = "<Window><VBox><Control><Event type=\"buttondown\" receiver=\"";
+    for (int k = 0; k < receivers; ++k)
+      text += "r ";
+    return text + "\" applyattribute=\"width=&quot;1&quot;\"/></Control></VBox></Window>";
+  };
+  // 128 boxes round an include of a file nesting `inner` boxes: 129 levels
+  // down to the include, `inner` more below it.
+  auto nested = [](int inner) {
+    std::string text = "<Window>";
+    for (int k = 0; k < inner; ++k)
+      text += "<VBox>";
+    for (int k = 0; k < inner; ++k)
+      text += "</VBox>";
+    return text + "</Window>";
+  };
+  std::string outer = "<Window>";
+  for (int k = 0; k < 128; ++k)
+    outer += "<VBox>";
+  outer += "<Include source=\"inner.xml\"/>";
+  for (int k = 0; k < 128; ++k)
+    outer += "</VBox>";
+  outer += "</Window>";
+  Write(L"outer.xml", outer);
+  struct Case {
+    const char* what;
+    std::wstring file;
+    std::string inner;
+    std::string text;
+    bool fails;
+  } const cases[] = {
+      {"bindings at the bound", L"events.xml", "", events(ui::kMaxEventBindingsPerBuild), false},
+      {"one binding more", L"events.xml", "", events(ui::kMaxEventBindingsPerBuild + 1), true},
+      {"nesting at the bound", L"outer.xml", nested(ui::kMaxBuildNesting - 129), "", false},
+      {"one level more", L"outer.xml", nested(ui::kMaxBuildNesting - 128), "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.text.empty())
+      Write(c.file, c.text);
+    if (!c.inner.empty())
+      Write(L"inner.xml", c.inner);
+    skin_failures.clear();
+    std::unique_ptr<ui::Control> built = Build(c.file);
+    EXPECT_EQ(c.fails, built == nullptr);
+    EXPECT_EQ(c.fails ? 1u : 0u, skin_failures.size());
+  }
 }
 
 TEST_F(MarkupBuilderTest, FillBoxLetsTheFirstElementDescribeTheBox) {

@@ -145,6 +145,56 @@ TEST_F(WindowPaintTest, ALayoutChangeIsPaintedInOnePresent) {
   }
 }
 
+// An animated picture repaints, frame by frame, only where it lies: a small
+// control's own rectangle, and on the root (as large as the window) the
+// picture's destination, not the whole window twenty times a second.
+TEST_F(WindowPaintTest, AnAnimatedPictureRepaintsOnlyWhereItLies) {
+  MakeShadowedWindow();
+  auto* small = new ui::Control();
+  small->SetFixedWidth(30, true, false);
+  small->SetFixedHeight(30, false);
+  root_->Add(small);
+  const int added = window_.GetPresentCount();
+  ASSERT_TRUE(test::PumpUntil([&] { return window_.GetPresentCount() > added; }));
+  test::PumpFor(60);
+  ASSERT_EQ(ui::Rect(14, 14, 44, 44), small->GetPos());
+
+  const std::wstring gif = std::wstring(L"file='") + TVL_FIXTURE_IMAGE_DIR + L"/two_frames.gif'";
+  struct Case {
+    const char* where;
+    ui::Control* control;
+    std::wstring image;
+    ui::Rect expected;
+  } const cases[] = {
+      {"a small control", small, gif, ui::Rect(14, 14, 44, 44)},
+      {"the root, the picture at a destination", root_, gif + L" dest='10,10,26,26'",
+       ui::Rect(24, 24, 40, 40)},
+  };
+  std::vector<ui::Rect> handed;
+  struct Restore {
+    ~Restore() { ui::SetLayeredPresentForTesting(nullptr); }
+  } restore;
+  ui::SetLayeredPresentForTesting([&](HWND hwnd, const UPDATELAYEREDWINDOWINFO* info) {
+    handed.push_back(ui::Rect(*info->prcDirty));
+    return ::UpdateLayeredWindowIndirect(hwnd, info);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    // The new picture is painted whole once; every frame after it only
+    // where it lies.
+    const int before = window_.GetPresentCount();
+    c.control->SetBackgroundImage(c.image);
+    ASSERT_TRUE(test::PumpUntil([&] { return window_.GetPresentCount() > before; }));
+    handed.clear();
+    test::PumpFor(800);
+    c.control->SetBackgroundImage(L"");
+    ASSERT_GE(handed.size(), 3u) << "frames of 100 and 250 ms in 800 ms";
+    for (const ui::Rect& rect : handed)
+      EXPECT_EQ(c.expected, rect);
+    test::PumpFor(60);
+  }
+}
+
 // A tab page switch moves the focus while its layout is pending: the paint
 // that lays the tree out is asked for, and nothing else is invalidated.
 TEST_F(WindowPaintTest, ATabMoveWithALayoutPendingRepaintsNothingButLaysOut) {

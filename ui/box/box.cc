@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ui/box/list_container_element.h"
+#include "ui/box/saturated.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/window.h"
 
@@ -42,8 +43,8 @@ Size Box::MeasureSize(Size available) {
   if (!needs_measure_)
     return measured_size_;
   const Rect padding = layout_->GetPadding();
-  available.width -= padding.left + padding.right;
-  available.height -= padding.top + padding.bottom;
+  available.width = SaturatedShrink(available.width, padding.left, padding.right);
+  available.height = SaturatedShrink(available.height, padding.top, padding.bottom);
   const Size children = layout_->MeasureChildren(items_, available);
   needs_measure_ = false;
   if (size.width == kSizeAuto)
@@ -109,10 +110,7 @@ void Box::SetEnabled(bool enabled) {
 }
 
 Rect Box::GetContentRect() const {
-  const Rect pos = GetPos(true);
-  const Rect padding = layout_->GetPadding();
-  return Rect(pos.left + padding.left, pos.top + padding.top, pos.right - padding.right,
-              pos.bottom - padding.bottom);
+  return SaturatedInset(GetPos(true), layout_->GetPadding());
 }
 
 bool Box::GetContentScroll(Point*, bool*) const {

@@ -10,6 +10,8 @@
 
 #include <initializer_list>
 
+#include "ui/render/geometry.h"
+
 namespace ui {
 
 inline int32_t Saturated(int64_t value) {
@@ -26,6 +28,24 @@ inline int32_t SaturatedSum(std::initializer_list<int64_t> terms) {
   for (int64_t term : terms)
     total += term;
   return Saturated(total);
+}
+
+// `rect` with each side moved inwards by the matching side of `inset` (a
+// box's content inside its padding), every side clamped into 32 bits.
+inline Rect SaturatedInset(const Rect& rect, const Rect& inset) {
+  return Rect(SaturatedSum({rect.left, inset.left}), SaturatedSum({rect.top, inset.top}),
+              SaturatedSum({rect.right, -int64_t{inset.right}}),
+              SaturatedSum({rect.bottom, -int64_t{inset.bottom}}));
+}
+
+// The extent left of `extent` once both sides of an inset are taken off.
+inline int32_t SaturatedShrink(int32_t extent, int32_t lead, int32_t trail) {
+  return SaturatedSum({extent, -int64_t{lead}, -int64_t{trail}});
+}
+
+// The extent from `lead` to `trail`, clamped into 32 bits.
+inline int32_t SaturatedSpan(int32_t lead, int32_t trail) {
+  return SaturatedSum({trail, -int64_t{lead}});
 }
 
 }  // namespace ui

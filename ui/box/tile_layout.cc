@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <limits>
 
+#include "ui/box/saturated.h"
 #include "ui/control/control.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/image_descriptor.h"
@@ -60,7 +61,9 @@ void TileLayout::SetItemSize(Size size) {
 }
 
 Size TileLayout::ArrangeChildren(const std::vector<Control*>& children, Rect rect) {
-  const int32_t width = rect.Width();
+  // Every sum saturates: skin sizes, margins and the child margin may each
+  // be at the 32-bit limit.
+  const int32_t width = SaturatedSpan(rect.left, rect.right);
   columns_ = ComputeTileColumns(width, item_size_.width, columns_);
   const int32_t columns = columns_;
   const int32_t cell_width = width / columns;
@@ -82,9 +85,9 @@ Size TileLayout::ArrangeChildren(const std::vector<Control*>& children, Rect rec
       PlaceFloatingChild(child, rect);
       continue;
     }
-    int32_t cell_right = cell_left + cell_width;
+    int32_t cell_right = SaturatedSum({cell_left, cell_width});
     if (extra_left > 0) {
-      ++cell_right;
+      cell_right = SaturatedSum({cell_right, 1});
       --extra_left;
     }
     if (n % columns == 0) {
@@ -97,35 +100,39 @@ Size TileLayout::ArrangeChildren(const std::vector<Control*>& children, Rect rec
         const Rect m = cell_child->GetMargin();
         const bool edge = member == 0 || member == columns - 1;
         const int32_t gap = edge ? half_margin : child_margin_;
-        int32_t available = (cell_right - cell_left) - m.left - m.right - gap;
+        int32_t available = SaturatedSum(
+            {cell_right, -int64_t{cell_left}, -int64_t{m.left}, -int64_t{m.right}, -int64_t{gap}});
         available = ClampChildWidth(cell_child, available);
         Size size = cell_child->MeasureSize(Size{available, kUnboundedHeight});
         const int32_t height = ClampChildHeight(cell_child, size.height);
-        row_height = std::max(row_height, height + m.top + m.bottom);
+        row_height = std::max(row_height, SaturatedSum({height, m.top, m.bottom}));
         ++member;
       }
     }
     const Rect m = child->GetMargin();
-    const int32_t inner_left = cell_left + half_margin + m.left;
-    const int32_t inner_right = cell_right - half_margin - m.right;
-    const int32_t inner_top = row_top + m.top;
-    Size size = child->MeasureSize(Size{inner_right - inner_left, row_height - m.top});
+    const int32_t inner_left = SaturatedSum({cell_left, half_margin, m.left});
+    const int32_t inner_right = SaturatedSum({cell_right, -int64_t{half_margin}, -int64_t{m.right}});
+    const int32_t inner_top = SaturatedSum({row_top, m.top});
+    const int32_t inner_width = SaturatedSpan(inner_left, inner_right);
+    const int32_t inner_height = SaturatedShrink(row_height, m.top, 0);
+    Size size = child->MeasureSize(Size{inner_width, inner_height});
     if (size.width == kSizeStretch)
-      size.width = inner_right - inner_left;
+      size.width = inner_width;
     if (size.height == kSizeStretch)
-      size.height = row_height - m.top;
+      size.height = inner_height;
     size.width = ClampChildWidth(child, size.width);
     size.height = ClampChildHeight(child, size.height);
-    const int32_t x = (inner_left + inner_right - size.width) / 2;
-    const int32_t y = (inner_top + row_top + row_height - size.height) / 2;
-    child->SetPos(Rect(x, y, x + size.width, y + size.height));
-    needed_height = row_top + row_height - rect.top;
+    const int32_t x = Saturated((int64_t{inner_left} + inner_right - size.width) / 2);
+    const int32_t y =
+        Saturated((int64_t{inner_top} + row_top + row_height - size.height) / 2);
+    child->SetPos(Rect(x, y, SaturatedSum({x, size.width}), SaturatedSum({y, size.height})));
+    needed_height = SaturatedSum({row_top, row_height, -int64_t{rect.top}});
 
     ++n;
     if (n % columns != 0) {
       cell_left = cell_right;
     } else {
-      row_top += row_height + child_margin_;
+      row_top = SaturatedSum({row_top, row_height, child_margin_});
       extra_left = extra;
       cell_left = rect.left;
       row_height = 0;

@@ -85,6 +85,7 @@ void CircleProgress::SetIndicator(const std::wstring& path) {
     return;
   indicator_path_ = path;
   indicator_.reset();
+  indicator_pixels_.Release();
   // A UNC or device path, or one outside the resource root, is never opened.
   if (!UiGlobals::IsSkinFileAllowed(path))
     return;
@@ -93,10 +94,13 @@ void CircleProgress::SetIndicator(const std::wstring& path) {
     file = UiGlobals::GetResourcePath() + window_->GetResourcePath() + path;
   if (file.empty() || !::PathFileExistsW(file.c_str()))
     return;
-  std::unique_ptr<Gdiplus::Image> image = DecodeImageFile(file);
-  // A file that is no image leaves nothing to draw.
-  if (!image || image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0)
+  std::unique_ptr<Gdiplus::Image> image = DecodeImageFile(file, &indicator_pixels_);
+  // A file that is no image, or one past what all images may hold, leaves
+  // nothing to draw.
+  if (!image || image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0) {
+    indicator_pixels_.Release();
     return;
+  }
   image->RotateFlip(clockwise_ ? Gdiplus::Rotate90FlipNone : Gdiplus::Rotate270FlipNone);
   indicator_ = std::move(image);
   Invalidate();
@@ -112,6 +116,7 @@ Size CircleProgress::GetIndicatorSize() const {
 void CircleProgress::ClearImageCache() {
   Progress::ClearImageCache();
   indicator_.reset();
+  indicator_pixels_.Release();
 }
 
 void CircleProgress::PaintStateImage(IRenderContext* context) {

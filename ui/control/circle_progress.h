@@ -29,6 +29,7 @@
 #include <string>
 
 #include "ui/control/progress.h"
+#include "ui/core/image_budget.h"
 
 namespace Gdiplus {
 class Image;
@@ -84,6 +85,8 @@ class CircleProgress : public Progress {
   uint32_t bk_argb_ = 0;
   uint32_t fore_argb_ = 0;
   uint32_t gradient_argb_ = 0;
+  // The indicator's share of all images' pixels, held while it is loaded.
+  PixelReservation indicator_pixels_;
   std::unique_ptr<Gdiplus::Image> indicator_;
   std::wstring indicator_path_;
 };

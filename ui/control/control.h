@@ -266,6 +266,8 @@ class Control : public PlaceHolder, public StateImageOwner {
   void PaintStateImagesOf(IRenderContext* context, ControlState state, const HotFade& fade);
   // Stops a playing GIF of the background image on the frame it shows.
   void StopGifOnHide();
+  // Repaints where the background image lies, for a new frame.
+  void InvalidateBackgroundImage();
 
   EventMap xml_events_;
   EventMap code_events_;

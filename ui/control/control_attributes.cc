@@ -4,7 +4,8 @@
 // when malformed; a list of numbers stops at the end of the text and leaves
 // the missing ones 0; pixel values are DPI-scaled when read. Unknown names
 // and values are ignored: skins get no error from a control. Classes naming
-// classes are followed at most kMaxClassDepth deep and never round a cycle.
+// classes are followed at most kMaxClassDepth deep, never round a cycle, and
+// one class attribute applies at most kMaxClassApplications classes.
 #include <windows.h>
 
 #include <algorithm>
@@ -72,6 +73,12 @@ std::vector<std::wstring>& ClassesBeingApplied() {
   return names;
 }
 
+// Classes applied since the outermost class attribute began.
+int& ClassApplications() {
+  static int applications = 0;
+  return applications;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::wstring, std::wstring>> ParseAttributeList(const std::wstring& list) {
@@ -109,11 +116,16 @@ void Control::ApplyAttributeList(const std::wstring& list) {
 
 void Control::SetClass(const std::wstring& classes) {
   std::vector<std::wstring>& applying = ClassesBeingApplied();
+  if (applying.empty())
+    ClassApplications() = 0;
   for (const std::wstring& name : StringUtil::Split(classes, L" ")) {
     if (name.empty())
       continue;
     // A class naming itself, directly or through others, is cut where it
-    // comes round again; a chain ends at the depth bound.
+    // comes round again; a chain ends at the depth bound, and a tree of
+    // classes naming several each at the bound on applications.
+    if (ClassApplications() >= kMaxClassApplications)
+      return;
     if (applying.size() >= static_cast<size_t>(kMaxClassDepth) ||
         std::find(applying.begin(), applying.end(), name) != applying.end()) {
       continue;
@@ -125,6 +137,7 @@ void Control::SetClass(const std::wstring& classes) {
         continue;
     }
     std::weak_ptr<pbase::WeakFlag> alive = GetWeakFlag();
+    ++ClassApplications();
     applying.push_back(name);
     ApplyAttributeList(attributes);
     applying.pop_back();

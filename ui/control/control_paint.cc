@@ -290,12 +290,7 @@ bool Control::DrawImage(IRenderContext* context,
   ImageDescriptor copy = image.descriptor;
   if (!modifier.empty())
     copy.Parse(modifier);
-  Rect dest = pos_;
-  if (copy.dest.left != -1 && copy.dest.top != -1 && copy.dest.right != -1 &&
-      copy.dest.bottom != -1) {
-    dest = Rect(copy.dest);
-    dest.Offset(pos_.left, pos_.top);
-  }
+  const Rect dest = ImageDestination(copy, pos_);
   Rect source(copy.source);
   if (copy.source.left == -1 || copy.source.top == -1 || copy.source.right == -1 ||
       copy.source.bottom == -1) {
@@ -332,7 +327,7 @@ void Control::GifPlay() {
     gif_timer_flag_.Cancel();
     image.playing = true;
     arm(GifFrameDelayMs(image.image->GetFrameDelay(0)));
-    Invalidate();
+    InvalidateBackgroundImage();
     return;
   }
   const uint32_t old_delay = image.image->GetFrameDelay(static_cast<size_t>(image.current_frame));
@@ -343,13 +338,13 @@ void Control::GifPlay() {
   }
   if (play_count > 0 && image.played_loops >= play_count) {
     FinishGifPlay();
-    Invalidate();
+    InvalidateBackgroundImage();
     return;
   }
   const uint32_t new_delay = image.image->GetFrameDelay(static_cast<size_t>(image.current_frame));
   if (old_delay != 0 && new_delay != 0 && old_delay != new_delay)
     arm(GifFrameDelayMs(new_delay));
-  Invalidate();
+  InvalidateBackgroundImage();
 }
 
 void Control::StopGifPlay(int frame) {
@@ -362,7 +357,13 @@ void Control::StopGifPlay(int frame) {
     image.current_frame = static_cast<int32_t>(image.image->frame_count()) - 1;
   else if (frame >= 0 && static_cast<size_t>(frame) < image.image->frame_count())
     image.current_frame = frame;
-  Invalidate();
+  InvalidateBackgroundImage();
+}
+
+void Control::InvalidateBackgroundImage() {
+  // A frame changes only where the picture lies: a small animation on a
+  // large control (the window's root) must not repaint the whole window.
+  InvalidatePart(ImageDestination(background_image_.descriptor, pos_));
 }
 
 void Control::FinishGifPlay() {

@@ -73,10 +73,14 @@ void PlaceHolder::RelayoutSelf() {
 }
 
 void PlaceHolder::Invalidate() {
+  InvalidatePart(GetPos(true));
+}
+
+void PlaceHolder::InvalidatePart(const Rect& part) {
   if (!IsVisible())
     return;
   cache_dirty_ = true;
-  Rect rect = GetPos(true);
+  Rect rect = GetPos(true).Intersect(part);
   const Point offset = GetScrollOffset();
   rect.Offset(-offset.x, -offset.y);
   InvalidateWindowRect(rect);

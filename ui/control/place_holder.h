@@ -103,6 +103,9 @@ class PlaceHolder : public virtual pbase::SupportWeakCallback {
   // Invalidates `rect` (window coordinates) in the owning window: no erase,
   // and a posted WM_PAINT for a layered window.
   void InvalidateWindowRect(const Rect& rect) const;
+  // Invalidates the part of the control's rectangle inside `part` (control
+  // coordinates, as GetPos), as Invalidate does the whole.
+  void InvalidatePart(const Rect& part);
 
   std::wstring name_;
   Window* window_ = nullptr;

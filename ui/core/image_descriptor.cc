@@ -1,6 +1,9 @@
 #include "ui/core/image_descriptor.h"
 
+#include <stdint.h>
 #include <stdlib.h>
+
+#include <algorithm>
 
 #include "ui/core/dpi_manager.h"
 #include "ui/core/image_info.h"
@@ -14,6 +17,18 @@ bool IsBlank(wchar_t c) {
 }
 
 }  // namespace
+
+Rect ImageDestination(const ImageDescriptor& descriptor, const Rect& pos) {
+  const RECT& dest = descriptor.dest;
+  if (dest.left == -1 || dest.top == -1 || dest.right == -1 || dest.bottom == -1)
+    return pos;
+  auto moved = [](int32_t value, int32_t by) {
+    const int64_t sum = int64_t{value} + by;
+    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, sum)));
+  };
+  return Rect(moved(dest.left, pos.left), moved(dest.top, pos.top), moved(dest.right, pos.left),
+              moved(dest.bottom, pos.top));
+}
 
 RECT ParseFourInts(const std::wstring& text) {
   long values[4] = {0, 0, 0, 0};

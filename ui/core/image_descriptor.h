@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 
+#include "ui/render/geometry.h"
+
 namespace ui {
 
 class ImageInfo;
@@ -46,6 +48,11 @@ struct ImageDescriptor {
   bool ytiled;
   int32_t play_count;
 };
+
+// Where a picture of `descriptor` is drawn for a control at `pos`: its
+// "dest" moved to the control's corner, or the whole control when the
+// descriptor has no complete destination. Sums clamp into 32 bits.
+Rect ImageDestination(const ImageDescriptor& descriptor, const Rect& pos);
 
 class Image {
  public:

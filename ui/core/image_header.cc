@@ -110,12 +110,17 @@ bool ReadBmp(const uint8_t* data, size_t size, ImageHeader* header) {
   return true;
 }
 
-// The first start-of-frame segment gives the size.
+// The first start-of-frame segment gives the size, found by walking the
+// markers as a decoder does: fill bytes (0xFF) are skipped, the markers
+// that stand alone (TEM, RST0-7, SOI) carry no length, an end of image
+// before any frame ends the walk, and every other marker is followed by its
+// segment's length. Reading a length after a lone marker would skip the
+// frame a decoder reads and find a later, smaller one.
 bool ReadJpeg(const uint8_t* data, size_t size, ImageHeader* header) {
   if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
     return false;
   size_t at = 2;
-  while (at + 4 <= size) {
+  while (at + 2 <= size) {
     if (data[at] != 0xFF)
       return false;
     const uint8_t marker = data[at + 1];
@@ -123,6 +128,14 @@ bool ReadJpeg(const uint8_t* data, size_t size, ImageHeader* header) {
       ++at;
       continue;
     }
+    if (marker == 0xD9)
+      return false;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+      at += 2;
+      continue;
+    }
+    if (at + 4 > size)
+      return false;
     const uint32_t length = Big16(data + at + 2);
     const bool start_of_frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
                                 marker != 0xC8 && marker != 0xCC;

@@ -85,9 +85,15 @@ bool FrameHasTranslucentPixel(HBITMAP frame) {
   return translucent;
 }
 
+uint64_t ImagePixels(uint32_t width, uint32_t height, uint32_t frames) {
+  return static_cast<uint64_t>(width) * height * frames;
+}
+
 }  // namespace
 
-std::unique_ptr<Gdiplus::Bitmap> DecodeImageBlock(HGLOBAL block, size_t length) {
+std::unique_ptr<Gdiplus::Bitmap> DecodeImageBlock(HGLOBAL block,
+                                                  size_t length,
+                                                  PixelReservation* hold) {
   if (block == nullptr)
     return nullptr;
   ImageHeader claimed;
@@ -96,6 +102,10 @@ std::unique_ptr<Gdiplus::Bitmap> DecodeImageBlock(HGLOBAL block, size_t length) 
     fits = ReadImageHeader(bytes, length, &claimed) &&
            ImageWithinLimits(claimed.width, claimed.height, claimed.frames);
     ::GlobalUnlock(block);
+  }
+  if (fits) {
+    const uint64_t pixels = ImagePixels(claimed.width, claimed.height, claimed.frames);
+    fits = hold != nullptr ? hold->Take(pixels) : PixelReservation::WouldFit(pixels);
   }
   IStream* stream = nullptr;
   if (!fits || FAILED(::CreateStreamOnHGlobal(block, TRUE, &stream)) || stream == nullptr) {
@@ -112,7 +122,8 @@ std::unique_ptr<Gdiplus::Bitmap> DecodeImageBlock(HGLOBAL block, size_t length) 
   return bitmap;
 }
 
-std::unique_ptr<Gdiplus::Bitmap> DecodeImageFile(const std::wstring& path) {
+std::unique_ptr<Gdiplus::Bitmap> DecodeImageFile(const std::wstring& path,
+                                                 PixelReservation* hold) {
   pbase::ScopedWinHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size = {};
@@ -133,7 +144,7 @@ std::unique_ptr<Gdiplus::Bitmap> DecodeImageFile(const std::wstring& path) {
     ::GlobalFree(block);
     return nullptr;
   }
-  return DecodeImageBlock(block, length);
+  return DecodeImageBlock(block, length, hold);
 }
 
 std::vector<uint32_t> ReadFrameDelays(const void* value, uint32_t length, uint32_t frame_count) {
@@ -164,7 +175,7 @@ std::unique_ptr<ImageInfo> ImageInfo::LoadFromBitmap(std::unique_ptr<Gdiplus::Bi
   if (!ImageWithinLimits(source->GetWidth(), source->GetHeight(), frames))
     return nullptr;
   std::unique_ptr<ImageInfo> image(new (std::nothrow) ImageInfo());
-  if (!image)
+  if (!image || !image->pixels_.Take(ImagePixels(source->GetWidth(), source->GetHeight(), frames)))
     return nullptr;
 
   if (frames > 1) {

@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "ui/core/image_budget.h"
 #include "ui/render/gdiplus_api.h"
 
 namespace ui {
@@ -40,11 +41,18 @@ bool HasTranslucentPixel(const uint8_t* pixels, size_t pixel_count);
 
 // Decodes the image file held in `block` (`length` bytes; the block may be
 // longer), taking the block over. Null when the header does not show a size
-// within the image bounds (ImageWithinLimits) or GDI+ cannot decode it; the
-// decoder never sees an image it would have to allocate beyond the bounds.
-std::unique_ptr<Gdiplus::Bitmap> DecodeImageBlock(HGLOBAL block, size_t length);
+// within the image bounds (ImageWithinLimits), the pixels it claims do not
+// fit what is left of the pixels of all images (image_budget.h), or GDI+
+// cannot decode it; the decoder never sees an image it would have to
+// allocate beyond the bounds. With `hold`, the claimed pixels are taken into
+// it for a caller that keeps the decoded bitmap itself; an ImageInfo made
+// from the bitmap takes its own.
+std::unique_ptr<Gdiplus::Bitmap> DecodeImageBlock(HGLOBAL block,
+                                                  size_t length,
+                                                  PixelReservation* hold = nullptr);
 // The same for a file on disk; files above kMaxImageFileSize are not read.
-std::unique_ptr<Gdiplus::Bitmap> DecodeImageFile(const std::wstring& path);
+std::unique_ptr<Gdiplus::Bitmap> DecodeImageFile(const std::wstring& path,
+                                                 PixelReservation* hold = nullptr);
 
 struct GdiObjectDeleter {
   void operator()(HBITMAP bitmap) const {
@@ -62,8 +70,10 @@ class ImageInfo {
 
   // Decodes every frame of `bitmap`. On success the image takes the bitmap
   // over and frees it (`bitmap` is emptied); null when GDI+ reports a failure for the
-  // bitmap, a frame or its delays, or the image is beyond the bounds of
-  // ImageWithinLimits. Never throws: it runs inside paints.
+  // bitmap, a frame or its delays, the image is beyond the bounds of
+  // ImageWithinLimits, or its frames do not fit what is left of the pixels
+  // of all images. The image holds its pixels' share until it goes. Never
+  // throws: it runs inside paints.
   static std::unique_ptr<ImageInfo> LoadFromBitmap(std::unique_ptr<Gdiplus::Bitmap>& bitmap,
                                                    const std::wstring& path);
 
@@ -95,6 +105,9 @@ class ImageInfo {
   bool alpha_channel_ = false;
   bool cached_ = false;
   std::vector<uint32_t> frame_delays_;
+  // The share of all images' pixels the frames hold; declared before the
+  // frames so that it is given back after they are freed.
+  PixelReservation pixels_;
   std::vector<ScopedHBitmap> frames_;
   // Made on request by GetFrameImage, one slot per frame.
   mutable std::vector<std::unique_ptr<Gdiplus::Bitmap>> frame_images_;

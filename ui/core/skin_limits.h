@@ -59,4 +59,37 @@ constexpr uint32_t kMaxImageFileSize = 64u * 1024 * 1024;
 // whole text again.
 constexpr int32_t kMaxOutlineEntries = 64;
 
+// What a skin may ask of memory, the stack and the UI thread beyond a single
+// file, element or image.
+//
+// Pixels of every decoded image alive at once, all frames counted (16 Mi
+// pixels, 64 MiB of 32-bit frames; decoding one costs about three times its
+// frames for a moment). An image that would pass it is refused and drawn as
+// absent; the pixels come back when the image's last user lets it go. Every
+// image of the theme together holds under 3 Mi pixels.
+constexpr uint64_t kMaxLiveImagePixels = 16ull * 1024 * 1024;
+// Elements one build may handle, with all its includes, whether they make
+// a control or not (unknown tags, Event, Include and resource elements):
+// walking them costs time even when nothing is made. More is a skin
+// failure. The theme's largest build handles under a hundred.
+constexpr int kMaxElementsPerBuild = 1000000;
+// Skin event bindings (one per type and receiver of each Event or
+// BubbledEvent element) one build may make; past it the build is a skin
+// failure. The theme binds none.
+constexpr int kMaxEventBindingsPerBuild = 10000;
+// Elements nested inside each other across every include of one build: the
+// builder, and later every layout and paint of the tree, recurse once per
+// level on the UI thread's stack. Deeper is a skin failure. The theme nests
+// about ten deep.
+constexpr int kMaxBuildNesting = 256;
+// Style classes one class attribute may apply, classes named by classes
+// counted: depth alone lets ten classes per level over sixteen levels ask
+// for 10^15. Past it the rest are left out. The theme applies one.
+constexpr int kMaxClassApplications = 1000;
+// Skin event handlers running inside each other: a handler whose attribute
+// list fires another event (a check box whose select unselects it) would
+// otherwise recurse until the stack ran out. A handler already running is
+// not run again inside itself, and deeper nesting is left out.
+constexpr int kMaxSkinEventNesting = 16;
+
 }  // namespace ui

@@ -45,6 +45,14 @@ namespace {
 // Longest "source" or "count" value an Include is read with.
 constexpr size_t kMaxIncludeValue = 499;
 
+// Orders paths as the file system and the archive find them: ASCII case
+// does not matter.
+struct IgnoringCase {
+  bool operator()(const std::wstring& a, const std::wstring& b) const {
+    return ::_wcsicmp(a.c_str(), b.c_str()) < 0;
+  }
+};
+
 // What one build, with every include it expands, has used so far. The
 // outermost build starts it afresh; the builders of its includes share it.
 struct BuildState {
@@ -54,12 +62,18 @@ struct BuildState {
   std::vector<std::wstring> sources;
   // Builds under way: 1 for the outermost, one more per include level.
   int depth = 0;
+  // Elements open inside each other right now, across every include.
+  int nesting = 0;
+  // Elements handled (a control made or not), includes expanded and skin
+  // event bindings made.
+  int elements = 0;
   int controls = 0;
   int includes = 0;
+  int bindings = 0;
   bool over_budget = false;
-  // The documents this build has included, parsed once each; null for a
-  // layout that could not be loaded.
-  std::map<std::wstring, std::unique_ptr<MarkupBuilder>> included;
+  // The documents this build has included, parsed once each whatever the
+  // spelling of their path; null for a layout that could not be loaded.
+  std::map<std::wstring, std::unique_ptr<MarkupBuilder>, IgnoringCase> included;
 };
 
 BuildState& State() {
@@ -76,8 +90,11 @@ class ScopedBuild {
   explicit ScopedBuild(const std::wstring& path) : active_(!path.empty()) {
     BuildState& state = State();
     if (state.depth == 0) {
+      state.nesting = 0;
+      state.elements = 0;
       state.controls = 0;
       state.includes = 0;
+      state.bindings = 0;
       state.over_budget = false;
     }
     ++state.depth;
@@ -98,6 +115,57 @@ class ScopedBuild {
 
  private:
   bool active_;
+};
+
+// One level of element nesting, counted across includes; a build that nests
+// deeper than kMaxBuildNesting is over its budget.
+class ScopedNesting {
+ public:
+  ScopedNesting() {
+    if (++State().nesting > kMaxBuildNesting)
+      State().over_budget = true;
+  }
+  ~ScopedNesting() { --State().nesting; }
+  ScopedNesting(const ScopedNesting&) = delete;
+  ScopedNesting& operator=(const ScopedNesting&) = delete;
+};
+
+// Keeps one skin event handler from running inside itself, and skin
+// handlers in general from nesting deeper than kMaxSkinEventNesting: a
+// handler's attribute list may fire events whose handlers fire events.
+class SkinHandlerGuard {
+ public:
+  class Entry {
+   public:
+    explicit Entry(SkinHandlerGuard* guard)
+        : guard_(guard), entered_(!guard->running_ && Nesting() < kMaxSkinEventNesting) {
+      if (entered_) {
+        guard_->running_ = true;
+        ++Nesting();
+      }
+    }
+    ~Entry() {
+      if (entered_) {
+        guard_->running_ = false;
+        --Nesting();
+      }
+    }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+    bool entered() const { return entered_; }
+
+   private:
+    SkinHandlerGuard* guard_;
+    bool entered_;
+  };
+
+ private:
+  // Skin handlers running right now, on the UI thread.
+  static int& Nesting() {
+    static int nesting = 0;
+    return nesting;
+  }
+  bool running_ = false;
 };
 
 bool IsUnderWay(const std::wstring& path) {
@@ -293,7 +361,13 @@ Control* MarkupBuilder::BuildRoot(MarkupNode root, Window* window, Control* pare
 
 Control* MarkupBuilder::ParseChildren(MarkupNode node, Control* parent, Window* window) {
   Control* first = nullptr;
+  const ScopedNesting level;
   for (MarkupNode child = node.GetChild(); child.IsValid(); child = child.GetSibling()) {
+    BuildState& state = State();
+    if (state.over_budget || ++state.elements > kMaxElementsPerBuild) {
+      state.over_budget = true;
+      return first;
+    }
     const std::wstring tag = child.GetName();
     if (IsResourceTag(tag.c_str()))
       continue;
@@ -311,16 +385,16 @@ Control* MarkupBuilder::ParseChildren(MarkupNode node, Control* parent, Window* 
       }
       // Deeper include levels and a layout including itself are left out;
       // includes past the build's budget make it a skin failure.
-      if (source.empty() || State().depth > kMaxIncludeNesting || IsUnderWay(source))
+      if (source.empty() || state.depth > kMaxIncludeNesting || IsUnderWay(source))
         continue;
       count = std::max(0, std::min(count, kMaxIncludeCount));
       MarkupBuilder* included = count > 0 ? IncludedLayout(source) : nullptr;
-      for (int i = 0; included != nullptr && i < count && !State().over_budget; ++i) {
-        if (State().includes >= kMaxIncludesPerBuild) {
-          State().over_budget = true;
+      for (int i = 0; included != nullptr && i < count && !state.over_budget; ++i) {
+        if (state.includes >= kMaxIncludesPerBuild) {
+          state.over_budget = true;
           break;
         }
-        ++State().includes;
+        ++state.includes;
         Control* built = included->Build(callback_, window, parent, nullptr);
         // Without a parent an included control has nowhere to go.
         if (!parent)
@@ -328,17 +402,17 @@ Control* MarkupBuilder::ParseChildren(MarkupNode node, Control* parent, Window* 
       }
       continue;
     }
-    if (State().controls >= kMaxControlsPerBuild) {
-      State().over_budget = true;
+    if (tag == L"Event" || tag == L"BubbledEvent") {
+      AttachXmlEvent(tag == L"BubbledEvent", child, parent);
+      continue;
+    }
+    if (state.controls >= kMaxControlsPerBuild) {
+      state.over_budget = true;
       return first;
     }
 
     Control* control = CreateControlByTag(tag);
     if (!control) {
-      if (tag == L"Event" || tag == L"BubbledEvent") {
-        AttachXmlEvent(tag == L"BubbledEvent", child, parent);
-        continue;
-      }
       if (const CreateControlCallback& global = UiGlobals::GetCreateControlCallback())
         control = global(tag);
       if (!control && callback_)
@@ -346,7 +420,7 @@ Control* MarkupBuilder::ParseChildren(MarkupNode node, Control* parent, Window* 
       if (!control)
         continue;
     }
-    ++State().controls;
+    ++state.controls;
     control->SetWindow(window);
     const int attributes = child.GetAttributeCount();
     for (int i = 0; i < attributes; ++i)
@@ -392,14 +466,25 @@ void MarkupBuilder::AttachXmlEvent(bool bubbled, MarkupNode node, Control* contr
   Box* box = bubbled ? dynamic_cast<Box*>(control) : nullptr;
   if (bubbled && !box)
     return;
+  const std::vector<std::wstring> receiver_names = StringUtil::Split(receivers, L" ");
   for (const std::wstring& type_name : StringUtil::Split(types, L" ")) {
     if (type_name.empty())
       continue;
     const EventType type = EventTypeFromName(type_name);
-    for (const std::wstring& receiver : StringUtil::Split(receivers, L" ")) {
+    for (const std::wstring& receiver : receiver_names) {
       if (receiver.empty())
         continue;
-      auto handler = control->ToWeakCallback([control, receiver, apply](EventArgs* args) {
+      if (++State().bindings > kMaxEventBindingsPerBuild) {
+        State().over_budget = true;
+        return;
+      }
+      auto guarded = std::make_shared<SkinHandlerGuard>();
+      auto handler = control->ToWeakCallback([control, receiver, apply, guarded](EventArgs* args) {
+        // A handler whose list fires its own event again is not run inside
+        // itself; the event goes on as if it had run.
+        const SkinHandlerGuard::Entry entry(guarded.get());
+        if (!entry.entered())
+          return true;
         return control->OnApplyAttributeList(receiver, apply, args);
       });
       if (bubbled)

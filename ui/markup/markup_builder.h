@@ -7,10 +7,15 @@
 // Recursion and size are bounded (skin_limits.h): an Include of a layout
 // that is already being built further up (in any spelling of its path) or
 // nested past kMaxIncludeNesting is skipped, an include count is clamped to
-// 0..1000, and one build parses each included file once. A build that would
-// expand more than kMaxIncludesPerBuild includes or make more than
-// kMaxControlsPerBuild controls is a skin failure: it stops, is reported
-// through UiGlobals::ReportError, and a control of its own is not returned.
+// 0..1000, and one build parses each included file once, whatever the case
+// of its name. A build that would expand more than kMaxIncludesPerBuild
+// includes, make more than kMaxControlsPerBuild controls, handle more than
+// kMaxElementsPerBuild elements, bind more than kMaxEventBindingsPerBuild
+// skin handlers or nest elements deeper than kMaxBuildNesting across its
+// includes is a skin failure: it stops, is reported through
+// UiGlobals::ReportError, and a control of its own is not returned. The
+// handlers it binds never run inside themselves and nest at most
+// kMaxSkinEventNesting deep.
 // Controls a layout declares beside its first top-level control, when they
 // have no parent to go to, are destroyed rather than leaked.
 //
