@@ -365,20 +365,18 @@ uint32_t ZipArchive::Open(const void* source, uint32_t length, int32_t kind) {
   member_count_ = ClampSize(global.number_entry);
   current_ = -1;
   cached_index_ = -1;
-  if (!IndexMembers()) {
-    Close();
-    return kZipCannotOpen;
-  }
+  IndexMembers();
   return kZipOk;
 }
 
-bool ZipArchive::IndexMembers() {
+void ZipArchive::IndexMembers() {
   unzFile reader = Reader(reader_);
   positions_.clear();
   by_name_.clear();
   positions_.reserve(static_cast<size_t>(member_count_));
   // Stored names are at most 65535 bytes.
   std::vector<char> stored(65536);
+  current_ = -1;
   for (int32_t i = 0; i < member_count_; ++i) {
     const int moved = i == 0 ? unzGoToFirstFile(reader) : unzGoToNextFile(reader);
     unz_file_info64 info = {};
@@ -387,14 +385,16 @@ bool ZipArchive::IndexMembers() {
         unzGetCurrentFileInfo64(reader, &info, stored.data(), static_cast<uLong>(stored.size()),
                                 nullptr, 0, nullptr, 0) != UNZ_OK ||
         unzGetFilePos64(reader, &position) != UNZ_OK) {
-      return false;
+      // Each record is found through the one before it: from a damaged
+      // record on, no member can be reached.
+      current_ = -1;
+      return;
     }
     positions_.push_back(MemberPosition{position.pos_in_zip_directory, position.num_of_file});
     const size_t name_bytes = std::min<size_t>(info.size_filename, stored.size());
     by_name_.emplace(NameKey(stored.data(), name_bytes), i);
+    current_ = i;
   }
-  current_ = member_count_ > 0 ? member_count_ - 1 : -1;
-  return true;
 }
 
 void ZipArchive::Close() {

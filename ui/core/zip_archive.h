@@ -107,8 +107,10 @@ class ZipArchive {
   void Close();
 
  private:
-  // Walks the central directory once into `positions_` and `by_name_`.
-  bool IndexMembers();
+  // Walks the central directory once into `positions_` and `by_name_`, up to
+  // the first damaged record: the members from there on are not reachable
+  // (described and unpacked as kZipBadDirectoryRecord, never found).
+  void IndexMembers();
   // Makes `index` the current member, through its recorded position.
   bool MoveTo(int32_t index);
   void CloseOpenMember();
@@ -117,7 +119,8 @@ class ZipArchive {
   std::unique_ptr<ZipSource> source_;
   void* reader_ = nullptr;
   int32_t member_count_ = 0;
-  // Where each member's directory record lies, by index.
+  // Where each member's directory record lies, by index, for the members
+  // before the first damaged record.
   struct MemberPosition {
     uint64_t directory_offset;
     uint64_t number;
