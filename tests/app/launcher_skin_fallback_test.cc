@@ -23,6 +23,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/zip_builder.h"
 #include "tools/driver/seam_client.h"
+#include "ui/core/skin_limits.h"
 
 namespace {
 
@@ -287,6 +288,26 @@ TEST_F(LauncherSkinFallbackTest, ADamagedOutsideArchiveGivesWayToTheEmbeddedSkin
   EXPECT_TRUE(Marked(genuine.text)) << genuine.text << "\n" << genuine.trace;
   EXPECT_FALSE(genuine.error_box);
   EXPECT_EQ(std::string::npos, genuine.trace.find("resources.zip dropped")) << genuine.trace;
+
+  // As many members as an archive may hold, the genuine ones last: found
+  // through the archive's index, the intact skin is still the one shown.
+  {
+    std::vector<ZipMember> members = OutsideSkin();
+    std::vector<ZipMember> full;
+    for (size_t i = members.size(); i < static_cast<size_t>(ui::kMaxArchiveMembers); ++i) {
+      ZipMember pad;
+      pad.name = "pad/" + std::to_string(i);
+      pad.data = "x";
+      pad.deflate = false;
+      full.push_back(pad);
+    }
+    full.insert(full.end(), members.begin(), members.end());
+    const Run run = StartWith(test::BuildZip(full));
+    EXPECT_TRUE(run.shown) << run.trace;
+    EXPECT_TRUE(Marked(run.text)) << run.text << "\n" << run.trace;
+    std::cout << "at the member bound: window after " << run.window_ms << " ms, peak "
+              << (run.peak >> 20) << " MiB\n";
+  }
 
   for (const Damage& damage : kDamages) {
     SCOPED_TRACE(damage.what);
