@@ -9,7 +9,8 @@ bool LauncherStore::ApplyLanguage(const std::wstring& language) {
     return false;
   ui::UiGlobals::SetLanguage(language);
   FontUtil::SetPreferredButtonFaces();
-  ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
+  // The outside archive may lack or spoil this language's file.
+  LoadSkin([] { ui::UiGlobals::ReloadSkin(std::wstring(), nullptr); });
   // The reload dropped the override texts with the texts they belong to; the
   // common configuration sets them again.
   if (LoadCommonConfig())

@@ -34,6 +34,7 @@
 #include "app/published_state.h"
 #include "app/report_batch.h"
 #include "app/setting_overrides.h"
+#include "app/startup_load.h"
 #include "app/version_map.h"
 #include "base/critical_section.h"
 
@@ -51,8 +52,16 @@ class LauncherStore {
   // Thread 0, once, before any window exists: makes the save folder and reads
   // the save-folder files, the settings and the overrides.
   void LoadStartupData();
-  // Thread 0: opens the preferred skin archive as the UI framework's archive.
+  // Thread 0: opens the preferred skin archive as the UI framework's archive
+  // (never the outside one once it was dropped in this run).
   void OpenSkinArchive();
+  // Thread 0: runs `load` (the framework's start-up or a skin reload), which
+  // loads the skin from the archive just opened. From an outside archive the
+  // launcher's skin cannot be built from (its global.xml fails in `load`, or
+  // SkinBuildableFromArchive says no), the skin is reloaded from the
+  // embedded archive instead, the outside one stays dropped for the rest of
+  // the run and the start-up trace says why; no error box is shown for it.
+  void LoadSkin(const std::function<void()>& load);
   // Any thread, after a launcher update replaced or removed "resources.zip":
   // posts to thread 0 the reopening of the skin archive and the reload of the
   // skin's texts; `then` is posted to thread 1 once that is done, whether or
@@ -396,6 +405,10 @@ class LauncherStore {
   std::atomic<bool> forceLauncherUpdate{false};
   // 1: "resources.zip" was replaced, -1: removed, 0: unchanged.
   std::atomic<int32_t> skinArchiveChanged{0};
+  // Thread 0 only: the archive the skin is read from, and whether the
+  // outside one was dropped in this run.
+  SkinArchiveSource skinSource = SkinArchiveSource::kNone;
+  bool outsideSkinDropped = false;
   std::atomic<bool> languageChanged{false};
   std::atomic<bool> enterGameAfterUpdate{false};
   std::string launcherVersion = TVL_LAUNCHER_VERSION_TEXT;

@@ -55,7 +55,9 @@ void MainThread::Init() {
   store_->OpenSkinArchive();
 
   StartupTrace::Record("MainThread::Init/start UI framework");
-  StartUiFramework(language);
+  // Before any window is built: an outside archive the skin cannot be built
+  // from gives way to the embedded one.
+  store_->LoadSkin([this, &language] { StartUiFramework(language); });
 
   StartupTrace::Record("MainThread::Init/LoadCommonConfig");
   store_->LoadCommonConfig();

@@ -1,12 +1,17 @@
 #include "app/startup_load.h"
 
+#include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/data/language_tables.h"
 #include "app/data/settings_files.h"
 #include "app/font_util.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
+#include "app/skin_check.h"
+#include "app/startup_trace.h"
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
 #include "base/module_path.h"
@@ -185,9 +190,9 @@ void LoadStartupDataWith(LauncherStore* store, const StartupInputs& inputs) {
     store->pathRemapTable[remap.first] = remap.second;
 }
 
-SkinArchiveSource OpenPreferredSkinArchive(HMODULE module) {
+SkinArchiveSource OpenPreferredSkinArchive(HMODULE module, bool outside_allowed) {
   const std::wstring external = LauncherPath::NormalizePath(L".", true) + L"resources.zip";
-  if (CanOpenForReading(external)) {
+  if (outside_allowed && CanOpenForReading(external)) {
     ui::UiGlobals::CloseResourceZip();
     // The skin reads from a copy, so that an update can replace
     // "resources.zip" while the launcher runs.
@@ -200,7 +205,10 @@ SkinArchiveSource OpenPreferredSkinArchive(HMODULE module) {
         return SkinArchiveSource::kExternalCopy;
       }
       // A damaged download must not leave the launcher without its skin:
-      // the archive it was built with still works.
+      // the archive it was built with still works. One that opens but
+      // cannot be built from is caught by LauncherStore::LoadSkin.
+      StartupTrace::Record("skin: resources.zip cannot be opened (error " +
+                           std::to_string(ui::g_lastZipError) + "), the embedded skin is used");
     }
   }
   ui::UiGlobals::CloseResourceZip();
@@ -211,18 +219,53 @@ SkinArchiveSource OpenPreferredSkinArchive(HMODULE module) {
   return SkinArchiveSource::kNone;
 }
 
+bool SkinBuildableFromArchive(HMODULE module, std::string* why) {
+  std::vector<std::wstring> layouts;
+  if (auto embedded = OpenEmbeddedArchive(module))
+    layouts = ThemeLayoutsOf(embedded->archive.get());
+  return CheckSkinArchive(layouts, ui::UiGlobals::GetLanguage(), why);
+}
+
 void LauncherStore::LoadStartupData() {
   LoadStartupDataWith(this, CurrentStartupInputs());
 }
 
 void LauncherStore::OpenSkinArchive() {
-  OpenPreferredSkinArchive(::GetModuleHandleW(nullptr));
+  skinSource = OpenPreferredSkinArchive(::GetModuleHandleW(nullptr), !outsideSkinDropped);
+}
+
+void LauncherStore::LoadSkin(const std::function<void()>& load) {
+  if (skinSource != SkinArchiveSource::kExternalCopy) {
+    load();
+    return;
+  }
+  const HMODULE module = ::GetModuleHandleW(nullptr);
+  std::string why;
+  {
+    // global.xml is built by the load itself: a failure there must not show
+    // the error box while the embedded skin is still to be tried.
+    SkinFailureCatcher catcher;
+    load();
+    if (catcher.caught())
+      why = "global.xml cannot be built within the skin's bounds";
+  }
+  if (why.empty() && SkinBuildableFromArchive(module, &why))
+    return;
+  // Dropped for the rest of the run: a later reload does not bring it back.
+  outsideSkinDropped = true;
+  StartupTrace::Record("skin: resources.zip dropped, the embedded skin is used: " + why);
+  skinSource = OpenPreferredSkinArchive(module, false);
+  // Fonts, colours, classes and texts of the dropped archive go with it.
+  ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
 }
 
 void LauncherStore::ReloadResourcesThen(std::function<void()> then) {
   pbase::ThreadRegistry::PostTask(0, [this, then]() {
+    // A replaced "resources.zip" is a new archive: it is tried afresh.
+    if (skinArchiveChanged.load() > 0)
+      outsideSkinDropped = false;
     OpenSkinArchive();
-    ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
+    LoadSkin([] { ui::UiGlobals::ReloadSkin(std::wstring(), nullptr); });
     skinArchiveChanged = 0;
     if (LoadCommonConfig())
       NotifyMainWindow(LauncherMessage::kReloadAll, 0, 0);

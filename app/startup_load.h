@@ -59,7 +59,14 @@ enum class SkinArchiveSource {
 
 // Closes the framework's archive and opens the preferred one as its archive;
 // tells which. Relative to the current directory (the launcher's folder).
-SkinArchiveSource OpenPreferredSkinArchive(HMODULE module);
+// Without `outside_allowed` "resources.zip" is passed over.
+SkinArchiveSource OpenPreferredSkinArchive(HMODULE module, bool outside_allowed = true);
+
+// Thread 0, with the framework's skin loaded from the current archive:
+// whether the launcher's skin can be built from it (CheckSkinArchive, for the
+// layouts of `module`'s own archive and the current language); `why` says
+// what failed.
+bool SkinBuildableFromArchive(HMODULE module, std::string* why);
 
 constexpr int kSkinArchiveResourceId = 129;
 constexpr wchar_t kSkinArchiveResourceType[] = L"RESOURCES";

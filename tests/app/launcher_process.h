@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <psapi.h>
+
 #include <string>
 
 #include "app/launcher_message.h"
@@ -139,6 +141,12 @@ class LauncherProcess {
   }
 
   DWORD pid() const { return info_.dwProcessId; }
+
+  // The process's memory figures while it runs (its peaks among them).
+  bool QueryMemory(PROCESS_MEMORY_COUNTERS* counters) const {
+    counters->cb = sizeof(*counters);
+    return ::GetProcessMemoryInfo(info_.hProcess, counters, sizeof(*counters)) != FALSE;
+  }
 
   // Asks the launcher, whose main window is `main`, to end: through the
   // tray menu with the real pointer, or with the exit request a second

@@ -23,6 +23,7 @@
 #include "tests/ui/zip_builder.h"
 #include "ui/core/language_table.h"
 #include "ui/core/ui_globals.h"
+#include "ui/core/zip_archive.h"
 
 namespace {
 
@@ -333,6 +334,36 @@ class ReloadThreads {
 
 int ReloadThreads::reloads_ = 0;
 
+// The skin this executable carries, member by member: an outside archive
+// from which the launcher's skin cannot be built is not used, so a test puts
+// the whole skin beside the launcher, with changes of its own.
+std::vector<test::ZipMember> CarriedSkin() {
+  std::vector<test::ZipMember> members;
+  HRSRC found = ::FindResourceW(nullptr, MAKEINTRESOURCEW(kSkinArchiveResourceId),
+                                kSkinArchiveResourceType);
+  HGLOBAL loaded = found ? ::LoadResource(nullptr, found) : nullptr;
+  const void* data = loaded ? ::LockResource(loaded) : nullptr;
+  auto handle = ui::OpenZipArchive(data, found ? ::SizeofResource(nullptr, found) : 0,
+                                   ui::kZipSourceMemory, "");
+  if (!handle)
+    return members;
+  ui::ZipArchive* archive = handle->archive.get();
+  for (int32_t i = 0; i < archive->member_count(); ++i) {
+    ui::ZipEntry entry;
+    if (archive->GetEntry(i, &entry) != ui::kZipOk)
+      continue;
+    test::ZipMember member;
+    member.name.assign(entry.name.begin(), entry.name.end());  // the skin's names are ASCII
+    member.data.resize(static_cast<size_t>(entry.uncompressed_size));
+    char none = 0;
+    if (archive->UnzipEntry(i, member.data.empty() ? &none : &member.data[0],
+                            static_cast<uint32_t>(member.data.size())) == ui::kZipOk) {
+      members.push_back(member);
+    }
+  }
+  return members;
+}
+
 std::string OverrideConfig(const std::string& confirm, const std::string& title) {
   return R"({"OverwriteStrings": [{"key": "STRING_CONFIRM", "value": ")" + confirm +
          R"("}], "Titles": {"en": {"title_main": ")" + title + R"("}}})";
@@ -373,13 +404,17 @@ TEST(SkinReload, ReopensTheArchiveOnThread0AndContinuesOnThread1) {
     }));
 
     // The update put a new archive beside the launcher.
-    std::vector<test::ZipMember> members(1);
-    members[0].name = "resources/lang/en.ini";
-    members[0].data = "; English\nSTRING_CONFIRM=Reloaded\n";
-    if (c.with_config) {
-      members.emplace_back();
-      members.back().name = "resources/themes/default/common_config.json";
-      members.back().data = OverrideConfig("Overridden", "New title");
+    std::vector<test::ZipMember> members = CarriedSkin();
+    ASSERT_FALSE(members.empty());
+    for (test::ZipMember& member : members) {
+      if (member.name == "resources/lang/en.ini")
+        member.data = "; English\nSTRING_CONFIRM=Reloaded\n";
+      if (member.name == "resources/themes/default/common_config.json") {
+        if (c.with_config)
+          member.data = OverrideConfig("Overridden", "New title");
+        else
+          member.name = "resources/themes/default/unused.json";
+      }
     }
     dir.WriteFile(L"resources.zip", test::BuildZip(members));
     pbase::test::Event continued;

@@ -183,14 +183,16 @@ TEST_F(ControlPaintTest, ImagePathsResolveAgainstTheRootWithoutAWindow) {
   });
   ui::UiGlobals::SetResourcePath(L"C:\\skin\\");
   ui::Control control;
-  control.SetAttribute(L"bkimage", L"file='../public//bk.png' corner='1,1,1,1'");
+  control.SetAttribute(L"bkimage", L"file='main/../public//bk.png' corner='1,1,1,1'");
   control.SetPos(ui::Rect(0, 0, 20, 20));
   control.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
-  EXPECT_EQ(L"C:\\skin\\..\\public\\bk.png", asked);
+  EXPECT_EQ(L"C:\\skin\\main\\..\\public\\bk.png", asked);
 }
 
 // Image file names a skin gives reach the image loader only when the skin
-// may open them: not in UNC or device form, not outside the resource root.
+// may open them: not in UNC or device form, not outside the resource root,
+// not climbing out of it with ".." from the window's skin folder (the root
+// itself for a control without a window).
 TEST_F(ControlPaintTest, ImageNamesReachTheLoaderOnlyBelowTheResourceRoot) {
   std::vector<std::wstring> asked;
   ui::SetControlImageLoaderForTesting([&](const std::wstring& path) {
@@ -203,7 +205,10 @@ TEST_F(ControlPaintTest, ImageNamesReachTheLoaderOnlyBelowTheResourceRoot) {
     bool asked;
   } const cases[] = {
       {L"a.png", true},
-      {L"../public/a.png", true},
+      {L"main/../public/a.png", true},
+      {L"../public/a.png", false},
+      {L"..\\..\\..\\windows\\win.ini", false},
+      {L"sub/./../../a.png", false},
       {L"C:\\skin\\main\\a.png", true},
       {L"C:\\other\\a.png", false},
       {L"C:\\skin\\..\\other\\a.png", false},

@@ -4,11 +4,14 @@
 // include chains across many files (deep, spelled differently, cyclic) and
 // include fan-out, images whose files claim huge sizes or 100,000 frames or
 // hide their frame, outline lists of absurd length and sizes at the 32-bit
-// limit; and beyond single files: large images together past the pixels all
-// images may hold, one heavy include under a hundred spellings, an Event
-// binding millions of handlers, boxes nested thousands deep across
-// includes, a check box whose events flip it back, classes fanning out ten
-// ways per level, and includes of files full of elements that make nothing. Each skin
+// limit, image and include names whose ".." climbs out of the resource root
+// to files beside it (never read: no sentinel control is made, no outside
+// image decoded), in every spelling of the climb; and beyond single files:
+// large images together past the pixels all images may hold, one heavy
+// include under a hundred spellings, an Event binding millions of handlers,
+// boxes nested thousands deep across includes, a check box whose events flip
+// it back, classes fanning out ten ways per level, and includes of files full
+// of elements that make nothing. Each skin
 // builds or fails with the skin-failure report; none may take more than
 // 256 MiB of memory beyond what the process had (its peak, as the system
 // reports it) or stall (the test's time-out), and no control the builder
@@ -33,6 +36,7 @@
 #include "ui/box/box.h"
 #include "ui/markup/markup_builder.h"
 #include "ui/core/image_budget.h"
+#include "ui/core/resource_path.h"
 #include "ui/core/skin_limits.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window_impl_base.h"
@@ -58,6 +62,10 @@ uint64_t PeakMemory() {
 // builder is given, and the style classes registered globally beforehand.
 struct HostileSkin {
   std::map<std::wstring, std::string> files;
+  // Files beside the resource root, which no name may reach.
+  std::map<std::wstring, std::string> outside_files;
+  // Image names of the skin that climb out to them.
+  std::vector<std::wstring> climbing_images;
   std::string body;  // elements inside the root ProbeBox
   std::string window_classes;
   std::vector<std::pair<std::wstring, std::wstring>> global_classes;
@@ -290,7 +298,24 @@ void AddElementFlood(HostileSkin* skin, int id) {
   skin->kinds += "element-flood ";
 }
 
-constexpr int kKinds = 12;
+// Image and include names that climb out of the root to files beside it, in
+// the spellings a name can take: either separator, "." and inner segments.
+void AddClimbingNames(std::mt19937& random, HostileSkin* skin) {
+  skin->outside_files[L"outside.png"] = test::PngFile(4, 4, true);
+  skin->outside_files[L"outside.xml"] = "<Window><Sentinel/><Probe/></Window>";
+  const char* const climbs[] = {"../", "..\\", "./../", "sub/../../", "sub\\..\\..\\",
+                                "../../../", "a/b/../../../"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string climb = climbs[Pick(random, 0, 6)];
+    const std::string image = climb + "outside.png";
+    skin->climbing_images.emplace_back(image.begin(), image.end());
+    skin->body += "<Control width=\"10\" height=\"10\" bkimage=\"file='" + image + "'\"/>";
+    skin->body += std::string("<Include source=\"") + climbs[Pick(random, 0, 6)] + "outside.xml\"/>";
+  }
+  skin->kinds += "climbing ";
+}
+
+constexpr int kKinds = 13;
 
 void AddPiece(int kind, std::mt19937& random, HostileSkin* skin, int id) {
   switch (kind) {
@@ -327,8 +352,11 @@ void AddPiece(int kind, std::mt19937& random, HostileSkin* skin, int id) {
     case 10:
       AddClassFan(skin);
       break;
-    default:
+    case 11:
       AddElementFlood(skin, id);
+      break;
+    default:
+      AddClimbingNames(random, skin);
       break;
   }
 }
@@ -346,12 +374,19 @@ HostileSkin Generate(std::mt19937& random, int id) {
 
 class HostileSkinTest : public test::UiTest {
  protected:
-  // Lays the tree out and paints it, which decodes its images.
-  void LayOutAndPaint(ui::Control* root) {
+  // Lays the tree out and paints it, which decodes its images; then, while
+  // the tree lives, checks that no image beside the root was decoded.
+  void LayOutAndPaint(ui::Control* root, const HostileSkin& skin) {
     root->SetPos(ui::Rect(0, 0, 640, 480));
     const ui::Rect all(0, 0, 640, 480);
     root->Paint(context_.get(), all);
     root->PaintChildren(context_.get(), all);
+    // A control without a skin folder takes a relative name below the root.
+    for (const std::wstring& name : skin.climbing_images) {
+      const std::wstring path =
+          ui::ResourcePath::Normalize(ui::UiGlobals::GetResourcePath() + L"\\" + name);
+      EXPECT_EQ(nullptr, ui::UiGlobals::FindCachedImage(path)) << "decoded " << name.c_str();
+    }
   }
 
   test::ProbeControls probes_;
@@ -364,18 +399,29 @@ TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
   const uint64_t peak_before = PeakMemory();
   ASSERT_GT(peak_before, 0u);
   std::mt19937 random(20261213);
-  auto callback = [this](const std::wstring& tag) { return probes_.Make(tag); };
+  // A sentinel is asked for only by a layout read from beside the root.
+  int sentinels = 0;
+  auto callback = [this, &sentinels](const std::wstring& tag) -> ui::Control* {
+    if (tag == L"Sentinel") {
+      ++sentinels;
+      return nullptr;
+    }
+    return probes_.Make(tag);
+  };
   int built = 0;
   int failed = 0;
   for (int n = 0; n < kSkins; ++n) {
-    test::TempDir root;
-    ui::UiGlobals::SetResourcePath(root.path());
+    test::TempDir beside;
+    const std::wstring root = beside.Join(L"skin");
+    ui::UiGlobals::SetResourcePath(root);
     ui::UiGlobals::RemoveAllNamedResources();
     ui::UiGlobals::ClearImageCache();
     const HostileSkin skin = Generate(random, n);
     SCOPED_TRACE(testing::Message() << "skin " << n << ": " << skin.kinds);
     for (const auto& file : skin.files)
-      root.WriteFile(file.first, file.second);
+      beside.WriteFile(L"skin\\" + file.first, file.second);
+    for (const auto& file : skin.outside_files)
+      beside.WriteFile(file.first, file.second);
     for (const auto& entry : skin.global_classes)
       ui::UiGlobals::AddClass(entry.first, entry.second);
     const std::string text = "<Window>" + skin.window_classes + "<ProbeBox name=\"root\">" +
@@ -395,7 +441,7 @@ TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
           std::unique_ptr<ui::Control> tree(builder.Create(layout, callback, nullptr));
           made_something = tree != nullptr;
           if (tree)
-            LayOutAndPaint(tree.get());
+            LayOutAndPaint(tree.get(), skin);
           break;
         }
         case 1: {  // for a window
@@ -407,7 +453,7 @@ TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
               tangle->SendEvent(ui::kEvButtonDown);
             if (ui::Control* flip = window.FindControlByName(L"flip"))
               flip->SetAttribute(L"selected", L"true");
-            LayOutAndPaint(tree.get());
+            LayOutAndPaint(tree.get(), skin);
           }
           break;
         }
@@ -415,13 +461,13 @@ TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
           ui::VBox box;
           box.SetWindow(&window);
           made_something = builder.Create(layout, callback, &window, nullptr, &box) == &box;
-          LayOutAndPaint(&box);
+          LayOutAndPaint(&box, skin);
           break;
         }
         default: {  // into a parent
           ui::HBox parent;
           made_something = builder.Create(layout, callback, nullptr, &parent) != nullptr;
-          LayOutAndPaint(&parent);
+          LayOutAndPaint(&parent, skin);
           break;
         }
       }
@@ -438,6 +484,7 @@ TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
       // the pixels of its images are free again.
       ASSERT_EQ(0u, probes_.Alive());
       EXPECT_EQ(0u, ui::PixelReservation::InUse());
+      EXPECT_EQ(0, sentinels);
     }
     const uint64_t peak = PeakMemory();
     ASSERT_LE(peak, peak_before + kMaxExtraMemory) << "peak " << peak << ", before " << peak_before;

@@ -212,7 +212,9 @@ TEST_F(MarkupBuilderTest, IncludeSourcesOpenOnlyBelowTheResourceRoot) {
       {L"inside.xml", true},
       {L"sub/nested.xml", true},
       {L"sub\\..\\inside.xml", true},
-      {L"..\\outside.xml", true},  // relative names are taken as given
+      {L"..\\outside.xml", false},
+      {L"sub/../../outside.xml", false},
+      {L"./sub/..\\..\\outside.xml", false},
       {root + L"\\inside.xml", true},
       {outside, false},
       {root + L"\\..\\outside.xml", false},
@@ -417,6 +419,52 @@ TEST_F(MarkupBuilderTest, LayoutsComeFromTheArchiveBeforeTheDisk) {
   EXPECT_EQ(L"\uFFFD(", built->GetName());
   EXPECT_EQ(nullptr, Build(L"empty.xml"));
   ui::UiGlobals::CloseResourceZip();
+}
+
+// A layout of `size` bytes making one control named "big".
+std::string LayoutOf(size_t size) {
+  const std::string head = "<Window><Control name=\"big\"/>";
+  const std::string tail = "</Window>";
+  return head + std::string(size - head.size() - tail.size(), ' ') + tail;
+}
+
+// The markup bound holds for layouts from the archive as from the disk: one
+// above it is neither unpacked nor parsed.
+TEST_F(MarkupBuilderTest, LayoutsAboveTheMarkupBoundAreRefusedFromEitherSource) {
+  struct Case {
+    const char* what;
+    bool archive;
+    size_t size;
+    bool built;
+  } const cases[] = {
+      {"archive, at the bound", true, ui::kMaxMarkupFileSize, true},
+      {"archive, one byte above", true, ui::kMaxMarkupFileSize + 1, false},
+      {"archive, 60 MiB", true, 60u << 20, false},
+      {"disk, at the bound", false, ui::kMaxMarkupFileSize, true},
+      {"disk, one byte above", false, ui::kMaxMarkupFileSize + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::DeleteFileW(dir_.Join(L"big.xml").c_str());
+    ui::UiGlobals::CloseResourceZip();
+    std::string archive;
+    if (c.archive) {
+      test::ZipMember member;
+      const std::wstring entry = ui::ResourcePath::ToZipEntryName(dir_.Join(L"big.xml"));
+      member.name.assign(entry.begin(), entry.end());  // the temporary folder's path is ASCII
+      member.data = LayoutOf(c.size);
+      archive = test::BuildZip({member});
+      auto handle = ui::OpenZipArchive(archive.data(), static_cast<uint32_t>(archive.size()),
+                                       ui::kZipSourceMemory, "");
+      ASSERT_NE(nullptr, handle);
+      ui::UiGlobals::SetResourceZip(std::move(handle));
+    } else {
+      Write(L"big.xml", LayoutOf(c.size));
+    }
+    std::unique_ptr<ui::Control> built = Build(L"big.xml");
+    EXPECT_EQ(c.built, built != nullptr);
+    ui::UiGlobals::CloseResourceZip();
+  }
 }
 
 TEST_F(MarkupBuilderTest, UnknownTagsAndStrayTopLevelControlsLeaveNothingBehind) {

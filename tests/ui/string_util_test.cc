@@ -123,47 +123,63 @@ TEST(ResourcePath, ZipEntryNamesHaveNoDotSegmentsOrLeadingSlash) {
     EXPECT_EQ(c.second, ui::ResourcePath::ToZipEntryName(c.first)) << c.first;
 }
 
-// File names a skin gives: relative ones are taken below the root; UNC and
-// device forms never; drive-absolute ones only inside the root, after their
-// "." and ".." segments are resolved.
+// File names a skin gives: relative ones are taken in their folder below the
+// root and may not climb out of it with ".."; UNC and device forms never;
+// drive-absolute ones only inside the root, after their "." and ".."
+// segments are resolved.
 TEST(ResourcePath, SkinFileNamesStayOffUncDevicesAndOtherFolders) {
   const wchar_t kRoot[] = L"C:\\Game\\resources\\themes\\default\\";
   struct Case {
     const wchar_t* name;
+    const wchar_t* folder;
     bool allowed;
   } const cases[] = {
-      {L"main\\skin.xml", true},
-      {L"main/sub/../skin.xml", true},
-      {L"../public/img.png", true},
-      {L"C:\\Game\\resources\\themes\\default\\main\\a.png", true},
-      {L"c:/game/RESOURCES/themes/default/a.png", true},
-      {L"C:\\Game\\resources\\themes\\default", true},
-      {L"C:\\Game\\resources\\themes\\default\\..\\other\\a.png", false},
-      {L"C:\\Game\\resources\\themes\\defaultx\\a.png", false},
-      {L"C:\\Windows\\win.ini", false},
-      {L"D:\\Game\\resources\\themes\\default\\a.png", false},
-      {L"\\\\host\\share\\a.xml", false},
-      {L"//host/share/a.xml", false},
-      {L"\\\\?\\C:\\Game\\resources\\themes\\default\\a.png", false},
-      {L"\\\\.\\C:\\Game\\resources\\themes\\default\\a.png", false},
-      {L"\\\\.\\pipe\\x", false},
-      {L"\\Windows\\win.ini", false},
-      {L"C:win.ini", false},
-      {L"main\\a.xml:stream", false},
-      {L"CON", false},
-      {L"main\\nul.xml", false},
-      {L"com1", false},
-      {L"lpt9.png", false},
-      {L"console.xml", true},
-      {L"com10.png", true},
-      {L"", false},
+      {L"main\\skin.xml", L"", true},
+      {L"main/sub/../skin.xml", L"", true},
+      {L"./main/./skin.xml", L"", true},
+      {L"../public/img.png", L"main\\", true},
+      {L"..\\public\\img.png", L"main", true},
+      {L"sub/../../public/img.png", L"main\\", true},
+      {L"../public/img.png", L"", false},
+      {L"..\\..\\..\\windows\\win.ini", L"main\\", false},
+      {L"../../other/img.png", L"main\\", false},
+      {L"main/../../x.xml", L"", false},
+      {L"a/./../../x.xml", L"", false},
+      {L"..", L"main\\", true},
+      {L"../..", L"main\\", false},
+      {L"img.png", L"..\\", false},
+      {L"C:\\Game\\resources\\themes\\default\\main\\a.png", L"", true},
+      {L"c:/game/RESOURCES/themes/default/a.png", L"", true},
+      {L"C:\\Game\\resources\\themes\\default", L"", true},
+      {L"C:\\Game\\resources\\themes\\default\\..\\other\\a.png", L"", false},
+      {L"C:\\Game\\resources\\themes\\defaultx\\a.png", L"", false},
+      {L"C:\\Windows\\win.ini", L"", false},
+      {L"D:\\Game\\resources\\themes\\default\\a.png", L"", false},
+      {L"\\\\host\\share\\a.xml", L"", false},
+      {L"//host/share/a.xml", L"", false},
+      {L"\\\\?\\C:\\Game\\resources\\themes\\default\\a.png", L"", false},
+      {L"\\\\.\\C:\\Game\\resources\\themes\\default\\a.png", L"", false},
+      {L"\\\\.\\pipe\\x", L"", false},
+      {L"\\Windows\\win.ini", L"", false},
+      {L"C:win.ini", L"", false},
+      {L"main\\a.xml:stream", L"", false},
+      {L"CON", L"", false},
+      {L"main\\nul.xml", L"", false},
+      {L"com1", L"", false},
+      {L"lpt9.png", L"", false},
+      {L"console.xml", L"", true},
+      {L"com10.png", L"", true},
+      {L"", L"", false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.allowed, ui::ResourcePath::IsAllowedSkinFile(c.name, kRoot)) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.allowed, ui::ResourcePath::IsAllowedSkinFile(c.name, kRoot, c.folder))
+        << c.name << " in " << c.folder;
+  }
   // Without a root, drive-absolute names have nothing to be held to; the
-  // forms are refused all the same.
+  // forms are refused all the same, and ".." still may not climb.
   EXPECT_TRUE(ui::ResourcePath::IsAllowedSkinFile(L"C:\\Windows\\a.png", L""));
   EXPECT_FALSE(ui::ResourcePath::IsAllowedSkinFile(L"\\\\host\\share\\a.png", L""));
+  EXPECT_FALSE(ui::ResourcePath::IsAllowedSkinFile(L"..\\a.png", L""));
 }
 
 TEST(EventHandlerList, StopsAtTheFirstCallbackThatReturnsFalse) {

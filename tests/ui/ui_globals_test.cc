@@ -11,6 +11,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/zip_builder.h"
 #include "ui/core/language_table.h"
+#include "ui/core/skin_limits.h"
 
 namespace {
 
@@ -135,6 +136,53 @@ TEST_F(UiGlobalsTest, WithoutAnArchiveLanguagesComeFromDisk) {
   ui::UiGlobals::ReloadSkin(L"other\\root", nullptr);
   EXPECT_EQ(L"other\\root\\", ui::UiGlobals::GetResourcePath());
   EXPECT_EQ(L"Привет", ui::LanguageTable::GetInstance()->GetText(L"STRING_HELLO"));
+}
+
+// A language file of exactly `size` bytes whose last line defines
+// STRING_LAST=last, after filler lines.
+std::string LanguageFileOf(size_t size) {
+  std::string text;
+  const std::string last = "STRING_LAST=last\n";
+  const std::string filler_line = "STRING_FILL=" + std::string(100, 'f') + "\n";
+  while (text.size() + filler_line.size() + last.size() <= size)
+    text += filler_line;
+  text += std::string(size - text.size() - last.size(), ' ');
+  return text + last;
+}
+
+// A language file larger than its bound is not taken, from the archive or
+// from disk; one at the bound is.
+TEST_F(UiGlobalsTest, LanguageFilesAboveTheirBoundAreRefusedFromEitherSource) {
+  struct Case {
+    const char* what;
+    bool archive;
+    size_t size;
+    bool taken;
+  } const cases[] = {
+      {"archive, at the bound", true, ui::kMaxLanguageFileSize, true},
+      {"archive, one byte above", true, ui::kMaxLanguageFileSize + 1, false},
+      {"archive, 50 MiB", true, 50u << 20, false},
+      {"disk, at the bound", false, ui::kMaxLanguageFileSize, true},
+      {"disk, one byte above", false, ui::kMaxLanguageFileSize + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::UiGlobals::CloseResourceZip();
+    ui::LanguageTable::GetInstance()->Clear();
+    test::TempDir dir;
+    const std::string file = LanguageFileOf(c.size);
+    if (c.archive)
+      UseArchive(test::BuildZip({Member("resources/lang/en.ini", file)}));
+    else
+      dir.WriteFile(L"resources\\lang\\en.ini", file);
+    test::ScopedCurrentDirectory cwd(dir.path());
+    ui::UiGlobals::SetLanguage(L"en");
+    ui::UiGlobals::ReloadSkin(L"", nullptr);
+    ui::LanguageTable* table = ui::LanguageTable::GetInstance();
+    EXPECT_EQ(c.taken ? L"last" : L"", table->GetText(L"STRING_LAST"));
+  }
+  ui::UiGlobals::CloseResourceZip();
+  ui::LanguageTable::GetInstance()->Clear();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/zip_builder.h"
+#include "ui/core/skin_limits.h"
 
 namespace {
 
@@ -143,6 +144,53 @@ TEST(ZipArchive, LookupIgnoresAsciiCaseButNotSeparators) {
   EXPECT_EQ(-1, index);
   // A name too long for the lookup buffer is not cut to a shorter name.
   EXPECT_EQ(ui::kZipNotFound, archive->Locate("big.txt" + std::string(300, 'x'), &index));
+}
+
+// Archives up to the member bound open, and every member is found by name
+// and read, in any order, the first of a name stored twice winning; one
+// member more and the archive does not open.
+TEST(ZipArchive, MembersAreBoundedAndFoundThroughTheIndex) {
+  struct Case {
+    const char* what;
+    int32_t pad_members;
+    bool opens;
+  } const cases[] = {
+      {"a few members", 3, true},
+      {"at the bound", ui::kMaxArchiveMembers - 3, true},
+      {"one above", ui::kMaxArchiveMembers - 2, false},
+      {"100,000 before the genuine ones", 100000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ZipMember> members;
+    members.reserve(static_cast<size_t>(c.pad_members) + 3);
+    for (int32_t i = 0; i < c.pad_members; ++i)
+      members.push_back(Member("pad/" + std::to_string(i), std::string(1, 'a' + i % 26), false));
+    members.push_back(Member("Main/Skin.xml", "<Window/>"));
+    members.push_back(Member("lang/en.ini", "STRING_A=A\n", false));
+    members.push_back(Member("MAIN/skin.XML", "the second of that name"));
+    const std::string bytes = BuildZip(members);
+    auto handle = OpenMemory(bytes);
+    ASSERT_EQ(c.opens, handle != nullptr);
+    if (!handle) {
+      EXPECT_EQ(ui::kZipCannotOpen, ui::g_lastZipError);
+      continue;
+    }
+    ui::ZipArchive* archive = handle->archive.get();
+    EXPECT_EQ(c.pad_members + 3, archive->member_count());
+    std::string text;
+    // Backwards first: a look-up never depends on where the last one stood.
+    EXPECT_EQ(ui::kZipOk, Unpack(archive, Find(archive, "lang/EN.ini"), 64, &text));
+    EXPECT_EQ("STRING_A=A\n", text);
+    EXPECT_EQ(c.pad_members, Find(archive, "main/skin.xml"));
+    EXPECT_EQ(ui::kZipOk, Unpack(archive, Find(archive, "main/skin.xml"), 64, &text));
+    EXPECT_EQ("<Window/>", text);
+    const int32_t middle = c.pad_members / 2;
+    EXPECT_EQ(middle, Find(archive, "PAD/" + std::to_string(middle)));
+    EXPECT_EQ(ui::kZipOk, Unpack(archive, middle, 4, &text));
+    EXPECT_EQ(std::string(1, 'a' + middle % 26), text);
+    EXPECT_EQ(-1, Find(archive, "pad/" + std::to_string(c.pad_members)));
+  }
 }
 
 TEST(ZipArchive, ASmallBufferContinuesWhereTheLastCallStopped) {

@@ -86,12 +86,15 @@ void CircleProgress::SetIndicator(const std::wstring& path) {
   indicator_path_ = path;
   indicator_.reset();
   indicator_pixels_.Release();
-  // A UNC or device path, or one outside the resource root, is never opened.
-  if (!UiGlobals::IsSkinFileAllowed(path))
+  // A UNC or device path, or one outside the resource root, is never opened;
+  // a relative name is taken in the window's folder below the root, never
+  // in the working folder.
+  const std::wstring folder = window_ != nullptr ? window_->GetResourcePath() : std::wstring();
+  if (!UiGlobals::IsSkinFileAllowed(path, folder))
     return;
   std::wstring file = path;
-  if (!::PathFileExistsW(file.c_str()) && window_ != nullptr)
-    file = UiGlobals::GetResourcePath() + window_->GetResourcePath() + path;
+  if (::PathIsRelativeW(file.c_str()))
+    file = UiGlobals::GetResourcePath() + folder + path;
   if (file.empty() || !::PathFileExistsW(file.c_str()))
     return;
   std::unique_ptr<Gdiplus::Image> image = DecodeImageFile(file, &indicator_pixels_);

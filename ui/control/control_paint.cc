@@ -214,14 +214,14 @@ void Control::PaintBorder(IRenderContext* context) {
 }
 
 std::wstring Control::ResolveImageFile(const std::wstring& file) const {
-  // A UNC or device path, or one outside the resource root, is never opened.
-  if (!UiGlobals::IsSkinFileAllowed(file))
+  // A UNC or device path, or one outside the resource root, is never opened;
+  // a relative name is taken in the window's folder.
+  const std::wstring folder = window_ != nullptr ? window_->GetResourcePath() : std::wstring();
+  if (!UiGlobals::IsSkinFileAllowed(file, folder))
     return std::wstring();
   std::wstring path = file;
-  if (::PathIsRelativeW(path.c_str())) {
-    std::wstring folder = window_ != nullptr ? window_->GetResourcePath() : std::wstring();
+  if (::PathIsRelativeW(path.c_str()))
     path = UiGlobals::GetResourcePath() + folder + L"\\" + path;
-  }
   path = ResourcePath::Normalize(path);
   const std::wstring language = UiGlobals::GetImageLanguage();
   if (adapt_language_ && !language.empty()) {

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "ui/core/skin_limits.h"
 #include "ui/core/string_util.h"
 
 namespace ui {
@@ -68,7 +69,11 @@ void LanguageTable::AddEntries(const std::vector<std::wstring>& lines, Texts* te
 }
 
 bool LanguageTable::LoadFromFile(const std::wstring& path) {
-  std::unique_ptr<FILE, FileCloser> file(_wfopen(path.c_str(), L"rt"));
+  WIN32_FILE_ATTRIBUTE_DATA attributes = {};
+  const bool small_enough =
+      ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes) &&
+      attributes.nFileSizeHigh == 0 && attributes.nFileSizeLow <= kMaxLanguageFileSize;
+  std::unique_ptr<FILE, FileCloser> file(small_enough ? _wfopen(path.c_str(), L"rt") : nullptr);
   if (!file) {
     Clear();
     return false;
@@ -153,6 +158,10 @@ std::string LanguageTable::GetTextUtf8(const std::string& id) const {
   StringUtil::ReplaceAllNarrow("\\r", "\r", text);
   StringUtil::ReplaceAllNarrow("\\n", "\n", text);
   return text;
+}
+
+bool LanguageTable::empty() const {
+  return Snapshot()->strings.empty();
 }
 
 void LanguageTable::SetOverride(const std::wstring& id, const std::wstring& text) {

@@ -32,7 +32,8 @@ class LanguageTable {
 
   // Replaces the table with the file's entries (UTF-8, read in text mode,
   // lines longer than 4095 bytes arrive in pieces). False when the file
-  // cannot be opened; the table is empty then.
+  // cannot be opened or is larger than kMaxLanguageFileSize; the table is
+  // empty then.
   bool LoadFromFile(const std::wstring& path);
   // The same for a whole file in a movable global block; the caller keeps and
   // frees the block. Lines end at line feeds and zero bytes.
@@ -49,6 +50,8 @@ class LanguageTable {
   // characters. Empty for an unknown or empty id.
   std::wstring GetText(const std::wstring& id) const;
   std::string GetTextUtf8(const std::string& id) const;
+  // Whether no text is defined.
+  bool empty() const;
 
   // Takes effect only while the loaded file defines `id`; a load drops it.
   void SetOverride(const std::wstring& id, const std::wstring& text);

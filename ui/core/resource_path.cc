@@ -73,6 +73,24 @@ std::wstring Resolved(const std::wstring& path) {
   return Upper(result);
 }
 
+// Whether a relative path, its "." and ".." segments resolved by the text
+// alone, stays below the folder it is taken in: no ".." may climb above it.
+bool StaysBelowRoot(const std::wstring& relative) {
+  size_t depth = 0;
+  for (const std::wstring& segment : Segments(relative)) {
+    if (segment.empty() || segment == L".")
+      continue;
+    if (segment == L"..") {
+      if (depth == 0)
+        return false;
+      --depth;
+      continue;
+    }
+    ++depth;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::wstring ResourcePath::Normalize(const std::wstring& path) {
@@ -126,7 +144,9 @@ std::wstring ResourcePath::ToZipEntryName(const std::wstring& path) {
   return name;
 }
 
-bool ResourcePath::IsAllowedSkinFile(const std::wstring& name, const std::wstring& root) {
+bool ResourcePath::IsAllowedSkinFile(const std::wstring& name,
+                                     const std::wstring& root,
+                                     const std::wstring& folder) {
   if (name.empty())
     return false;
   if (IsSeparator(name[0]))
@@ -139,7 +159,9 @@ bool ResourcePath::IsAllowedSkinFile(const std::wstring& name, const std::wstrin
     if (IsDeviceName(segment))
       return false;
   }
-  if (!drive_absolute || root.empty())
+  if (!drive_absolute)
+    return StaysBelowRoot(folder) && StaysBelowRoot(folder + L"\\" + name);
+  if (root.empty())
     return true;
   const std::wstring base = Resolved(root);
   return Resolved(name).compare(0, base.size(), base) == 0;

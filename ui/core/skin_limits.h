@@ -92,4 +92,16 @@ constexpr int kMaxClassApplications = 1000;
 // not run again inside itself, and deeper nesting is left out.
 constexpr int kMaxSkinEventNesting = 16;
 
+// What a skin archive and its text files may ask of the reader. The shipped
+// archive holds about 130 members, its largest layout (global.xml) is 13 KiB
+// and its largest language file 10 KiB.
+//
+// Members of one archive: the central directory is indexed at open, one
+// record at a time; an archive claiming more members is not opened.
+constexpr int32_t kMaxArchiveMembers = 16384;
+// A layout from any source (the archive or the disk) above kMaxMarkupFileSize
+// is refused before it is unpacked or read. A language file above this size
+// is refused the same way: each of its bytes costs some ten in the table.
+constexpr uint32_t kMaxLanguageFileSize = 1024 * 1024;
+
 }  // namespace ui

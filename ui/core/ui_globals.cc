@@ -2,12 +2,14 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "base/critical_section.h"
 #include "base/scoped_win_handle.h"
 #include "ui/core/language_table.h"
 #include "ui/core/resource_path.h"
+#include "ui/core/skin_limits.h"
 #include "ui/core/string_util.h"
 
 namespace ui {
@@ -66,7 +68,7 @@ void UiGlobals::LoadLanguageFile(const std::wstring& archive_folder,
   const std::wstring file_name = GetLanguage() + L".ini";
   if (HasResourceZip()) {
     // A language missing from the archive keeps the texts already loaded.
-    if (HGLOBAL data = GetZipData(archive_folder + file_name)) {
+    if (HGLOBAL data = GetZipData(archive_folder + file_name, kMaxLanguageFileSize)) {
       LanguageTable::GetInstance()->LoadFromMemory(data);
       ::GlobalFree(data);
     }
@@ -86,7 +88,7 @@ const std::wstring& UiGlobals::GetResourcePath() {
   return G().resource_root;
 }
 
-bool UiGlobals::IsSkinFileAllowed(const std::wstring& name) {
+bool UiGlobals::IsSkinFileAllowed(const std::wstring& name, const std::wstring& folder) {
   const std::wstring& root = GetResourcePath();
   std::wstring absolute;
   if (!root.empty()) {
@@ -99,7 +101,7 @@ bool UiGlobals::IsSkinFileAllowed(const std::wstring& name) {
       return false;
     absolute.resize(written);
   }
-  return ResourcePath::IsAllowedSkinFile(name, absolute);
+  return ResourcePath::IsAllowedSkinFile(name, absolute, folder);
 }
 
 void UiGlobals::SetLanguage(const std::wstring& language) {
@@ -218,14 +220,18 @@ uint32_t UiGlobals::FindZipEntry(const std::wstring& name, int32_t* index, ZipEn
   return result;
 }
 
-bool UiGlobals::FindMemberToRead(const std::wstring& path, int32_t* index, uint32_t* size) {
+bool UiGlobals::FindMemberToRead(const std::wstring& path,
+                                 uint32_t max_size,
+                                 int32_t* index,
+                                 uint32_t* size) {
   const std::wstring member = ResourcePath::ToZipEntryName(path);
   if (!HasResourceZip() || member.empty())
     return false;
   ZipEntry entry;
   if (FindZipEntry(member, index, &entry) != kZipOk || *index < 0)
     return false;
-  if (entry.uncompressed_size < 0 || entry.uncompressed_size > kZipMaxMemberSize)
+  if (entry.uncompressed_size < 0 ||
+      static_cast<uint32_t>(entry.uncompressed_size) > std::min<uint32_t>(max_size, kZipMaxMemberSize))
     return false;
   *size = static_cast<uint32_t>(entry.uncompressed_size);
   return true;
@@ -244,10 +250,10 @@ bool UiGlobals::UnzipMemberInto(int32_t index, char* buffer, uint32_t size) {
   return g_lastZipError == kZipOk;
 }
 
-HGLOBAL UiGlobals::GetZipData(const std::wstring& path) {
+HGLOBAL UiGlobals::GetZipData(const std::wstring& path, uint32_t max_size) {
   int32_t index = -1;
   uint32_t size = 0;
-  if (!FindMemberToRead(path, &index, &size))
+  if (!FindMemberToRead(path, max_size, &index, &size))
     return nullptr;
   // A zero-sized movable block cannot be locked; one spare zero byte keeps
   // every block usable and ends the text it holds.
@@ -272,7 +278,7 @@ bool UiGlobals::ReadResourceFile(const std::wstring& path, std::string* bytes) {
   full = ResourcePath::Normalize(full);
   int32_t index = -1;
   uint32_t size = 0;
-  if (FindMemberToRead(full, &index, &size)) {
+  if (FindMemberToRead(full, kZipMaxMemberSize, &index, &size)) {
     std::string data(size, '\0');
     if (UnzipMemberInto(index, &data[0], size)) {
       bytes->swap(data);

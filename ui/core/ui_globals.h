@@ -121,15 +121,20 @@ class UiGlobals {
   // a reporter is installed (tests install one so nothing ever blocks).
   using ErrorReporter = std::function<void(const std::wstring& caption, const std::wstring& text)>;
   static void SetErrorReporter(ErrorReporter reporter);
+  // The reporter installed; empty when none is.
+  static const ErrorReporter& GetErrorReporter();
   static void ReportError(const std::wstring& caption, const std::wstring& text);
 
   // Stores `path`, with "\" appended when it ends in neither "\" nor "/".
   static void SetResourcePath(const std::wstring& path);
   static const std::wstring& GetResourcePath();
   // Whether a file name a skin gives may be opened: no UNC or device form,
-  // no drive-absolute path outside the resource root
-  // (ResourcePath::IsAllowedSkinFile against the root made absolute).
-  static bool IsSkinFileAllowed(const std::wstring& name);
+  // no drive-absolute path outside the resource root, no relative name whose
+  // ".." leaves it when taken in `folder` (a folder below the root, relative
+  // to it; a window's resource path) (ResourcePath::IsAllowedSkinFile
+  // against the root made absolute).
+  static bool IsSkinFileAllowed(const std::wstring& name,
+                                const std::wstring& folder = std::wstring());
 
   // Any thread: the language is also read by the worker's analytics bodies.
   static void SetLanguage(const std::wstring& language);
@@ -170,8 +175,9 @@ class UiGlobals {
 
   // The unpacked member named by `path` (through ToZipEntryName) in a new
   // movable block the caller frees with GlobalFree; null when there is no
-  // archive, no such member or it cannot be unpacked.
-  static HGLOBAL GetZipData(const std::wstring& path);
+  // archive, no such member, it is larger than `max_size` or it cannot be
+  // unpacked.
+  static HGLOBAL GetZipData(const std::wstring& path, uint32_t max_size = kZipMaxMemberSize);
 
   // The whole resource file: a relative path is taken below the resource
   // root; the archive is asked first, then the disk. False when neither has
@@ -226,8 +232,11 @@ class UiGlobals {
 
  private:
   // The archive index and unpacked size of the member named by `path`; false
-  // when there is none or it is larger than the reader accepts.
-  static bool FindMemberToRead(const std::wstring& path, int32_t* index, uint32_t* size);
+  // when there is none or it is larger than `max_size`.
+  static bool FindMemberToRead(const std::wstring& path,
+                               uint32_t max_size,
+                               int32_t* index,
+                               uint32_t* size);
   static bool UnzipMemberInto(int32_t index, char* buffer, uint32_t size);
   static void LoadLanguageFile(const std::wstring& archive_folder, const std::wstring& disk_folder);
 };

@@ -197,6 +197,10 @@ void UiGlobals::SetErrorReporter(ErrorReporter reporter) {
   L().reporter = std::move(reporter);
 }
 
+const UiGlobals::ErrorReporter& UiGlobals::GetErrorReporter() {
+  return L().reporter;
+}
+
 void UiGlobals::ReportError(const std::wstring& caption, const std::wstring& text) {
   if (L().reporter) {
     L().reporter(caption, text);

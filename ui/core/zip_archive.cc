@@ -8,6 +8,7 @@
 #include <minizip/unzip.h>
 
 #include "base/scoped_win_handle.h"
+#include "ui/core/skin_limits.h"
 
 namespace ui {
 
@@ -252,6 +253,18 @@ void ApplyExtendedTimestamp(const std::vector<uint8_t>& extra, ZipEntry* entry) 
   }
 }
 
+// The index key of a stored or asked-for name: ASCII letters in lower case,
+// cut at a zero byte, as minizip compares names.
+std::string NameKey(const char* name, size_t length) {
+  std::string key(name, length);
+  key.resize(std::min(key.size(), key.find('\0')));
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
 bool StartsWithSeparator(const std::wstring& text, size_t at) {
   return at < text.size() && (text[at] == L'\\' || text[at] == L'/');
 }
@@ -342,7 +355,8 @@ uint32_t ZipArchive::Open(const void* source, uint32_t length, int32_t kind) {
   if (!reader)
     return kZipCannotOpen;
   unz_global_info64 global = {};
-  if (unzGetGlobalInfo64(reader, &global) != UNZ_OK) {
+  if (unzGetGlobalInfo64(reader, &global) != UNZ_OK ||
+      global.number_entry > static_cast<ZPOS64_T>(kMaxArchiveMembers)) {
     unzClose(reader);
     return kZipCannotOpen;
   }
@@ -351,7 +365,36 @@ uint32_t ZipArchive::Open(const void* source, uint32_t length, int32_t kind) {
   member_count_ = ClampSize(global.number_entry);
   current_ = -1;
   cached_index_ = -1;
+  IndexMembers();
   return kZipOk;
+}
+
+void ZipArchive::IndexMembers() {
+  unzFile reader = Reader(reader_);
+  positions_.clear();
+  by_name_.clear();
+  positions_.reserve(static_cast<size_t>(member_count_));
+  // Stored names are at most 65535 bytes.
+  std::vector<char> stored(65536);
+  current_ = -1;
+  for (int32_t i = 0; i < member_count_; ++i) {
+    const int moved = i == 0 ? unzGoToFirstFile(reader) : unzGoToNextFile(reader);
+    unz_file_info64 info = {};
+    unz64_file_pos position = {};
+    if (moved != UNZ_OK ||
+        unzGetCurrentFileInfo64(reader, &info, stored.data(), static_cast<uLong>(stored.size()),
+                                nullptr, 0, nullptr, 0) != UNZ_OK ||
+        unzGetFilePos64(reader, &position) != UNZ_OK) {
+      // Each record is found through the one before it: from a damaged
+      // record on, no member can be reached.
+      current_ = -1;
+      return;
+    }
+    positions_.push_back(MemberPosition{position.pos_in_zip_directory, position.num_of_file});
+    const size_t name_bytes = std::min<size_t>(info.size_filename, stored.size());
+    by_name_.emplace(NameKey(stored.data(), name_bytes), i);
+    current_ = i;
+  }
 }
 
 void ZipArchive::Close() {
@@ -362,6 +405,8 @@ void ZipArchive::Close() {
   source_.reset();
   password_.reset();
   member_count_ = 0;
+  positions_.clear();
+  by_name_.clear();
   current_ = -1;
   cached_index_ = -1;
 }
@@ -374,21 +419,18 @@ void ZipArchive::CloseOpenMember() {
 }
 
 bool ZipArchive::MoveTo(int32_t index) {
-  unzFile reader = Reader(reader_);
-  if (current_ < 0 || current_ > index) {
-    if (unzGoToFirstFile(reader) != UNZ_OK) {
-      current_ = -1;
-      return false;
-    }
-    current_ = 0;
+  if (index < 0 || static_cast<size_t>(index) >= positions_.size())
+    return false;
+  if (current_ == index)
+    return true;
+  unz64_file_pos position = {};
+  position.pos_in_zip_directory = positions_[static_cast<size_t>(index)].directory_offset;
+  position.num_of_file = positions_[static_cast<size_t>(index)].number;
+  if (unzGoToFilePos64(Reader(reader_), &position) != UNZ_OK) {
+    current_ = -1;
+    return false;
   }
-  while (current_ < index) {
-    if (unzGoToNextFile(reader) != UNZ_OK) {
-      current_ = -1;
-      return false;
-    }
-    ++current_;
-  }
+  current_ = index;
   return true;
 }
 
@@ -477,18 +519,11 @@ uint32_t ZipArchive::Locate(const std::string& utf8_name, int32_t* index) {
       utf8_name.find('\0') != std::string::npos) {
     return kZipNotFound;
   }
-  unzFile reader = Reader(reader_);
-  if (unzLocateFile(reader, utf8_name.c_str(), 2) != UNZ_OK)
+  auto found = by_name_.find(NameKey(utf8_name.data(), utf8_name.size()));
+  if (found == by_name_.end())
     return kZipNotFound;
-  unz64_file_pos position = {};
-  if (unzGetFilePos64(reader, &position) != UNZ_OK ||
-      position.num_of_file >= static_cast<ZPOS64_T>(member_count_)) {
-    current_ = -1;
-    return kZipNotFound;
-  }
-  current_ = static_cast<int32_t>(position.num_of_file);
   if (index)
-    *index = current_;
+    *index = found->second;
   return kZipOk;
 }
 

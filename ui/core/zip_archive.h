@@ -4,8 +4,11 @@
 //
 // The ZIP format itself is minizip's and zlib's business; this layer fixes the
 // result codes, cleans member names (a name never climbs out with ".." or
-// names a drive), checks every member's CRC and refuses members above 64 MiB,
-// since the archive may come from an update the launcher did not build. Thread
+// names a drive), checks every member's CRC and refuses members above 64 MiB
+// and archives with more members than kMaxArchiveMembers, since the archive
+// may come from an update the launcher did not build. The central directory
+// is walked once, at open, into an index: a look-up is a hash probe and
+// reaching a member one seek, whatever the member count. Thread
 // 0 only; nothing here takes a lock. An archive opened from a handle or a
 // memory block borrows them: they must outlive it.
 #pragma once
@@ -16,6 +19,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace ui {
 
@@ -92,8 +97,9 @@ class ZipArchive {
   // that is shorter or longer than its recorded size fails.
   uint32_t UnzipEntry(int32_t index, void* buffer, uint32_t length);
 
-  // Finds a member by its stored name, ASCII case ignored ("/" and "\" differ).
-  // `index` receives its position or -1.
+  // Finds a member by its stored name, ASCII case ignored ("/" and "\" differ);
+  // of members stored under one name, the first. `index` receives its
+  // position or -1.
   uint32_t Locate(const std::string& utf8_name, int32_t* index);
 
   int32_t member_count() const { return member_count_; }
@@ -101,8 +107,11 @@ class ZipArchive {
   void Close();
 
  private:
-  // Makes `index` the current member, walking forward from where the
-  // directory stands (or from the first member when it lies beyond).
+  // Walks the central directory once into `positions_` and `by_name_`, up to
+  // the first damaged record: the members from there on are not reachable
+  // (described and unpacked as kZipBadDirectoryRecord, never found).
+  void IndexMembers();
+  // Makes `index` the current member, through its recorded position.
   bool MoveTo(int32_t index);
   void CloseOpenMember();
   uint32_t FinishMember(bool encrypted);
@@ -110,6 +119,15 @@ class ZipArchive {
   std::unique_ptr<ZipSource> source_;
   void* reader_ = nullptr;
   int32_t member_count_ = 0;
+  // Where each member's directory record lies, by index, for the members
+  // before the first damaged record.
+  struct MemberPosition {
+    uint64_t directory_offset;
+    uint64_t number;
+  };
+  std::vector<MemberPosition> positions_;
+  // Stored names, ASCII lower case, to the first member of that name.
+  std::unordered_map<std::string, int32_t> by_name_;
   // Index the directory stands on; -1 when unknown.
   int32_t current_ = -1;
   int32_t open_entry_ = -1;

@@ -284,9 +284,14 @@ bool MarkupBuilder::Load(const std::wstring& xml) {
       return false;
   } else {
     source_ = xml;
+    // A name the skin may not open is not looked up in the archive either,
+    // so a layout is refused alike from both sources.
+    if (!UiGlobals::IsSkinFileAllowed(xml))
+      return false;
     bool loaded = false;
     if (UiGlobals::HasResourceZip()) {
-      if (HGLOBAL data = UiGlobals::GetZipData(UiGlobals::GetResourcePath() + xml)) {
+      if (HGLOBAL data =
+              UiGlobals::GetZipData(UiGlobals::GetResourcePath() + xml, kMaxMarkupFileSize)) {
         const char* bytes = static_cast<const char*>(::GlobalLock(data));
         // A byte-order mark is dropped as a file on disk has it dropped, so
         // a layout loads the same from the archive and from the tree.

@@ -1,0 +1,52 @@
+// Whether the launcher's skin can be built from the UI framework's current
+// skin archive, checked before any window meets it: a skin archive that comes
+// with an update reaches every player, and one that opens but cannot be built
+// must cost the player nothing more than the skin the launcher carries.
+//
+// The check reads the current language's file and builds every layout in a
+// dry run: parsed, its includes expanded and every control made (tags only
+// the launcher's windows know become plain boxes, so what lies inside them is
+// built too), then dropped. Nothing is shown; the skin failures it meets are
+// caught, not reported.
+//
+// Thread 0, with the UI framework started. Plain functions, no state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/core/ui_globals.h"
+
+namespace ui {
+class ZipArchive;
+}
+
+// While it lives, skin failures (UiGlobals::ReportError) are caught instead of
+// shown; the reporter installed before comes back with its end.
+class SkinFailureCatcher {
+ public:
+  SkinFailureCatcher();
+  ~SkinFailureCatcher();
+  SkinFailureCatcher(const SkinFailureCatcher&) = delete;
+  SkinFailureCatcher& operator=(const SkinFailureCatcher&) = delete;
+
+  bool caught() const { return caught_; }
+
+ private:
+  ui::UiGlobals::ErrorReporter previous_;
+  bool caught_ = false;
+};
+
+// The layouts the launcher's skin is made of: every ".xml" member of
+// `reference` (the archive the launcher carries) in the theme folder
+// "resources/themes/default/", named relative to it ("main\skin.xml").
+std::vector<std::wstring> ThemeLayoutsOf(ui::ZipArchive* reference);
+
+// True when, from the current archive, the language file of `language`
+// ("resources\lang\<language>.ini") can be read within its bound and defines
+// texts, and each of `layouts` loads and builds within every bound; a window's
+// skin (a name ending in "skin.xml") must make its control. Otherwise false,
+// with `why` naming the first file that failed and how.
+bool CheckSkinArchive(const std::vector<std::wstring>& layouts,
+                      const std::wstring& language,
+                      std::string* why);

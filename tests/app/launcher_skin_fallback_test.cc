@@ -1,0 +1,332 @@
+// An outside skin archive ("resources.zip" beside launcher.exe) that opens
+// but from which the skin cannot be built: the launcher starts with the skin
+// it carries, its texts in place, shows no error box and says why in its
+// start-up trace; an intact outside archive is the one shown.
+//
+// Every outside archive is the shipped skin (packed here from the source
+// tree) with every language text marked, so the main window's texts tell
+// which archive it was built from, and with one damage of its own.
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/launcher_message.h"
+#include "gtest/gtest.h"
+#include "tests/app/launcher_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/zip_builder.h"
+#include "tools/driver/seam_client.h"
+#include "ui/core/skin_limits.h"
+
+namespace {
+
+using test::LauncherProcess;
+using test::WaitUntil;
+using test::ZipMember;
+
+// What marks a text of the outside archive.
+const char kOutsideMark[] = "Outside: ";
+constexpr uint64_t kMaxExtraMemory = 256ull * 1024 * 1024;
+
+std::string ReadWhole(const std::wstring& path) {
+  std::string bytes;
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return bytes;
+  char buffer[65536];
+  DWORD read = 0;
+  while (::ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+    bytes.append(buffer, read);
+  ::CloseHandle(file);
+  return bytes;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  std::string out;
+  for (wchar_t c : wide)
+    out.push_back(static_cast<char>(c));  // the skin's file names are ASCII
+  return out;
+}
+
+// The files of `folder` below the skin source, as members "resources/...".
+void AddTree(const std::wstring& root, const std::wstring& relative, std::vector<ZipMember>* out) {
+  WIN32_FIND_DATAW found = {};
+  HANDLE search = ::FindFirstFileW((root + L"\\" + relative + L"\\*").c_str(), &found);
+  ASSERT_NE(INVALID_HANDLE_VALUE, search) << Utf8(relative);
+  std::vector<std::wstring> names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..")
+      continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      AddTree(root, relative + L"\\" + name, out);
+    } else {
+      names.push_back(name);
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  for (const std::wstring& name : names) {
+    ZipMember member;
+    std::wstring member_name = L"resources/" + relative + L"/" + name;
+    std::replace(member_name.begin(), member_name.end(), L'\\', L'/');
+    member.name = Utf8(member_name);
+    member.data = ReadWhole(root + L"\\" + relative + L"\\" + name);
+    out->push_back(member);
+  }
+}
+
+// Every "id=text" line of a language file with its text marked.
+std::string MarkTexts(const std::string& file) {
+  std::istringstream lines(file);
+  std::string line;
+  std::string marked;
+  while (std::getline(lines, line)) {
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos && line.find(';') == std::string::npos)
+      line.insert(equals + 1, kOutsideMark);
+    marked += line + "\n";
+  }
+  return marked;
+}
+
+bool IsLanguageFile(const ZipMember& member) {
+  return member.name.rfind("resources/lang/", 0) == 0;
+}
+
+std::vector<ZipMember> OutsideSkin() {
+  std::vector<ZipMember> members;
+  AddTree(TVL_SKIN_SOURCE, L"lang", &members);
+  AddTree(TVL_SKIN_SOURCE, L"themes", &members);
+  for (ZipMember& member : members) {
+    if (IsLanguageFile(member))
+      member.data = MarkTexts(member.data);
+  }
+  return members;
+}
+
+ZipMember* Find(std::vector<ZipMember>* members, const std::string& name) {
+  for (ZipMember& member : *members) {
+    if (member.name == name)
+      return &member;
+  }
+  return nullptr;
+}
+
+void Remove(std::vector<ZipMember>* members, const std::function<bool(const ZipMember&)>& which) {
+  members->erase(std::remove_if(members->begin(), members->end(), which), members->end());
+}
+
+const char kMainSkin[] = "resources/themes/default/main/skin.xml";
+const char kGlobal[] = "resources/themes/default/global.xml";
+
+struct Damage {
+  const char* what;
+  std::function<void(std::vector<ZipMember>*)> apply;
+};
+
+const Damage kDamages[] = {
+    {"a member whose CRC does not match",
+     [](std::vector<ZipMember>* m) { Find(m, kMainSkin)->recorded_crc = 0x12345678; }},
+    {"main/skin.xml missing",
+     [](std::vector<ZipMember>* m) {
+       Remove(m, [](const ZipMember& x) { return x.name == kMainSkin; });
+     }},
+    {"main/skin.xml malformed",
+     [](std::vector<ZipMember>* m) {
+       std::string& data = Find(m, kMainSkin)->data;
+       data.resize(data.size() / 2);
+     }},
+    {"main/skin.xml of 60 MiB",
+     [](std::vector<ZipMember>* m) {
+       std::string& data = Find(m, kMainSkin)->data;
+       data.insert(data.rfind("</Window>"), std::string(60u << 20, ' '));
+     }},
+    {"a build past a bound",
+     [](std::vector<ZipMember>* m) {
+       // Two levels of a thousand includes: a million expansions.
+       ZipMember outer;
+       outer.name = "resources/themes/default/main/fan_outer.xml";
+       outer.data = "<Window><Include source=\"main/fan_inner.xml\" count=\"1000\"/></Window>";
+       ZipMember inner;
+       inner.name = "resources/themes/default/main/fan_inner.xml";
+       inner.data = "<Window><Control/></Window>";
+       m->push_back(outer);
+       m->push_back(inner);
+       std::string& data = Find(m, kMainSkin)->data;
+       const size_t body = data.find('>', data.find("<Window")) + 1;
+       data.insert(body, "<Include source=\"main/fan_outer.xml\" count=\"1000\"/>");
+     }},
+    {"global.xml missing",
+     [](std::vector<ZipMember>* m) {
+       Remove(m, [](const ZipMember& x) { return x.name == kGlobal; });
+     }},
+    {"global.xml damaged",
+     [](std::vector<ZipMember>* m) {
+       std::string& data = Find(m, kGlobal)->data;
+       data.resize(data.size() / 3);
+     }},
+    {"language files missing", [](std::vector<ZipMember>* m) { Remove(m, IsLanguageFile); }},
+    {"language files whose CRC does not match",
+     [](std::vector<ZipMember>* m) {
+       for (ZipMember& member : *m) {
+         if (IsLanguageFile(member))
+           member.recorded_crc = 0x12345678;
+       }
+     }},
+    {"language files of binary noise",
+     [](std::vector<ZipMember>* m) {
+       for (ZipMember& member : *m) {
+         if (IsLanguageFile(member)) {
+           std::string noise(4096, '\0');
+           for (size_t i = 0; i < noise.size(); ++i)
+             noise[i] = static_cast<char>((i * 2654435761u) >> 13 & 0xfe | 0x80);
+           member.data = noise;
+         }
+       }
+     }},
+    // The test prefix's locale has no language of its own: the launcher runs
+    // in English there.
+    {"the English language file of 50 MiB",
+     [](std::vector<ZipMember>* m) {
+       std::string filler;
+       for (int i = 0; filler.size() < (50u << 20); ++i)
+         filler += "STRING_FILLER_" + std::to_string(i) + "=" + std::string(200, 'x') + "\n";
+       std::string& data = Find(m, "resources/lang/en.ini")->data;
+       data = filler + data;
+     }},
+    {"100,000 one-byte members before the genuine ones",
+     [](std::vector<ZipMember>* m) {
+       std::vector<ZipMember> many;
+       many.reserve(100000 + m->size());
+       for (int i = 0; i < 100000; ++i) {
+         ZipMember member;
+         member.name = "pad/" + std::to_string(i);
+         member.data = "x";
+         member.deflate = false;
+         many.push_back(member);
+       }
+       many.insert(many.end(), m->begin(), m->end());
+       m->swap(many);
+     }},
+};
+
+class LauncherSkinFallbackTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(::CopyFileW(TVL_LAUNCHER_EXE, dir_.Join(L"launcher.exe").c_str(), FALSE))
+        << "cannot copy " << TVL_LAUNCHER_EXE;
+    // The outside archive is read through a copy in the update folder.
+    ASSERT_TRUE(::CreateDirectoryW(dir_.Join(L"update").c_str(), nullptr));
+  }
+
+  // Starts the launcher beside `archive` (none when empty) and reads its game
+  // button's text once laid out; the peak memory and the trace of the run.
+  struct Run {
+    bool shown = false;
+    // From the start to the laid-out window, for the figures a reader asks.
+    DWORD window_ms = 0;
+    std::string text;
+    bool error_box = false;
+    uint64_t peak = 0;
+    std::string trace;
+  };
+  Run StartWith(const std::string& archive) {
+    Run run;
+    if (!archive.empty())
+      dir_.WriteFile(L"resources.zip", archive);
+    const std::wstring trace = dir_.Join(L"trace.txt");
+    ::DeleteFileW(trace.c_str());
+    LauncherProcess launcher;
+    const DWORD started = ::GetTickCount();
+    if (!launcher.Start(dir_.path(), L"", trace, L"launcher.exe", L"TVL_UI_TEST_SEAM", L"1"))
+      return run;
+    HWND window = launcher.WaitForShownWindow();
+    run.error_box = test::ShownWindowOf(launcher.pid(), L"#32770") != nullptr;
+    if (window) {
+      std::string tree;
+      seam::ControlInfo button;
+      run.shown = WaitUntil([&] {
+        return seam::Ask(window, seam::kTree, &tree) &&
+               seam::FindVisibleControl(tree, "btn_game", &button) &&
+               button.rect.right > button.rect.left &&
+               seam::ReadField(tree, "btn_game", "text", &run.text) && !run.text.empty();
+      });
+      run.window_ms = ::GetTickCount() - started;
+    }
+    run.error_box = run.error_box || test::ShownWindowOf(launcher.pid(), L"#32770") != nullptr;
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    if (launcher.QueryMemory(&counters))
+      run.peak = std::max<uint64_t>(counters.PeakPagefileUsage, counters.PeakWorkingSetSize);
+    if (window)
+      ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
+    launcher.WaitForExit();
+    run.trace = dir_.ReadFile(L"trace.txt");
+    ::DeleteFileW(dir_.Join(L"resources.zip").c_str());
+    return run;
+  }
+
+  test::TempDir dir_;
+};
+
+bool Marked(const std::string& text) {
+  return text.rfind(kOutsideMark, 0) == 0;
+}
+
+TEST_F(LauncherSkinFallbackTest, ADamagedOutsideArchiveGivesWayToTheEmbeddedSkin) {
+  const Run genuine = StartWith(test::BuildZip(OutsideSkin()));
+  ASSERT_TRUE(genuine.shown) << genuine.trace;
+  // The intact outside archive is the one shown.
+  EXPECT_TRUE(Marked(genuine.text)) << genuine.text << "\n" << genuine.trace;
+  EXPECT_FALSE(genuine.error_box);
+  EXPECT_EQ(std::string::npos, genuine.trace.find("resources.zip dropped")) << genuine.trace;
+
+  // As many members as an archive may hold, the genuine ones last: found
+  // through the archive's index, the intact skin is still the one shown.
+  {
+    std::vector<ZipMember> members = OutsideSkin();
+    std::vector<ZipMember> full;
+    for (size_t i = members.size(); i < static_cast<size_t>(ui::kMaxArchiveMembers); ++i) {
+      ZipMember pad;
+      pad.name = "pad/" + std::to_string(i);
+      pad.data = "x";
+      pad.deflate = false;
+      full.push_back(pad);
+    }
+    full.insert(full.end(), members.begin(), members.end());
+    const Run run = StartWith(test::BuildZip(full));
+    EXPECT_TRUE(run.shown) << run.trace;
+    EXPECT_TRUE(Marked(run.text)) << run.text << "\n" << run.trace;
+    std::cout << "at the member bound: window after " << run.window_ms << " ms, peak "
+              << (run.peak >> 20) << " MiB\n";
+  }
+
+  for (const Damage& damage : kDamages) {
+    SCOPED_TRACE(damage.what);
+    std::vector<ZipMember> members = OutsideSkin();
+    damage.apply(&members);
+    const Run run = StartWith(test::BuildZip(members));
+    EXPECT_TRUE(run.shown) << run.trace;
+    EXPECT_FALSE(run.error_box);
+    // The embedded skin's own texts, not none and not the outside ones.
+    EXPECT_FALSE(run.text.empty());
+    EXPECT_FALSE(Marked(run.text)) << run.text;
+    // The outside archive was tried, and the trace says why it was left.
+    EXPECT_NE(std::string::npos, run.trace.find("skin: resources.zip")) << run.trace;
+    EXPECT_LE(run.peak, genuine.peak + kMaxExtraMemory)
+        << "peak " << run.peak << ", genuine " << genuine.peak;
+    std::cout << damage.what << ": window after " << run.window_ms << " ms, peak "
+              << (run.peak >> 20) << " MiB (genuine " << genuine.window_ms << " ms, "
+              << (genuine.peak >> 20) << " MiB)\n";
+  }
+}
+
+}  // namespace
