@@ -18,6 +18,7 @@
 #include "ui/control/label.h"
 #include "ui/core/event_args.h"
 #include "ui/core/event_type.h"
+#include "ui/core/ui_globals.h"
 
 constexpr wchar_t MainForm::kClassName[];
 constexpr wchar_t MainForm::kWindowText[];
@@ -58,6 +59,9 @@ HWND MainForm::CreateAndShow() {
       delete this;
     return nullptr;
   }
+  // The monitor the window opens on decides the scale (the start took the
+  // primary one's); a change lays the built window out again.
+  ui::UiGlobals::FitScaleToMonitorOf(window, 0);
   CenterWindow();
   ShowWindow(true, true);
   return window;

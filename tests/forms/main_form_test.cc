@@ -40,8 +40,10 @@
 #include "ui/box/tab_box.h"
 #include "ui/control/button.h"
 #include "ui/control/combo.h"
+#include "ui/control/label.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/language_table.h"
+#include "ui/core/named_fonts.h"
 #include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
@@ -1119,6 +1121,61 @@ TEST_P(MainFormScaleTest, WindowLiesInsideTheWorkArea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, MainFormScaleTest, testing::Values(96, 120, 144, 192));
+
+// Wine sends no WM_DPICHANGED: the test sends what Windows sends when the
+// window reaches a monitor of another DPI, here of the test display's size
+// (1920 x 1080). At 150 % the window would be cut, so the process takes
+// 125 %; the built window follows the fitted scale, not the message's: its
+// size in pixels, a label's font, the game button sized by its picture and a
+// skin margin. Back at 96 dpi everything is as it was built.
+TEST_F(MainFormTest, ADpiChangeRefitsTheScaleAndTheBuiltWindowFollows) {
+  ASSERT_EQ(100, ui::DpiManager::GetInstance()->GetScale()) << "the test display is at 96 dpi";
+  const struct {
+    int dpi;
+    int32_t scale;
+  } steps[] = {{144, 125}, {96, 100}, {120, 125}, {96, 100}};
+  for (const auto& step : steps) {
+    RECT suggested = {0, 0, 2052, 1167};
+    Send(0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(step.dpi, step.dpi),
+         reinterpret_cast<LPARAM>(&suggested));
+    threads_->Drain(0);
+    const int32_t scale = step.scale;
+    auto scaled = [scale](int32_t units) { return ui::MulDivRound(units, scale, 100); };
+    threads_->RunOn(0, [&] {
+      EXPECT_EQ(scale, ui::DpiManager::GetInstance()->GetScale()) << step.dpi;
+
+      RECT window = {};
+      ::GetWindowRect(hwnd_, &window);
+      MONITORINFO monitor = {};
+      monitor.cbSize = sizeof(monitor);
+      ::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor);
+      const int32_t shadow = 2 * scaled(ui::kDefaultShadowMargin);
+      EXPECT_EQ(scaled(MainForm::kSkinSize.cx) + shadow, window.right - window.left) << step.dpi;
+      EXPECT_EQ(scaled(MainForm::kSkinSize.cy) + shadow, window.bottom - window.top) << step.dpi;
+      EXPECT_GE(window.top, monitor.rcWork.top) << step.dpi;
+      EXPECT_LE(window.bottom, monitor.rcWork.bottom) << step.dpi;
+
+      // "wnd_title" names the skin's "system_16".
+      auto* title =
+          dynamic_cast<ui::LabelTemplate<ui::Control>*>(form_->FindControlByName(L"wnd_title"));
+      ASSERT_NE(nullptr, title);
+      const ui::FontEntry* font = ui::UiGlobals::GetFont(title->GetFont());
+      ASSERT_NE(nullptr, font);
+      LOGFONTW logfont = {};
+      ASSERT_EQ(static_cast<int>(sizeof(logfont)),
+                ::GetObjectW(font->font, sizeof(logfont), &logfont));
+      EXPECT_EQ(-scaled(16), logfont.lfHeight) << step.dpi;
+
+      // The game button takes its picture's 262 x 94 and a right margin of
+      // 38.
+      ui::Control* game = form_->FindControlByName(L"btn_game");
+      ASSERT_NE(nullptr, game);
+      EXPECT_EQ(scaled(262), game->GetPos().Width()) << step.dpi;
+      EXPECT_EQ(scaled(94), game->GetPos().Height()) << step.dpi;
+      EXPECT_EQ(scaled(38), game->GetMargin().right) << step.dpi;
+    });
+  }
+}
 
 // A main skin that cannot be built: the creation fails after the native
 // window existed, so the window's final message has deleted the form; the

@@ -2,6 +2,7 @@
 // value syntaxes (bool, size, rect, pair), DPI scaling, style classes in
 // order with their cycles and chains cut, attribute lists, the
 // "applyattribute" receiver lookup and the channel filter.
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/box/box.h"
 #include "ui/control/control.h"
+#include "ui/control/label.h"
+#include "ui/core/dpi_manager.h"
+#include "ui/core/image_descriptor.h"
+#include "ui/core/state_image.h"
 #include "ui/core/skin_limits.h"
 #include "ui/core/ui_globals.h"
 #include "ui/render/render_context.h"
@@ -75,6 +80,73 @@ TEST_F(ControlAttributeTest, PixelValuesScaleAt150Percent) {
   EXPECT_EQ(9, control.GetBorderRound().height);
   control.SetAttribute(L"bordersize", L"2");
   EXPECT_EQ(3, control.GetBorderSize());
+}
+
+// A DPI change at run time does not build the tree again: controls built at
+// 100 % and taken to 150 % must hold what the same skin builds at 150 %
+// (auto, stretch and "no limit" kept, image destinations parsed again).
+TEST_F(ControlAttributeTest, LengthsBuiltAtOneScaleFollowAChangeLikeABuildAtTheNew) {
+  const struct {
+    const wchar_t* name;
+    const wchar_t* value;
+  } attributes[] = {
+      {L"width", L"101"},       {L"height", L"auto"},        {L"minwidth", L"11"},
+      {L"maxheight", L"401"},   {L"margin", L"1,2,3,-5"},    {L"bordersize", L"3"},
+      {L"borderround", L"4,7"}, {L"renderoffset", L"5,-9"},  {L"padding", L"2,4,6,9"},
+      {L"childmargin", L"7"},   {L"textpadding", L"1,3,5,7"},
+      {L"bkimage", L"file='bk.png' dest='1,2,31,23'"},
+  };
+  auto build = [&attributes] {
+    auto box = std::make_unique<ui::LabelBox>();
+    for (const auto& a : attributes)
+      box->SetAttribute(a.name, a.value);
+    auto* child = new ui::Label();
+    child->SetAttribute(L"width", L"stretch");
+    child->SetAttribute(L"height", L"33");
+    child->SetAttribute(L"normalimage", L"file='n.png' dest='0,0,9,9'");
+    child->SetAttribute(L"hotimage", L"file='h.png' destscale='false' dest='0,0,9,9'");
+    box->Add(child);
+    return box;
+  };
+  test::ScopedDpiScale dpi(96);
+  std::unique_ptr<ui::LabelBox> followed = build();
+  ui::DpiManager::GetInstance()->SetScale(150);
+  followed->FollowScaleChange(ui::ScaleChange{100, 150});
+  std::unique_ptr<ui::LabelBox> built = build();
+
+  auto same = [](ui::Control* a, ui::Control* b, const char* which) {
+    EXPECT_EQ(a->GetFixedWidth(), b->GetFixedWidth()) << which;
+    EXPECT_EQ(a->GetFixedHeight(), b->GetFixedHeight()) << which;
+    EXPECT_EQ(a->GetMinWidth(), b->GetMinWidth()) << which;
+    EXPECT_EQ(a->GetMinHeight(), b->GetMinHeight()) << which;
+    EXPECT_EQ(a->GetMaxWidth(), b->GetMaxWidth()) << which;
+    EXPECT_EQ(a->GetMaxHeight(), b->GetMaxHeight()) << which;
+    EXPECT_EQ(a->GetMargin(), b->GetMargin()) << which;
+    EXPECT_EQ(a->GetBorderSize(), b->GetBorderSize()) << which;
+    EXPECT_EQ(a->GetBorderRound(), b->GetBorderRound()) << which;
+    EXPECT_EQ(a->GetRenderOffset().x, b->GetRenderOffset().x) << which;
+    EXPECT_EQ(a->GetRenderOffset().y, b->GetRenderOffset().y) << which;
+    const RECT dest_a = a->GetBackgroundImage().descriptor.dest;
+    const RECT dest_b = b->GetBackgroundImage().descriptor.dest;
+    EXPECT_EQ(ui::Rect(dest_a), ui::Rect(dest_b)) << which;
+    for (ui::ControlState state : {ui::kControlStateNormal, ui::kControlStateHot}) {
+      ui::Image* image_a = a->GetStateImages().Get(ui::kStateImageBackground)->Find(state);
+      ui::Image* image_b = b->GetStateImages().Get(ui::kStateImageBackground)->Find(state);
+      ASSERT_EQ(image_a == nullptr, image_b == nullptr) << which;
+      if (image_a) {
+        EXPECT_EQ(ui::Rect(image_a->descriptor.dest), ui::Rect(image_b->descriptor.dest)) << which;
+      }
+    }
+  };
+  same(followed.get(), built.get(), "the box");
+  same(followed->GetItemAt(0), built->GetItemAt(0), "its child");
+  EXPECT_EQ(built->GetLayout()->GetPadding(), followed->GetLayout()->GetPadding());
+  EXPECT_EQ(built->GetLayout()->GetChildMargin(), followed->GetLayout()->GetChildMargin());
+  EXPECT_EQ(built->GetTextPadding(), followed->GetTextPadding());
+  // Not a change that happened to be none.
+  EXPECT_EQ(152, followed->GetFixedWidth());
+  EXPECT_EQ(ui::kSizeAuto, followed->GetFixedHeight());
+  EXPECT_EQ(ui::kSizeStretch, followed->GetItemAt(0)->GetFixedWidth());
 }
 
 TEST_F(ControlAttributeTest, SizesTakeStretchAutoAndRefuseOtherNegatives) {

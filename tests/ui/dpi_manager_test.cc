@@ -66,32 +66,76 @@ TEST(DpiManager, ConversionsAreTheIdentityUnlessAwareAndScaled) {
   }
 }
 
-TEST(DpiManager, FittingScaleLowersInQuartersUntilTheWindowFits) {
-  const SIZE main_window = {1340, 750};
-  const SIZE laptop = {1920, 1080};
+TEST(DpiManager, FittingScaleLowersInStepsUntilTheWindowFits) {
+  // The main window with its shadow, in skin units.
+  const SIZE main_window = {1368, 778};
+  const SIZE full_hd = {1920, 1080};
+  // A 1366 x 768 screen less a 40-pixel taskbar.
+  const SIZE small_laptop = {1366, 728};
   struct Case {
     const char* what;
     int32_t scale;
     SIZE units, work_area;
     int32_t expected;
   } const cases[] = {
-      {"fits at 100", 100, main_window, laptop, 100},
-      {"fits at 125", 125, main_window, laptop, 125},
-      {"150 is 1125 high: 125 fits", 150, main_window, laptop, 125},
-      {"200: 175 and 150 are still too large", 200, main_window, laptop, 125},
-      {"an odd scale that fits stays", 140, main_window, laptop, 140},
-      {"an odd scale too large drops to a quarter", 160, main_window, laptop, 125},
-      {"exactly the work area fits", 150, SIZE{1280, 720}, laptop, 150},
-      {"one pixel over", 150, SIZE{1280, 721}, laptop, 125},
-      {"the width decides too", 150, SIZE{1300, 600}, laptop, 125},
+      {"fits at 100", 100, main_window, full_hd, 100},
+      {"fits at 125", 125, main_window, full_hd, 125},
+      {"150 on full HD is 1167 high: 125 fits", 150, main_window, full_hd, 125},
+      {"200: 175 and 150 are still too large", 200, main_window, full_hd, 125},
+      {"an odd scale that fits stays", 135, main_window, full_hd, 135},
+      {"an odd scale too large drops to a quarter", 160, main_window, full_hd, 125},
+      {"exactly the work area fits", 150, SIZE{1280, 720}, full_hd, 150},
+      {"one pixel over", 150, SIZE{1280, 721}, full_hd, 125},
+      {"the width decides too", 150, SIZE{1300, 600}, full_hd, 125},
       {"a 4K screen keeps 200", 200, main_window, SIZE{3840, 2110}, 200},
       {"175 fits a taller screen", 200, main_window, SIZE{2400, 1400}, 175},
-      {"never below 100 on a tiny screen", 200, main_window, SIZE{800, 600}, 100},
-      {"100 too large stays 100", 100, main_window, SIZE{800, 600}, 100},
-      {"below 100 is left alone", 75, main_window, SIZE{800, 600}, 75},
+      {"1366 x 728 at 100: 95 is 739 high, 90 fits", 100, main_window, small_laptop, 90},
+      {"1366 x 728 from 150 goes on below 100", 150, main_window, small_laptop, 90},
+      {"95 exactly fits 739", 100, main_window, SIZE{1366, 739}, 95},
+      {"95 one pixel over", 100, main_window, SIZE{1366, 738}, 90},
+      {"an odd scale below 100 steps by fives", 97, main_window, SIZE{1366, 739}, 95},
+      {"a tiny work area floors at 75", 200, main_window, SIZE{800, 600}, 75},
+      {"100 on a tiny work area floors at 75", 100, main_window, SIZE{800, 600}, 75},
+      {"75 too large stays 75", 75, main_window, SIZE{800, 600}, 75},
+      {"a scale below the floor is left alone", 50, main_window, SIZE{400, 300}, 50},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.expected, ui::FittingScale(c.scale, c.units, c.work_area)) << c.what;
+}
+
+// Lengths a built tree holds in pixels at one scale, taken to another.
+TEST(DpiManager, AScaleChangeTakesPixelsFromTheOldScaleToTheNew) {
+  struct Case {
+    const char* what;
+    int32_t from, to, pixels, length, extent;
+  } const cases[] = {
+      {"100 to 150", 100, 150, 101, 152, 152},
+      {"150 to 125", 150, 125, 2010, 1675, 1675},
+      {"halves round away from zero", 100, 150, 5, 8, 8},
+      {"125 to 90", 125, 90, 25, 18, 18},
+      {"negative lengths are symmetric", 100, 150, -9, -14, -9},
+      {"stretch stays stretch as an extent", 100, 150, -1, -2, -1},
+      {"auto stays auto as an extent", 100, 150, -2, -3, -2},
+      {"no limit stays no limit", 100, 150, 9999999, 14999999, 9999999},
+      {"zero stays zero", 100, 150, 0, 0, 0},
+      {"no change", 125, 125, 77, 77, 77},
+      {"not a scale", 0, 150, 77, 77, 77},
+      {"beyond 32 bits keeps the value", 100, 200, 2000000000, 2000000000, 2000000000},
+  };
+  for (const Case& c : cases) {
+    const ui::ScaleChange change{c.from, c.to};
+    EXPECT_EQ(c.length, change.Length(c.pixels)) << c.what;
+    EXPECT_EQ(c.extent, change.Extent(c.pixels, 9999999)) << c.what;
+  }
+  // Rectangles as ScaleRect builds them: the extent from the old extent.
+  DpiManager at125;
+  at125.SetDpiAware(true);
+  at125.SetScale(125);
+  const RECT skin = {1, 0, 2, 0};
+  RECT built = skin;
+  at125.ScaleRect(&built);
+  EXPECT_EQ(ui::Rect(built), (ui::ScaleChange{100, 125}.Edges(ui::Rect(skin))));
+  EXPECT_EQ(ui::Rect(1, 0, 2, 0), ui::Rect(built)) << "not 1, 0, 3, 0 member by member";
 }
 
 TEST(DpiManager, SetScaleOnlyWhileAware) {

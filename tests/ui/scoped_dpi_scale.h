@@ -1,8 +1,10 @@
 // Puts the process's DPI manager at a scale for one test and back to
-// unaware at 100 % afterwards.
+// unaware at 100 % afterwards, with the named fonts made again at 100 % (a
+// DPI change in the test may have made them at its scale).
 #pragma once
 
 #include "ui/core/dpi_manager.h"
+#include "ui/core/ui_globals.h"
 
 namespace test {
 
@@ -17,6 +19,7 @@ class ScopedDpiScale {
     ui::DpiManager* manager = ui::DpiManager::GetInstance();
     manager->SetScaleFromDpi(96);
     manager->SetDpiAware(false);
+    ui::UiGlobals::RescaleFonts();
   }
   ScopedDpiScale(const ScopedDpiScale&) = delete;
   ScopedDpiScale& operator=(const ScopedDpiScale&) = delete;

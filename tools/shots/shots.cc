@@ -1,5 +1,6 @@
 #include "tools/shots/shots.h"
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include <memory>
@@ -11,6 +12,44 @@ namespace tools {
 namespace {
 
 bool g_trees_wanted = false;
+bool g_screen_wanted = false;
+
+// The primary screen's pixels as a PNG (opaque); empty when they cannot be
+// read back.
+std::string ScreenPng() {
+  const int width = ::GetSystemMetrics(SM_CXSCREEN);
+  const int height = ::GetSystemMetrics(SM_CYSCREEN);
+  if (width <= 0 || height <= 0)
+    return std::string();
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::string png;
+  if (memory && bitmap && bits) {
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    if (::BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY)) {
+      auto* pixels = static_cast<uint32_t*>(bits);
+      for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
+        pixels[i] |= 0xFF000000u;
+      png = ui::EncodePremultipliedPng(bits, width, height, width * 4);
+    }
+    ::SelectObject(memory, old);
+  }
+  if (bitmap)
+    ::DeleteObject(bitmap);
+  if (memory)
+    ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return png;
+}
 
 bool Report(const std::wstring& path, bool saved) {
   fwprintf(saved ? stdout : stderr, L"%ls %ls\n", saved ? L"saved" : L"cannot save", path.c_str());
@@ -82,11 +121,17 @@ void SetTreesWanted(bool wanted) {
   g_trees_wanted = wanted;
 }
 
+void SetScreenWanted(bool wanted) {
+  g_screen_wanted = wanted;
+}
+
 bool SaveRender(ui::Window* window, const std::wstring& path) {
   bool saved = WriteFileBytes(path, ui::TestSeam::RenderPng(window));
   const size_t dot = path.rfind(L'.');
   if (saved && g_trees_wanted && dot != std::wstring::npos)
     saved = WriteFileBytes(path.substr(0, dot) + L".json", ui::TestSeam::DescribeTree(window));
+  if (saved && g_screen_wanted && dot != std::wstring::npos)
+    saved = WriteFileBytes(path.substr(0, dot) + L"-screen.png", ScreenPng());
   return Report(path, saved);
 }
 

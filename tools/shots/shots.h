@@ -41,8 +41,12 @@ bool WaitPresented(ui::Window* window, const std::function<bool()>& settled = nu
 // on stdout or "cannot save PATH" on stderr. While trees are wanted, the
 // window's control tree as the test seam describes it goes beside the
 // picture as `path` with ".json" for ".png", for checks of what is shown.
+// While the screen is wanted, the whole screen as it shows goes beside it as
+// `path` with "-screen.png" for ".png": a window larger than its work area
+// shows cut there, never in its own render.
 bool SaveRender(ui::Window* window, const std::wstring& path);
 void SetTreesWanted(bool wanted);
+void SetScreenWanted(bool wanted);
 
 // WaitPresented, then `settle_ms` more of messages (what the window animates
 // after it is shown comes to rest), then SaveRender; a window that never came

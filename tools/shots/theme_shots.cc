@@ -34,6 +34,7 @@ bool ThemeShots::Start(int argc, wchar_t** argv) {
   int32_t scale = 0;
   bool trees = false;
   bool exact = false;
+  bool screen = false;
   for (; first_language < argc; ++first_language) {
     const std::wstring option = argv[first_language];
     if (option.compare(0, 8, L"--scale=") == 0)
@@ -42,12 +43,15 @@ bool ThemeShots::Start(int argc, wchar_t** argv) {
       exact = true;
     else if (option == L"--trees")
       trees = true;
+    else if (option == L"--screen")
+      screen = true;
     else
       break;
   }
   if (argc < 3 || first_language >= argc || scale < 0 || scale > 500) {
     fwprintf(stderr,
              L"usage: %ls RESOURCES_DIR OUT_DIR [--scale=PERCENT] [--exact-scale] [--trees] "
+             L"[--screen] "
              L"LANGUAGE...\n",
              tool_);
     return false;
@@ -64,6 +68,7 @@ bool ThemeShots::Start(int argc, wchar_t** argv) {
   out_ = argv[2];
   languages_.assign(argv + first_language, argv + argc);
   SetTreesWanted(trees);
+  SetScreenWanted(screen);
   // The display scale asked for stands for the display's. Like the launcher,
   // the tool lowers it where the main window would not fit the screen's work
   // area, so the pictures show what a player sees; "--exact-scale" keeps it

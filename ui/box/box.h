@@ -53,6 +53,7 @@ class Box : public Control {
   void LoadBackgroundImage() override;
   void ReleaseRenderCache() override;
   void ClearImageCache() override;
+  void FollowScaleChange(const ScaleChange& change) override;
 
   // The box's own virtual operations, in their fixed order
   // The index of the next visible, enabled list element among the children

@@ -27,6 +27,7 @@ namespace ui {
 
 class Box;
 class Control;
+struct ScaleChange;
 
 // Whether `child` left `owner` (a layout without an owner: never) since the
 // pass began: a position-event handler may remove a sibling, which the pass
@@ -54,6 +55,8 @@ class Layout {
   virtual void SetPadding(Rect padding, bool scale_dpi = true);
   virtual int32_t GetChildMargin() const { return child_margin_; }
   virtual void SetChildMargin(int32_t margin);
+  // Padding and child margin follow a change of the process's scale.
+  virtual void FollowScaleChange(const ScaleChange& change);
 
   // Places one child against `rect` by its margin and alignments.
   static Size PlaceFloatingChild(Control* child, Rect rect);

@@ -67,6 +67,7 @@ class ScrollableBox : public Box {
   bool OnMouseEnter(EventArgs* args) override;
   bool OnMouseLeave(EventArgs* args) override;
   bool GetContentScroll(Point* offset, bool* vertical_range) const override;
+  void FollowScaleChange(const ScaleChange& change) override;
 
   // The scrollable box's own virtual operations, in their fixed order
   // (horizontal, vertical) position; 0 for a direction whose bar is not

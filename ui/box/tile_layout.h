@@ -35,6 +35,7 @@ class TileLayout : public Layout {
   bool SetAttribute(const std::wstring& name, const std::wstring& value) override;
   Size ArrangeChildren(const std::vector<Control*>& children, Rect rect) override;
   Size MeasureChildren(const std::vector<Control*>& children, Size available) override;
+  void FollowScaleChange(const ScaleChange& change) override;
 
   int32_t GetColumns() const { return columns_; }
   void SetColumns(int32_t columns);

@@ -63,6 +63,7 @@ class Combo : public Box {
   void Deactivate() override;
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void PaintText(IRenderContext* context) override;
+  void FollowScaleChange(const ScaleChange& change) override;
   int32_t GetCount() const override;
   bool Add(Control* control) override;
   bool Remove(Control* control) override;

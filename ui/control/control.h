@@ -165,6 +165,7 @@ class Control : public PlaceHolder, public StateImageOwner {
   virtual void PaintStateImage(IRenderContext* context);
   virtual void PaintText(IRenderContext* context);
   virtual void PaintBorder(IRenderContext* context);
+  void FollowScaleChange(const ScaleChange& change) override;
 
   // Events
   // Builds a record with this control as sender and dispatches it.

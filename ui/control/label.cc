@@ -119,6 +119,12 @@ Size LabelTemplate<B>::GetTextExtent() {
 }
 
 template <typename B>
+void LabelTemplate<B>::FollowScaleChange(const ScaleChange& change) {
+  B::FollowScaleChange(change);
+  text_padding_ = change.Edges(text_padding_);
+}
+
+template <typename B>
 bool LabelTemplate<B>::HasHotAppearance() {
   if (!GetStateTextColor(kControlStateHot).empty())
     return true;

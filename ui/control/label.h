@@ -47,6 +47,7 @@ class LabelTemplate : public B {
   bool HasHotAppearance() override;
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void PaintText(IRenderContext* context) override;
+  void FollowScaleChange(const ScaleChange& change) override;
 
   // The label's own virtual operations, in their fixed order
   // The text, or the current language's string of the text id when the

@@ -22,6 +22,7 @@
 namespace ui {
 
 class Box;
+struct ScaleChange;
 class IRenderContext;
 class Window;
 
@@ -54,6 +55,11 @@ class PlaceHolder : public virtual pbase::SupportWeakCallback {
   virtual void RelayoutAncestor();
   virtual void Invalidate();
   virtual void RelayoutSelf();
+  // Every length this node keeps in pixels follows `change`, a change of the
+  // process's scale already made (what is parsed again from a skin text comes
+  // out at the new scale); a box passes it on to its layout and children.
+  // The next layout measures the node again.
+  virtual void FollowScaleChange(const ScaleChange& change);
 
   // Plain operations
   const std::wstring& GetName() const { return name_; }

@@ -109,6 +109,7 @@ class RichEdit : public ScrollableBox {
   void OnInit() override;
   Size MeasureSize(Size available) override;
   void SetPos(Rect rect) override;
+  void FollowScaleChange(const ScaleChange& change) override;
   void SetEnabled(bool enabled) override;
   bool CanTakeFocus() const override { return IsEnabled(); }
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;

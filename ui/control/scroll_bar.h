@@ -79,6 +79,7 @@ class ScrollBar : public Control {
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void Paint(IRenderContext* context, const Rect& rect) override;
   void ClearImageCache() override;
+  void FollowScaleChange(const ScaleChange& change) override;
   void HandleEvent(EventArgs* args) override;
   bool OnMouseEnter(EventArgs* args) override;
   bool OnMouseLeave(EventArgs* args) override;

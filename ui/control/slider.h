@@ -60,6 +60,7 @@ class Slider : public Progress {
 
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void ClearImageCache() override;
+  void FollowScaleChange(const ScaleChange& change) override;
   void HandleEvent(EventArgs* args) override;
   void PaintStateImage(IRenderContext* context) override;
   Rect GetProgressRect() override;

@@ -26,18 +26,64 @@ int32_t MulDivRound(int32_t value, int32_t numerator, int32_t denominator) {
   return negative ? -static_cast<int32_t>(quotient) : static_cast<int32_t>(quotient);
 }
 
+int32_t ScaleForDpi(int32_t dpi) {
+  return MulDivRound(dpi, 100, 96);
+}
+
 int32_t FittingScale(int32_t scale, SIZE units, SIZE work_area) {
   auto fits = [&](int32_t percent) {
     return MulDivRound(units.cx, percent, 100) <= work_area.cx &&
            MulDivRound(units.cy, percent, 100) <= work_area.cy;
   };
-  if (scale <= 100 || fits(scale))
+  if (scale <= kMinFittedScale || fits(scale))
     return scale;
+  // The next step below `scale` in each range: quarters above 100, then
+  // fifths of ten down to the floor.
   for (int32_t percent = (scale - 1) / 25 * 25; percent > 100; percent -= 25) {
     if (fits(percent))
       return percent;
   }
-  return 100;
+  const int32_t below_hundred = scale > 100 ? 100 : (scale - 1) / 5 * 5;
+  for (int32_t percent = below_hundred; percent > kMinFittedScale; percent -= 5) {
+    if (fits(percent))
+      return percent;
+  }
+  return kMinFittedScale;
+}
+
+int32_t ScaleChange::Length(int32_t pixels) const {
+  if (IsNone() || pixels == std::numeric_limits<int32_t>::min())
+    return pixels;
+  // On the magnitude, where MulDivRound's -1 can only mean "outside 32 bits".
+  const int32_t magnitude = MulDivRound(pixels < 0 ? -pixels : pixels, to, from);
+  if (magnitude < 0)
+    return pixels;
+  return pixels < 0 ? -magnitude : magnitude;
+}
+
+int32_t ScaleChange::Extent(int32_t pixels, int32_t limit) const {
+  if (pixels <= 0 || pixels >= limit)
+    return pixels;
+  return Length(pixels);
+}
+
+Rect ScaleChange::Edges(const Rect& rect) const {
+  const int64_t raw_width = static_cast<int64_t>(rect.right) - rect.left;
+  const int64_t raw_height = static_cast<int64_t>(rect.bottom) - rect.top;
+  const int32_t left = Length(rect.left);
+  const int32_t top = Length(rect.top);
+  const int32_t width = Length(static_cast<int32_t>(raw_width));
+  const int32_t height = Length(static_cast<int32_t>(raw_height));
+  return Rect(left, top, static_cast<int32_t>(static_cast<int64_t>(left) + width),
+              static_cast<int32_t>(static_cast<int64_t>(top) + height));
+}
+
+Size ScaleChange::Pair(const Size& size) const {
+  return Size{Length(size.width), Length(size.height)};
+}
+
+Point ScaleChange::Offset(const Point& point) const {
+  return Point{Length(point.x), Length(point.y)};
 }
 
 DpiManager* DpiManager::GetInstance() {
@@ -48,7 +94,7 @@ DpiManager* DpiManager::GetInstance() {
 void DpiManager::SetScaleFromDpi(int32_t dpi) {
   if (!dpi_aware_ || !IsPlausibleDpi(dpi))
     return;
-  scale_ = MulDivRound(dpi, 100, 96);
+  scale_ = ScaleForDpi(dpi);
 }
 
 void DpiManager::SetScale(int32_t percent) {

@@ -16,6 +16,8 @@
 
 #include <functional>
 
+#include "ui/render/geometry.h"
+
 namespace ui {
 
 // length * numerator / denominator rounded to the nearest integer, halves
@@ -33,12 +35,45 @@ inline bool IsPlausibleDpi(int32_t dpi) {
   return dpi >= kMinDpi && dpi <= kMaxDpi;
 }
 
+// The scale (percent) of a display resolution: dpi * 100 / 96, rounded.
+int32_t ScaleForDpi(int32_t dpi);
+
+// The smallest scale the fitting goes down to: below it text is too small to
+// read, so a work area smaller still cuts the window rather than the text.
+constexpr int32_t kMinFittedScale = 75;
+
 // The scale (percent) at which a window of `units` (skin units) fits inside
-// `work_area` (pixels): `scale` itself when the window fits there or `scale`
-// is at most 100, else the largest multiple of 25 below it at which it fits,
-// never below 100. A laptop at 150 % whose main window would be taller than
-// its screen so gets 125 %.
+// `work_area` (pixels): `scale` itself when the window fits there, else the
+// largest step below it at which it fits. The steps are the multiples of 25
+// down to 100, then the multiples of 5 down to kMinFittedScale; when none
+// fits, kMinFittedScale (or `scale` when that is smaller already). A laptop
+// at 150 % whose main window would be taller than its screen so gets 125 %;
+// a 1366 x 768 screen at 100 % gets 90 %.
 int32_t FittingScale(int32_t scale, SIZE units, SIZE work_area);
+
+// A change of the process's scale from one percent to another, applied to
+// lengths already in pixels at `from`: how laid-out windows follow a DPI
+// change without being built again. Plain arithmetic, no state.
+struct ScaleChange {
+  int32_t from = 100;
+  int32_t to = 100;
+
+  // Nothing to do: the same scale, or one that is not a scale.
+  bool IsNone() const { return from == to || from <= 0 || to <= 0; }
+  // pixels * to / from, rounded as MulDivRound, negative values symmetric;
+  // the input when IsNone or the result leaves 32 bits.
+  int32_t Length(int32_t pixels) const;
+  // A length that may be a sentinel: only values above 0 and below `limit`
+  // change (sizes use -1 and -2 for stretch and auto, and a huge default for
+  // "no limit").
+  int32_t Extent(int32_t pixels, int32_t limit) const;
+  // As DpiManager::ScaleRect does it, which built every rectangle a skin
+  // gives (margins and paddings too): left and top as lengths, then the old
+  // width and height as lengths added to them.
+  ui::Rect Edges(const ui::Rect& rect) const;
+  ui::Size Pair(const ui::Size& size) const;
+  ui::Point Offset(const ui::Point& point) const;
+};
 
 class DpiManager {
  public:

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/core/dpi_manager.h"
 #include "ui/core/image_info.h"
@@ -125,6 +126,22 @@ void Image::ClearCache() {
   playing = false;
   image.reset();
   played_loops = 0;
+}
+
+void Image::FollowScaleChange() {
+  if (descriptor.dest.left == -1 && descriptor.dest.top == -1 && descriptor.dest.right == -1 &&
+      descriptor.dest.bottom == -1)
+    return;
+  const std::wstring text = descriptor.descriptor;
+  const int32_t frame = current_frame;
+  const bool was_playing = playing;
+  const int32_t loops = played_loops;
+  std::shared_ptr<ImageInfo> decoded = image;
+  SetDescriptor(text);
+  image = std::move(decoded);
+  current_frame = frame;
+  playing = was_playing;
+  played_loops = loops;
 }
 
 void Image::SetDescriptor(const std::wstring& text) {

@@ -64,6 +64,10 @@ class Image {
   // The cache cleared and the descriptor made again from a skin's image
   // text (a bare file name or "file='...' dest='...' ...").
   void SetDescriptor(const std::wstring& text);
+  // After a change of the process's scale: a descriptor whose destination
+  // was scaled is parsed again from its text, so it holds the destination at
+  // the new scale (the decoded picture is independent of the scale).
+  void FollowScaleChange();
 
   ImageDescriptor descriptor;
   std::shared_ptr<ImageInfo> image;

@@ -143,21 +143,19 @@ bool UiGlobals::IsConfiguredFontFaceUsable(int index) {
   return index >= 0 && index < 6 && Registry().usable[index];
 }
 
-HFONT UiGlobals::AddFont(const std::wstring& id_in,
-                         const std::wstring& face,
-                         int size,
-                         bool bold,
-                         bool underline,
-                         bool italic,
-                         bool is_default) {
-  FontRegistry& registry = Registry();
-  const std::wstring id = id_in.empty() ? std::to_wstring(registry.fonts.size()) : id_in;
-  const std::wstring resolved =
-      ResolveFontFace(face, bold, italic, AliasFaces(0), AliasFaces(3), Fallback());
+namespace {
 
+// The entry's two fonts for a face already resolved, `units` (skin pixels)
+// at the process's current scale; null when neither the face nor the last
+// resort makes them.
+std::unique_ptr<FontEntry> MakeFontEntry(const std::wstring& resolved,
+                                         int units,
+                                         bool bold,
+                                         bool underline,
+                                         bool italic) {
   LOGFONTW logfont = StockLogFont();
   CopyFace(resolved, &logfont);
-  const int scaled = DpiManager::GetInstance()->ScaleInt(size);
+  const int scaled = DpiManager::GetInstance()->ScaleInt(units);
   logfont.lfHeight = -scaled;
   if (bold)
     logfont.lfWeight += 700;
@@ -176,15 +174,34 @@ HFONT UiGlobals::AddFont(const std::wstring& id_in,
     entry->gdiplus_font.reset();
     // The size as given, in points: the sans-serif family is the last
     // resort, not a faithful copy.
-    if (!MakeSansSerifFonts(size, bold, underline, italic, &entry->font, &entry->gdiplus_font))
+    if (!MakeSansSerifFonts(units, bold, underline, italic, &entry->font, &entry->gdiplus_font))
       return nullptr;
   }
   entry->face = resolved;
+  entry->units = units;
   entry->size = scaled;
   entry->bold = bold;
   entry->underline = underline;
   entry->italic = italic;
+  return entry;
+}
 
+}  // namespace
+
+HFONT UiGlobals::AddFont(const std::wstring& id_in,
+                         const std::wstring& face,
+                         int size,
+                         bool bold,
+                         bool underline,
+                         bool italic,
+                         bool is_default) {
+  FontRegistry& registry = Registry();
+  const std::wstring id = id_in.empty() ? std::to_wstring(registry.fonts.size()) : id_in;
+  const std::wstring resolved =
+      ResolveFontFace(face, bold, italic, AliasFaces(0), AliasFaces(3), Fallback());
+  std::unique_ptr<FontEntry> entry = MakeFontEntry(resolved, size, bold, underline, italic);
+  if (!entry)
+    return nullptr;
   if (registry.fonts.count(id) != 0)
     return nullptr;
   HFONT font = entry->font;
@@ -192,6 +209,21 @@ HFONT UiGlobals::AddFont(const std::wstring& id_in,
   if (is_default)
     registry.default_id = id;
   return font;
+}
+
+void UiGlobals::RescaleFonts() {
+  for (auto& named : Registry().fonts) {
+    FontEntry* entry = named.second.get();
+    std::unique_ptr<FontEntry> fresh =
+        MakeFontEntry(entry->face, entry->units, entry->bold, entry->underline, entry->italic);
+    if (!fresh)
+      continue;  // the old size is better than no text
+    // The entry stays where it is (texts hold its id, the render context
+    // may hold it); the old fonts go with `fresh`.
+    std::swap(entry->font, fresh->font);
+    entry->gdiplus_font.swap(fresh->gdiplus_font);
+    entry->size = fresh->size;
+  }
 }
 
 FontEntry* UiGlobals::GetFont(const std::wstring& id) {

@@ -25,8 +25,10 @@ struct FontEntry {
   HFONT font = nullptr;
   // The face after the aliases "system" and "button" were resolved.
   std::wstring face;
-  // Pixels, after DPI scaling.
+  // Pixels, after DPI scaling; `units` as the skin gave it (pixels at
+  // 96 dpi), from which a change of scale makes the fonts again.
   int size = 0;
+  int units = 0;
   bool bold = false;
   bool underline = false;
   bool italic = false;

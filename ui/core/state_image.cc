@@ -107,6 +107,16 @@ Image* StateImageMap::GetEstimateImage(StateImageType type) {
   return nullptr;
 }
 
+void StateImage::FollowScaleChange() {
+  for (auto& entry : images_)
+    entry.second.FollowScaleChange();
+}
+
+void StateImageMap::FollowScaleChange() {
+  for (auto& entry : sets_)
+    entry.second.FollowScaleChange();
+}
+
 void StateImageMap::ClearCache() {
   for (auto& entry : sets_)
     entry.second.ClearCache();

@@ -92,6 +92,9 @@ class StateImage {
   // Draws the pictures for `state` through the owner, with the owner's hot
   // fade; false (nothing drawn) without an owner.
   bool PaintStatusImage(IRenderContext* context, ControlState state, const std::wstring& modifier);
+  // Each picture follows a change of the process's scale
+  // (Image::FollowScaleChange).
+  void FollowScaleChange();
   void SetOwner(StateImageOwner* owner) { owner_ = owner; }
   StateImageOwner* GetOwner() const { return owner_; }
   void ClearCache();
@@ -116,6 +119,7 @@ class StateImageMap {
   // file, to size a control by; null when none does.
   Image* GetEstimateImage(StateImageType type);
   void ClearCache();
+  void FollowScaleChange();
 
  private:
   std::map<StateImageType, StateImage> sets_;

@@ -59,15 +59,29 @@ class UiGlobals {
   static void Shutdown();
   static bool IsStarted();
 
-  // The size in skin units of the largest window the program shows. Startup
-  // lowers the process's scale (to a multiple of 25 %, never below 100 %)
-  // when that window scaled for the primary monitor would not fit inside the
-  // monitor's work area; {0, 0} (the default) leaves the scale alone.
+  // The size in skin units of the largest window the program shows (with
+  // its shadow). The process's scale is lowered (FittingScale) as far as
+  // that window needs to fit inside the work area of the monitor that
+  // decides: at Startup the primary one (where a window opens), then the
+  // monitor of the window that asks (FitScaleToMonitorOf). {0, 0} (the
+  // default) leaves the scale at the monitor's DPI.
   static void SetWindowSizeToFit(SIZE units);
-  // The DPI Startup takes instead of the primary monitor's, for tests and
-  // screenshot tools showing another display scale; 0 restores the
-  // monitor's.
+  // The DPI taken instead of any monitor's, for tests and screenshot tools
+  // showing another display scale; 0 restores the monitors'.
   static void SetSystemDpiOverride(int32_t dpi);
+  // The scale for `monitor` at `dpi` (0: the monitor's own DPI), fitted for
+  // the window of SetWindowSizeToFit to its work area.
+  static int32_t ScaleForMonitor(HMONITOR monitor, int32_t dpi);
+  // Makes the process's scale the one for the monitor `window` is on (at
+  // `dpi`, 0 for the monitor's own): the start of a window, and every DPI
+  // change. Nothing happens while not DPI-aware or when the scale stays.
+  static void FitScaleToMonitorOf(HWND window, int32_t dpi);
+  // The process's scale := `percent`, and everything made at the old scale
+  // follows: the named fonts are made again, and every window takes its
+  // lengths, images, shadow and size to the new scale and lays out again.
+  static void ChangeScale(int32_t percent);
+  // The named fonts made again at the current scale, each entry in place.
+  static void RescaleFonts();
   static IRenderFactory* GetRenderFactory();
 
   // Drops the named fonts, colours and classes, the decoded images of every

@@ -33,8 +33,6 @@ struct Lifecycle {
   UiGlobals::ErrorReporter reporter;
   std::wstring default_text_color = L"textdefaultcolor";
   std::wstring default_disabled_text_color = L"textdefaultdisablecolor";
-  SIZE window_to_fit = {0, 0};
-  int32_t dpi_override = 0;
 };
 
 Lifecycle& L() {
@@ -59,53 +57,7 @@ void BecomeDpiAware() {
   dpi->SetDpiAware(done);
 }
 
-int32_t ReadSystemDpi() {
-  if (L().dpi_override > 0)
-    return L().dpi_override;
-  if (IsWindows6OrGreater(2)) {
-    const User32Entries::GetDpiForMonitorFn for_monitor = User32Entries::Get().get_dpi_for_monitor;
-    HMONITOR monitor = ::MonitorFromPoint(POINT{1, 1}, MONITOR_DEFAULTTONEAREST);
-    UINT x = 96, y = 96;
-    if (for_monitor && for_monitor(monitor, 0, &x, &y))
-      return static_cast<int32_t>(x);
-    return 96;
-  }
-  HDC screen = ::GetDC(nullptr);
-  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
-  ::ReleaseDC(nullptr, screen);
-  return dpi;
-}
-
-// The primary monitor's work area, as its size.
-SIZE PrimaryWorkArea() {
-  MONITORINFO info = {};
-  info.cbSize = sizeof(info);
-  HMONITOR monitor = ::MonitorFromPoint(POINT{1, 1}, MONITOR_DEFAULTTOPRIMARY);
-  if (!::GetMonitorInfoW(monitor, &info))
-    return SIZE{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-  return SIZE{info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top};
-}
-
-// Before any font or skin is made at the monitor's scale: a window larger
-// than the screen would be cut at the bottom with its lower rows out of
-// reach.
-void FitScaleToWorkArea() {
-  DpiManager* dpi = DpiManager::GetInstance();
-  const SIZE units = L().window_to_fit;
-  if (!dpi->IsDpiAware() || units.cx <= 0 || units.cy <= 0)
-    return;
-  dpi->SetScale(FittingScale(dpi->GetScale(), units, PrimaryWorkArea()));
-}
-
 }  // namespace
-
-void UiGlobals::SetWindowSizeToFit(SIZE units) {
-  L().window_to_fit = units;
-}
-
-void UiGlobals::SetSystemDpiOverride(int32_t dpi) {
-  L().dpi_override = dpi;
-}
 
 void UiGlobals::Startup(const std::wstring& resource_root,
                         CreateControlCallback create_control,
@@ -115,9 +67,13 @@ void UiGlobals::Startup(const std::wstring& resource_root,
   SetResourcePath(resource_root + theme_folder);
   SetCreateControlCallback(std::move(create_control));
   BecomeDpiAware();
-  if (DpiManager::GetInstance()->IsDpiAware())
-    DpiManager::GetInstance()->SetScaleFromDpi(ReadSystemDpi());
-  FitScaleToWorkArea();
+  // Before any font or skin is made: the primary monitor, where a window
+  // opens, decides first; each window checks its own monitor once it is
+  // placed (FitScaleToMonitorOf).
+  if (DpiManager::GetInstance()->IsDpiAware()) {
+    HMONITOR primary = ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    DpiManager::GetInstance()->SetScale(ScaleForMonitor(primary, 0));
+  }
   if (!L().gdiplus)
     L().gdiplus = std::make_unique<GdiplusSession>();
   ProbeConfiguredFontFaces();

@@ -43,6 +43,7 @@ class Box;
 class Control;
 class IRenderContext;
 class ShadowBox;
+struct ScaleChange;
 struct EventArgs;
 
 // Posted by a box after it queued a removed child: the window deletes the
@@ -243,6 +244,12 @@ class Window : public virtual pbase::SupportWeakCallback {
   Control* AttachShadow(Control* root);
   ShadowBox* GetShadowBox() const { return shadow_.box; }
   Shadow& shadow() { return shadow_; }
+
+  // After a change of the process's scale (UiGlobals::ChangeScale): the
+  // window's own lengths, its shadow and its tree follow `change`, the
+  // native window takes its new size round the same centre (kept inside its
+  // monitor's work area) and everything is laid out and painted again.
+  void FollowScaleChange(const ScaleChange& change);
 
   // Layout and painting.
   // Set by a control's RelayoutSelf: the next paint lays the tree out.

@@ -25,12 +25,6 @@ constexpr UINT kWmDpiChanged = 0x02E0;
 constexpr size_t kMaxReportedPath = 259;
 const wchar_t* const kCaptionButtons[] = {L"closebtn", L"minbtn", L"maxbtn", L"restorebtn"};
 
-Rect Scaled(const Rect& rect) {
-  RECT r = rect.ToRECT();
-  DpiManager::GetInstance()->ScaleRect(&r);
-  return Rect(r);
-}
-
 // Whether a press on `control` inside the caption strip drags the window.
 // Buttons (and the classes made from them: check boxes, options) take their
 // own press wherever their click is handled, and a rich edit lets its text be
@@ -389,15 +383,11 @@ LRESULT WindowImplBase::OnDpiChanged(UINT, WPARAM wparam, LPARAM, bool& handled)
   // ones across and down, changes nothing.
   if (!IsPlausibleDpi(LOWORD(wparam)) || LOWORD(wparam) != HIWORD(wparam))
     return 0;
-  DpiManager* dpi = DpiManager::GetInstance();
-  if (dpi->IsDpiAware())
-    dpi->SetScaleFromDpi(LOWORD(wparam));
-  if (IsShadowAttached() && GetShadowBox()) {
-    const Rect corner = shadow().corner;
-    shadow().scaled_corner = Scaled(corner);
-    shadow().padding = shadow().scaled_corner;
-    GetShadowBox()->GetLayout()->SetPadding(corner, true);
-  }
+  // The new DPI is fitted like the start's, to the work area of the monitor
+  // the window is on now, and every window follows. The suggested rectangle
+  // is not read: it is the system's size for the unfitted scale, and a
+  // pointer from another process.
+  UiGlobals::FitScaleToMonitorOf(GetHWND(), LOWORD(wparam));
   return 0;
 }
 
