@@ -95,9 +95,13 @@ void MainForm::RefreshGameButton() {
   // A report still waiting belongs to the page shown until now; the next
   // page's first report is drawn at once.
   check_pacer_.Restart();
+  const int32_t shown_before = asset_tabs_->GetCurSel();
   asset_tabs_->SelectItem(decision.page);
-  if (MainComponents::TabAsset* page = ShownAssetPage(asset_tabs_))
+  if (MainComponents::TabAsset* page = ShownAssetPage(asset_tabs_)) {
+    if (asset_tabs_->GetCurSel() != shown_before)
+      page->TakeStoreState();
     page->RefreshTexts();
+  }
 }
 
 bool MainForm::OnGameButtonClick(ui::EventArgs* args) {

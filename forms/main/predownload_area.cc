@@ -93,6 +93,9 @@ void MainForm::ShowPreDownloadSizes(int64_t total, int64_t done) {
 }
 
 void MainForm::SetPreDownloadPaused(LPARAM paused) {
+  // The player's pause belongs to the pre-download whichever of its pages
+  // is shown: the flow reads it to decide whether to start it again.
+  store_->preDownloadPaused = PipelineHooks::DownloadsPaused();
   if (MainComponents::TabPreDlcDownload* page = ShownProgressPage(predownload_tabs_))
     page->SetPaused(static_cast<int32_t>(paused));
 }

@@ -21,6 +21,8 @@
 #include "app/data/settings_files.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
+#include "app/pipeline_hooks.h"
+#include "app/store_download_events.h"
 #include "base/thread_registry.h"
 #include "forms/main/notify_tray_data.h"
 #include "forms/main/pages/game_button_rules.h"
@@ -48,6 +50,7 @@
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window_messages.h"
+#include "update/download/download_events.h"
 #include "update/patch/binpatch.h"
 
 namespace test {
@@ -1038,6 +1041,152 @@ std::filesystem::path ResourcesWithMainSkin(const std::string& prefix,
                 root / "themes" / "default" / "global.xml");
   std::ofstream(root / "themes" / "default" / "main" / "skin.xml") << main_skin;
   return root;
+}
+
+// The main window clicked with the real pointer, its store hearing the
+// process's one download manager as the launcher's store does: a pause or
+// resume is a toggle on thread 1 whose report comes back to the window.
+class MainFormPauseTest : public MainFormTest {
+ protected:
+  void SetUp() override {
+    ui::TestSeam::SetEnabledForTesting(true);
+    SetDownloadEvents(&events_);
+    MainFormTest::SetUp();
+  }
+  void TearDown() override {
+    if (threads_) {
+      threads_->RunOn(1, [] {
+        if (PipelineHooks::DownloadsPaused())
+          PipelineHooks::ResumeTransfers();
+      });
+    }
+    MainFormTest::TearDown();
+    SetDownloadEvents(nullptr);
+    ui::TestSeam::SetEnabledForTesting(false);
+  }
+
+  // Sets the downloads held or running on thread 1, as the player's toggle
+  // does, and lets the report reach the window.
+  void HoldDownloads(bool held) {
+    threads_->RunOn(1, [held] {
+      if (held != PipelineHooks::DownloadsPaused())
+        held ? PipelineHooks::PauseAllTransfers() : PipelineHooks::ResumeTransfers();
+    });
+    DrainReports();
+  }
+  // Everything thread 1 posted to the window so far has been handled.
+  void DrainReports() {
+    threads_->Drain(1);
+    threads_->Drain(0);
+  }
+  // Waits until the window's tree reads the same twice (a page slid in).
+  bool WaitTreeAtRest() {
+    std::string last;
+    return WaitUntil([&] {
+      std::string tree;
+      if (!seam::Sync(hwnd_) || !seam::Ask(hwnd_, seam::kTree, &tree))
+        return false;
+      const bool same = tree == last;
+      last = tree;
+      if (!same)
+        ::Sleep(50);
+      return same;
+    });
+  }
+  void ShowAssetPage(int32_t type) {
+    store_.published.SetCurrent(type, 1);
+    Send(LauncherMessage::kRefreshState);
+  }
+
+  StoreDownloadEvents events_{&store_};
+};
+
+// The flow's reports reach only the page shown. The player clicks the
+// download page's pause button, and the report of that toggle comes while
+// the check page is shown: the download page, shown again, has its button
+// usable with the look of the downloads as they now stand (the play look
+// while held), not disabled with the look from before the click.
+TEST_F(MainFormPauseTest, ADownloadPageShownAgainTakesThePauseReportItMissed) {
+  const struct {
+    const char* what;
+    bool held_before;
+    bool held_after;
+    const wchar_t* look;  // in the file of the button's normal image
+  } cases[] = {
+      {"pause", false, true, L"_Play_"},
+      {"resume", true, false, L"_Pause_"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowAssetPage(5);
+    HoldDownloads(c.held_before);
+    ASSERT_TRUE(WaitTreeAtRest());
+    // Thread 1 takes the toggle only once the page has changed.
+    pbase::test::Event go_on;
+    pbase::ThreadRegistry::PostTask(1, [&go_on] { go_on.Wait(); });
+    const bool clicked = real_input::ClickControl(hwnd_, "btn_download_ctrl");
+    ShowAssetPage(2);
+    go_on.Signal();
+    ASSERT_TRUE(clicked);
+    DrainReports();
+    threads_->RunOn(1, [&] { EXPECT_EQ(c.held_after, PipelineHooks::DownloadsPaused()); });
+    ShowAssetPage(5);
+    threads_->RunOn(0, [&] {
+      auto* page = dynamic_cast<MainComponents::TabAssetDownload*>(
+          form_->asset_tabs()->GetItemAt(MainComponents::kAssetPageDownload));
+      ASSERT_NE(nullptr, page);
+      ASSERT_EQ(MainComponents::kAssetPageDownload, form_->asset_tabs()->GetCurSel());
+      ui::Button* button = page->pause_button();
+      ASSERT_NE(nullptr, button);
+      EXPECT_TRUE(button->IsEnabled());
+      ui::Image* image =
+          button->GetStateImages().Get(ui::kStateImageBackground)->Find(ui::kControlStateNormal);
+      ASSERT_NE(nullptr, image);
+      EXPECT_NE(std::wstring::npos, image->descriptor.file.find(c.look))
+          << test::Narrow(image->descriptor.file);
+    });
+  }
+}
+
+// A pause or resume of the running pre-download is the player's wish about
+// the pre-download whichever of its pages is shown: the flow reads it back
+// from the store to decide whether to start the pre-download again. Its
+// progress page, shown afterwards, shows the downloads as they stand.
+TEST_F(MainFormPauseTest, APreDownloadPauseReachesTheStoreWhicheverPageIsShown) {
+  const struct {
+    const char* what;
+    WPARAM shown_page;
+    bool held;
+    const wchar_t* look;
+  } cases[] = {
+      {"paused, the start page shown", MainComponents::kPreDownloadPageBefore, true, L"btnStart"},
+      {"resumed, the start page shown", MainComponents::kPreDownloadPageBefore, false, L"btnPause"},
+      {"paused, the finished page shown", MainComponents::kPreDownloadPageFinish, true, L"btnStart"},
+      {"resumed, the progress page shown", MainComponents::kPreDownloadPageDownload, false,
+       L"btnPause"},
+  };
+  store_.published.SetCurrent(7, 1);
+  store_.published.SetPreDownload(true, 5);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Send(LauncherMessage::kPreDownloadStatus, c.shown_page, 1);
+    HoldDownloads(c.held);
+    EXPECT_EQ(c.held, store_.preDownloadPaused.load());
+    Send(LauncherMessage::kPreDownloadStatus, MainComponents::kPreDownloadPageDownload, 1);
+    threads_->RunOn(0, [&] {
+      auto* page = dynamic_cast<MainComponents::TabPreDlcDownload*>(
+          form_->predownload_tabs()->GetItemAt(MainComponents::kPreDownloadPageDownload));
+      ASSERT_NE(nullptr, page);
+      ui::Button* button = page->pause_button();
+      ASSERT_NE(nullptr, button);
+      EXPECT_TRUE(button->IsEnabled());
+      ui::Image* image =
+          button->GetStateImages().Get(ui::kStateImageBackground)->Find(ui::kControlStateNormal);
+      ASSERT_NE(nullptr, image);
+      EXPECT_NE(std::wstring::npos, image->descriptor.file.find(c.look))
+          << test::Narrow(image->descriptor.file);
+    });
+  }
 }
 
 class BareMainFormTest : public MainFormTest {

@@ -8,7 +8,9 @@
 // the layout's width and asks for an ellipsis may end in one, and never in
 // an area whose few words are all the player gets of a state (below). A
 // panel around an animated text keeps its place and size while the text
-// animates.
+// animates. A scrolling view whose content is taller than the view shows its
+// scroll bar. The pre-download area's pages keep one block in one place, in
+// the game button's column, holding all they show.
 //
 // One process per tool and scale, all started at once before the first case
 // (their windows wait on fades and slides far more than they compute, and
@@ -16,6 +18,7 @@
 // then reads its two runs.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -111,6 +114,36 @@ void CollectCutTexts(const Json::Value& node,
     CollectCutTexts(child, where, cut, whole);
 }
 
+// Appends a line for each shown scrolling box of `node`'s subtree whose
+// content is taller than the box while its vertical bar is not shown: the
+// player sees a view cut at its bottom edge and nothing that says there is
+// more.
+void CollectHiddenOverflow(const Json::Value& node,
+                           const std::string& where,
+                           std::vector<std::string>* hidden) {
+  if (!node.isObject() || !node["visible"].asBool())
+    return;
+  if (node.isMember("vbarshown") && !node["vbarshown"].asBool()) {
+    bool any = false;
+    int top = 0;
+    int bottom = 0;
+    for (const Json::Value& child : node["children"]) {
+      if (!child.isObject() || !child["visible"].asBool())
+        continue;
+      top = any ? std::min(top, child["rect"][1].asInt()) : child["rect"][1].asInt();
+      bottom = any ? std::max(bottom, child["rect"][3].asInt()) : child["rect"][3].asInt();
+      any = true;
+    }
+    if (any && bottom - top > Height(node["rect"])) {
+      hidden->push_back(where + ": " + node["name"].asString() + " holds " +
+                        std::to_string(bottom - top) + " of content in " +
+                        std::to_string(Height(node["rect"])) + " with no scroll bar shown");
+    }
+  }
+  for (const Json::Value& child : node["children"])
+    CollectHiddenOverflow(child, where, hidden);
+}
+
 // The first shown control named `name` in `node`'s subtree, or null.
 const Json::Value* FindShown(const Json::Value& node, const std::string& name) {
   if (!node.isObject() || !node["visible"].asBool())
@@ -159,6 +192,100 @@ void CollectJumpingPanels(const std::wstring& folder,
                        " with no dots and " + text((*at_longest)["rect"]) + " with three");
   }
 }
+
+bool Inside(const Json::Value& inner, const Json::Value& outer) {
+  return inner[0].asInt() >= outer[0].asInt() && inner[1].asInt() >= outer[1].asInt() &&
+         inner[2].asInt() <= outer[2].asInt() && inner[3].asInt() <= outer[3].asInt();
+}
+
+std::string RectText(const Json::Value& rect) {
+  return std::to_string(rect[0].asInt()) + "," + std::to_string(rect[1].asInt()) + " " +
+         std::to_string(Width(rect)) + "x" + std::to_string(Height(rect));
+}
+
+// Appends a line for each shown control of `node`'s subtree that reaches
+// out of `bounds`.
+void CollectOutside(const Json::Value& node,
+                    const Json::Value& bounds,
+                    const std::string& where,
+                    std::vector<std::string>* outside) {
+  for (const Json::Value& child : node["children"]) {
+    if (!child.isObject() || !child["visible"].asBool())
+      continue;
+    if (!Inside(child["rect"], bounds)) {
+      outside->push_back(where + ": " + child["class"].asString() + " " +
+                         child["name"].asString() + " at " + RectText(child["rect"]) +
+                         " reaches out of the block at " + RectText(bounds));
+    }
+    CollectOutside(child, bounds, where, outside);
+  }
+}
+
+// The pre-download area's pages, shot as "page-LANGUAGE-predlc-*.json": each
+// shows its content in one block ("box_predlc") that keeps its place and
+// size from page to page (the offer turning into the download moves
+// nothing), lies in the area, in the game button's column (its right edge
+// on the button's, its left edge not left of the button's), and holds
+// everything the page shows; the hint
+// panel of the offer and of the download has one place and width.
+struct PreDownloadBlocks {
+  // Per language and scale: the first page's block and panel, and which
+  // page they came from.
+  struct First {
+    std::string page;
+    Json::Value block;
+    Json::Value panel;
+    std::string panel_page;
+  };
+  std::map<std::string, First> first;
+  std::vector<std::string> faults;
+
+  void Check(const std::wstring& name, const Json::Value& root, int scale) {
+    const std::string file = test::Narrow(name);
+    const std::string kMark = "-predlc-";
+    const size_t mark = file.find(kMark);
+    if (file.rfind("page-", 0) != 0 || mark == std::string::npos)
+      return;
+    const std::string where = file + " at " + std::to_string(scale) + "%";
+    const std::string key = file.substr(0, mark) + "@" + std::to_string(scale);
+    const std::string page = file.substr(mark + kMark.size());
+    const Json::Value* area = FindShown(root, "tab_predlc");
+    const Json::Value* block = area ? FindShown(*area, "box_predlc") : nullptr;
+    const Json::Value* game = FindShown(root, "btn_game");
+    if (!area || !block || !game) {
+      faults.push_back(where + ": no area, block or game button");
+      return;
+    }
+    const Json::Value& rect = (*block)["rect"];
+    const Json::Value& button = (*game)["rect"];
+    if (!Inside(rect, (*area)["rect"]))
+      faults.push_back(where + ": the block at " + RectText(rect) + " is not inside the area at " +
+                       RectText((*area)["rect"]));
+    // The button grows to the left with a long text; its right edge stays.
+    if (rect[0].asInt() < button[0].asInt() || rect[2].asInt() != button[2].asInt())
+      faults.push_back(where + ": the block at " + RectText(rect) +
+                       " is not in the game button's column at " + RectText(button));
+    CollectOutside(*block, rect, where, &faults);
+    auto found = first.find(key);
+    if (found == first.end()) {
+      found = first.emplace(key, First{page, rect, Json::Value(), ""}).first;
+    } else if (found->second.block != rect) {
+      faults.push_back(where + ": the block is at " + RectText(rect) + ", on " +
+                       found->second.page + " at " + RectText(found->second.block));
+    }
+    if (const Json::Value* panel = FindShown(*block, "box_hint")) {
+      const Json::Value& span = (*panel)["rect"];
+      First& seen = found->second;
+      if (seen.panel_page.empty()) {
+        seen.panel = span;
+        seen.panel_page = page;
+      } else if (span[0] != seen.panel[0] || span[2] != seen.panel[2]) {
+        faults.push_back(where + ": the hint panel spans " + RectText(span) + ", on " +
+                         seen.panel_page + " " + RectText(seen.panel));
+      }
+    }
+  }
+};
 
 const Tool kTools[] = {{"MainPages", TVL_PAGE_SHOTS},
                        {"Settings", TVL_SETTING_SHOTS},
@@ -219,6 +346,8 @@ std::map<std::string, std::unique_ptr<ToolRun>> TextFitTest::runs_;
 TEST_P(TextFitTest, EveryLabelFitsInEveryLanguageAt100And150Percent) {
   std::vector<std::string> cut;
   std::vector<std::string> jumping;
+  PreDownloadBlocks blocks;
+  std::vector<std::string> hidden;
   for (int scale : kScales) {
     ToolRun& run = Run(GetParam(), scale);
     test::TempDir& out = run.out;
@@ -234,6 +363,8 @@ TEST_P(TextFitTest, EveryLabelFitsInEveryLanguageAt100And150Percent) {
       ASSERT_TRUE(tree["root"].isObject()) << where;
       CollectCutTexts(tree["root"], where, &cut);
       CollectJumpingPanels(out.path(), name, where, &jumping);
+      blocks.Check(name, tree["root"], scale);
+      CollectHiddenOverflow(tree["root"], where, &hidden);
     }
   }
   std::string report;
@@ -244,6 +375,14 @@ TEST_P(TextFitTest, EveryLabelFitsInEveryLanguageAt100And150Percent) {
   for (const std::string& line : jumping)
     jumps += line + "\n";
   EXPECT_TRUE(jumping.empty()) << "panels that change with an animated text:\n" << jumps;
+  std::string moved;
+  for (const std::string& line : blocks.faults)
+    moved += line + "\n";
+  EXPECT_TRUE(blocks.faults.empty()) << "pre-download blocks out of place:\n" << moved;
+  std::string unseen;
+  for (const std::string& line : hidden)
+    unseen += line + "\n";
+  EXPECT_TRUE(hidden.empty()) << "views cut with no scroll bar:\n" << unseen;
 }
 
 INSTANTIATE_TEST_SUITE_P(

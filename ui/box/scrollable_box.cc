@@ -35,6 +35,10 @@ bool g_first_paint_pass_pending = true;
     fields->Add("scrolly", pos.height);
     fields->Add("scrollrangex", range.width);
     fields->Add("scrollrangey", range.height);
+    // Whether the player sees that there is more: a bar that hides until
+    // the pointer comes over the box is not shown.
+    if (ScrollBar* bar = box->GetVerticalScrollBar())
+      fields->AddBool("vbarshown", bar->IsVisible());
   });
   return true;
 }();

@@ -29,6 +29,10 @@ class TabAsset : public ui::VBox {
   // Re-applies the language texts and resets what the page shows; run on
   // the page the main window has just selected.
   virtual void RefreshTexts() {}
+  // Run before RefreshTexts when the page is shown after another one: the
+  // flow's reports reach only the shown page, so the page takes from the
+  // store what it missed while hidden.
+  virtual void TakeStoreState() {}
 
   // The page's skin, relative to the skin root.
   static constexpr wchar_t kSkin[] = L"main/tab_asset_none.xml";

@@ -78,6 +78,10 @@ void TabAssetDownload::RefreshTexts() {
   }
 }
 
+void TabAssetDownload::TakeStoreState() {
+  SetPaused(PipelineHooks::DownloadsPaused());
+}
+
 void TabAssetDownload::SetSpeed(int32_t remaining_seconds, double bytes_per_second) {
   remaining_seconds_ = remaining_seconds;
   speed_ = bytes_per_second;

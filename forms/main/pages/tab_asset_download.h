@@ -32,6 +32,9 @@ class TabAssetDownload : public TabAsset {
   void InitControls() override;
   void ReleaseControls() override;
   void RefreshTexts() override;
+  // The pause button as the downloads stand: a pause or resume report that
+  // came while another page was shown left it disabled with the old look.
+  void TakeStoreState() override;
 
   // Stores a speed report and rebuilds the three texts.
   void SetSpeed(int32_t remaining_seconds, double bytes_per_second);

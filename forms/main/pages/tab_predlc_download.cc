@@ -158,7 +158,6 @@ bool TabPreDlcDownload::OnPauseClick(ui::EventArgs* args) {
 }
 
 void TabPreDlcDownload::SetPaused(int32_t paused) {
-  store()->preDownloadPaused = PipelineHooks::DownloadsPaused();
   if (!pause_button_)
     return;
   pause_button_->SetEnabled(true);
