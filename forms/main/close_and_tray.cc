@@ -6,6 +6,7 @@
 
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
+#include "app/startup_trace.h"
 #include "forms/main/main_form.h"
 #include "forms/main/notify_tray_data.h"
 
@@ -97,7 +98,12 @@ bool MainForm::OnTrayNotify(LPARAM lparam) {
     case WM_LBUTTONDBLCLK:
       ::SendMessageW(tray_->hwnd(), LauncherMessage::kShowMainWindow, 2, 0);
       return true;
+    // A right click soon after the one before, at the same place, comes as
+    // a double click (the icon's window takes double clicks): it is still a
+    // right click that asks for the menu.
     case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      StartupTrace::Record("MainForm::OnTrayNotify/right click");
       tray_->ShowPopupMenu();
       return true;
     default:

@@ -581,9 +581,8 @@ def tray_and_exit(steps, build, launcher):
     launcher.show_from_tray()
     steps.step("shown-from-tray", "the tray's double click shows it again")
     steps.render()
-    tries = launcher.exit_by_tray()
-    steps.step("exit", "the tray icon's menu: Exit ends the launcher"
-               + (f" (chosen {tries} times: a menu closed as it opened)" if tries > 1 else ""))
+    launcher.exit_by_tray()
+    steps.step("exit", "the tray icon's menu: Exit ends the launcher")
 
 
 def main(argv):

@@ -33,6 +33,8 @@ TRAY_NOTIFY = 2025
 TRAY_OPEN = 2026
 TRAY_EXIT = 2028
 TRAY_MENU = (TRAY_OPEN, TRAY_EXIT)
+# tvl_driver tray-menu's status when the tray shows no icon or several, and it clicked nothing.
+TRAY_NOT_SINGLE = 3
 WM_COMMAND = 0x0111
 WM_LBUTTONDBLCLK = 0x0203
 
@@ -262,12 +264,17 @@ class Ui:
 
     def tray_menu(self, item):
         """A tray menu item chosen: the icon's right click opens the menu, a click chooses the
-        item, both with the real pointer. Without a single tray icon, and the tray may be stood
-        in for, the main window gets the menu's command."""
-        if self.build.drive("tray-menu", TRAY_MENU.index(item)) == 0:
+        item, both with the real pointer, once each; the driver checks that the command reached
+        the launcher (the window shown, or the process ended). Without a single tray icon, and
+        the tray may be stood in for, the main window gets the menu's command."""
+        status = self.build.drive("tray-menu", TRAY_MENU.index(item))
+        if status == 0:
             return
-        if not self.tray_stand_in or self.build.drive("post", WM_COMMAND, item, 0) != 0:
-            raise Failure("no tray icon or main window for the tray menu's command")
+        if status != TRAY_NOT_SINGLE or not self.tray_stand_in:
+            raise Failure(f"the tray menu's item {TRAY_MENU.index(item)} did not reach the "
+                          f"launcher")
+        if self.build.drive("post", WM_COMMAND, item, 0) != 0:
+            raise Failure("no main window for the tray menu's command")
 
     def game_button(self, tree):
         """The game button's text id when it is shown and enabled (the flow at rest), else None."""
@@ -681,16 +688,12 @@ class Launcher:
         # Until the system has dropped the window, a new start would find the old instance.
         self.build.drive("wait-gone", 30000)
 
-    def exit_by_tray(self, tries=3):
-        """Chooses the tray menu's "Exit" until the main window is gone; returns how many times
-        it was chosen. (A menu that the window's own activation closes as it opens takes no
-        choice: the player opens it again.)"""
-        for attempt in range(1, tries + 1):
-            self.ui.tray_menu(TRAY_EXIT)
-            if self.build.drive("wait-gone", 10000) == 0:
-                return attempt
-        raise Failure(f"the main window did not close after {tries} choices of the tray "
-                      f"menu's Exit")
+    def exit_by_tray(self):
+        """Chooses the tray menu's "Exit" once, as a player does; the driver fails unless the
+        launcher's process has ended, and its main window must be gone with it."""
+        self.ui.tray_menu(TRAY_EXIT)
+        if self.build.drive("wait-gone", 10000) != 0:
+            raise Failure("the main window is still there after the tray menu's Exit")
 
     def exit(self):
         """Ends the launcher by the tray menu's "Exit" and returns its exit status."""

@@ -40,23 +40,27 @@ HWND FindIcon(std::string* why) {
   return nullptr;
 }
 
-bool Choose(int index, int items, std::string* why) {
+HWND Open(std::string* why) {
   HWND icon = nullptr;
   if (!WaitFor(30000, [&] { return (icon = FindIcon(why)) != nullptr; }))
-    return false;
+    return nullptr;
+  const POINT centre = real_input::WindowCentreOnScreen(icon);
+  if (!real_input::GlideTo(centre, 4) || !real_input::RightClick(centre)) {
+    *why = "the right click on the tray icon was refused";
+    return nullptr;
+  }
   HWND menu = nullptr;
-  for (int click = 0; click < 3 && !menu; ++click) {
-    const POINT centre = real_input::WindowCentreOnScreen(icon);
-    if (!real_input::GlideTo(centre, 4) || !real_input::RightClick(centre)) {
-      *why = "the right click on the tray icon was refused";
-      return false;
-    }
-    WaitFor(5000, [&] { return (menu = ShownMenu()) != nullptr; });
+  if (!WaitFor(5000, [&] { return (menu = ShownMenu()) != nullptr; })) {
+    *why = "the right click on the tray icon opened no menu";
+    return nullptr;
   }
-  if (!menu) {
-    *why = "three right clicks on the tray icon opened no menu";
+  return menu;
+}
+
+bool Choose(int index, int items, std::string* why, ULONGLONG* clicked_at) {
+  HWND menu = Open(why);
+  if (!menu)
     return false;
-  }
   RECT item = {};
   ::GetClientRect(menu, &item);
   const LONG height = (item.bottom - item.top) / items;
@@ -67,6 +71,8 @@ bool Choose(int index, int items, std::string* why) {
     *why = "the click on the menu's item was refused";
     return false;
   }
+  if (clicked_at)
+    *clicked_at = ::GetTickCount64();
   if (!WaitFor(5000, [] { return ShownMenu() == nullptr; })) {
     *why = "the menu stayed open after the click on its item";
     return false;
