@@ -98,12 +98,13 @@ bool MainForm::OnTrayNotify(LPARAM lparam) {
     case WM_LBUTTONDBLCLK:
       ::SendMessageW(tray_->hwnd(), LauncherMessage::kShowMainWindow, 2, 0);
       return true;
-    // A right click soon after the one before, at the same place, comes as
-    // a double click (the icon's window takes double clicks): it is still a
-    // right click that asks for the menu.
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-      StartupTrace::Record("MainForm::OnTrayNotify/right click");
+    // The menu opens on the icon's context-menu notice, which the system
+    // sends once per right click, on its release. The press is no fit: a
+    // right click soon after the one before comes as a double click instead,
+    // and at the press the tray's own window is still taking the activation
+    // that would close a menu shown meanwhile.
+    case WM_CONTEXTMENU:
+      StartupTrace::Record("MainForm::OnTrayNotify/context menu");
       tray_->ShowPopupMenu();
       return true;
     default:
