@@ -13,6 +13,7 @@
 #include "app/util/utf8_path.h"
 #include "base/message_loop.h"
 #include "base/thread_registry.h"
+#include "browser/async_modal_runner_manager.h"
 #include "forms/dialogs/skinned_box_presenter.h"
 #include "forms/main/main_form.h"
 #include "ui/core/language_table.h"
@@ -83,6 +84,10 @@ void MainThread::Init() {
 }
 
 void MainThread::Cleanup() {
+  // Any system dialog still open on a modal runner's thread (the exit
+  // request ended them already; this is for a loop ended otherwise) ends
+  // here, within a bound, and not in exit()'s static clean-up.
+  pux_comp::AsyncModalRunnerManager::GetInstance()->CloseAll();
   // The window has normally closed for good already (its close takes it out
   // of the store) and deleted itself. When the loop ended otherwise, it is
   // closed now, so its tray icon and the launcher's property still go.

@@ -42,8 +42,22 @@ void AsyncModalRunner::PostQuit(bool close_dialog) {
 bool AsyncModalRunner::WaitEnded(DWORD ms) {
   if (!has_thread())
     return true;
-  if (::WaitForSingleObject(thread_handle(), ms) != WAIT_OBJECT_0)
-    return false;
+  // A closing dialog re-enables its owner, a window of the waiting thread,
+  // with a message sent to it: the wait answers sent messages, or the dialog
+  // thread and this one would wait on each other until the bound.
+  const HANDLE thread = thread_handle();
+  const ULONGLONG deadline = ::GetTickCount64() + ms;
+  for (;;) {
+    const ULONGLONG now = ::GetTickCount64();
+    const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+    const DWORD woke = ::MsgWaitForMultipleObjects(1, &thread, FALSE, left, QS_SENDMESSAGE);
+    if (woke == WAIT_OBJECT_0)
+      break;
+    if (woke != WAIT_OBJECT_0 + 1)
+      return false;
+    MSG msg;
+    ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
   Join();
   return true;
 }

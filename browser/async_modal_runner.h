@@ -40,7 +40,8 @@ class AsyncModalRunner : public pbase::Thread {
   // (at exit, while the dialog may still be open) also asks the dialog to
   // close.
   void PostQuit(bool close_dialog);
-  // Waits up to `ms` for the thread to end; true when it has ended (or never
+  // Waits up to `ms` for the thread to end, answering the messages other
+  // threads send to this one meanwhile; true when it has ended (or never
   // ran). Joins it then.
   bool WaitEnded(DWORD ms);
 

@@ -7,8 +7,12 @@
 namespace pux_comp {
 
 AsyncModalRunnerManager* AsyncModalRunnerManager::GetInstance() {
-  static AsyncModalRunnerManager manager;
-  return &manager;
+  // Never destroyed: the launcher's own clean-up ends its dialogs (CloseAll)
+  // while thread 0 still runs. A static destructor would do that inside
+  // exit(), where the C++ runtime's clean-up holds its locks and a dialog
+  // thread still ending can deadlock with it.
+  static AsyncModalRunnerManager* manager = new AsyncModalRunnerManager();
+  return manager;
 }
 
 AsyncModalRunnerManager::AsyncModalRunnerManager() : weak_self_(GetWeakFlag()) {}
@@ -18,7 +22,7 @@ AsyncModalRunnerManager::~AsyncModalRunnerManager() {
   ReleaseWeakFlag();
 }
 
-size_t AsyncModalRunnerManager::CloseAll() {
+size_t AsyncModalRunnerManager::CloseAll(DWORD bound_ms) {
   size_t abandoned = 0;
   std::list<std::shared_ptr<AsyncModalRunner>> taken;
   {
@@ -30,8 +34,12 @@ size_t AsyncModalRunnerManager::CloseAll() {
     runner->ForgetDelegate();
     runner->PostQuit(true);
   }
+  // One bound for all of them together: each waits only for what is left.
+  const ULONGLONG deadline = ::GetTickCount64() + bound_ms;
   for (auto& runner : taken) {
-    if (!runner->WaitEnded(kExitJoinMs)) {
+    const ULONGLONG now = ::GetTickCount64();
+    const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+    if (!runner->WaitEnded(left)) {
       // Still inside a dialog that ignores every request: leave the thread
       // and what it uses to the process's end instead of waiting for ever.
       new std::shared_ptr<AsyncModalRunner>(runner);

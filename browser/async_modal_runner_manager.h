@@ -2,16 +2,17 @@
 // that thread 0 keeps running its loop and its tasks while a dialog is open.
 // Thread 0 blocks in RunModal only until the runner's thread has started.
 //
-// One instance per process (GetInstance), destroyed at process exit; tests
-// make their own. It owns every runner still listed, each runner owns its
+// One instance per process (GetInstance), never destroyed: the launcher's
+// clean-up on thread 0 ends its dialogs (CloseAll) before the process exits,
+// never a static destructor. Tests make their own. It owns every runner still listed, each runner owns its
 // dialog. RunModal and RemoveRunner run on thread 0, OnRunnerExiting on a
 // runner's thread, which only posts the runner's removal to thread 0 (a weak
 // callback that lapses once the manager has gone).
 //
 // At exit the manager asks every dialog still open to close (WM_QUIT to its
-// thread and a close request to the dialog) and waits a bounded time for each
-// thread: a dialog that does not close in time is abandoned with its runner
-// rather than holding the process up.
+// thread and a close request to the dialog) and waits one bounded time for
+// all their threads together: a dialog that does not close in time is
+// abandoned with its runner rather than holding the process up.
 #pragma once
 
 #include <windows.h>
@@ -29,8 +30,11 @@ namespace pux_comp {
 class AsyncModalRunnerManager : public AsyncModalRunner::Delegate,
                                 public pbase::SupportWeakCallback {
  public:
-  // How long the exit waits for each dialog still open.
-  static constexpr DWORD kExitJoinMs = 3000;
+  // How long the exit waits for all the dialogs still open together. The
+  // system's folder browser ends within a few tens of milliseconds of its
+  // close request; this leaves room for a loaded machine within the two
+  // seconds a player waits for the launcher to end.
+  static constexpr DWORD kExitJoinMs = 1000;
 
   static AsyncModalRunnerManager* GetInstance();
 
@@ -50,10 +54,11 @@ class AsyncModalRunnerManager : public AsyncModalRunner::Delegate,
   // Thread 0: unlists the runner and destroys it (outside the lock).
   void RemoveRunner(AsyncModalRunner* runner);
 
-  // The exit's work, done by the destructor: asks every listed dialog to
-  // close and joins its thread, at most kExitJoinMs each. Returns how many
-  // runners it had to abandon. The list is empty afterwards.
-  size_t CloseAll();
+  // The exit's work (also the destructor's): asks every listed dialog to
+  // close and joins its thread, all of them within `bound_ms` together.
+  // Returns how many runners it had to abandon. The list is empty
+  // afterwards.
+  size_t CloseAll(DWORD bound_ms = kExitJoinMs);
 
   // The runners listed (started and not yet removed).
   size_t runner_count() const;

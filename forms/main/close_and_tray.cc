@@ -6,6 +6,7 @@
 
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
+#include "app/startup_trace.h"
 #include "forms/main/main_form.h"
 #include "forms/main/notify_tray_data.h"
 
@@ -97,7 +98,13 @@ bool MainForm::OnTrayNotify(LPARAM lparam) {
     case WM_LBUTTONDBLCLK:
       ::SendMessageW(tray_->hwnd(), LauncherMessage::kShowMainWindow, 2, 0);
       return true;
-    case WM_RBUTTONDOWN:
+    // The menu opens on the icon's context-menu notice, which the system
+    // sends once per right click, on its release. The press is no fit: a
+    // right click soon after the one before comes as a double click instead,
+    // and at the press the tray's own window is still taking the activation
+    // that would close a menu shown meanwhile.
+    case WM_CONTEXTMENU:
+      StartupTrace::Record("MainForm::OnTrayNotify/context menu");
       tray_->ShowPopupMenu();
       return true;
     default:

@@ -11,6 +11,7 @@
 #include "app/startup_trace.h"
 #include "app/util/utf8_path.h"
 #include "base/thread_registry.h"
+#include "browser/async_modal_runner_manager.h"
 #include "forms/main/notify_tray_data.h"
 #include "ui/control/button.h"
 #include "ui/control/label.h"
@@ -170,6 +171,9 @@ void MainForm::ExitLauncher() {
   // A patch under way on thread 1 stops at its next chunk, so the end is not
   // held up by it.
   binpatch::g_abortPatch = true;
+  // A folder browser still open is ended first, while the window that owns
+  // it is still there to take it back, and within a bound.
+  pux_comp::AsyncModalRunnerManager::GetInstance()->CloseAll();
   Close(0);
 }
 

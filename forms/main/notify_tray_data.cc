@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "app/launcher_message.h"
+#include "app/startup_trace.h"
 #include "ui/core/language_table.h"
 
 // MinGW's mmsystem.h lacks it: the sound plays at the system-sounds volume.
@@ -148,9 +149,16 @@ void NotifyTrayData::ShowPopupMenu() {
   ::GetCursorPos(&cursor);
   // Without the foreground the menu would not close on a click elsewhere.
   ::SetForegroundWindow(FrontWindowOf(hwnd_));
-  ::TrackPopupMenuEx(popup_menu_, TPM_BOTTOMALIGN | TPM_LEFTALIGN, cursor.x, cursor.y, hwnd_,
-                     nullptr);
-  ::SendMessageW(hwnd_, WM_NULL, 0, 0);
+  if (!::TrackPopupMenuEx(popup_menu_, TPM_BOTTOMALIGN | TPM_LEFTALIGN, cursor.x, cursor.y, hwnd_,
+                          nullptr) &&
+      ::GetLastError() != ERROR_SUCCESS) {
+    StartupTrace::Record("NotifyTrayData::ShowPopupMenu/not shown, error " +
+                         std::to_string(::GetLastError()));
+  }
+  // Posted, not sent: a menu of a notification icon needs its owner to
+  // read its queue once more after the menu is gone, so that the system
+  // switches tasks properly and the next menu closes and opens again.
+  ::PostMessageW(hwnd_, WM_NULL, 0, 0);
 }
 
 bool NotifyTrayData::ShowBalloon(const TrayBalloonRequest& request) {

@@ -34,6 +34,8 @@ TRAY_NOTIFY = 2025
 TRAY_OPEN = 2026
 TRAY_EXIT = 2028
 TRAY_MENU = (TRAY_OPEN, TRAY_EXIT)
+# tvl_driver tray-menu's status when the tray shows no icon or several, and it clicked nothing.
+TRAY_NOT_SINGLE = 3
 WM_COMMAND = 0x0111
 WM_LBUTTONDBLCLK = 0x0203
 
@@ -281,12 +283,17 @@ class Ui:
 
     def tray_menu(self, item):
         """A tray menu item chosen: the icon's right click opens the menu, a click chooses the
-        item, both with the real pointer. Without a single tray icon, and the tray may be stood
-        in for, the main window gets the menu's command."""
-        if self.build.drive("tray-menu", TRAY_MENU.index(item)) == 0:
+        item, both with the real pointer, once each; the driver checks that the command reached
+        the launcher (the window shown, or the process ended). Without a single tray icon, and
+        the tray may be stood in for, the main window gets the menu's command."""
+        status = self.build.drive("tray-menu", TRAY_MENU.index(item))
+        if status == 0:
             return
-        if not self.tray_stand_in or self.build.drive("post", WM_COMMAND, item, 0) != 0:
-            raise Failure("no tray icon or main window for the tray menu's command")
+        if status != TRAY_NOT_SINGLE or not self.tray_stand_in:
+            raise Failure(f"the tray menu's item {TRAY_MENU.index(item)} did not reach the "
+                          f"launcher")
+        if self.build.drive("post", WM_COMMAND, item, 0) != 0:
+            raise Failure("no main window for the tray menu's command")
 
     def open_tray_menu(self):
         """The tray icon's right click, once; the menu it opens stays open."""
@@ -766,11 +773,11 @@ class Launcher:
         self.build.drive("wait-gone", 30000)
 
     def exit_by_tray(self):
-        """Chooses the tray menu's "Exit" once, as a player does, and waits until the main
-        window is gone."""
+        """Chooses the tray menu's "Exit" once, as a player does; the driver fails unless the
+        launcher's process has ended, and its main window must be gone with it."""
         self.ui.tray_menu(TRAY_EXIT)
         if self.build.drive("wait-gone", 10000) != 0:
-            raise Failure("the main window did not close after the tray menu's Exit")
+            raise Failure("the main window is still there after the tray menu's Exit")
 
     def exit(self):
         """Ends the launcher by the tray menu's "Exit" and returns its exit status."""

@@ -14,16 +14,23 @@
 #include "app/launcher_message.h"
 #include "gtest/gtest.h"
 #include "tests/app/launcher_process.h"
+#include "tests/app/launcher_under_way.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tooltip_window.h"
 #include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
+#include "tools/driver/tray_menu.h"
 
 namespace {
 
 using test::LauncherProcess;
 using test::ShownWindowOf;
+using test::TitlePoint;
+using test::UnderWayCase;
+using test::WaitForSettings;
+using test::WaitLaidOut;
 using test::WaitUntil;
+using test::WindowRect;
 
 class LauncherRealInputTest : public testing::Test {
  protected:
@@ -38,70 +45,9 @@ class LauncherRealInputTest : public testing::Test {
   }
 
   // Starts the launcher with the seam on; its main window once it is laid
-  // out and its update flow has come to rest (null when it never did). While
-  // the flow still checks, the close button asks to confirm instead of where
-  // closing should go, and the settings' game folder search is disabled: a
-  // loaded machine checks for seconds.
+  // out and its update flow has come to rest (null when it never did).
   HWND StartLauncher(LauncherProcess* launcher) {
-    if (!launcher->Start(dir_.path(), L"", dir_.Join(L"trace.txt"), L"launcher.exe",
-                         L"TVL_UI_TEST_SEAM", L"1"))
-      return nullptr;
-    HWND window = launcher->WaitForShownWindow();
-    if (!window || !WaitLaidOut(window, "btn_settings") || !WaitAtRest(window) ||
-        !seam::Sync(window))
-      return nullptr;
-    return window;
-  }
-
-  static bool WaitAtRest(HWND window) {
-    return WaitUntil([&] {
-      std::string tree;
-      std::string type;
-      std::string phase;
-      return seam::Ask(window, seam::kTree, &tree) &&
-             seam::ReadField(tree, "", "stateType", &type) &&
-             seam::ReadField(tree, "", "statePhase", &phase) && type == "7" && phase == "1";
-    });
-  }
-
-  static bool WaitLaidOut(HWND window, const char* name) {
-    return WaitUntil([&] {
-      std::string tree;
-      seam::ControlInfo control;
-      return seam::Ask(window, seam::kTree, &tree) &&
-             seam::FindVisibleControl(tree, name, &control) &&
-             control.rect.right > control.rect.left && control.rect.bottom > control.rect.top;
-    });
-  }
-
-  // The shown settings window once its close button is laid out.
-  static HWND WaitForSettings() {
-    HWND found = nullptr;
-    WaitUntil([&] {
-      found = ::FindWindowW(L"SettingForm", nullptr);
-      return found && ::IsWindowVisible(found) && WaitLaidOut(found, "btn_close");
-    });
-    return found;
-  }
-
-  static RECT WindowRect(HWND window) {
-    RECT rect = {};
-    ::GetWindowRect(window, &rect);
-    return rect;
-  }
-
-  // A point of the caption strip that no control of its own takes: the
-  // title's label, whose click drags the window ("wnd_title", or "title" in
-  // the install-folder window).
-  static bool TitlePoint(HWND window, POINT* point) {
-    std::string tree;
-    seam::ControlInfo title;
-    if (!seam::Ask(window, seam::kTree, &tree) ||
-        (!seam::FindVisibleControl(tree, "wnd_title", &title) &&
-         !seam::FindVisibleControl(tree, "title", &title)))
-      return false;
-    *point = real_input::CentreOnScreen(window, title.rect);
-    return true;
+    return test::StartLauncherAtRest(launcher, dir_.path(), dir_.Join(L"trace.txt"));
   }
 
   // Turns the wheel over the scrolled box `box` of `window` until its
@@ -262,21 +208,77 @@ TEST_F(LauncherRealInputTest, ARealHoverShowsTheControlsTooltip) {
   EXPECT_EQ(0, launcher.WaitForExit());
 }
 
-// What is under way when the exit request comes.
-enum class UnderWay {
-  kNothing,
-  kSettingsOpen,
-  kMainWindowMoving,
-  kSettingsMoving,
-  kOptionsBoxOpen,
-  kFolderBrowserOpen,
-  // The settings' game folder chosen in the folder browser is no game's:
-  // the message box says so, over the settings window.
-  kMessageBoxOpen,
-  // The install page's folder button opens the install-folder window.
-  kInstallFolderOpen,
-  kInstallFolderMoving
+// How a tray menu is closed without a choice.
+enum class CloseBy { kClickBeside, kEscape };
+
+struct TrayMenuCase {
+  const char* name;
+  bool hidden;  // the main window hidden to the tray
+  CloseBy close_by;
 };
+
+void PrintTo(const TrayMenuCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class LauncherTrayMenuTest : public LauncherRealInputTest,
+                             public testing::WithParamInterface<TrayMenuCase> {};
+
+// Right click after right click on the tray icon, each opens the menu, and a
+// click beside it or Escape closes it again without a choice: the main
+// window stays shown or hidden as it was, and the launcher runs on. Every
+// click and key is real input, once each, as a player's.
+TEST_P(LauncherTrayMenuTest, EveryRightClickOpensTheMenuAndItClosesWithoutAChoice) {
+  constexpr int kRightClicks = 6;
+  const TrayMenuCase& c = GetParam();
+  LauncherProcess launcher;
+  HWND main = StartLauncher(&launcher);
+  ASSERT_NE(nullptr, main);
+  if (c.hidden) {
+    ::PostMessageW(main, LauncherMessage::kHideToTray, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(main); }));
+  }
+  // A point of the bare screen, away from the tray, the menu and the window.
+  const POINT beside = {::GetSystemMetrics(SM_CXSCREEN) - 40, ::GetSystemMetrics(SM_CYSCREEN) - 40};
+  // One mark per right click: '+' a menu opened, '-' none; '!' after a '+'
+  // when that menu stayed open.
+  std::string opened;
+  for (int click = 0; click < kRightClicks; ++click) {
+    std::string why;
+    HWND menu = tray_menu::Open(&why);
+    opened += menu ? '+' : '-';
+    if (!menu)
+      continue;
+    if (c.close_by == CloseBy::kEscape) {
+      ASSERT_TRUE(real_input::Key(VK_ESCAPE));
+    } else {
+      ASSERT_TRUE(real_input::GlideTo(beside, 4));
+      ASSERT_TRUE(real_input::Click(beside));
+    }
+    const bool closed = WaitUntil(
+        [] { return real_input::ShownWindowOfClass(L"#32768") == nullptr; }, 5000);
+    if (!closed) {
+      opened += '!';
+      ASSERT_TRUE(real_input::Key(VK_ESCAPE));  // so the next click meets no open menu
+    }
+    ASSERT_TRUE(seam::Sync(main));
+    ASSERT_EQ(c.hidden, !::IsWindowVisible(main)) << "closing the menu chose an item";
+  }
+  EXPECT_EQ(std::string(kRightClicks, '+'), opened)
+      << "each right click: a menu opened (+) or none (-), then stayed open (!); its steps:\n"
+      << dir_.ReadFile(L"trace.txt");
+  ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tray,
+    LauncherTrayMenuTest,
+    testing::Values(TrayMenuCase{"ShownClickBeside", false, CloseBy::kClickBeside},
+                    TrayMenuCase{"ShownEscape", false, CloseBy::kEscape},
+                    TrayMenuCase{"HiddenClickBeside", true, CloseBy::kClickBeside},
+                    TrayMenuCase{"HiddenEscape", true, CloseBy::kEscape}),
+    [](const testing::TestParamInfo<TrayMenuCase>& info) { return info.param.name; });
 
 // How the player asks the launcher to end.
 enum class AskedBy {
@@ -285,11 +287,6 @@ enum class AskedBy {
   // The real pointer: a right click on the launcher's icon in the system's
   // notification area, then a click on the menu's Exit.
   kTrayMenu
-};
-
-struct UnderWayCase {
-  const char* name;
-  UnderWay under_way;
 };
 
 // Each state, asked to end both ways.
@@ -308,85 +305,9 @@ TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
   LauncherProcess launcher;
   HWND main = StartLauncher(&launcher);
   ASSERT_NE(nullptr, main);
-  HWND moved = nullptr;
-  const UnderWay under_way = std::get<0>(GetParam()).under_way;
-  if (under_way == UnderWay::kSettingsOpen || under_way == UnderWay::kSettingsMoving ||
-      under_way == UnderWay::kFolderBrowserOpen || under_way == UnderWay::kMessageBoxOpen) {
-    ASSERT_TRUE(real_input::ClickControl(main, "btn_settings"));
-    HWND settings = WaitForSettings();
-    ASSERT_NE(nullptr, settings);
-    if (under_way == UnderWay::kSettingsMoving)
-      moved = settings;
-    if (under_way == UnderWay::kFolderBrowserOpen || under_way == UnderWay::kMessageBoxOpen) {
-      // The game folder's search, on the resource page, opens the system's
-      // folder browser.
-      ASSERT_TRUE(real_input::ClickControl(settings, "1"));
-      ASSERT_TRUE(WaitLaidOut(settings, "btn_find_game"));
-      // In view and at rest: the tab scrolls the pages with an animation,
-      // and a click aimed at a button still moving lands beside it.
-      ASSERT_TRUE(WaitUntil([&] {
-        std::string tree;
-        std::string scrolling;
-        seam::ControlInfo find;
-        seam::ControlInfo pages;
-        if (!seam::Ask(settings, seam::kTree, &tree) ||
-            !seam::FindVisibleControl(tree, "btn_find_game", &find) ||
-            !seam::FindVisibleControl(tree, "setting_pages", &pages) || !find.enabled ||
-            find.rect.top < pages.rect.top || find.rect.bottom > pages.rect.bottom) {
-          return false;
-        }
-        return !seam::ReadField(tree, "setting_pages", "scrolling", &scrolling);
-      })) << "the search button never came into view";
-      ASSERT_TRUE(real_input::ClickControl(settings, "btn_find_game"));
-      HWND browser = nullptr;
-      ASSERT_TRUE(WaitUntil(
-          [&] { return (browser = ShownWindowOf(launcher.pid(), L"#32770")) != nullptr; }))
-          << "no folder browser showed";
-      if (under_way == UnderWay::kMessageBoxOpen) {
-        // Its OK on the folder it opened with, which holds no game.
-        HWND ok = ::GetDlgItem(browser, IDOK);
-        ASSERT_TRUE(ok && WaitUntil([&] { return ::IsWindowEnabled(ok) != FALSE; }))
-            << "the folder browser's OK never took a click";
-        const POINT point = real_input::WindowCentreOnScreen(ok);
-        ASSERT_TRUE(real_input::GlideTo(point, 4) && real_input::Click(point));
-        EXPECT_TRUE(WaitUntil([&] { return ShownWindowOf(launcher.pid(), L"MsgBox") != nullptr; }))
-            << "no message box said the folder holds no game";
-      }
-    }
-  } else if (under_way == UnderWay::kInstallFolderOpen ||
-             under_way == UnderWay::kInstallFolderMoving) {
-    ASSERT_TRUE(real_input::ClickControl(main, "btn_set_path"));
-    HWND install_folder = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-      install_folder = ShownWindowOf(launcher.pid(), L"SetupPathForm");
-      return install_folder && WaitLaidOut(install_folder, "btn_close");
-    })) << "the folder button opened no install-folder window";
-    if (under_way == UnderWay::kInstallFolderMoving)
-      moved = install_folder;
-  } else if (under_way == UnderWay::kOptionsBoxOpen) {
-    // The first close of a first run asks where closing should go.
-    ASSERT_TRUE(real_input::ClickControl(main, "btn_close"));
-    EXPECT_TRUE(WaitUntil([&] { return ShownWindowOf(launcher.pid(), L"OptionsBox") != nullptr; }))
-        << "no box asked";
-  } else if (under_way == UnderWay::kMainWindowMoving) {
-    moved = main;
-  }
-  if (moved) {
-    // Pressed on the title and moved, the button kept down: the system's
-    // move loop runs until the release.
-    POINT from = {};
-    ASSERT_TRUE(TitlePoint(moved, &from));
-    const RECT before = WindowRect(moved);
-    ASSERT_TRUE(real_input::MoveTo(from));
-    ASSERT_TRUE(real_input::Press());
-    ASSERT_TRUE(real_input::GlideTo(POINT{from.x + 30, from.y + 20}, 3));
-    EXPECT_TRUE(WaitUntil([&] {
-      const RECT now = WindowRect(moved);
-      return now.left != before.left;
-    })) << "the window never followed the held button";
-  }
-
   std::string why;
+  ASSERT_TRUE(test::BringAbout(std::get<0>(GetParam()).under_way, launcher, main, &why)) << why;
+
   EXPECT_TRUE(launcher.AskToEnd(main, std::get<1>(GetParam()) == AskedBy::kTrayMenu, &why))
       << why << "; its steps:\n"
       << dir_.ReadFile(L"trace.txt");
@@ -396,31 +317,14 @@ TEST_P(LauncherExitTest, ExitEndsTheProcessWhateverIsUnderWay) {
       << why;
 }
 
-const UnderWayCase kUnderWay[] = {
-    {"NothingOpen", UnderWay::kNothing},
-    {"SettingsOpen", UnderWay::kSettingsOpen},
-    {"MainWindowBeingMoved", UnderWay::kMainWindowMoving},
-    {"SettingsBeingMoved", UnderWay::kSettingsMoving},
-    {"OptionsBoxOpen", UnderWay::kOptionsBoxOpen},
-    {"FolderBrowserOpen", UnderWay::kFolderBrowserOpen},
-    {"MessageBoxOpen", UnderWay::kMessageBoxOpen},
-    {"InstallFolderOpen", UnderWay::kInstallFolderOpen},
-    {"InstallFolderBeingMoved", UnderWay::kInstallFolderMoving},
-};
-
-bool IsMove(UnderWay under_way) {
-  return under_way == UnderWay::kMainWindowMoving || under_way == UnderWay::kSettingsMoving ||
-         under_way == UnderWay::kInstallFolderMoving;
-}
-
 // Every state with both ways of asking, but a move with the tray menu: while
 // the button holds a window, the system's move loop has the pointer, and no
 // click reaches the tray.
 std::vector<ExitCase> ExitCases() {
   std::vector<ExitCase> cases;
-  for (const UnderWayCase& state : kUnderWay) {
+  for (const UnderWayCase& state : test::kUnderWay) {
     cases.emplace_back(state, AskedBy::kRequest);
-    if (!IsMove(state.under_way))
+    if (!test::IsMove(state.under_way))
       cases.emplace_back(state, AskedBy::kTrayMenu);
   }
   return cases;

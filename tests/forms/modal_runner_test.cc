@@ -83,6 +83,31 @@ class WindowedDialog : public ModalWndBase {
   std::atomic<int>* deleted_;
 };
 
+// A dialog owned by a window of thread 0 that, like the system's folder
+// browser, disables its owner while it shows and, closing, re-enables it
+// with a message sent to thread 0. It ends on WM_QUIT.
+class OwnedDialog : public ModalWndBase {
+ public:
+  OwnedDialog(HWND owner, std::atomic<int>* shown, std::atomic<int>* deleted)
+      : owner_(owner), shown_(shown), deleted_(deleted) {}
+  ~OwnedDialog() override { ++*deleted_; }
+
+  void SyncShowModal() override {
+    ::SendMessageW(owner_, WM_ENABLE, FALSE, 0);
+    ++*shown_;
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0)
+      ::DispatchMessageW(&msg);
+    ::SendMessageW(owner_, WM_ENABLE, TRUE, 0);
+  }
+  void RequestCloseFromOtherThread(DWORD) override {}
+
+ private:
+  HWND owner_;
+  std::atomic<int>* shown_;
+  std::atomic<int>* deleted_;
+};
+
 class ModalRunnerTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -252,6 +277,29 @@ TEST_F(ModalRunnerTest, ExitEndsAnOpenDialogAndDeletesIt) {
   EXPECT_EQ(0u, abandoned);
   EXPECT_EQ(0u, RunnerCount());
   EXPECT_EQ(2, deleted.load());
+}
+
+// The exit's wait on thread 0 answers what a closing dialog sends to its
+// owner there; a plain wait would hold both threads until the bound and
+// abandon a dialog that was ending.
+TEST_F(ModalRunnerTest, ExitEndsADialogThatTellsItsOwnerOnThreadZero) {
+  std::atomic<int> shown{0};
+  std::atomic<int> deleted{0};
+  HWND owner = nullptr;
+  ASSERT_TRUE(threads_->RunOn(0, [&] {
+    owner = ::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                              nullptr, nullptr);
+    manager_->RunModal(std::make_unique<OwnedDialog>(owner, &shown, &deleted));
+  }));
+  ASSERT_NE(nullptr, owner);
+  ASSERT_TRUE(WaitUntil([&] { return shown == 1; }));
+  size_t abandoned = 99;
+  ASSERT_TRUE(threads_->RunOn(0, [&] {
+    abandoned = manager_->CloseAll();
+    ::DestroyWindow(owner);
+  }));
+  EXPECT_EQ(0u, abandoned);
+  EXPECT_EQ(1, deleted.load());
 }
 
 TEST_F(ModalRunnerTest, ExitDoesNotWaitForEverOnADialogThatIgnoresIt) {

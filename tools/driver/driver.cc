@@ -62,7 +62,12 @@
 //                                        the tray shows no icon or several
 //   tvl_driver tray-menu INDEX           the tray icon's right click, then a
 //                                        click on the menu's item INDEX
-//                                        (0 "open", 1 "exit")
+//                                        (0 "open", 1 "exit"), once each;
+//                                        exit 0 once the main window shows in
+//                                        front ("open") or the launcher's
+//                                        process has ended ("exit"), else 1;
+//                                        3 when the tray shows no icon or
+//                                        several (nothing was clicked)
 //   tvl_driver tray-menu-open            one right click on the tray icon;
 //                                        exit 0 once its menu shows, left
 //                                        open (for a picture of it)
@@ -90,7 +95,7 @@
 // Every click, key and wheel turn above is real input: the system hit-tests
 // it, sets the cursor and activates the window, as for a player.
 // Files are written whole or not at all (a temporary file renamed).
-// Exit codes: 0 done, 1 timed out or not found, 2 usage.
+// Exit codes: 0 done, 1 timed out or not found, 2 usage (3: see tray-menu).
 #include <windows.h>
 
 #include <fcntl.h>
@@ -311,36 +316,65 @@ int TrayClickCommand(int argc, wchar_t** argv) {
 
 // tray-menu INDEX: the icon's right click opens its menu (the launcher's
 // open and exit) and a click on item INDEX chooses it, both with the real
-// pointer.
+// pointer, once each. Done only when the command reached the launcher: after
+// "open" its main window is shown and in front, after "exit" its process has
+// ended (the time from the click on the item to the end is printed, in ms).
 int TrayMenuCommand(int argc, wchar_t** argv) {
   constexpr int kItems = 2;
+  constexpr int kOpen = 0;
+  constexpr DWORD kEffectMs = 30000;
   if (argc != 3)
     return 2;
   const int index = _wtoi(argv[2]);
   if (index < 0 || index >= kItems)
     return 2;
-  std::string why;
-  if (!tray_menu::Choose(index, kItems, &why)) {
-    fwprintf(stderr, L"tvl_driver: %hs\n", why.c_str());
+  HWND main = FindLauncherWindow();
+  DWORD pid = 0;
+  if (main)
+    ::GetWindowThreadProcessId(main, &pid);
+  HANDLE process = pid ? ::OpenProcess(SYNCHRONIZE, FALSE, pid) : nullptr;
+  if (!process) {
+    fwprintf(stderr, L"tvl_driver: no launcher runs\n");
     return 1;
   }
-  return 0;
+  std::string why;
+  if (!WaitFor(kEffectMs, [&] { return tray_menu::FindIcon(&why) != nullptr; })) {
+    ::CloseHandle(process);
+    fwprintf(stderr, L"tvl_driver: %hs\n", why.c_str());
+    return 3;
+  }
+  ULONGLONG chosen_at = 0;
+  const bool chosen = tray_menu::Choose(index, kItems, &why, &chosen_at);
+  int status = 0;
+  if (!chosen) {
+    status = 1;
+  } else if (index == kOpen) {
+    if (!WaitFor(kEffectMs, [&] {
+          DWORD front = 0;
+          ::GetWindowThreadProcessId(::GetForegroundWindow(), &front);
+          return ::IsWindowVisible(main) && front == pid;
+        })) {
+      why = "the main window was not shown, in front, after \"open\"";
+      status = 1;
+    }
+  } else if (::WaitForSingleObject(process, kEffectMs) != WAIT_OBJECT_0) {
+    why = "the launcher still runs after \"exit\"";
+    status = 1;
+  } else {
+    wprintf(L"exit %llu ms\n", ::GetTickCount64() - chosen_at);
+  }
+  ::CloseHandle(process);
+  if (status != 0)
+    fwprintf(stderr, L"tvl_driver: %hs\n", why.c_str());
+  return status;
 }
 
 // tray-menu-open: one right click on the tray icon; exit 0 once its menu shows
 // (it stays open for a picture), 1 when none opened within 5 s.
 int TrayMenuOpenCommand() {
   std::string why;
-  HWND icon = tray_menu::FindIcon(&why);
-  if (!icon) {
+  if (!tray_menu::Open(&why)) {
     fwprintf(stderr, L"tvl_driver: %hs\n", why.c_str());
-    return 1;
-  }
-  const POINT centre = real_input::WindowCentreOnScreen(icon);
-  if (!real_input::GlideTo(centre, 4) || !real_input::RightClick(centre))
-    return 1;
-  if (!WaitFor(5000, [] { return real_input::ShownWindowOfClass(L"#32768") != nullptr; })) {
-    fwprintf(stderr, L"tvl_driver: the right click on the tray icon opened no menu\n");
     return 1;
   }
   return 0;
@@ -353,24 +387,14 @@ int MenuChooseCommand(int argc, wchar_t** argv) {
     return 2;
   const int index = _wtoi(argv[2]);
   const int items = _wtoi(argv[3]);
-  HWND menu = real_input::ShownWindowOfClass(L"#32768");
   if (index < 0 || items <= index)
     return 2;
-  if (!menu) {
-    fwprintf(stderr, L"tvl_driver: no menu is shown\n");
+  std::string why;
+  if (!tray_menu::ChooseInShown(tray_menu::Shown(), index, items, &why)) {
+    fwprintf(stderr, L"tvl_driver: %hs\n", why.c_str());
     return 1;
   }
-  RECT item = {};
-  ::GetClientRect(menu, &item);
-  const LONG height = (item.bottom - item.top) / items;
-  item.top += height * index;
-  item.bottom = item.top + height;
-  const POINT point = real_input::CentreOnScreen(menu, item);
-  if (!real_input::GlideTo(point, 4) || !real_input::Click(point))
-    return 1;
-  const bool closed =
-      WaitFor(5000, [] { return real_input::ShownWindowOfClass(L"#32768") == nullptr; });
-  return closed ? 0 : 1;
+  return 0;
 }
 
 int DialogClickCommand(int argc, wchar_t** argv) {

@@ -40,21 +40,30 @@ HWND FindIcon(std::string* why) {
   return nullptr;
 }
 
-bool Choose(int index, int items, std::string* why) {
+HWND Open(std::string* why) {
   HWND icon = nullptr;
   if (!WaitFor(30000, [&] { return (icon = FindIcon(why)) != nullptr; }))
-    return false;
-  HWND menu = nullptr;
-  for (int click = 0; click < 3 && !menu; ++click) {
-    const POINT centre = real_input::WindowCentreOnScreen(icon);
-    if (!real_input::GlideTo(centre, 4) || !real_input::RightClick(centre)) {
-      *why = "the right click on the tray icon was refused";
-      return false;
-    }
-    WaitFor(5000, [&] { return (menu = ShownMenu()) != nullptr; });
+    return nullptr;
+  const POINT centre = real_input::WindowCentreOnScreen(icon);
+  if (!real_input::GlideTo(centre, 4) || !real_input::RightClick(centre)) {
+    *why = "the right click on the tray icon was refused";
+    return nullptr;
   }
-  if (!menu) {
-    *why = "three right clicks on the tray icon opened no menu";
+  HWND menu = nullptr;
+  if (!WaitFor(5000, [&] { return (menu = ShownMenu()) != nullptr; })) {
+    *why = "the right click on the tray icon opened no menu";
+    return nullptr;
+  }
+  return menu;
+}
+
+HWND Shown() {
+  return ShownMenu();
+}
+
+bool ChooseInShown(HWND menu, int index, int items, std::string* why, ULONGLONG* clicked_at) {
+  if (!menu || index < 0 || items <= index) {
+    *why = menu ? "no such item in the menu" : "no menu is shown";
     return false;
   }
   RECT item = {};
@@ -67,11 +76,18 @@ bool Choose(int index, int items, std::string* why) {
     *why = "the click on the menu's item was refused";
     return false;
   }
+  if (clicked_at)
+    *clicked_at = ::GetTickCount64();
   if (!WaitFor(5000, [] { return ShownMenu() == nullptr; })) {
     *why = "the menu stayed open after the click on its item";
     return false;
   }
   return true;
+}
+
+bool Choose(int index, int items, std::string* why, ULONGLONG* clicked_at) {
+  HWND menu = Open(why);
+  return menu != nullptr && ChooseInShown(menu, index, items, why, clicked_at);
 }
 
 }  // namespace tray_menu

@@ -16,11 +16,25 @@ namespace tray_menu {
 // when given, says which).
 HWND FindIcon(std::string* why = nullptr);
 
-// Opens the icon's menu with a right click and chooses item `index` of its
+// The icon's menu opened with one right click, as a player opens it; null,
+// with `why` set, when no icon shows or the click opened no menu.
+HWND Open(std::string* why);
+
+// The menu shown now (opened by Open); null when none shows.
+HWND Shown();
+
+// Chooses item `index` of the shown `menu`'s `items` (of one height each)
+// with a click, then waits until the menu has closed. False, with `why`
+// set, when there is no such menu or item, or the menu stayed open;
+// `clicked_at` as for Choose.
+bool ChooseInShown(HWND menu, int index, int items, std::string* why, ULONGLONG* clicked_at = nullptr);
+
+// Opens the icon's menu with one right click and chooses item `index` of its
 // `items` (of one height each) with a click, then waits until the menu has
-// closed. Wine's tray icon window now and then drops a right click on a
-// loaded machine; a player whose click opened nothing clicks again, and so
-// does this, three times. False, with `why` set, when a step showed nothing.
-bool Choose(int index, int items, std::string* why);
+// closed. False, with `why` set, when a step showed nothing. Whether the
+// item's command had its effect is the caller's to check; `clicked_at`, when
+// given, takes the tick count (GetTickCount64) at which the item's click was
+// made.
+bool Choose(int index, int items, std::string* why, ULONGLONG* clicked_at = nullptr);
 
 }  // namespace tray_menu
