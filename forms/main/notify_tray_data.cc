@@ -145,20 +145,37 @@ void NotifyTrayData::ClearMenus() {
 void NotifyTrayData::ShowPopupMenu() {
   if (!popup_menu_ || !hwnd_)
     return;
+  // The icon's notice is sent from the tray's thread: answer it before the
+  // menu's own loop runs, so the menu is not tracked inside another
+  // thread's send.
+  ::ReplyMessage(0);
+  // The menu is owned by a hidden window of its own, never by the shown main
+  // window: bringing a shown window to the front moves the display's focus,
+  // whose late echo can take a menu that has just opened away again. A
+  // hidden owner in the foreground still lets a click elsewhere or Escape
+  // close the menu.
+  if (!menu_owner_) {
+    menu_owner_.reset(::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0,
+                                        nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
+  }
+  HWND owner = menu_owner_ ? menu_owner_.get() : FrontWindowOf(hwnd_);
   POINT cursor = {};
   ::GetCursorPos(&cursor);
-  // Without the foreground the menu would not close on a click elsewhere.
-  ::SetForegroundWindow(FrontWindowOf(hwnd_));
-  if (!::TrackPopupMenuEx(popup_menu_, TPM_BOTTOMALIGN | TPM_LEFTALIGN, cursor.x, cursor.y, hwnd_,
-                          nullptr) &&
-      ::GetLastError() != ERROR_SUCCESS) {
+  ::SetForegroundWindow(owner);
+  ::SetLastError(ERROR_SUCCESS);
+  const UINT chosen = static_cast<UINT>(
+      ::TrackPopupMenuEx(popup_menu_, TPM_BOTTOMALIGN | TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY,
+                         cursor.x, cursor.y, owner, nullptr));
+  if (chosen == 0 && ::GetLastError() != ERROR_SUCCESS) {
     StartupTrace::Record("NotifyTrayData::ShowPopupMenu/not shown, error " +
                          std::to_string(::GetLastError()));
   }
   // Posted, not sent: a menu of a notification icon needs its owner to
   // read its queue once more after the menu is gone, so that the system
   // switches tasks properly and the next menu closes and opens again.
-  ::PostMessageW(hwnd_, WM_NULL, 0, 0);
+  ::PostMessageW(owner, WM_NULL, 0, 0);
+  if (chosen != 0)
+    ::PostMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
 }
 
 bool NotifyTrayData::ShowBalloon(const TrayBalloonRequest& request) {

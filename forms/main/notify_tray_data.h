@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 // The WM_COPYDATA balloon request (dwData 0): 2696 bytes, little-endian.
 struct TrayBalloonRequest {
@@ -68,7 +69,9 @@ class NotifyTrayData {
   HMENU popup_menu() const { return popup_menu_; }
   HWND hwnd() const { return hwnd_; }
 
-  // Tracks the popup menu at the cursor, owned by the window.
+  // Tracks the popup menu at the cursor, owned by a hidden window of the
+  // tray's own in the foreground; the chosen item's command is posted to
+  // the window.
   void ShowPopupMenu();
   // Shows the balloon; when the shell took it, flashes the request's window
   // and plays its sound (asynchronously, so the UI never waits for it).
@@ -76,8 +79,16 @@ class NotifyTrayData {
   bool ShowBalloon(const TrayBalloonRequest& request);
 
  private:
+  struct WindowCloser {
+    void operator()(HWND window) const { ::DestroyWindow(window); }
+  };
+  using MenuOwner = std::unique_ptr<std::remove_pointer_t<HWND>, WindowCloser>;
+
   std::unique_ptr<NOTIFYICONDATAW> nid_;
   HWND hwnd_;
+  // A hidden window of its own that owns the menu while it is tracked, made
+  // at the first menu.
+  MenuOwner menu_owner_;
   HMENU menu_bar_ = nullptr;
   HMENU popup_menu_ = nullptr;
   std::map<uint32_t, std::wstring> menu_items_;

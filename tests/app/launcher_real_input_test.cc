@@ -261,6 +261,7 @@ TEST_P(LauncherTrayMenuTest, EveryRightClickOpensTheMenuAndItClosesWithoutAChoic
       opened += '!';
       ASSERT_TRUE(real_input::Key(VK_ESCAPE));  // so the next click meets no open menu
     }
+    ::Sleep(tray_menu::kPlayerPauseMs);  // the player sees the menu gone
     ASSERT_TRUE(seam::Sync(main));
     ASSERT_EQ(c.hidden, !::IsWindowVisible(main)) << "closing the menu chose an item";
   }

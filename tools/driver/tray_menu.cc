@@ -54,6 +54,9 @@ HWND Open(std::string* why) {
     *why = "the right click on the tray icon opened no menu";
     return nullptr;
   }
+  // A player sees the menu before acting on it; input in the very moment
+  // it appears can reach it before it has taken the pointer and keys.
+  ::Sleep(kPlayerPauseMs);
   return menu;
 }
 

@@ -12,11 +12,16 @@
 
 namespace tray_menu {
 
+// How long a player takes to see a menu, or that it is gone, before the
+// next click or key.
+constexpr DWORD kPlayerPauseMs = 250;
+
 // The one icon the tray shows; null when it shows none or several (`why`,
 // when given, says which).
 HWND FindIcon(std::string* why = nullptr);
 
-// The icon's menu opened with one right click, as a player opens it; null,
+// The icon's menu opened with one right click, as a player opens it, and
+// seen for a player's pause; null,
 // with `why` set, when no icon shows or the click opened no menu.
 HWND Open(std::string* why);
 
