@@ -56,6 +56,8 @@ THAI = (("Loma.ttf", "LomaN.ttf"), ("Loma-Bold.ttf", "LomaB.ttf"))
 CJK = (("NotoSansCJK-Regular.ttc", "SourceHanSansCNRegular.ttf", "Regular"),
        ("NotoSansCJK-Bold.ttc", "SourceHanSansCNBold.ttf", "Bold"))
 SOURCE_FAMILY = "Noto Sans CJK SC"
+FAMILY = "Tarnvale Sans CN"
+POSTSCRIPT = "TarnvaleSansCN"
 # The faces that give what the CJK face lacks, tried in this order for each
 # character, as "<name>-<weight>.ttf"; each with the blocks it may give.
 DONORS = (("NotoSans", ((0x20, 0x24F), (0x0300, 0x036F), (0x0370, 0x052F), (0x1E00, 0x1EFF),
@@ -66,8 +68,6 @@ DONORS = (("NotoSans", ((0x20, 0x24F), (0x0300, 0x036F), (0x0370, 0x052F), (0x1E
 # Arabic presentation forms: path text gets them joined where GDI+ does not
 # shape (Wine's), so the face must draw them too.
 ARABIC_FORMS = ((0xFB50, 0xFDFF), (0xFE70, 0xFEFC))
-FAMILY = "Tarnvale Sans CN"
-POSTSCRIPT = "TarnvaleSansCN"
 
 # Blocks kept whole besides the language files' own characters: printable
 # ASCII, Latin-1 and Latin Extended-A (install paths, names), general
@@ -240,7 +240,11 @@ def donor_subsets(donor_folder, weight, missing, scratch):
     return paths, notices
 
 
-LINE_METRICS = {"hhea": ("ascent", "descent", "lineGap"),
+# Kept from the CJK face through the merge: its line metrics, so layouts do
+# not move, and its dates, so a run over unchanged inputs gives the same
+# bytes (the merge would take the newest date, the donors' saving time).
+KEPT_FIELDS = {"head": ("created", "modified"),
+               "hhea": ("ascent", "descent", "lineGap"),
                 "OS/2": ("sTypoAscender", "sTypoDescender", "sTypoLineGap", "usWinAscent",
                          "usWinDescent")}
 
@@ -255,15 +259,15 @@ def make_cjk(noto_folder, donor_folder, collection, output, weight):
     to_truetype_outlines(font)
     own = set(font.getBestCmap())
     missing = chars - own
-    metrics = {tag: {field: getattr(font[tag], field) for field in fields}
-               for tag, fields in LINE_METRICS.items()}
+    kept = {tag: {field: getattr(font[tag], field) for field in fields}
+            for tag, fields in KEPT_FIELDS.items()}
     with tempfile.TemporaryDirectory() as scratch:
         base = os.path.join(scratch, "cjk.ttf")
         font.save(base)
         donors, notices = donor_subsets(donor_folder, weight, missing, scratch)
         if donors:
             font = Merger().merge([base] + donors)
-    for tag, fields in metrics.items():
+    for tag, fields in kept.items():
         for field, value in fields.items():
             setattr(font[tag], field, value)
     # The merge takes tables from every face: keep the CJK face's smoothing
