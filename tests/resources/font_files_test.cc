@@ -2,7 +2,10 @@
 // each registers under its face name with GDI and with GDI+ (which draws
 // only TrueType outlines, so the converted Chinese faces must be TrueType),
 // and each holds a glyph for every character of the language files it
-// serves.
+// serves. The skin draws every language in the Chinese faces, so the face a
+// skin font resolves to, regular and bold, draws each language file's
+// every character itself: a character it lacked would be drawn in a
+// fallback face of another weight and width.
 #include <windows.h>
 
 #include <cstring>
@@ -14,8 +17,13 @@
 #include "app/data/language_tables.h"
 #include "gtest/gtest.h"
 #include "tests/support/file_content.h"
+#include "ui/core/named_fonts.h"
 #include "ui/core/string_util.h"
+#include "ui/core/ui_globals.h"
+#include "ui/render/font_fallback.h"
 #include "ui/render/gdiplus_api.h"
+#include "ui/render/gdiplus_native.h"
+#include "ui/render/gdiplus_session.h"
 
 namespace {
 
@@ -31,16 +39,13 @@ struct FontFile {
   const wchar_t* face;
   int weight;
   // The blocks the face serves: every character of the language files that
-  // falls in one of them must have a glyph. The rest (Thai in the Chinese
-  // faces, the Latin letters of Polish and Turkish that Noto Sans CJK does
-  // not draw, Arabic everywhere) is left to the system's font fallback.
+  // falls in one of them must have a glyph. The Thai faces serve Thai only;
+  // the Chinese faces, which the skin draws in, serve every character.
   std::vector<Block> blocks;
 };
 
 const std::vector<Block> kThai = {{0x20, 0x7E}, {0x0E00, 0x0E7F}};
-const std::vector<Block> kCjk = {
-    {0x20, 0x7E},     {0xA0, 0xFF},     {0x0400, 0x04FF}, {0x1EA0, 0x1EFF}, {0x2000, 0x206F},
-    {0x3000, 0x30FF}, {0x3130, 0x318F}, {0x3400, 0x9FFF}, {0xAC00, 0xD7AF}, {0xFF00, 0xFFEF}};
+const std::vector<Block> kCjk = {{0x20, 0xFFFF}};
 
 const FontFile kFonts[] = {
     {L"LomaN.ttf", L"Loma", FW_NORMAL, kThai},
@@ -195,5 +200,90 @@ std::string FontName(const testing::TestParamInfo<FontFile>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Launcher, FontFiles, testing::ValuesIn(kFonts), FontName);
+
+// The characters of `text` the face selected into `dc` has no glyph for.
+std::wstring MissingGlyphs(HDC dc, const std::wstring& text) {
+  std::vector<WORD> glyphs(text.size());
+  if (::GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR) {
+    return text;
+  }
+  std::wstring missing;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (glyphs[i] == 0xFFFF)
+      missing.push_back(text[i]);
+  return missing;
+}
+
+// The skin's fonts as the launcher makes them: the faces it prefers (the
+// Chinese pair of the font table) behind the "system" and "button" aliases,
+// probed, and one font of each kind the skin registers; then every
+// language's texts through the render layer's face choice.
+class SkinFaces : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    for (int i = 2; i < kFontCount; ++i) {
+      ASSERT_GT(::AddFontResourceExW((Resources() + L"fonts\\" + kFontFileNames[i]).c_str(),
+                                     FR_PRIVATE, nullptr),
+                0);
+    }
+  }
+  static void TearDownTestSuite() {
+    for (int i = 2; i < kFontCount; ++i)
+      ::RemoveFontResourceExW((Resources() + L"fonts\\" + kFontFileNames[i]).c_str(), FR_PRIVATE,
+                              nullptr);
+  }
+  void SetUp() override { ASSERT_TRUE(session_.started()); }
+  void TearDown() override {
+    ui::UiGlobals::RemoveAllNamedResources();
+    ui::UiGlobals::SetSystemFontFaces(L"", L"", L"");
+    ui::UiGlobals::SetButtonFontFaces(L"", L"", L"");
+  }
+  ui::GdiplusSession session_;
+};
+
+TEST_F(SkinFaces, EveryLanguageIsDrawnInTheFaceTheSkinAsksForBoldIncluded) {
+  ui::UiGlobals::SetSystemFontFaces(kFontFaceNames[2], kFontFaceNames[3], kFontFaceNames[2]);
+  ui::UiGlobals::SetButtonFontFaces(kFontFaceNames[2], kFontFaceNames[3], kFontFaceNames[2]);
+  ui::UiGlobals::ProbeConfiguredFontFaces();
+  struct SkinFont {
+    const wchar_t* id;
+    const wchar_t* alias;
+    bool bold;
+    const wchar_t* face;
+  } const fonts[] = {
+      {L"system_12", L"system", false, kFontFaceNames[2]},
+      {L"system_bold_12", L"system", true, kFontFaceNames[3]},
+      {L"system_button_bold_18", L"button", true, kFontFaceNames[3]},
+  };
+  std::vector<std::pair<std::string, std::wstring>> texts;
+  for (const char* language : kLanguageCodes)
+    texts.emplace_back(language, TextsOf(language));
+  texts.emplace_back("the theme's titles", ThemeTexts());
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  ASSERT_NE(nullptr, dc);
+  for (const SkinFont& font : fonts) {
+    SCOPED_TRACE(testing::Message() << "font " << std::string(font.id, font.id + wcslen(font.id)));
+    ASSERT_NE(nullptr, ui::UiGlobals::AddFont(font.id, font.alias, 12, font.bold, false, false,
+                                              false));
+    const ui::FontEntry* entry = ui::UiGlobals::GetFont(font.id);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(font.face, entry->face);
+    const ui::TextFonts named{entry->font, ui::NativeFont(entry->gdiplus_font.get())};
+    for (const auto& [language, text] : texts) {
+      // The face the render layer draws this language's texts in.
+      const ui::TextFonts drawn = ui::FontsForText(named, text);
+      HGDIOBJ old = ::SelectObject(dc, drawn.font);
+      wchar_t face[LF_FACESIZE] = {};
+      ::GetTextFaceW(dc, LF_FACESIZE, face);
+      EXPECT_STREQ(font.face, face) << language;
+      std::string missing;
+      ui::StringUtil::WideToUtf8(MissingGlyphs(dc, text).c_str(), &missing);
+      EXPECT_TRUE(missing.empty()) << language << " lacks: " << missing;
+      ::SelectObject(dc, old);
+    }
+  }
+  ::DeleteDC(dc);
+}
 
 }  // namespace

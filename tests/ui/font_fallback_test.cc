@@ -1,7 +1,8 @@
-// Font fallback on real fonts: the launcher's CJK face ("Tarnvale Sans CN
-// Regular", loaded privately from resources/fonts) has no Arabic, so Arabic
-// named in it must draw and measure as in Tahoma, not as empty boxes; the
-// fallback font keeps the named font's look; CJK stays in its own face.
+// Font fallback on real fonts: the launcher's Thai face ("Loma", loaded
+// privately from resources/fonts) has no Arabic, so Arabic named in it must
+// draw and measure as in Tahoma, not as empty boxes; the fallback font keeps
+// the named font's look; text a face covers stays in it (the launcher's
+// CJK face covers every language the launcher speaks).
 // Ink boxes are compared within a few pixels, never glyph by glyph.
 #include <windows.h>
 
@@ -23,6 +24,8 @@ using render_test::RenderTest;
 using ui::Rect;
 
 const wchar_t kCnFace[] = L"Tarnvale Sans CN Regular";
+// A face without Arabic.
+const wchar_t kThaiFace[] = L"Loma";
 
 // The box of the pixels with ink; empty without any.
 Rect InkBox(ui::IRenderContext* context) {
@@ -62,12 +65,14 @@ class FontFallbackTest : public RenderTest {
 
   void SetUp() override {
     RenderTest::SetUp();
-    // "mid" is Tahoma 20 px; "cn" the same size in the CJK face; "cn-bold"
-    // and "mid-bold" the bold twins.
+    // "mid" is Tahoma 20 px; "cn" the same size in the CJK face, "th" in
+    // the Thai face; "th-bold" and "mid-bold" the bold twins.
     ASSERT_NE(nullptr, ui::UiGlobals::AddFont(L"cn", kCnFace, 20, false, false, false, false));
     ASSERT_EQ(kCnFace, FaceOf(Named(L"cn").font));
-    ASSERT_NE(nullptr, ui::UiGlobals::AddFont(L"cn-bold", L"Tarnvale Sans CN Bold", 20, true, false,
-                                              false, false));
+    ASSERT_NE(nullptr, ui::UiGlobals::AddFont(L"th", kThaiFace, 20, false, false, false, false));
+    ASSERT_EQ(kThaiFace, FaceOf(Named(L"th").font));
+    ASSERT_NE(nullptr,
+              ui::UiGlobals::AddFont(L"th-bold", kThaiFace, 20, true, false, false, false));
     ASSERT_NE(nullptr,
               ui::UiGlobals::AddFont(L"mid-bold", L"Tahoma", 20, true, false, false, false));
   }
@@ -83,7 +88,7 @@ TEST_F(FontFallbackTest, TextTheFaceLacksDrawsAndMeasuresAsInTahoma) {
     const wchar_t* text;
     uint32_t flags;
     const char* what;
-    const wchar_t* named = L"cn";
+    const wchar_t* named = L"th";
     const wchar_t* tahoma = L"mid";
   } cases[] = {
       {L"\u0639\u0627\u0645", DT_SINGLELINE | DT_VCENTER | DT_CENTER, "an Arabic word"},
@@ -93,7 +98,7 @@ TEST_F(FontFallbackTest, TextTheFaceLacksDrawsAndMeasuresAsInTahoma) {
        L"\u0629 \u0627\u0644\u062c\u062f\u064a\u062f\u0629",
        DT_RIGHT | DT_WORDBREAK, "wrapped Arabic"},
       {L"\u0645\u0631\u062d\u0628\u0627", 0, "Arabic, decorated"},
-      {L"\u062a\u0623\u0643\u064a\u062f", DT_SINGLELINE | DT_CENTER, "bold Arabic", L"cn-bold",
+      {L"\u062a\u0623\u0643\u064a\u062f", DT_SINGLELINE | DT_CENTER, "bold Arabic", L"th-bold",
        L"mid-bold"},
   };
   for (const Case& c : cases) {
@@ -137,11 +142,12 @@ TEST_F(FontFallbackTest, TextTheFaceLacksDrawsAndMeasuresAsInTahoma) {
 }
 
 TEST_F(FontFallbackTest, FallbackKeepsTheLookAndTheOwnFaceStaysWhenItCovers) {
-  ASSERT_NE(nullptr, ui::UiGlobals::AddFont(L"cn-styled", kCnFace, 17, true, true, true, false));
-  const ui::TextFonts named = Named(L"cn-styled");
+  ASSERT_NE(nullptr,
+            ui::UiGlobals::AddFont(L"th-styled", kThaiFace, 17, true, true, true, false));
+  const ui::TextFonts named = Named(L"th-styled");
 
-  // CJK, Latin and nothing but marks stay in the named fonts.
-  for (const wchar_t* text : {L"\u6d4b\u8bd5\u6587\u5b57", L"Play", L"\u6d4b\r\n\u200f"}) {
+  // Thai, Latin and nothing but marks stay in the named fonts.
+  for (const wchar_t* text : {L"\u0e44\u0e17\u0e22", L"Play", L"\u0e44\r\n\u200f"}) {
     const ui::TextFonts same = ui::FontsForText(named, text);
     EXPECT_EQ(named.font, same.font);
     EXPECT_EQ(named.gdiplus_font, same.gdiplus_font);
@@ -168,8 +174,8 @@ TEST_F(FontFallbackTest, FallbackKeepsTheLookAndTheOwnFaceStaysWhenItCovers) {
   EXPECT_EQ(arabic.font, again.font);
   EXPECT_EQ(arabic.gdiplus_font, again.gdiplus_font);
 
-  // Thai goes to the bundled Thai face.
-  EXPECT_EQ(L"Loma", FaceOf(ui::FontsForText(named, L"\u0e44\u0e17\u0e22").font));
+  // CJK goes to the bundled CJK face.
+  EXPECT_EQ(kCnFace, FaceOf(ui::FontsForText(named, L"\u6d4b\u8bd5\u6587\u5b57").font));
 }
 
 // Labels of a stretched width measure with a width of 0, which GDI+ takes as

@@ -5,6 +5,7 @@
 // glyph pixels are never compared.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tests/ui/render_test_support.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/ui_globals.h"
+#include "ui/render/text_effect.h"
 
 namespace {
 
@@ -263,6 +265,63 @@ TEST_F(RenderContextTest, TextIsDrawnInsideItsRectangleAndMeasuredByLength) {
   EXPECT_GT(wrapped.Height(), short_text.Height() * 2);
   const Rect one_line = context->MeasureText(L"abab abab abab abab", L"text", DT_SINGLELINE, 60);
   EXPECT_LE(one_line.Height(), short_text.Height() + 1);
+}
+
+// Decorated text is a path, which Wine's GDI+ fills without smoothing
+// whatever the smoothing mode: with smooth text asked for, every effect
+// (outline, gradient, letter spacing) must leave partly covered edge pixels,
+// opaque cores and valid premultiplied pixels, over a transparent target and
+// over a translucent one (whose alpha no letter may lower).
+TEST_F(RenderContextTest, DecoratedTextIsSmoothedOverAnyBackground) {
+  ui::g_textAntiAlias = true;
+  struct Case {
+    const char* what;
+    bool outline, gradient;
+    int spacing;
+  } const cases[] = {
+      {"outline", true, false, 0},
+      {"gradient", false, true, 0},
+      {"spacing", false, false, 3},
+      {"outline, gradient and spacing", true, true, 2},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t ground : {0x00000000u, 0x80000000u}) {
+      SCOPED_TRACE(testing::Message() << c.what << " over " << std::hex << ground);
+      ui::TextEffect_GdiPlus effect;
+      if (c.outline)
+        effect.AddOutline(0xFF000000, 0xFF202020, 2, false);
+      if (c.gradient)
+        effect.SetGradient(0xFFFFFFFF, 0xFFFFD040, 1.0f, 1.0f);
+      effect.SetCharacterSpacing(c.spacing);
+      std::unique_ptr<ui::IRenderContext> context = Context(240, 60);
+      if (ground)
+        context->DrawColor(Rect(0, 0, 240, 60), ground, 255);
+      context->DrawTextWithEffect(Rect(10, 10, 230, 50), L"Tarnvale", 0xFFFFFFFF, L"big",
+                                  DT_SINGLELINE, &effect, false);
+      const int ground_alpha = static_cast<int>(ground >> 24);
+      int letters = 0, edges = 0, most = 0, least = 255, unpremultiplied = 0;
+      for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 240; ++x) {
+          const Bgra p = PixelAt(context.get(), x, y);
+          most = std::max(most, p.a);
+          least = std::min(least, p.a);
+          if (p.r > p.a + 2 || p.g > p.a + 2 || p.b > p.a + 2)
+            ++unpremultiplied;
+          if (p.a > ground_alpha + 8) {
+            ++letters;
+            if (p.a < 240)
+              ++edges;
+          }
+        }
+      }
+      ASSERT_GT(letters, 50);
+      EXPECT_GE(most, 250);
+      EXPECT_GE(edges * 5, letters) << edges << " of " << letters << " pixels partly covered";
+      EXPECT_GE(least, ground_alpha - 2);
+      EXPECT_EQ(0, unpremultiplied);
+    }
+  }
+  ui::g_textAntiAlias = false;
 }
 
 TEST_F(RenderContextTest, LinesShapesAndPathsLandWhereAsked) {

@@ -11,6 +11,7 @@
 #include "ui/render/geometry.h"
 #include "ui/render/nine_grid.h"
 #include "ui/render/string_format_mapping.h"
+#include "ui/render/supersample.h"
 
 namespace {
 
@@ -33,6 +34,40 @@ TEST(RectSpan, HoldsBothAndAnEmptySideAddsNothing) {
     EXPECT_EQ(c.span, c.a.Span(c.b));
     EXPECT_EQ(c.span, c.b.Span(c.a));
   }
+}
+
+// Supersampled drawing is boxed down into premultiplied pixels: a block's
+// coverage becomes alpha, and a transparent sample's colour (GDI+ leaves
+// any there) must not tint the edge.
+TEST(Supersample, BlocksBecomePremultipliedMeans) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> samples;  // 2 x 2
+    uint32_t pixel;
+  } cases[] = {
+      {"opaque", {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000}, 0xFFFF0000},
+      {"half covered", {0xFFFFFFFF, 0xFFFFFFFF, 0x00000000, 0x00000000}, 0x80808080},
+      {"transparent white beside black", {0xFF000000, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF},
+       0x40000000},
+      {"a translucent sample", {0x80FF0000, 0, 0, 0}, 0x20200000},
+      {"mixed colours", {0xFFFF0000, 0xFF0000FF, 0xFF00FF00, 0xFF000000}, 0xFF404040},
+      {"nothing", {0, 0, 0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint32_t> out = ui::DownsamplePremultiplied(c.samples, 2, 2, 2);
+    ASSERT_EQ(1u, out.size()) << c.what;
+    EXPECT_EQ(c.pixel, out[0]) << c.what << " " << std::hex << out[0];
+  }
+  // Each block lands in its own pixel; a partial last block is dropped.
+  std::vector<uint32_t> strip(5 * 2, 0u);
+  strip[2] = strip[3] = strip[7] = strip[8] = 0xFF0000FF;  // the second block
+  const std::vector<uint32_t> two = ui::DownsamplePremultiplied(strip, 5, 2, 2);
+  ASSERT_EQ(2u, two.size());
+  EXPECT_EQ(0u, two[0]);
+  EXPECT_EQ(0xFF0000FFu, two[1]);
+  EXPECT_TRUE(ui::DownsamplePremultiplied(strip, 5, 2, 0).empty());
+  EXPECT_TRUE(ui::DownsamplePremultiplied(strip, 5, 2, 3).empty());  // no whole block
+  EXPECT_TRUE(ui::DownsamplePremultiplied(strip, 5, 3, 2).empty());  // too few samples
 }
 
 TEST(ColorFade, FillAndTextAlphaFromColourAndFade) {

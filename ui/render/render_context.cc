@@ -16,6 +16,7 @@
 #include "ui/render/path.h"
 #include "ui/render/pen.h"
 #include "ui/render/string_format_mapping.h"
+#include "ui/render/supersample.h"
 #include "ui/render/text_effect.h"
 
 namespace ui {
@@ -446,15 +447,28 @@ void RenderContext_GdiPlus::DrawTextWithEffect(const Rect& rect,
   if (text.empty() || !effect)
     return;
   Gdiplus::GpFont* font = FindFonts(font_id, text).gdiplus_font;
-  ScopedGraphics graphics = font ? TextGraphicsOn(dc_) : ScopedGraphics();
-  if (!graphics)
+  if (!font)
     return;
-  // Effects draw outlined and gradient-filled paths; smooth text asks for
-  // the best interpolation of their brushes too.
-  if (g_textAntiAlias)
-    G::GdipSetInterpolationMode(graphics.get(), Gdiplus::InterpolationModeHighQualityBicubic);
   ScopedStringFormat format = MappedFormat(dt_flags, line_limit);
-  effect->DrawText(rect, text, color, graphics.get(), font, format.get());
+  if (!g_textAntiAlias) {
+    ScopedGraphics graphics = GraphicsOn(dc_);
+    if (graphics)
+      effect->DrawText(rect, text, color, graphics.get(), font, format.get());
+    return;
+  }
+  // Effects are paths, which Wine's GDI+ fills without smoothing: they are
+  // drawn supersampled, over the rectangle and the outline's reach, as far
+  // as the clip lets anything show.
+  RECT clip_box = {};
+  if (::GetClipBox(dc_, &clip_box) == NULLREGION)
+    return;
+  const int32_t reach = effect->GetOutlineWidth() + 2;
+  const Rect area =
+      Rect(rect.left - reach, rect.top - reach, rect.right + reach, rect.bottom + reach)
+          .Intersect(Rect(clip_box));
+  DrawSupersampled(dc_, area, [&](Gdiplus::GpGraphics* graphics) {
+    effect->DrawText(rect, text, color, graphics, font, format.get());
+  });
 }
 
 void RenderContext_GdiPlus::DrawEllipse(const Rect& rect, int32_t width, uint32_t color) {

@@ -49,6 +49,8 @@ class ITextEffect : public pbase::SupportWeakCallback {
   virtual void AddOutline(uint32_t color1, uint32_t color2, int32_t count, bool gradient) = 0;
   virtual void SetCharacterSpacing(int32_t spacing) = 0;
   virtual int32_t GetCharacterSpacing() const = 0;
+  // How far the outline reaches beyond the letters, in pixels (0 without).
+  virtual int32_t GetOutlineWidth() const = 0;
   virtual void DrawText(const Rect& rect,
                         const std::wstring& text,
                         uint32_t color,
@@ -69,6 +71,9 @@ class TextEffect_GdiPlus : public ITextEffect {
   void AddOutline(uint32_t color1, uint32_t color2, int32_t count, bool gradient) override;
   void SetCharacterSpacing(int32_t spacing) override { spacing_ = spacing; }
   int32_t GetCharacterSpacing() const override { return spacing_; }
+  int32_t GetOutlineWidth() const override {
+    return outline_ ? static_cast<int32_t>(outline_colors_.size()) : 0;
+  }
   void DrawText(const Rect& rect,
                 const std::wstring& text,
                 uint32_t color,
