@@ -1101,6 +1101,18 @@ class MainFormPauseTest : public MainFormTest {
   StoreDownloadEvents events_{&store_};
 };
 
+// A pause button the player can press, showing `look` (part of its normal
+// picture's file name).
+void ExpectUsableWithLook(ui::Button* button, const wchar_t* look) {
+  ASSERT_NE(nullptr, button);
+  EXPECT_TRUE(button->IsEnabled());
+  ui::Image* image =
+      button->GetStateImages().Get(ui::kStateImageBackground)->Find(ui::kControlStateNormal);
+  ASSERT_NE(nullptr, image);
+  EXPECT_NE(std::wstring::npos, image->descriptor.file.find(look))
+      << test::Narrow(image->descriptor.file);
+}
+
 // The flow's reports reach only the page shown. The player clicks the
 // download page's pause button, and the report of that toggle comes while
 // the check page is shown: the download page, shown again, has its button
@@ -1136,14 +1148,7 @@ TEST_F(MainFormPauseTest, ADownloadPageShownAgainTakesThePauseReportItMissed) {
           form_->asset_tabs()->GetItemAt(MainComponents::kAssetPageDownload));
       ASSERT_NE(nullptr, page);
       ASSERT_EQ(MainComponents::kAssetPageDownload, form_->asset_tabs()->GetCurSel());
-      ui::Button* button = page->pause_button();
-      ASSERT_NE(nullptr, button);
-      EXPECT_TRUE(button->IsEnabled());
-      ui::Image* image =
-          button->GetStateImages().Get(ui::kStateImageBackground)->Find(ui::kControlStateNormal);
-      ASSERT_NE(nullptr, image);
-      EXPECT_NE(std::wstring::npos, image->descriptor.file.find(c.look))
-          << test::Narrow(image->descriptor.file);
+      ExpectUsableWithLook(page->pause_button(), c.look);
     });
   }
 }
@@ -1177,14 +1182,7 @@ TEST_F(MainFormPauseTest, APreDownloadPauseReachesTheStoreWhicheverPageIsShown) 
       auto* page = dynamic_cast<MainComponents::TabPreDlcDownload*>(
           form_->predownload_tabs()->GetItemAt(MainComponents::kPreDownloadPageDownload));
       ASSERT_NE(nullptr, page);
-      ui::Button* button = page->pause_button();
-      ASSERT_NE(nullptr, button);
-      EXPECT_TRUE(button->IsEnabled());
-      ui::Image* image =
-          button->GetStateImages().Get(ui::kStateImageBackground)->Find(ui::kControlStateNormal);
-      ASSERT_NE(nullptr, image);
-      EXPECT_NE(std::wstring::npos, image->descriptor.file.find(c.look))
-          << test::Narrow(image->descriptor.file);
+      ExpectUsableWithLook(page->pause_button(), c.look);
     });
   }
 }

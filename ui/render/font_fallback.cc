@@ -11,20 +11,13 @@
 
 #include "ui/render/font_face_choice.h"
 #include "ui/render/gdiplus_holder.h"
+#include "ui/render/scoped_gdi.h"
 
 namespace ui {
 
 namespace G = Gdiplus::DllExports;
 
 namespace {
-
-struct DeleteGdiObject {
-  void operator()(HGDIOBJ object) const {
-    if (object)
-      ::DeleteObject(object);
-  }
-};
-using ScopedGdiFont = std::unique_ptr<std::remove_pointer<HFONT>::type, DeleteGdiObject>;
 
 constexpr size_t kBlock = 256;
 using BlockGlyphs = std::bitset<kBlock>;

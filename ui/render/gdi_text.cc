@@ -12,26 +12,10 @@
 #include "ui/render/bidi_text.h"
 #include "ui/render/cluster_breaks.h"
 #include "ui/render/string_format_mapping.h"
+#include "ui/render/scoped_gdi.h"
 
 namespace ui {
 namespace {
-
-struct DeleteGdiObject {
-  void operator()(HGDIOBJ object) const {
-    if (object)
-      ::DeleteObject(object);
-  }
-};
-using ScopedFont = std::unique_ptr<std::remove_pointer<HFONT>::type, DeleteGdiObject>;
-using ScopedGdiBitmap = std::unique_ptr<std::remove_pointer<HBITMAP>::type, DeleteGdiObject>;
-
-struct DeleteMemoryDc {
-  void operator()(HDC dc) const {
-    if (dc)
-      ::DeleteDC(dc);
-  }
-};
-using ScopedMemoryDc = std::unique_ptr<std::remove_pointer<HDC>::type, DeleteMemoryDc>;
 
 // Selects an object into a DC for one scope.
 class ScopedSelect {
@@ -57,7 +41,7 @@ HFONT AntiAliasedFont(HFONT font) {
   if (!font || ::GetObjectW(font, sizeof(logfont), &logfont) != sizeof(logfont))
     return nullptr;
   logfont.lfQuality = ANTIALIASED_QUALITY;
-  static std::map<std::string, ScopedFont> fonts;
+  static std::map<std::string, ScopedGdiFont> fonts;
   std::string key(reinterpret_cast<const char*>(&logfont), sizeof(logfont));
   auto found = fonts.find(key);
   if (found != fonts.end())
@@ -66,7 +50,7 @@ HFONT AntiAliasedFont(HFONT font) {
   // ever; dropping all is fine, they are made again on demand.
   if (fonts.size() >= 64)
     fonts.clear();
-  ScopedFont made(::CreateFontIndirectW(&logfont));
+  ScopedGdiFont made(::CreateFontIndirectW(&logfont));
   if (!made)
     return nullptr;
   HFONT handle = made.get();

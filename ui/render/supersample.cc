@@ -5,28 +5,13 @@
 #include <type_traits>
 
 #include "ui/render/gdiplus_holder.h"
+#include "ui/render/scoped_gdi.h"
 
 namespace ui {
 
 namespace G = Gdiplus::DllExports;
 
 namespace {
-
-struct DeleteGdiObject {
-  void operator()(HGDIOBJ object) const {
-    if (object)
-      ::DeleteObject(object);
-  }
-};
-using ScopedGdiBitmap = std::unique_ptr<std::remove_pointer<HBITMAP>::type, DeleteGdiObject>;
-
-struct DeleteMemoryDc {
-  void operator()(HDC dc) const {
-    if (dc)
-      ::DeleteDC(dc);
-  }
-};
-using ScopedMemoryDc = std::unique_ptr<std::remove_pointer<HDC>::type, DeleteMemoryDc>;
 
 // The largest scratch drawn at once, in output pixels: a text wider than a
 // 4K screen is drawn unsmoothed rather than with a bitmap of gigabytes.
