@@ -255,15 +255,8 @@ void DrawGdiText(HDC target,
   ScopedMemoryDc scratch(::CreateCompatibleDC(target));
   if (!scratch)
     return;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = area.Width();
-  info.bmiHeader.biHeight = -area.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  ScopedGdiBitmap mask(::CreateDIBSection(scratch.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  ScopedGdiBitmap mask = MakeTopDownDib(scratch.get(), area.Width(), area.Height(), &bits);
   if (!mask || !bits)
     return;
   uint32_t* pixels = static_cast<uint32_t*>(bits);

@@ -28,4 +28,21 @@ using ScopedGdiFont = std::unique_ptr<std::remove_pointer<HFONT>::type, DeleteGd
 using ScopedGdiBitmap = std::unique_ptr<std::remove_pointer<HBITMAP>::type, DeleteGdiObject>;
 using ScopedMemoryDc = std::unique_ptr<std::remove_pointer<HDC>::type, DeleteMemoryDc>;
 
+// A 32-bit top-down DIB section of `width` x `height` pixels for `dc`, its
+// pixels at `*bits`; null (and `*bits` null) when the system refuses it.
+inline ScopedGdiBitmap MakeTopDownDib(HDC dc, int width, int height, void** bits) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  *bits = nullptr;
+  ScopedGdiBitmap bitmap(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0));
+  if (!bitmap)
+    *bits = nullptr;
+  return bitmap;
+}
+
 }  // namespace ui

@@ -102,15 +102,8 @@ void DrawSupersampled(HDC target,
   ScopedMemoryDc scratch(::CreateCompatibleDC(target));
   if (!scratch)
     return;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = area.Width();
-  info.bmiHeader.biHeight = -area.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  ScopedGdiBitmap layer(::CreateDIBSection(scratch.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  ScopedGdiBitmap layer = MakeTopDownDib(scratch.get(), area.Width(), area.Height(), &bits);
   if (!layer || !bits)
     return;
   std::copy(smooth.begin(), smooth.end(), static_cast<uint32_t*>(bits));
