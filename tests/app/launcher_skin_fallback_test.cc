@@ -20,6 +20,7 @@
 #include "app/launcher_message.h"
 #include "gtest/gtest.h"
 #include "tests/app/launcher_process.h"
+#include "tests/support/file_content.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/zip_builder.h"
 #include "tools/driver/seam_client.h"
@@ -34,20 +35,6 @@ using test::ZipMember;
 // What marks a text of the outside archive.
 const char kOutsideMark[] = "Outside: ";
 constexpr uint64_t kMaxExtraMemory = 256ull * 1024 * 1024;
-
-std::string ReadWhole(const std::wstring& path) {
-  std::string bytes;
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return bytes;
-  char buffer[65536];
-  DWORD read = 0;
-  while (::ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-    bytes.append(buffer, read);
-  ::CloseHandle(file);
-  return bytes;
-}
 
 std::string Utf8(const std::wstring& wide) {
   std::string out;
@@ -78,7 +65,7 @@ void AddTree(const std::wstring& root, const std::wstring& relative, std::vector
     std::wstring member_name = L"resources/" + relative + L"/" + name;
     std::replace(member_name.begin(), member_name.end(), L'\\', L'/');
     member.name = Utf8(member_name);
-    member.data = ReadWhole(root + L"\\" + relative + L"\\" + name);
+    member.data = test::ReadFileContent(root + L"\\" + relative + L"\\" + name);
     out->push_back(member);
   }
 }

@@ -18,6 +18,7 @@
 #include "ui/render/gdiplus_holder.h"
 #include "ui/render/gdiplus_native.h"
 #include "ui/render/gdiplus_session.h"
+#include "ui/render/scoped_gdi.h"
 #include "ui/render/render_factory.h"
 
 namespace render_test {
@@ -51,25 +52,14 @@ inline ::testing::AssertionResult Near(const Bgra& actual,
 class FixtureDib {
  public:
   FixtureDib(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bitmap_ = ui::MakeTopDownDib(nullptr, width, height, &bits);
     bits_ = static_cast<uint8_t*>(bits);
-  }
-  ~FixtureDib() {
-    if (bitmap_)
-      DeleteObject(bitmap_);
   }
   FixtureDib(const FixtureDib&) = delete;
   FixtureDib& operator=(const FixtureDib&) = delete;
 
-  HBITMAP get() const { return bitmap_; }
+  HBITMAP get() const { return bitmap_.get(); }
   void Set(int x, int y, Bgra p) {
     uint8_t* q = bits_ + (static_cast<size_t>(y) * width_ + x) * 4;
     q[0] = static_cast<uint8_t>(p.b);
@@ -86,7 +76,7 @@ class FixtureDib {
 
  private:
   int width_, height_;
-  HBITMAP bitmap_ = nullptr;
+  ui::ScopedGdiBitmap bitmap_;
   uint8_t* bits_ = nullptr;
 };
 
