@@ -1,6 +1,5 @@
 // Right-to-left text without a device context: which characters read right
-// to left, Arabic letters in their joined forms, lines in visual order, and
-// the arithmetic of the GDI text path (wrapping, placing lines in their
+// to left, the embedding level of every character, and the arithmetic of the GDI text path (wrapping, placing lines in their
 // rectangle, coverage mask to premultiplied ink).
 #include <windows.h>
 
@@ -42,64 +41,30 @@ TEST(BidiText, DirectionOfCharactersAndParagraphs) {
     EXPECT_EQ(c.rtl, ui::FirstStrongIsRightToLeft(c.text)) << Codes(c.text);
 }
 
-TEST(BidiText, ArabicLettersTakeTheirJoinedForms) {
+TEST(BidiText, EveryCharacterGetsItsEmbeddingLevel) {
   struct Case {
-    const wchar_t* logical;
-    const wchar_t* shaped;
+    const wchar_t* text;
+    std::vector<int> levels;
   } cases[] = {
-      // beh beh: initial, final
-      {L"\u0628\u0628", L"\uFE91\uFE90"},
-      // ain alef meem: the alef joins no letter after it, so meem stands alone
-      {L"\u0639\u0627\u0645", L"\uFECB\uFE8E\uFEE1"},
-      // beh beh beh: initial, medial, final
-      {L"\u0628\u0628\u0628", L"\uFE91\uFE92\uFE90"},
-      // lam alef alone, and after a joining beh
-      {L"\u0644\u0627", L"\uFEFB"},
-      {L"\u0628\u0644\u0627", L"\uFE91\uFEFC"},
-      {L"\u0644\u0623\u0644\u0625\u0644\u0622", L"\uFEF7\uFEF9\uFEF5"},
-      // a mark between two letters is looked through and kept in its place
-      {L"\u0628\u064E\u0628", L"\uFE91\u064E\uFE90"},
-      // a mark on the lam stays with the ligature
-      {L"\u0644\u064E\u0627", L"\uFEFB\u064E"},
-      // tatweel joins both ways and stays itself
-      {L"\u0628\u0640\u0628", L"\uFE91\u0640\uFE90"},
-      // hamza joins nothing; a space breaks joining
-      {L"\u0628\u0621\u0628", L"\uFE8F\uFE80\uFE8F"},
-      {L"\u0628 \u0628", L"\uFE8F \uFE8F"},
-      // letters outside the table and other scripts pass unchanged
-      {L"\u067E\u0628 ab 1", L"\u067E\uFE8F ab 1"},
-      {L"", L""},
+      {L"Tarnvale 2", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {L"\u0627\u0628", {1, 1}},
+      // right-to-left paragraph: numbers one level up, spaces between
+      // right-to-left letters with them
+      {L"\u0627 \u0628 12", {1, 1, 1, 1, 2, 2}},
+      // a space between left-to-right words inside it stays with them, one
+      // between the two directions takes the paragraph's
+      {L"\u0627 ab cd \u0628", {1, 1, 2, 2, 2, 2, 2, 1, 1}},
+      // left-to-right paragraph: only the Arabic run reads right to left
+      {L"ab \u0627\u0628 cd", {0, 0, 0, 1, 1, 0, 0, 0}},
+      // a mark takes its letter's level
+      {L"\u0628\u064E\u0627", {1, 1, 1}},
+      {L"a\u064E", {0, 0}},
+      // trailing space takes the paragraph's
+      {L"\u0627\u0628 ", {1, 1, 1}},
+      {L"", {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Codes(c.shaped), Codes(ui::ArabicPresentationForms(c.logical))) << Codes(c.logical);
-}
-
-TEST(BidiText, LinesComeOutInVisualOrder) {
-  struct Case {
-    const wchar_t* logical;
-    const wchar_t* visual;
-  } cases[] = {
-      {L"Tarnvale 2", L"Tarnvale 2"},
-      {L"\u0627\u0628", L"\u0628\u0627"},
-      // right-to-left paragraph: words swap, numbers keep their digit order
-      {L"\u0627 \u0628 12", L"12 \u0628 \u0627"},
-      {L"\u0627 ab cd \u0628", L"\u0628 ab cd \u0627"},
-      // left-to-right paragraph: only the Arabic run turns
-      {L"ab \u0627\u0628 cd", L"ab \u0628\u0627 cd"},
-      // brackets in a reversed run are mirrored
-      {L"\u0627(\u0628)", L"(\u0628)\u0627"},
-      // a mark stays behind its letter
-      {L"\u0628\u064E\u0627", L"\u0627\u0628\u064E"},
-      // trailing space stays at the paragraph's end (the left)
-      {L"\u0627\u0628 ", L" \u0628\u0627"},
-      {L"", L""},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(Codes(c.visual), Codes(ui::VisualOrderLine(c.logical))) << Codes(c.logical);
-
-  // Shaped and ordered line by line.
-  EXPECT_EQ(Codes(L"\uFEE1\uFE8E\uFECB\nab\n"),
-            Codes(ui::ShapedVisualText(L"\u0639\u0627\u0645\nab\n")));
+    EXPECT_EQ(c.levels, ui::BidiLevels(c.text)) << Codes(c.text);
 }
 
 // Ten pixels a character: wrapping and placing without a font.

@@ -227,18 +227,23 @@ TEST_F(RenderContextTest, TextIsDrawnInsideItsRectangleAndMeasuredByLength) {
                     false);
   EXPECT_TRUE(AnyInk(context.get(), Rect(10, 10, 190, 40)));
   EXPECT_FALSE(AnyInk(context.get(), Rect(0, 41, 200, 60)));
-  // An opaque colour is drawn through a brush of alpha 254: the most opaque
-  // ink the text leaves is 254, never 255 (no glyph shapes compared).
+  // Opaque text is smoothed whatever the framework's switch says: full
+  // coverage leaves the colour's own alpha, its edges intermediate values.
   for (bool anti_alias : {false, true}) {
     ui::g_textAntiAlias = anti_alias;
     std::unique_ptr<ui::IRenderContext> probe = Context(200, 60);
     probe->DrawText(Rect(0, 0, 200, 60), L"HHHH", 0xFFFFFFFFu, L"big", DT_SINGLELINE, 255, false);
     int most_opaque = 0;
+    int partial = 0;
     for (int y = 0; y < 60; ++y) {
-      for (int x = 0; x < 200; ++x)
-        most_opaque = std::max(most_opaque, PixelAt(probe.get(), x, y).a);
+      for (int x = 0; x < 200; ++x) {
+        const int a = PixelAt(probe.get(), x, y).a;
+        most_opaque = std::max(most_opaque, a);
+        partial += a > 0 && a < 255 ? 1 : 0;
+      }
     }
-    EXPECT_EQ(254, most_opaque) << "anti-alias " << anti_alias;
+    EXPECT_EQ(255, most_opaque) << "anti-alias " << anti_alias;
+    EXPECT_GT(partial, 0) << "anti-alias " << anti_alias;
   }
   ui::g_textAntiAlias = false;
 

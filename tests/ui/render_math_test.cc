@@ -70,39 +70,30 @@ TEST(Supersample, BlocksBecomePremultipliedMeans) {
   EXPECT_TRUE(ui::DownsamplePremultiplied(strip, 5, 3, 2).empty());  // too few samples
 }
 
-TEST(ColorFade, FillAndTextAlphaFromColourAndFade) {
+TEST(ColorFade, FillAlphaFromColourAndFade) {
   struct Case {
     uint32_t color;
     uint8_t fade;
     uint32_t fill;
-    uint32_t text;
   } cases[] = {
-      // 85 * (147 / 255.0) = 48.99.. truncates to 48 for a fill, while text's
-      // 85 / 255.0 * 147 comes out at 49.00..: the order of the operations is
-      // part of the result.
-      {0x55336699, 147, 0x30336699, 0x31336699},
-      {0xFFFFFFFF, 128, 0x80FFFFFF, 0x80FFFFFF},
-      // Fade 255 keeps a fill unchanged; opaque text is drawn with 254.
-      {0xFFFFFFFF, 255, 0xFFFFFFFF, 0xFEFFFFFF},
-      {0xFF102030, 255, 0xFF102030, 0xFE102030},
-      {0x80102030, 255, 0x80102030, 0x80102030},
-      {0xFF102030, 0, 0x00102030, 0x00102030},
-      {0x00FFFFFF, 200, 0x00FFFFFF, 0x00FFFFFF},
+      // 85 * (147 / 255.0) = 48.99.. truncates to 48.
+      {0x55336699, 147, 0x30336699},
+      {0xFFFFFFFF, 128, 0x80FFFFFF},
+      // Fade 255 keeps a fill unchanged.
+      {0xFFFFFFFF, 255, 0xFFFFFFFF},
+      {0xFF102030, 255, 0xFF102030},
+      {0x80102030, 255, 0x80102030},
+      {0xFF102030, 0, 0x00102030},
+      {0x00FFFFFF, 200, 0x00FFFFFF},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
     EXPECT_EQ(c.fill, ui::FadeFillColor(c.color, c.fade)) << std::hex << c.color << " " << +c.fade;
-    EXPECT_EQ(c.text, ui::TextBrushColor(c.color, c.fade)) << std::hex << c.color << " " << +c.fade;
-  }
-  // The two formulas round differently for some inputs: a / 255.0 * f against
-  // a * (f / 255.0). Both truncate; neither may round up.
+  // Truncated, never rounded up.
   for (int a = 0; a <= 255; ++a) {
     for (int f = 0; f < 255; ++f) {
       const int fill = ui::ColorAlpha(ui::FadeFillColor(static_cast<uint32_t>(a) << 24, f));
-      const int text = ui::ColorAlpha(ui::TextBrushColor(static_cast<uint32_t>(a) << 24, f));
       ASSERT_LE(fill * 255, a * f);
       ASSERT_GE(fill, a * f / 255 - 1);
-      ASSERT_LE(text * 255, a * f);
-      ASSERT_GE(text, a * f / 255 - 1);
     }
   }
 }

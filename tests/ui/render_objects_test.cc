@@ -326,17 +326,16 @@ TEST_F(RenderObjectsTest, SpacedTextAdvancesByClustersAndStacksLines) {
   const std::vector<int> one_line = ink_right_edge(spaced.get(), L"ab", 0);
   const std::vector<int> two_lines = ink_right_edge(spaced.get(), L"ab\nab", 0);
   EXPECT_GT(two_lines[2], one_line[2] + 15);
-  EXPECT_EQ(2u, static_cast<ui::TextEffect_GdiPlus*>(spaced.get())->lines().size());
   // Far alignment lays right to left from the rectangle's right edge.
   const std::vector<int> rtl = ink_right_edge(spaced.get(), L"ab", DT_RIGHT);
   EXPECT_GT(rtl[0], 300);
   EXPECT_LE(rtl[1], 392);
-  // Arabic: the split is kept while the text stays the same.
+  // An Arabic word stays whole: spacing would tear its joined letters apart,
+  // so it takes none.
   const std::wstring arabic = L"\u0645\u0631\u062d\u0628\u0627";
-  ink_right_edge(spaced.get(), arabic, DT_RIGHT);
-  const auto& lines = static_cast<ui::TextEffect_GdiPlus*>(spaced.get())->lines();
-  ASSERT_EQ(1u, lines.size());
-  EXPECT_EQ((std::vector<std::wstring>{L"\u062d\u0628\u0627", L"\u0645\u0631"}), lines[0]);
+  const std::vector<int> joined = ink_right_edge(plain.get(), arabic, DT_RIGHT);
+  const std::vector<int> joined_spaced = ink_right_edge(spaced.get(), arabic, DT_RIGHT);
+  EXPECT_NEAR(joined[1] - joined[0], joined_spaced[1] - joined_spaced[0], 1);
 }
 
 }  // namespace

@@ -3,83 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/render/text_runs.h"
 
 namespace ui {
 namespace {
 
-constexpr wchar_t kTatweel = 0x0640;
-constexpr wchar_t kLam = 0x0644;
-
-bool JoinsNext(const ArabicLetterForms* letter) {
-  return letter && (letter->initial != 0 || letter->letter == kTatweel);
-}
-
-bool JoinsPrevious(const ArabicLetterForms* letter) {
-  return letter && (letter->final != 0 || letter->letter == kTatweel);
-}
-
-// The lam-alef ligature's isolated form for the alef after a lam (its final
-// form is the next code), 0 for any other character.
-wchar_t LamAlefLigature(wchar_t alef) {
-  switch (alef) {
-    case 0x0622:
-      return 0xFEF5;
-    case 0x0623:
-      return 0xFEF7;
-    case 0x0625:
-      return 0xFEF9;
-    case 0x0627:
-      return 0xFEFB;
-    default:
-      return 0;
-  }
-}
-
-// The letter before `i` with the marks in between looked through, or null.
-const ArabicLetterForms* PreviousLetter(const std::wstring& line, size_t i) {
-  while (i > 0) {
-    --i;
-    if (!IsArabicTransparentMark(line[i]))
-      return FindArabicLetter(line[i]);
-  }
-  return nullptr;
-}
-
-// The index of the first character after `i` that is no mark (line size
-// when there is none).
-size_t NextNonMark(const std::wstring& line, size_t i) {
-  size_t j = i + 1;
-  while (j < line.size() && IsArabicTransparentMark(line[j]))
-    ++j;
-  return j;
-}
-
-wchar_t Mirrored(wchar_t c) {
-  switch (c) {
-    case L'(':
-      return L')';
-    case L')':
-      return L'(';
-    case L'[':
-      return L']';
-    case L']':
-      return L'[';
-    case L'{':
-      return L'}';
-    case L'}':
-      return L'{';
-    case L'<':
-      return L'>';
-    case L'>':
-      return L'<';
-    case 0x00AB:
-      return 0x00BB;
-    case 0x00BB:
-      return 0x00AB;
-    default:
-      return c;
-  }
+// The Arabic combining marks: vowel signs, shadda, sukun, Quranic marks.
+bool IsArabicMark(wchar_t c) {
+  return c == 0x0610 || (c >= 0x0612 && c <= 0x0615) || (c >= 0x064B && c <= 0x065F) ||
+         c == 0x0670 || (c >= 0x06D6 && c <= 0x06DC) || (c >= 0x06DF && c <= 0x06E4) ||
+         c == 0x06E7 || c == 0x06E8 || (c >= 0x06EA && c <= 0x06ED);
 }
 
 bool IsSpace(wchar_t c) {
@@ -108,7 +40,7 @@ bool ContainsRightToLeft(const std::wstring& text) {
 BidiClass ClassifyBidi(wchar_t c) {
   if ((c >= L'0' && c <= L'9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9))
     return BidiClass::kNumber;
-  if (IsArabicTransparentMark(c) ||
+  if (IsArabicMark(c) ||
       (c >= 0x0591 && c <= 0x05C7 && c != 0x05BE && c != 0x05C0 && c != 0x05C3 && c != 0x05C6))
     return BidiClass::kMark;
   if (IsRightToLeftScriptChar(c)) {
@@ -140,43 +72,11 @@ bool FirstStrongIsRightToLeft(const std::wstring& text) {
   return false;
 }
 
-std::wstring ArabicPresentationForms(const std::wstring& line) {
-  std::wstring shaped;
-  shaped.reserve(line.size());
-  size_t i = 0;
-  while (i < line.size()) {
-    const ArabicLetterForms* letter = FindArabicLetter(line[i]);
-    if (!letter) {
-      shaped += line[i++];
-      continue;
-    }
-    const bool joined_before = JoinsNext(PreviousLetter(line, i)) && JoinsPrevious(letter);
-    const size_t next_index = NextNonMark(line, i);
-    const ArabicLetterForms* next =
-        next_index < line.size() ? FindArabicLetter(line[next_index]) : nullptr;
-    const wchar_t ligature = letter->letter == kLam && next ? LamAlefLigature(next->letter) : 0;
-    if (ligature) {
-      shaped += static_cast<wchar_t>(ligature + (joined_before ? 1 : 0));
-      // The lam's marks ride on the ligature; the alef's follow it.
-      shaped.append(line, i + 1, next_index - i - 1);
-      i = next_index + 1;
-      continue;
-    }
-    const bool joined_after = JoinsNext(letter) && JoinsPrevious(next);
-    wchar_t form = letter->isolated;
-    if (joined_before && joined_after && letter->medial)
-      form = letter->medial;
-    else if (joined_before && letter->final)
-      form = letter->final;
-    else if (joined_after && letter->initial)
-      form = letter->initial;
-    shaped += form ? form : letter->letter;
-    ++i;
-  }
-  return shaped;
-}
+namespace {
 
-std::wstring VisualOrderLine(const std::wstring& line) {
+// The line's clusters (a base character with the marks after it), each with
+// its resolved embedding level.
+std::vector<Cluster> LeveledClusters(const std::wstring& line) {
   // Base characters with the marks after them.
   std::vector<Cluster> clusters;
   for (wchar_t c : line) {
@@ -235,47 +135,17 @@ std::wstring VisualOrderLine(const std::wstring& line) {
        --i) {
     clusters[i - 1].level = base;
   }
-  // Reverse every run at or above each level, highest first.
-  int highest = 0;
-  for (const Cluster& cluster : clusters)
-    highest = std::max(highest, cluster.level);
-  for (int level = highest; level >= 1; --level) {
-    for (size_t i = 0; i < clusters.size();) {
-      if (clusters[i].level < level) {
-        ++i;
-        continue;
-      }
-      size_t end = i;
-      while (end < clusters.size() && clusters[end].level >= level)
-        ++end;
-      std::reverse(clusters.begin() + i, clusters.begin() + end);
-      i = end;
-    }
-  }
-  std::wstring visual;
-  visual.reserve(line.size());
-  for (Cluster& cluster : clusters) {
-    if (cluster.level % 2 == 1)
-      cluster.text[0] = Mirrored(cluster.text[0]);
-    visual += cluster.text;
-  }
-  return visual;
+  return clusters;
 }
 
-std::wstring ShapedVisualText(const std::wstring& text) {
-  std::wstring result;
-  size_t start = 0;
-  while (true) {
-    const size_t feed = text.find(L'\n', start);
-    const std::wstring line =
-        text.substr(start, feed == std::wstring::npos ? std::wstring::npos : feed - start);
-    result += VisualOrderLine(ArabicPresentationForms(line));
-    if (feed == std::wstring::npos)
-      break;
-    result += L'\n';
-    start = feed + 1;
-  }
-  return result;
+}  // namespace
+
+std::vector<int> BidiLevels(const std::wstring& line) {
+  std::vector<int> levels;
+  levels.reserve(line.size());
+  for (const Cluster& cluster : LeveledClusters(line))
+    levels.insert(levels.end(), cluster.text.size(), cluster.level);
+  return levels;
 }
 
 }  // namespace ui

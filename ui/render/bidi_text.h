@@ -1,12 +1,13 @@
 // Right-to-left text as the render layer needs it: which characters belong
 // to a right-to-left script (Arabic, Hebrew), the direction a paragraph
-// reads in, and an Arabic line turned into what a text engine without
-// shaping must be given to show it right — its letters replaced by their
-// joined presentation forms and the whole put into visual (left-to-right
-// drawing) order. Plain functions over UTF-16 text, no device context.
+// reads in, and the embedding level of every character, from which the
+// shaper cuts a line into runs of one direction and puts them into visual
+// (left-to-right drawing) order. Plain functions over UTF-16 text, no device
+// context.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -25,24 +26,15 @@ BidiClass ClassifyBidi(wchar_t c);
 // right-to-left one; false without any letter.
 bool FirstStrongIsRightToLeft(const std::wstring& text);
 
-// The letters U+0621-U+064A of the Arabic letter table in their joined
-// presentation forms (isolated, initial, medial or final as their neighbours
-// join, marks looked through; lam followed by an alef becomes the lam-alef
-// ligature), in logical order. Other characters stay as they are.
-std::wstring ArabicPresentationForms(const std::wstring& line);
-
-// One line (no line feeds) in the order it is drawn from left to right:
-// the paragraph reads right to left when its first letter is right-to-left;
-// runs of right-to-left letters are reversed, left-to-right letters and
-// numbers keep their order inside a right-to-left paragraph, neutrals take
-// the direction of letters on both sides or else the paragraph's, marks stay
-// behind the letter they sit on, and brackets in reversed runs are mirrored.
-// A simplified form of the Unicode bidirectional algorithm without explicit
-// embeddings, enough for user-interface strings.
-std::wstring VisualOrderLine(const std::wstring& line);
-
-// Every line of `text` (split at line feeds, which are kept) shaped with
-// ArabicPresentationForms and put into visual order.
-std::wstring ShapedVisualText(const std::wstring& text);
+// The embedding level of every code unit of one line (no line feeds): even
+// reads left to right, odd right to left. A simplified form of the Unicode
+// bidirectional algorithm without explicit embeddings, enough for
+// user-interface strings: the paragraph reads right to left when its first
+// letter does; right-to-left letters are at 1, left-to-right letters and
+// numbers inside a right-to-left paragraph at 2 (numbers after right-to-left
+// letters in a left-to-right one at 2 too); neutrals take the direction of
+// the letters on both sides or else the paragraph's, as does whitespace at
+// the end; a mark takes its letter's level.
+std::vector<int> BidiLevels(const std::wstring& line);
 
 }  // namespace ui

@@ -9,11 +9,4 @@ uint32_t FadeFillColor(uint32_t argb, uint8_t fade) {
   return WithAlpha(argb, static_cast<uint8_t>(alpha));
 }
 
-uint32_t TextBrushColor(uint32_t argb, uint8_t fade) {
-  int alpha = static_cast<int>(ColorAlpha(argb) / 255.0 * fade);
-  if (alpha == 255)
-    alpha = 254;
-  return WithAlpha(argb, static_cast<uint8_t>(alpha));
-}
-
 }  // namespace ui

@@ -18,9 +18,5 @@ inline uint32_t WithAlpha(uint32_t argb, uint8_t alpha) {
 // trunc(alpha * (fade / 255.0)), so 85 at fade 147 is 48 (48.99...), not 49.
 uint32_t FadeFillColor(uint32_t argb, uint8_t fade);
 
-// The brush colour of plain text: alpha trunc(alpha / 255.0 * fade), with 255
-// lowered to 254 (GDI+ then draws the text through its blending path, so the
-// alpha it leaves is the same whatever the text colour).
-uint32_t TextBrushColor(uint32_t argb, uint8_t fade);
 
 }  // namespace ui

@@ -1,7 +1,5 @@
 #include "ui/render/gdi_text.h"
 
-#include <usp10.h>
-
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -13,6 +11,7 @@
 #include "ui/render/cluster_breaks.h"
 #include "ui/render/string_format_mapping.h"
 #include "ui/render/scoped_gdi.h"
+#include "ui/render/shaped_text.h"
 
 namespace ui {
 namespace {
@@ -61,27 +60,6 @@ HFONT AntiAliasedFont(HFONT font) {
 HDC MeasuringDc() {
   static HDC dc = ::CreateCompatibleDC(nullptr);
   return dc;
-}
-
-// The shaped width of one line in the font selected into `dc`, in a
-// paragraph of the given direction; GDI's unshaped extent when Uniscribe
-// cannot analyse it.
-int32_t ShapedWidth(HDC dc, const std::wstring& line, bool rtl) {
-  if (line.empty())
-    return 0;
-  const int length = static_cast<int>(line.size());
-  SCRIPT_STRING_ANALYSIS analysis = nullptr;
-  const DWORD flags = SSA_GLYPHS | SSA_FALLBACK | (rtl ? SSA_RTL : 0);
-  if (SUCCEEDED(::ScriptStringAnalyse(dc, line.c_str(), length, length * 3 / 2 + 16, -1, flags, 0,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr, &analysis))) {
-    const SIZE* size = ::ScriptString_pSize(analysis);
-    const int32_t width = size ? size->cx : 0;
-    ::ScriptStringFree(&analysis);
-    return width;
-  }
-  SIZE size = {};
-  ::GetTextExtentPoint32W(dc, line.c_str(), length, &size);
-  return size.cx;
 }
 
 int32_t LineHeight(HDC dc) {
@@ -219,6 +197,26 @@ uint32_t TextInkPixel(uint8_t coverage, uint32_t argb) {
          channel(argb & 0xFF);
 }
 
+HFONT SmoothFont(HFONT font) {
+  return AntiAliasedFont(font);
+}
+
+std::vector<PlacedLine> LayoutShapedText(const std::wstring& text,
+                                         HFONT smooth,
+                                         const Rect& rect,
+                                         uint32_t dt_flags,
+                                         bool line_limit,
+                                         int32_t spacing,
+                                         int32_t* line_height) {
+  const bool rtl = FirstStrongIsRightToLeft(text);
+  ScopedSelect measuring(MeasuringDc(), smooth);
+  *line_height = LineHeight(MeasuringDc());
+  return LayoutTextLines(text, rect, dt_flags, line_limit, *line_height,
+                         [rtl, spacing](const std::wstring& line) {
+                           return ShapeLine(MeasuringDc(), line, rtl, spacing).width;
+                         });
+}
+
 void DrawGdiText(HDC target,
                  const Rect& rect,
                  const std::wstring& text,
@@ -230,16 +228,9 @@ void DrawGdiText(HDC target,
   if (!target || text.empty() || !smooth || (argb >> 24) == 0 || rect.IsEmpty())
     return;
   const bool rtl = FirstStrongIsRightToLeft(text);
-
-  std::vector<PlacedLine> lines;
   int32_t line_height = 0;
-  {
-    ScopedSelect measuring(MeasuringDc(), smooth);
-    line_height = LineHeight(MeasuringDc());
-    lines = LayoutTextLines(
-        text, rect, dt_flags, line_limit, line_height,
-        [rtl](const std::wstring& line) { return ShapedWidth(MeasuringDc(), line, rtl); });
-  }
+  const std::vector<PlacedLine> lines =
+      LayoutShapedText(text, smooth, rect, dt_flags, line_limit, 0, &line_height);
 
   // The part of the target the text may touch, in the target's logical
   // coordinates: the layout rectangle unless the text is unclipped, cut to
@@ -270,12 +261,9 @@ void DrawGdiText(HDC target,
     ::SetBkMode(scratch.get(), TRANSPARENT);
     // The scratch shows the area: its origin is the area's corner.
     ::SetWindowOrgEx(scratch.get(), area.left, area.top, nullptr);
-    const UINT format =
-        DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_LEFT | (rtl ? DT_RTLREADING : 0);
     for (const PlacedLine& line : lines) {
-      RECT box = {line.x, line.y, line.x + line.width + 1, line.y + line_height};
-      ::DrawTextW(scratch.get(), line.text.c_str(), static_cast<int>(line.text.size()), &box,
-                  format);
+      DrawShapedLine(scratch.get(), line.x, line.y, line.text,
+                     ShapeLine(scratch.get(), line.text, rtl, 0));
     }
     ::SetWindowOrgEx(scratch.get(), 0, 0, nullptr);
     ::GdiFlush();
@@ -295,7 +283,11 @@ void DrawGdiText(HDC target,
                area.Width(), area.Height(), blend);
 }
 
-Rect MeasureGdiText(const std::wstring& text, HFONT font, uint32_t dt_flags, int32_t width) {
+Rect MeasureGdiText(const std::wstring& text,
+                    HFONT font,
+                    uint32_t dt_flags,
+                    int32_t width,
+                    int32_t spacing) {
   // GDI+ takes a layout width of 0 as no bound, and labels of a stretched
   // width measure with it; bounded to 0 such a title measured 1 px wide and
   // a centred one was drawn in that pixel.
@@ -306,8 +298,8 @@ Rect MeasureGdiText(const std::wstring& text, HFONT font, uint32_t dt_flags, int
     return Rect(0, 0, 1, 1);
   const bool rtl = FirstStrongIsRightToLeft(text);
   ScopedSelect measuring(MeasuringDc(), smooth);
-  const LineMeasure measure = [rtl](const std::wstring& line) {
-    return ShapedWidth(MeasuringDc(), line, rtl);
+  const LineMeasure measure = [rtl, spacing](const std::wstring& line) {
+    return ShapeLine(MeasuringDc(), line, rtl, spacing).width;
   };
   const std::vector<std::wstring> lines =
       WrapTextLines(text, width, (dt_flags & DT_SINGLELINE) != 0, measure);

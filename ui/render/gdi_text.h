@@ -1,13 +1,8 @@
-// Plain text drawn and measured through GDI's DrawTextW, which shapes and
-// orders right-to-left scripts through Uniscribe on every system we run on
-// (Wine's GDI+ does not always). The render context sends text with Arabic
-// or Hebrew in it this way; everything else stays on GDI+.
-//
-// Lines are laid out here, measured through Uniscribe's ScriptString (Wine's
-// DrawTextW measures, wraps, aligns and trims with unshaped widths while it
-// draws shaped text, so right-aligned Arabic ended short of its edge), and
-// DrawTextW draws each single line at its place. The paragraph reads right
-// to left when the text's first letter is right-to-left (DT_RTLREADING).
+// Text laid out and drawn through GDI: every line shaped by HarfBuzz in the
+// face GDI selects (shaped_text.h), so measuring and drawing agree, and its
+// glyphs drawn by index. Lines are laid out here (WrapTextLines,
+// LayoutTextLines) on the shaped widths; the paragraph reads right to left
+// when the text's first letter is right-to-left.
 //
 // GDI text writes no alpha, so the text is drawn white on black into a
 // scratch 32-bit DIB covering the visible part of the layout rectangle, with
@@ -98,6 +93,25 @@ void DrawGdiText(HDC target,
 // wrapped (unless DT_SINGLELINE) to `width`: the widest line and the lines'
 // height, as (0, 0, w + 1, h + 1) in the way GDI+ measuring reports its
 // bounds; (0, 0, 1, 1) without a font.
-Rect MeasureGdiText(const std::wstring& text, HFONT font, uint32_t dt_flags, int32_t width);
+// `spacing` pixels go between clusters as ShapeLine adds them.
+Rect MeasureGdiText(const std::wstring& text,
+                    HFONT font,
+                    uint32_t dt_flags,
+                    int32_t width,
+                    int32_t spacing = 0);
+
+// The grayscale anti-aliased twin of `font` that text is drawn with (kept
+// for the process), or null for a null font.
+HFONT SmoothFont(HFONT font);
+
+// The lines DrawGdiText lays out for `text` in `rect` with `smooth` (a
+// SmoothFont), `spacing` pixels between clusters, and the lines' height.
+std::vector<PlacedLine> LayoutShapedText(const std::wstring& text,
+                                         HFONT smooth,
+                                         const Rect& rect,
+                                         uint32_t dt_flags,
+                                         bool line_limit,
+                                         int32_t spacing,
+                                         int32_t* line_height);
 
 }  // namespace ui

@@ -5,7 +5,6 @@
 #include "ui/core/dpi_manager.h"
 #include "ui/core/named_fonts.h"
 #include "ui/core/ui_globals.h"
-#include "ui/render/bidi_text.h"
 #include "ui/render/brush.h"
 #include "ui/render/color_fade.h"
 #include "ui/render/font_fallback.h"
@@ -15,7 +14,6 @@
 #include "ui/render/nine_grid.h"
 #include "ui/render/path.h"
 #include "ui/render/pen.h"
-#include "ui/render/string_format_mapping.h"
 #include "ui/render/supersample.h"
 #include "ui/render/text_effect.h"
 
@@ -40,17 +38,6 @@ ScopedGraphics AntiAliasedGraphicsOn(HDC dc) {
   return graphics;
 }
 
-// Text graphics: anti-aliased shapes and glyphs when the framework asks for
-// smooth text.
-ScopedGraphics TextGraphicsOn(HDC dc) {
-  ScopedGraphics graphics = GraphicsOn(dc);
-  if (graphics && g_textAntiAlias) {
-    G::GdipSetSmoothingMode(graphics.get(), kAntiAlias);
-    G::GdipSetTextRenderingHint(graphics.get(), Gdiplus::TextRenderingHintAntiAlias);
-  }
-  return graphics;
-}
-
 ScopedPen NewPen(uint32_t color, int32_t width) {
   Gdiplus::GpPen* pen = nullptr;
   G::GdipCreatePen1(color, static_cast<Gdiplus::REAL>(width), Gdiplus::UnitWorld, &pen);
@@ -61,31 +48,6 @@ ScopedBrush NewSolidBrush(uint32_t color) {
   Gdiplus::GpSolidFill* fill = nullptr;
   G::GdipCreateSolidFill(color, &fill);
   return ScopedBrush(fill);
-}
-
-// A clone of the generic typographic format (asked for on every call).
-ScopedStringFormat TypographicFormat() {
-  Gdiplus::GpStringFormat* generic = nullptr;
-  Gdiplus::GpStringFormat* clone = nullptr;
-  if (G::GdipStringFormatGetGenericTypographic(&generic) == Gdiplus::Ok) {
-    G::GdipCloneStringFormat(generic, &clone);
-  }
-  return ScopedStringFormat(clone);
-}
-
-ScopedStringFormat MappedFormat(uint32_t dt_flags, bool line_limit) {
-  ScopedStringFormat format = TypographicFormat();
-  if (!format)
-    return format;
-  const StringFormatSpec spec = MapTextFlags(dt_flags, line_limit);
-  if (spec.ellipsis) {
-    G::GdipSetStringFormatTrimming(format.get(), Gdiplus::StringTrimmingEllipsisCharacter);
-  }
-  G::GdipSetStringFormatFlags(format.get(), spec.flags);
-  G::GdipSetStringFormatAlign(format.get(), static_cast<Gdiplus::StringAlignment>(spec.alignment));
-  G::GdipSetStringFormatLineAlign(format.get(),
-                                  static_cast<Gdiplus::StringAlignment>(spec.line_alignment));
-  return format;
 }
 
 Gdiplus::RectF ToRectF(const Rect& r) {
@@ -407,34 +369,8 @@ void RenderContext_GdiPlus::DrawText(const Rect& rect,
   if (text.empty())
     return;
   const TextFonts fonts = FindFonts(font_id, text);
-  if (ContainsRightToLeft(text)) {
-    // GDI shapes and orders right-to-left scripts wherever we run; Wine's
-    // GDI+ sometimes draws them in logical order, letters unjoined.
-    if (fonts.gdiplus_font)
-      DrawGdiText(dc_, rect, text, fonts.font, dt_flags, line_limit, FadeFillColor(color, fade));
-    return;
-  }
-  Gdiplus::GpFont* font = fonts.gdiplus_font;
-  ScopedGraphics graphics = font ? TextGraphicsOn(dc_) : ScopedGraphics();
-  if (!graphics)
-    return;
-  ScopedStringFormat format = MappedFormat(dt_flags, line_limit);
-  ScopedBrush brush = NewSolidBrush(TextBrushColor(color, fade));
-  if (!brush)
-    return;
-  const Gdiplus::RectF layout = ToRectF(rect);
-  std::wstring shown = text;
-  if ((dt_flags & DT_END_ELLIPSIS) && (dt_flags & DT_SINGLELINE) && format) {
-    const Gdiplus::RectF unbounded(0, 0, 0, 0);
-    shown = FitWithEndEllipsis(text, layout.Width, [&](const std::wstring& candidate) {
-      Gdiplus::RectF bounds(0, 0, 0, 0);
-      G::GdipMeasureString(graphics.get(), candidate.c_str(), static_cast<INT>(candidate.size()),
-                           font, &unbounded, format.get(), &bounds, nullptr, nullptr);
-      return static_cast<double>(bounds.Width);
-    });
-  }
-  G::GdipDrawString(graphics.get(), shown.c_str(), static_cast<INT>(shown.size()), font, &layout,
-                    format.get(), brush.get());
+  if (fonts.gdiplus_font)
+    DrawGdiText(dc_, rect, text, fonts.font, dt_flags, line_limit, FadeFillColor(color, fade));
 }
 
 void RenderContext_GdiPlus::DrawTextWithEffect(const Rect& rect,
@@ -446,16 +382,9 @@ void RenderContext_GdiPlus::DrawTextWithEffect(const Rect& rect,
                                                bool line_limit) {
   if (text.empty() || !effect)
     return;
-  Gdiplus::GpFont* font = FindFonts(font_id, text).gdiplus_font;
-  if (!font)
+  const TextFonts fonts = FindFonts(font_id, text);
+  if (!fonts.gdiplus_font)
     return;
-  ScopedStringFormat format = MappedFormat(dt_flags, line_limit);
-  if (!g_textAntiAlias) {
-    ScopedGraphics graphics = GraphicsOn(dc_);
-    if (graphics)
-      effect->DrawText(rect, text, color, graphics.get(), font, format.get());
-    return;
-  }
   // Effects are paths, which Wine's GDI+ fills without smoothing: they are
   // drawn supersampled, over the rectangle and the outline's reach, as far
   // as the clip lets anything show.
@@ -467,7 +396,7 @@ void RenderContext_GdiPlus::DrawTextWithEffect(const Rect& rect,
       Rect(rect.left - reach, rect.top - reach, rect.right + reach, rect.bottom + reach)
           .Intersect(Rect(clip_box));
   DrawSupersampled(dc_, area, [&](Gdiplus::GpGraphics* graphics) {
-    effect->DrawText(rect, text, color, graphics, font, format.get());
+    effect->DrawText(rect, text, color, graphics, fonts.font, dt_flags, line_limit);
   });
 }
 
@@ -495,36 +424,7 @@ Rect RenderContext_GdiPlus::MeasureText(const std::wstring& text,
                                         int32_t width) {
   // Measured in the font DrawText draws with, so an auto-sized label fits.
   const TextFonts fonts = FindFonts(font_id, text);
-  if (ContainsRightToLeft(text)) {
-    return fonts.gdiplus_font ? MeasureGdiText(text, fonts.font, dt_flags, width)
-                              : Rect(0, 0, 1, 1);
-  }
-  Gdiplus::RectF bounds(0, 0, 0, 0);
-  Gdiplus::GpFont* font = fonts.gdiplus_font;
-  ScopedGraphics graphics = font ? GraphicsOn(dc_) : ScopedGraphics();
-  if (font && graphics) {
-    ScopedStringFormat format = TypographicFormat();
-    if (format)
-      G::GdipSetStringFormatFlags(format.get(), MeasureFormatFlags(dt_flags));
-    Gdiplus::RectF layout(0, 0, 0, 0);
-    if (width != -1) {
-      Gdiplus::REAL height = 0;
-      if (dt_flags & DT_SINGLELINE) {
-        // One line's height: that of a two-character reference text.
-        static const wchar_t kReference[] = L"\u6d4b\u8bd5";
-        Gdiplus::RectF reference(0, 0, 0, 0);
-        G::GdipMeasureString(graphics.get(), kReference, 2, font, &layout, format.get(), &reference,
-                             nullptr, nullptr);
-        height = reference.Height;
-      }
-      layout = Gdiplus::RectF(0, 0, static_cast<Gdiplus::REAL>(width), height);
-    }
-    G::GdipMeasureString(graphics.get(), text.c_str(), static_cast<INT>(text.size()), font, &layout,
-                         format.get(), &bounds, nullptr, nullptr);
-  }
-  return Rect(static_cast<int32_t>(bounds.X), static_cast<int32_t>(bounds.Y),
-              static_cast<int32_t>(bounds.X + bounds.Width + 1.0),
-              static_cast<int32_t>(bounds.Y + bounds.Height + 1.0));
+  return fonts.gdiplus_font ? MeasureGdiText(text, fonts.font, dt_flags, width) : Rect(0, 0, 1, 1);
 }
 
 void RenderContext_GdiPlus::DrawPath(const IPath* path, const IPen* pen) {

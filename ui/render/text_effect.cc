@@ -5,8 +5,10 @@
 
 #include "ui/core/skin_limits.h"
 #include "ui/render/bidi_text.h"
+#include "ui/render/gdi_text.h"
 #include "ui/render/gdiplus_holder.h"
-#include "ui/render/text_runs.h"
+#include "ui/render/scoped_gdi.h"
+#include "ui/render/shaped_text.h"
 
 namespace ui {
 
@@ -73,140 +75,91 @@ void TextEffect_GdiPlus::AddOutline(uint32_t color1,
 
 namespace {
 
-Gdiplus::RectF MeasureString(Gdiplus::GpGraphics* graphics,
-                             const std::wstring& text,
-                             Gdiplus::GpFont* font,
-                             Gdiplus::GpStringFormat* format) {
-  const Gdiplus::RectF unbounded(0, 0, 0, 0);
-  Gdiplus::RectF bounds(0, 0, 0, 0);
-  G::GdipMeasureString(graphics, text.c_str(), static_cast<INT>(text.size()), font, &unbounded,
-                       format, &bounds, nullptr, nullptr);
-  return bounds;
+float FixedValue(const FIXED& f) {
+  return static_cast<float>(f.value) + static_cast<float>(f.fract) / 65536.0f;
 }
 
-// The width of the outline GDI+ makes of `text`; 0 when it makes none.
-float PathWidth(const std::wstring& text, Gdiplus::GpFontFamily* family, Gdiplus::REAL em_size) {
-  Gdiplus::GpPath* handle = nullptr;
-  G::GdipCreatePath(Gdiplus::FillModeAlternate, &handle);
-  ScopedPath path(handle);
-  if (!path)
-    return 0;
-  // Wine refuses a path string without a format.
-  Gdiplus::GpStringFormat* format_handle = nullptr;
-  G::GdipCreateStringFormat(0, LANG_NEUTRAL, &format_handle);
-  ScopedStringFormat format(format_handle);
-  const Gdiplus::RectF origin(0, 0, 0, 0);
-  G::GdipAddPathString(path.get(), text.c_str(), static_cast<INT>(text.size()), family,
-                       Gdiplus::FontStyleBold, em_size, &origin, format.get());
-  Gdiplus::RectF bounds(0, 0, 0, 0);
-  G::GdipGetPathWorldBounds(path.get(), &bounds, nullptr, nullptr);
-  return bounds.Width;
+// Adds the outline of glyph `id` of the font selected into `dc`, its origin
+// at (x, baseline), to `path`. GDI hands the outline as closed polygons of
+// lines and cubic Bézier pieces in 16.16 fixed point, y upwards.
+void AddGlyphOutline(HDC dc, uint16_t id, float x, float baseline, Gdiplus::GpPath* path) {
+  const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  GLYPHMETRICS metrics = {};
+  const UINT format = GGO_BEZIER | GGO_GLYPH_INDEX | GGO_UNHINTED;
+  const DWORD size = ::GetGlyphOutlineW(dc, id, format, &metrics, 0, nullptr, &identity);
+  if (size == GDI_ERROR || size == 0)
+    return;
+  std::vector<BYTE> buffer(size);
+  if (::GetGlyphOutlineW(dc, id, format, &metrics, size, buffer.data(), &identity) == GDI_ERROR)
+    return;
+  auto at = [x, baseline](const POINTFX& p) {
+    return Gdiplus::PointF(x + FixedValue(p.x), baseline - FixedValue(p.y));
+  };
+  size_t offset = 0;
+  while (offset + sizeof(TTPOLYGONHEADER) <= buffer.size()) {
+    const auto* header = reinterpret_cast<const TTPOLYGONHEADER*>(buffer.data() + offset);
+    if (header->cb < sizeof(TTPOLYGONHEADER) || offset + header->cb > buffer.size())
+      return;  // a malformed answer: what came before stands
+    G::GdipStartPathFigure(path);
+    Gdiplus::PointF current = at(header->pfxStart);
+    size_t curve_offset = offset + sizeof(TTPOLYGONHEADER);
+    const size_t end = offset + header->cb;
+    while (curve_offset + sizeof(TTPOLYCURVE) - sizeof(POINTFX) <= end) {
+      const auto* curve = reinterpret_cast<const TTPOLYCURVE*>(buffer.data() + curve_offset);
+      const size_t bytes = sizeof(TTPOLYCURVE) + (curve->cpfx - 1) * sizeof(POINTFX);
+      if (curve->cpfx == 0 || curve_offset + bytes > end)
+        break;
+      std::vector<Gdiplus::PointF> points{current};
+      for (WORD k = 0; k < curve->cpfx; ++k)
+        points.push_back(at(curve->apfx[k]));
+      if (curve->wType == TT_PRIM_CSPLINE && points.size() % 3 == 1) {
+        G::GdipAddPathBeziers(path, points.data(), static_cast<INT>(points.size()));
+      } else {
+        G::GdipAddPathLine2(path, points.data(), static_cast<INT>(points.size()));
+      }
+      current = points.back();
+      curve_offset += bytes;
+    }
+    G::GdipClosePathFigure(path);
+    offset = end;
+  }
 }
 
 }  // namespace
-
-bool PathTextIsShaped(Gdiplus::GpFontFamily* family) {
-  // Asked once per process: the answer belongs to the platform's GDI+, not
-  // to a font. Two behs joined are narrower than two standing alone; a GDI+
-  // that shapes draws "\u0628\u0628" like its joined forms, one that does
-  // not like the isolated pair. A font without the glyphs cannot tell, and
-  // then the platform is trusted.
-  static int shaped = -1;
-  if (shaped == -1 && family) {
-    const Gdiplus::REAL em = 40;
-    const float logical = PathWidth(L"\u0628\u0628", family, em);
-    const float joined = PathWidth(L"\uFE90\uFE91", family, em);
-    const float isolated = PathWidth(L"\uFE8F\uFE8F", family, em);
-    if (logical <= 0 || std::abs(joined - isolated) < 1.0f)
-      return true;  // undecided: ask again with the next font
-    shaped = std::abs(logical - joined) <= std::abs(logical - isolated) ? 1 : 0;
-  }
-  return shaped != 0;
-}
-
-void TextEffect_GdiPlus::AddSpacedText(const Rect& rect,
-                                       Gdiplus::GpGraphics* graphics,
-                                       Gdiplus::GpFont* font,
-                                       Gdiplus::GpStringFormat* format,
-                                       Gdiplus::GpFontFamily* family,
-                                       Gdiplus::REAL em_size,
-                                       Gdiplus::GpPath* path) {
-  Gdiplus::StringAlignment alignment = Gdiplus::StringAlignmentNear;
-  G::GdipGetStringFormatAlign(format, &alignment);
-  const bool right_to_left = alignment == Gdiplus::StringAlignmentFar;
-  // A GDI+ that does not shape gets each joining run joined and in seen
-  // order.
-  const bool shape_runs = !PathTextIsShaped(family);
-  float tallest = 0;
-  float top = static_cast<float>(rect.top);
-  bool first_line = true;
-  for (const std::vector<std::wstring>& clusters : lines_) {
-    if (!first_line)
-      top += static_cast<float>(static_cast<int32_t>(tallest));
-    first_line = false;
-    int32_t x = right_to_left ? rect.right : rect.left;
-    const int32_t step_sign = right_to_left ? -1 : 1;
-    for (size_t n = 0; n < clusters.size(); ++n) {
-      const std::wstring& cluster = right_to_left ? clusters[clusters.size() - 1 - n] : clusters[n];
-      if (cluster == L" ") {
-        x += step_sign * (space_width_ + spacing_);
-        continue;
-      }
-      const std::wstring drawn =
-          shape_runs && ContainsArabic(cluster) ? ShapedVisualText(cluster) : cluster;
-      const Gdiplus::RectF size = MeasureString(graphics, drawn, font, format);
-      tallest = std::max(tallest, size.Height);
-      const Gdiplus::RectF at(static_cast<Gdiplus::REAL>(x), top, 0, 0);
-      G::GdipAddPathString(path, drawn.c_str(), static_cast<INT>(drawn.size()), family,
-                           Gdiplus::FontStyleBold, em_size, &at, format);
-      x += step_sign * (static_cast<int32_t>(size.Width) + spacing_);
-    }
-  }
-}
 
 void TextEffect_GdiPlus::DrawText(const Rect& rect,
                                   const std::wstring& text,
                                   uint32_t color,
                                   Gdiplus::GpGraphics* graphics,
-                                  Gdiplus::GpFont* font,
-                                  Gdiplus::GpStringFormat* format) {
+                                  HFONT font,
+                                  uint32_t dt_flags,
+                                  bool line_limit) {
   if (!graphics || !font)
     return;
-  Gdiplus::GpFontFamily* family_handle = nullptr;
-  G::GdipGetFamily(font, &family_handle);
-  ScopedFontFamily family(family_handle);
+  HFONT smooth = SmoothFont(font);
   Gdiplus::GpPath* path_handle = nullptr;
-  G::GdipCreatePath(Gdiplus::FillModeAlternate, &path_handle);
+  G::GdipCreatePath(Gdiplus::FillModeWinding, &path_handle);
   ScopedPath path(path_handle);
-  if (!path)
+  ScopedMemoryDc dc(::CreateCompatibleDC(nullptr));
+  if (!smooth || !path || !dc)
     return;
-  Gdiplus::REAL em_size = 0;
-  G::GdipGetFontSize(font, &em_size);
-
-  if (spacing_ <= 0) {
-    const Gdiplus::RectF layout(
-        static_cast<Gdiplus::REAL>(rect.left), static_cast<Gdiplus::REAL>(rect.top),
-        static_cast<Gdiplus::REAL>(rect.Width()), static_cast<Gdiplus::REAL>(rect.Height()));
-    // A GDI+ that does not shape (Wine's) gets the letters joined and in
-    // the order they are seen.
-    const std::wstring shown = ContainsRightToLeft(text) && !PathTextIsShaped(family.get())
-                                   ? ShapedVisualText(text)
-                                   : text;
-    G::GdipAddPathString(path.get(), shown.c_str(), static_cast<INT>(shown.size()), family.get(),
-                         Gdiplus::FontStyleBold, em_size, &layout, format);
-  } else {
-    if (space_width_ == -1) {
-      const float spaced = MeasureString(graphics, L"a a", font, format).Width;
-      const float joined = MeasureString(graphics, L"aa", font, format).Width;
-      space_width_ = static_cast<int32_t>(std::max(spaced - joined, 1.0f));
+  int32_t line_height = 0;
+  const std::vector<PlacedLine> lines =
+      LayoutShapedText(text, smooth, rect, dt_flags, line_limit, spacing_, &line_height);
+  const bool rtl = FirstStrongIsRightToLeft(text);
+  HGDIOBJ previous = ::SelectObject(dc.get(), smooth);
+  TEXTMETRICW metrics = {};
+  ::GetTextMetricsW(dc.get(), &metrics);
+  for (const PlacedLine& line : lines) {
+    const ShapedLine shaped = ShapeLine(dc.get(), line.text, rtl, spacing_);
+    NoteDrawnGlyphs(dc.get(), line.text, shaped);
+    const float baseline = static_cast<float>(line.y + metrics.tmAscent);
+    for (const ShapedGlyph& glyph : shaped.glyphs) {
+      AddGlyphOutline(dc.get(), glyph.id, static_cast<float>(line.x + glyph.x),
+                      baseline + static_cast<float>(glyph.y), path.get());
     }
-    if (text != cached_text_) {
-      lines_ = SplitIntoClusterLines(text);
-      // Only a right-to-left split is worth keeping: the others are cheap.
-      cached_text_ = ContainsArabic(text) ? text : std::wstring();
-    }
-    AddSpacedText(rect, graphics, font, format, family.get(), em_size, path.get());
   }
+  ::SelectObject(dc.get(), previous);
 
   if (outline_) {
     for (size_t k = outline_colors_.size(); k >= 1; --k) {

@@ -1,14 +1,14 @@
 // Decorated text (ui::ITextEffect, implemented by ui::TextEffect_GdiPlus):
-// the text becomes a GDI+ path, stroked by outline pens of decreasing width
-// and then filled with the text colour or a linear gradient. With a positive
-// character spacing the text is laid out cluster by cluster (Thai marks kept
-// on their consonant, Arabic in joining runs, right to left when the format
-// aligns far). Where GDI+ does not shape path text (Wine), Arabic is handed
-// to it in joined presentation forms and visual order.
+// the text is laid out and shaped as plain text is (gdi_text.h,
+// shaped_text.h), its shaped glyphs' outlines become a GDI+ path, stroked by
+// outline pens of decreasing width and then filled with the text colour or a
+// linear gradient. Character spacing goes between clusters as the shaper
+// adds it (never between joined Arabic letters, never between a mark and its
+// letter).
 //
 // Owned by the label that carries "gradient_text" or "gradient_outline";
 // drawn through the render context's DrawTextWithEffect, which lends the
-// graphics, font and format for the call. UI thread only.
+// graphics and the font for the call. UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -33,12 +33,6 @@ std::vector<uint32_t> SplitOutlineColors(uint32_t a, uint32_t b, int32_t n);
 // is no bitmap to paint) or above kMaxOutlineEntries. Needs GDI+ running.
 std::vector<uint32_t> GradientOutlineColors(uint32_t a, uint32_t b, int32_t n);
 
-// Whether this process's GDI+ shapes and orders Arabic in path text
-// (Windows does, Wine 8 does not): measured once with `family` by comparing
-// a joined pair of letters with its presentation forms; true while no font
-// with Arabic glyphs has told. Needs GDI+ running.
-bool PathTextIsShaped(Gdiplus::GpFontFamily* family);
-
 class ITextEffect : public pbase::SupportWeakCallback {
  public:
   ~ITextEffect() override = default;
@@ -51,12 +45,15 @@ class ITextEffect : public pbase::SupportWeakCallback {
   virtual int32_t GetCharacterSpacing() const = 0;
   // How far the outline reaches beyond the letters, in pixels (0 without).
   virtual int32_t GetOutlineWidth() const = 0;
+  // Draws `text` in `rect` laid out by the DT_* flags, in `font` (the GDI
+  // font of the text, fallback face already chosen), onto `graphics`.
   virtual void DrawText(const Rect& rect,
                         const std::wstring& text,
                         uint32_t color,
                         Gdiplus::GpGraphics* graphics,
-                        Gdiplus::GpFont* font,
-                        Gdiplus::GpStringFormat* format) = 0;
+                        HFONT font,
+                        uint32_t dt_flags,
+                        bool line_limit) = 0;
 };
 
 class TextEffect_GdiPlus : public ITextEffect {
@@ -78,24 +75,14 @@ class TextEffect_GdiPlus : public ITextEffect {
                 const std::wstring& text,
                 uint32_t color,
                 Gdiplus::GpGraphics* graphics,
-                Gdiplus::GpFont* font,
-                Gdiplus::GpStringFormat* format) override;
+                HFONT font,
+                uint32_t dt_flags,
+                bool line_limit) override;
 
   const std::vector<uint32_t>& outline_colors() const { return outline_colors_; }
   bool has_outline() const { return outline_; }
-  // The lines of clusters of the last spaced draw.
-  const std::vector<std::vector<std::wstring>>& lines() const { return lines_; }
 
  private:
-  // Adds the clusters of `lines_` to `path` from the rectangle's edge.
-  void AddSpacedText(const Rect& rect,
-                     Gdiplus::GpGraphics* graphics,
-                     Gdiplus::GpFont* font,
-                     Gdiplus::GpStringFormat* format,
-                     Gdiplus::GpFontFamily* family,
-                     Gdiplus::REAL em_size,
-                     Gdiplus::GpPath* path);
-
   bool outline_ = false;
   std::vector<uint32_t> outline_colors_;
   bool gradient_ = false;
@@ -103,10 +90,7 @@ class TextEffect_GdiPlus : public ITextEffect {
   uint32_t gradient_color2_ = 0;
   float width_ratio_ = 0.3f;
   float height_ratio_ = 0.3f;
-  int32_t space_width_ = -1;
   int32_t spacing_ = 0;
-  std::wstring cached_text_;
-  std::vector<std::vector<std::wstring>> lines_;
 };
 
 }  // namespace ui

@@ -1,0 +1,229 @@
+// Shaped text on real fonts. The reference is HarfBuzz's own hb-shape, run
+// at build time over every text of every language file in the bundled faces
+// (tools/shapefixture): the glyphs the render context draws for each line,
+// taken where it draws them, must be the same, in the same visual order.
+// Then what ids alone cannot show: marks drawn above their letters, and
+// character spacing kept out of clusters and joined words.
+#include <windows.h>
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "json/json.h"
+#include "tests/ui/code_points.h"
+#include "tests/ui/render_test_support.h"
+#include "ui/core/language_table.h"
+#include "ui/core/string_util.h"
+#include "ui/core/ui_globals.h"
+#include "ui/render/scoped_gdi.h"
+#include "ui/render/shaped_text.h"
+
+namespace {
+
+using render_test::PixelAt;
+using render_test::RenderTest;
+using test::Codes;
+using ui::Rect;
+
+const wchar_t kRegularFace[] = L"Tarnvale Sans CN Regular";
+const wchar_t kBoldFace[] = L"Tarnvale Sans CN Bold";
+
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide;
+  ui::StringUtil::MultiByteToWide(utf8, &wide, CP_UTF8);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+  std::string narrow;
+  ui::StringUtil::WideToMultiByte(wide, &narrow, CP_UTF8);
+  return narrow;
+}
+
+bool ReadFile(const std::wstring& path, std::string* bytes) {
+  FILE* file = _wfopen(path.c_str(), L"rb");
+  if (!file)
+    return false;
+  char buffer[65536];
+  size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+    bytes->append(buffer, got);
+  fclose(file);
+  return true;
+}
+
+// One line the render context drew.
+struct Drawn {
+  std::wstring text;
+  std::wstring face;
+  std::vector<uint16_t> glyphs;
+};
+
+class ShapedTextTest : public RenderTest {
+ protected:
+  static void SetUpTestSuite() {
+    for (const wchar_t* file : {L"SourceHanSansCNRegular.ttf", L"SourceHanSansCNBold.ttf"}) {
+      ::AddFontResourceExW((std::wstring(TVL_RESOURCE_FONT_DIR) + L"/" + file).c_str(),
+                           FR_PRIVATE, nullptr);
+    }
+  }
+
+  void SetUp() override {
+    RenderTest::SetUp();
+    ASSERT_NE(nullptr,
+              ui::UiGlobals::AddFont(L"regular", kRegularFace, 20, false, false, false, false));
+    ASSERT_NE(nullptr, ui::UiGlobals::AddFont(L"bold", kBoldFace, 20, true, false, false, false));
+    ui::SetGlyphRecorder([this](const std::wstring& text, const std::wstring& face,
+                                const std::vector<uint16_t>& glyphs) {
+      drawn_.push_back(Drawn{text, face, glyphs});
+    });
+  }
+  void TearDown() override {
+    ui::SetGlyphRecorder(nullptr);
+    RenderTest::TearDown();
+  }
+
+  std::vector<Drawn> drawn_;
+};
+
+std::string IdList(const std::vector<uint16_t>& ids) {
+  std::ostringstream out;
+  for (size_t i = 0; i < ids.size(); ++i)
+    out << (i ? "," : "") << ids[i];
+  return out.str();
+}
+
+TEST_F(ShapedTextTest, EveryLanguageTextDrawsTheGlyphsHarfBuzzGives) {
+  std::string bytes;
+  ASSERT_TRUE(ReadFile(TVL_SHAPE_FIXTURE, &bytes));
+  Json::Value fixture;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  ASSERT_TRUE(reader->parse(bytes.data(), bytes.data() + bytes.size(), &fixture, &errors))
+      << errors;
+  const Json::Value& texts = fixture["texts"];
+  ASSERT_GT(texts.size(), 1000u);
+
+  // The fixture's texts are the ones the launcher reads from the files.
+  std::string loaded_lang;
+  ui::LanguageTable table;
+  for (const Json::Value& entry : texts) {
+    const std::string lang = entry["lang"].asString();
+    if (lang != loaded_lang) {
+      ASSERT_TRUE(table.LoadFromFile(std::wstring(TVL_LANGUAGE_DIR) + L"/" + Wide(lang) + L".ini"));
+      loaded_lang = lang;
+    }
+    EXPECT_EQ(Wide(entry["text"].asString()), table.GetText(Wide(entry["id"].asString())))
+        << lang << " " << entry["id"].asString();
+  }
+
+  std::unique_ptr<ui::IRenderContext> context = Context(64, 64);
+  int lines = 0;
+  std::vector<std::string> differences;
+  for (const auto& font : {std::make_pair(L"regular", kRegularFace),
+                           std::make_pair(L"bold", kBoldFace)}) {
+    const Json::Value& expected = fixture["faces"][Narrow(font.second)];
+    ASSERT_TRUE(expected.isObject());
+    for (const Json::Value& entry : texts) {
+      drawn_.clear();
+      const std::wstring text = Wide(entry["text"].asString());
+      // Wide enough that no line wraps.
+      context->DrawText(Rect(0, 0, 1000000, 64), text, 0xFF000000, font.first, 0, 255, false);
+      for (const Drawn& line : drawn_) {
+        ++lines;
+        const Json::Value& ids = expected[Narrow(line.text)];
+        std::vector<uint16_t> reference;
+        for (const Json::Value& id : ids)
+          reference.push_back(static_cast<uint16_t>(id.asUInt()));
+        if (line.face != font.second || ids.isNull() || reference != line.glyphs) {
+          differences.push_back(entry["lang"].asString() + " " + entry["id"].asString() + " " +
+                                Narrow(line.face) + " [" + Codes(line.text) + "]\n  drawn " +
+                                IdList(line.glyphs) + "\n  hb    " + IdList(reference));
+        }
+      }
+    }
+  }
+  EXPECT_GT(lines, 2000);
+  for (size_t i = 0; i < differences.size() && i < 30; ++i)
+    ADD_FAILURE() << differences[i];
+  EXPECT_EQ(0u, differences.size());
+}
+
+// The first row with ink, and the ink's bottom; -1 without any.
+std::pair<int, int> InkRows(ui::IRenderContext* context) {
+  int top = -1, bottom = -1;
+  for (int y = 0; y < context->GetHeight(); ++y) {
+    for (int x = 0; x < context->GetWidth(); ++x) {
+      if (PixelAt(context, x, y).a >= 64) {
+        if (top < 0)
+          top = y;
+        bottom = y;
+        break;
+      }
+    }
+  }
+  return {top, bottom};
+}
+
+TEST_F(ShapedTextTest, StackedMarksSitAboveTheMarkBeneathThem) {
+  // Thai tone marks over an upper vowel go above it; without the face's
+  // mark positioning they sit on it, at the vowel's own height.
+  struct Case {
+    const wchar_t* with_tone;
+    const wchar_t* without;
+  } cases[] = {
+      {L"\u0E17\u0E35\u0E48", L"\u0E17\u0E35"},  // ที่ / ที
+      {L"\u0E15\u0E31\u0E49", L"\u0E15\u0E31"},  // ตั้ / ตั
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<ui::IRenderContext> with = Context(120, 80);
+    with->DrawText(Rect(10, 10, 110, 70), c.with_tone, 0xFF000000, L"regular", 0, 255, false);
+    std::unique_ptr<ui::IRenderContext> without = Context(120, 80);
+    without->DrawText(Rect(10, 10, 110, 70), c.without, 0xFF000000, L"regular", 0, 255, false);
+    const auto rows_with = InkRows(with.get());
+    const auto rows_without = InkRows(without.get());
+    ASSERT_GE(rows_with.first, 0) << Codes(c.with_tone);
+    EXPECT_EQ(rows_without.second, rows_with.second) << Codes(c.with_tone);
+    // The tone mark stands clear above the vowel.
+    EXPECT_LT(rows_with.first, rows_without.first - 2) << Codes(c.with_tone);
+  }
+}
+
+TEST_F(ShapedTextTest, SpacingGoesBetweenClustersNeverInsideOneOrAJoinedWord) {
+  ui::ScopedMemoryDc dc(::CreateCompatibleDC(nullptr));
+  ASSERT_TRUE(dc);
+  ::SelectObject(dc.get(), ui::UiGlobals::GetFont(L"regular")->font);
+  struct Case {
+    const wchar_t* text;
+    int gaps;
+  } cases[] = {
+      {L"ab", 1},
+      {L"a\u0301b", 1},                          // an accent stays on its letter
+      {L"\u0E17\u0E35\u0E48\u0E01", 1},          // Thai marks stay on theirs
+      {L"\u0645\u0631\u062D\u0628\u0627", 0},    // one Arabic word: untorn
+      {L"\u0641\u064A \u0645\u0631", 2},         // two words: around the space
+      {L"\u0633\u064A\u064F\u062B\u0628", 0},    // marks inside a word too
+      {L"\u0645\u0631 ab", 3},
+  };
+  for (const Case& c : cases) {
+    const bool rtl = c.text[0] >= 0x0600 && c.text[0] <= 0x06FF;
+    const ui::ShapedLine tight = ui::ShapeLine(dc.get(), c.text, rtl, 0);
+    const ui::ShapedLine spaced = ui::ShapeLine(dc.get(), c.text, rtl, 6);
+    ASSERT_FALSE(tight.glyphs.empty()) << Codes(c.text);
+    EXPECT_EQ(c.gaps * 6, spaced.width - tight.width) << Codes(c.text);
+    ASSERT_EQ(tight.glyphs.size(), spaced.glyphs.size());
+    for (size_t i = 0; i < tight.glyphs.size(); ++i) {
+      EXPECT_EQ(tight.glyphs[i].id, spaced.glyphs[i].id);
+      EXPECT_EQ(tight.glyphs[i].y, spaced.glyphs[i].y);
+    }
+  }
+}
+
+}  // namespace

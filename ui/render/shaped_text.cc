@@ -1,0 +1,321 @@
+#include "ui/render/shaped_text.h"
+
+#include <hb.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <utility>
+
+#include "ui/render/bidi_text.h"
+#include "ui/render/scoped_gdi.h"
+
+namespace ui {
+namespace {
+
+// HarfBuzz's tags read as text ('GSUB'); GDI's table names are the same
+// four bytes in file order.
+DWORD GdiTableTag(hb_tag_t tag) {
+  return ((tag & 0xFF) << 24) | ((tag & 0xFF00) << 8) | ((tag >> 8) & 0xFF00) | (tag >> 24);
+}
+
+// One face as HarfBuzz sees it: its tables read from GDI on demand through a
+// DC of its own that holds the face, and a HarfBuzz font per pixel size.
+class ShapingFace {
+ public:
+  explicit ShapingFace(const LOGFONTW& logfont) {
+    LOGFONTW own = logfont;
+    // Tables do not depend on the size; one the face is made at is enough.
+    own.lfHeight = -64;
+    own.lfWidth = 0;
+    own.lfEscapement = own.lfOrientation = 0;
+    own.lfUnderline = own.lfStrikeOut = FALSE;
+    font_.reset(::CreateFontIndirectW(&own));
+    dc_.reset(::CreateCompatibleDC(nullptr));
+    if (font_ && dc_)
+      ::SelectObject(dc_.get(), font_.get());
+    face_ = hb_face_create_for_tables(&ShapingFace::ReferenceTable, this, nullptr);
+  }
+  ~ShapingFace() {
+    for (auto& sized : fonts_)
+      hb_font_destroy(sized.second);
+    hb_face_destroy(face_);
+  }
+  ShapingFace(const ShapingFace&) = delete;
+  ShapingFace& operator=(const ShapingFace&) = delete;
+
+  // The face at `em_pixels` pixels to the em, or null when GDI has no
+  // tables for it (a bitmap or vector face).
+  hb_font_t* FontAt(int32_t em_pixels) {
+    if (hb_face_get_glyph_count(face_) == 0)
+      return nullptr;
+    auto found = fonts_.find(em_pixels);
+    if (found != fonts_.end())
+      return found->second;
+    hb_font_t* font = hb_font_create(face_);
+    // Positions come back in 1/64 pixel.
+    hb_font_set_scale(font, em_pixels * 64, em_pixels * 64);
+    hb_font_set_ppem(font, em_pixels, em_pixels);
+    fonts_.emplace(em_pixels, font);
+    return font;
+  }
+
+ private:
+  static hb_blob_t* ReferenceTable(hb_face_t*, hb_tag_t tag, void* user_data) {
+    auto* self = static_cast<ShapingFace*>(user_data);
+    if (tag == 0 || !self->dc_ || !self->font_)
+      return hb_blob_get_empty();
+    const DWORD table = GdiTableTag(tag);
+    const DWORD size = ::GetFontData(self->dc_.get(), table, 0, nullptr, 0);
+    if (size == GDI_ERROR || size == 0)
+      return hb_blob_get_empty();
+    char* data = static_cast<char*>(malloc(size));
+    if (!data)
+      return hb_blob_get_empty();
+    if (::GetFontData(self->dc_.get(), table, 0, data, size) != size) {
+      free(data);
+      return hb_blob_get_empty();
+    }
+    return hb_blob_create(data, size, HB_MEMORY_MODE_WRITABLE, data, free);
+  }
+
+  ScopedGdiFont font_;
+  ScopedMemoryDc dc_;
+  hb_face_t* face_ = nullptr;
+  std::map<int32_t, hb_font_t*> fonts_;
+};
+
+// The shaping face of the font selected into `dc`, kept by face name,
+// weight and slant (the size is the HarfBuzz font's).
+ShapingFace* FaceOf(HDC dc, std::wstring* face_name) {
+  HFONT selected = static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT));
+  LOGFONTW logfont = {};
+  if (!selected || ::GetObjectW(selected, sizeof(logfont), &logfont) != sizeof(logfont))
+    return nullptr;
+  wchar_t name[LF_FACESIZE] = {};
+  if (::GetTextFaceW(dc, LF_FACESIZE, name) == 0)
+    return nullptr;
+  // The face GDI actually chose, under the name it gives it.
+  wcsncpy(logfont.lfFaceName, name, LF_FACESIZE - 1);
+  *face_name = name;
+  using Key = std::tuple<std::wstring, LONG, BYTE>;
+  static std::map<Key, std::unique_ptr<ShapingFace>> faces;
+  const Key key(name, logfont.lfWeight, logfont.lfItalic);
+  auto found = faces.find(key);
+  if (found != faces.end())
+    return found->second.get();
+  // Skins name a handful of faces; a runaway list is dropped and made again.
+  if (faces.size() >= 32)
+    faces.clear();
+  auto made = std::make_unique<ShapingFace>(logfont);
+  ShapingFace* face = made.get();
+  faces.emplace(key, std::move(made));
+  return face;
+}
+
+hb_unicode_funcs_t* Unicode() {
+  static hb_unicode_funcs_t* funcs = hb_unicode_funcs_get_default();
+  return funcs;
+}
+
+// The code point at `i` of UTF-16 `text` and its length in units.
+uint32_t CodePointAt(const std::wstring& text, size_t i, size_t* units) {
+  const uint32_t c = text[i];
+  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+      text[i + 1] <= 0xDFFF) {
+    *units = 2;
+    return 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+  }
+  *units = 1;
+  return c;
+}
+
+bool IsRealScript(hb_script_t script) {
+  return script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED &&
+         script != HB_SCRIPT_UNKNOWN;
+}
+
+// A piece of a line shaped in one go: one embedding level, one script.
+struct Run {
+  size_t start = 0;
+  size_t length = 0;
+  int level = 0;
+  hb_script_t script = HB_SCRIPT_COMMON;
+};
+
+// The runs of a line in text order. Characters of no script of their own
+// (spaces, punctuation, marks) go with the run they are in.
+std::vector<Run> RunsOf(const std::wstring& line) {
+  const std::vector<int> levels = BidiLevels(line);
+  std::vector<Run> runs;
+  size_t i = 0;
+  while (i < line.size()) {
+    size_t units = 1;
+    const hb_script_t script = hb_unicode_script(Unicode(), CodePointAt(line, i, &units));
+    const bool starts_run =
+        runs.empty() || runs.back().level != levels[i] ||
+        (IsRealScript(script) && IsRealScript(runs.back().script) && script != runs.back().script);
+    if (starts_run) {
+      runs.push_back(Run{i, 0, levels[i], script});
+    } else if (!IsRealScript(runs.back().script)) {
+      runs.back().script = script;
+    }
+    runs.back().length += units;
+    i += units;
+  }
+  return runs;
+}
+
+// The runs in the order they are drawn from left to right: every sequence
+// of runs at or above a level reversed, highest level first.
+void ToVisualOrder(std::vector<Run>* runs) {
+  int highest = 0;
+  for (const Run& run : *runs)
+    highest = std::max(highest, run.level);
+  for (int level = highest; level >= 1; --level) {
+    for (size_t i = 0; i < runs->size();) {
+      if ((*runs)[i].level < level) {
+        ++i;
+        continue;
+      }
+      size_t end = i;
+      while (end < runs->size() && (*runs)[end].level >= level)
+        ++end;
+      std::reverse(runs->begin() + i, runs->begin() + end);
+      i = end;
+    }
+  }
+}
+
+// A letter of a script whose letters connect (spacing would tear them).
+bool IsJoiningLetter(const std::wstring& line, size_t i) {
+  size_t units = 1;
+  const uint32_t c = CodePointAt(line, i, &units);
+  const hb_script_t script = hb_unicode_script(Unicode(), c);
+  if (script != HB_SCRIPT_ARABIC && script != HB_SCRIPT_SYRIAC && script != HB_SCRIPT_NKO &&
+      script != HB_SCRIPT_MONGOLIAN)
+    return false;
+  const hb_unicode_general_category_t category = hb_unicode_general_category(Unicode(), c);
+  return category == HB_UNICODE_GENERAL_CATEGORY_OTHER_LETTER ||
+         category == HB_UNICODE_GENERAL_CATEGORY_MODIFIER_LETTER;
+}
+
+int32_t Pixels(int64_t sixty_fourths) {
+  return static_cast<int32_t>(std::lround(static_cast<double>(sixty_fourths) / 64.0));
+}
+
+GlyphRecorder& Recorder() {
+  static GlyphRecorder recorder;
+  return recorder;
+}
+
+}  // namespace
+
+ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing) {
+  ShapedLine shaped;
+  if (!dc || line.empty())
+    return shaped;
+  std::wstring face_name;
+  ShapingFace* face = FaceOf(dc, &face_name);
+  TEXTMETRICW metrics = {};
+  if (!face || !::GetTextMetricsW(dc, &metrics))
+    return shaped;
+  hb_font_t* font = face->FontAt(std::max<int32_t>(1, metrics.tmHeight - metrics.tmInternalLeading));
+  if (!font)
+    return shaped;
+  std::vector<Run> runs = RunsOf(line);
+  // A line of neutrals alone still reads in its paragraph's direction.
+  if (runs.size() == 1 && rtl && runs[0].level == 0 && !IsRealScript(runs[0].script))
+    runs[0].level = 1;
+  ToVisualOrder(&runs);
+
+  hb_buffer_t* buffer = hb_buffer_create();
+  struct Placed {
+    uint16_t id;
+    uint32_t cluster;
+    int64_t x, y;
+  };
+  std::vector<Placed> placed;
+  int64_t pen = 0;
+  for (const Run& run : runs) {
+    hb_buffer_clear_contents(buffer);
+    // The whole line goes in as context, so letters join across the runs'
+    // edges as they do inside them.
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(line.data()),
+                        static_cast<int>(line.size()), static_cast<unsigned>(run.start),
+                        static_cast<int>(run.length));
+    hb_buffer_set_direction(buffer, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, IsRealScript(run.script) ? run.script : HB_SCRIPT_COMMON);
+    hb_shape(font, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    for (unsigned i = 0; i < count; ++i) {
+      placed.push_back(Placed{static_cast<uint16_t>(infos[i].codepoint), infos[i].cluster,
+                              pen + positions[i].x_offset, positions[i].y_offset});
+      pen += positions[i].x_advance;
+    }
+  }
+  hb_buffer_destroy(buffer);
+
+  // Spacing goes between clusters only, never between two joined letters.
+  int32_t extra = 0;
+  shaped.glyphs.reserve(placed.size());
+  for (size_t i = 0; i < placed.size(); ++i) {
+    if (i > 0 && spacing != 0 && placed[i].cluster != placed[i - 1].cluster &&
+        !(IsJoiningLetter(line, placed[i].cluster) && IsJoiningLetter(line, placed[i - 1].cluster)))
+      extra += spacing;
+    shaped.glyphs.push_back(
+        ShapedGlyph{placed[i].id, Pixels(placed[i].x) + extra, -Pixels(placed[i].y)});
+  }
+  shaped.width = std::max(0, Pixels(pen) + extra);
+  return shaped;
+}
+
+void DrawShapedLine(HDC dc, int32_t x, int32_t top, const std::wstring& text, const ShapedLine& line) {
+  if (!dc || line.glyphs.empty())
+    return;
+  TEXTMETRICW metrics = {};
+  ::GetTextMetricsW(dc, &metrics);
+  const int32_t baseline = top + metrics.tmAscent;
+  NoteDrawnGlyphs(dc, text, line);
+  const UINT previous_align = ::SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+  const size_t n = line.glyphs.size();
+  std::vector<WORD> ids(n);
+  // Pairs of (x, y) steps from each glyph's origin to the next one's; GDI
+  // counts the vertical step upwards.
+  std::vector<INT> steps(n * 2, 0);
+  for (size_t i = 0; i < n; ++i) {
+    ids[i] = line.glyphs[i].id;
+    if (i + 1 < n) {
+      steps[i * 2] = line.glyphs[i + 1].x - line.glyphs[i].x;
+      steps[i * 2 + 1] = -(line.glyphs[i + 1].y - line.glyphs[i].y);
+    }
+  }
+  ::ExtTextOutW(dc, x + line.glyphs[0].x, baseline + line.glyphs[0].y,
+                ETO_GLYPH_INDEX | ETO_PDY, nullptr, reinterpret_cast<LPCWSTR>(ids.data()),
+                static_cast<UINT>(n), steps.data());
+  ::SetTextAlign(dc, previous_align);
+}
+
+void NoteDrawnGlyphs(HDC dc, const std::wstring& text, const ShapedLine& line) {
+  if (!Recorder())
+    return;
+  wchar_t name[LF_FACESIZE] = {};
+  ::GetTextFaceW(dc, LF_FACESIZE, name);
+  std::vector<uint16_t> ids;
+  ids.reserve(line.glyphs.size());
+  for (const ShapedGlyph& glyph : line.glyphs)
+    ids.push_back(glyph.id);
+  Recorder()(text, name, ids);
+}
+
+void SetGlyphRecorder(GlyphRecorder recorder) {
+  Recorder() = std::move(recorder);
+}
+
+}  // namespace ui

@@ -1,0 +1,62 @@
+// Text shaped by HarfBuzz in the face GDI has selected, and its glyphs drawn
+// by index at HarfBuzz's positions. Every text the render context draws or
+// measures, plain or decorated, goes this way, so Arabic joins and Thai and
+// Arabic marks sit where the face's own tables put them on every system
+// (Wine's GDI and GDI+ skip the faces' mark attachment).
+//
+// A line is cut into runs of one embedding level (bidi_text.h) and one
+// script, each run shaped whole with the text around it as context, and
+// the runs put into visual order. The face's tables come from GDI
+// (GetFontData) through a DC of the module's own, one HarfBuzz face per
+// face, weight and slant kept for the process. UI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// A glyph of a shaped line: its index in the face and where its origin sits,
+// in pixels from the line's left edge and baseline (y grows downwards).
+struct ShapedGlyph {
+  uint16_t id = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// A line in visual order and its advance width in pixels.
+struct ShapedLine {
+  std::vector<ShapedGlyph> glyphs;
+  int32_t width = 0;
+};
+
+// Shapes one line (no line feed) in the font selected into `dc`, in a
+// paragraph that reads right to left when `rtl`. `spacing` pixels go between
+// clusters, except between two letters of a joining script (Arabic), whose
+// connection spacing would tear: there the word stays whole. An empty line
+// (or a face GDI gives no tables for) shapes to nothing.
+ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing);
+
+// Draws a shaped line's glyphs by index into `dc` (its selected font, text
+// colour and mode) with the line's left edge at `x` and its top at `top`.
+// With a path open on `dc` the glyphs become the path's outlines.
+void DrawShapedLine(HDC dc, int32_t x, int32_t top, const std::wstring& text, const ShapedLine& line);
+
+// Tells the glyph recorder (if any) of a line drawn in the font selected
+// into `dc`; DrawShapedLine does it itself, outline drawing calls it.
+void NoteDrawnGlyphs(HDC dc, const std::wstring& text, const ShapedLine& line);
+
+// A listener told of every line DrawShapedLine draws: the text, the face
+// it is drawn in and the glyph ids in visual order. For tests that compare
+// the drawn glyphs with a reference shaper; none is set in the launcher.
+using GlyphRecorder = std::function<void(const std::wstring& text,
+                                         const std::wstring& face,
+                                         const std::vector<uint16_t>& glyphs)>;
+void SetGlyphRecorder(GlyphRecorder recorder);
+
+}  // namespace ui
