@@ -17,7 +17,6 @@
 
 #include <string>
 
-#include "app/font_util.h"
 #include "app/launcher_store.h"
 #include "forms/setting/setting_form.h"
 #include "tools/shots/shots.h"
@@ -55,15 +54,7 @@ int wmain(int argc, wchar_t** argv) {
   const wchar_t* const pages[] = {L"general", L"resources", L"version"};
   bool all = true;
   for (const std::wstring& language : shots.languages()) {
-    if (language == L"ar") {
-      // The launcher's own face has no Arabic and Wine links no fallback to
-      // it; Wine's Tahoma carries Latin and Arabic.
-      ui::UiGlobals::SetSystemFontFaces(L"Tahoma", L"Tahoma", L"Tahoma");
-      ui::UiGlobals::SetButtonFontFaces(L"Tahoma", L"Tahoma", L"Tahoma");
-    } else {
-      FontUtil::SetPreferredFaces();
-    }
-    shots.UseLanguage(language, language == L"ar");
+    shots.UseLanguage(language);
     store.envConfig.languageType = tools::LanguageTypeOf(language);
     auto* form = new SettingForm(&store);
     if (!form->ShowModal(owner)) {
