@@ -322,17 +322,20 @@ def dialog_panel(w=504, h=320, pattern=False):
     return c.result()
 
 
+# The buttons carry white bold text of 16 and 18 px: every face a player can
+# press stays dark enough for 4.5:1 against it, so hovering darkens a face
+# instead of lightening it. Disabled faces are pale (their text is grey).
 BUTTON_LOOKS = {
     "blue": {
         "normal": (mix(BLUE, WHITE, 0.10), mix(BLUE, (0, 0, 0), 0.08)),
-        "hovered": (mix(BLUE, WHITE, 0.28), mix(BLUE, WHITE, 0.10)),
-        "pushed": (mix(BLUE, (0, 0, 0), 0.22), mix(BLUE, (0, 0, 0), 0.12)),
+        "hovered": (BLUE, mix(BLUE, (0, 0, 0), 0.16)),
+        "pushed": (mix(BLUE, (0, 0, 0), 0.26), mix(BLUE, (0, 0, 0), 0.16)),
         "disabled": (mix(BLUE, WHITE, 0.55), mix(BLUE, WHITE, 0.55)),
     },
     "gray": {
-        "normal": (mix(GRAY, WHITE, 0.10), mix(GRAY, (0, 0, 0), 0.06)),
-        "hovered": (mix(GRAY, WHITE, 0.25), mix(GRAY, WHITE, 0.10)),
-        "pushed": (DARK_GRAY, mix(DARK_GRAY, GRAY, 0.3)),
+        "normal": (mix(DARK_GRAY, (0, 0, 0), 0.06), mix(DARK_GRAY, (0, 0, 0), 0.18)),
+        "hovered": (mix(DARK_GRAY, (0, 0, 0), 0.14), mix(DARK_GRAY, (0, 0, 0), 0.26)),
+        "pushed": (mix(DARK_GRAY, (0, 0, 0), 0.32), mix(DARK_GRAY, (0, 0, 0), 0.22)),
         "disabled": (LIGHT_GRAY, LIGHT_GRAY),
     },
 }

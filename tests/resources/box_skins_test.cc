@@ -102,8 +102,9 @@ class BoxSkins : public testing::Test {
 bool IsBlue(const Pixel& p) {
   return p.a == 255 && p.b > 180 && p.r < 80 && p.b > p.g + 40;
 }
+// The grey button's face: a dark slate, its white caption readable on it.
 bool IsGrey(const Pixel& p) {
-  return p.a == 255 && std::abs(p.r - p.b) < 40 && p.r > 110 && p.r < 200;
+  return p.a == 255 && std::abs(p.r - p.b) < 40 && p.r > 60 && p.r < 200;
 }
 
 TEST_F(BoxSkins, TheMessageBoxCentresItsButtonsSideBySideOrAlone) {
@@ -193,6 +194,29 @@ TEST_F(BoxSkins, TheOptionsBoxTakesRadioOptionsInItsListAboveACentredButton) {
   const Pixel unselected = At(second.left + 12, second.top + 12);
   EXPECT_GE(unselected.r, 240);
   EXPECT_GE(unselected.b, 240);
+}
+
+// The theme's skinned windows draw a panel with rounded corners and nothing
+// around it: the pixels outside the rounded shape stay transparent, so the
+// desktop shows there instead of square dark corners; the panel itself is
+// opaque.
+TEST_F(BoxSkins, CornersOutsideTheRoundedPanelAreTransparent) {
+  for (const wchar_t* folder : {L"msgbox", L"optionsbox", L"setting", L"predlc", L"setup"}) {
+    SCOPED_TRACE(std::string(folder, folder + wcslen(folder)));
+    Open(folder);
+    Show();
+    ui::IRenderContext* context = window_->GetOffscreen();
+    const int w = context->GetWidth(), h = context->GetHeight();
+    ASSERT_GT(w, 100);
+    ASSERT_GT(h, 100);
+    const POINT corners[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {1, 1}, {w - 2, 1}};
+    for (const POINT& p : corners)
+      EXPECT_EQ(0, At(p.x, p.y).a) << p.x << "," << p.y;
+    EXPECT_EQ(255, At(w / 2, h / 2).a);
+    EXPECT_EQ(255, At(w / 2, 12).a) << "the top edge between the corners";
+    ::DestroyWindow(window_->GetHWND());
+    test::PumpFor(20);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // defined, and each text id exists in all 18 language files.
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <regex>
@@ -14,6 +15,7 @@
 
 #include "app/data/language_tables.h"
 #include "gtest/gtest.h"
+#include "tests/support/contrast_ratio.h"
 #include "tests/support/file_content.h"
 #include "tests/ui/scoped_dpi_scale.h"
 #include "ui/control/control.h"
@@ -292,7 +294,8 @@ TEST_F(LauncherSkin, GlobalXmlHoldsTheColoursInOrderWithTheValuesTheWindowsUse) 
                                            L"color_palette6",
                                            L"color_palette7",
                                            L"color_palette8",
-                                           L"color_palette9"};
+                                           L"color_palette9",
+                                           L"brown_dark"};
   EXPECT_EQ(order, GlobalNames(L"TextColor"));
 
   // "blue" comes twice; the later value is the one that paints.
@@ -308,6 +311,7 @@ TEST_F(LauncherSkin, GlobalXmlHoldsTheColoursInOrderWithTheValuesTheWindowsUse) 
       {L"white", 0xffffffff},
       {L"black", 0xff000000},
       {L"brown", 0xffc57c00},
+      {L"brown_dark", 0xff4a2a00},
       {L"yellow", 0xffffb900},
       {L"yellow30", 0xfffedb30},
       {L"yellow59", 0xffa58359},
@@ -538,6 +542,117 @@ TEST_F(LauncherSkin, ImagesHaveTheSizesTheSkinsLayOut) {
   ASSERT_FALSE(pictures.empty());
   for (const std::wstring& picture : pictures)
     EXPECT_NE(nullptr, ui::UiGlobals::GetImage(Theme() + picture)) << Narrow(picture);
+}
+
+// The opaque pixels of the middle of an image's first frame, where a
+// control's centred caption lies (a fifth in from each side, a quarter from
+// the top and bottom: the rounded rims and highlights stay out).
+std::vector<uint32_t> MiddlePixels(const ui::ImageInfo& image) {
+  std::vector<uint32_t> pixels;
+  const int width = image.width(), height = image.height();
+  BITMAPINFO header = {};
+  header.bmiHeader.biSize = sizeof(header.bmiHeader);
+  header.bmiHeader.biWidth = width;
+  header.bmiHeader.biHeight = -height;
+  header.bmiHeader.biPlanes = 1;
+  header.bmiHeader.biBitCount = 32;
+  header.bmiHeader.biCompression = BI_RGB;
+  std::vector<uint32_t> all(static_cast<size_t>(width) * height);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  const int lines = ::GetDIBits(dc, image.GetFrame(0), 0, height, all.data(), &header,
+                                DIB_RGB_COLORS);
+  ::DeleteDC(dc);
+  if (lines != height)
+    return pixels;
+  for (int y = height / 4; y < height - height / 4; ++y) {
+    for (int x = width / 5; x < width - width / 5; ++x) {
+      const uint32_t p = all[static_cast<size_t>(y) * width + x];
+      if ((p >> 24) >= 250)
+        pixels.push_back(p);
+    }
+  }
+  return pixels;
+}
+
+TEST(ContrastRatio, KnownPairs) {
+  const struct {
+    uint32_t a, b;
+    double ratio;
+  } cases[] = {{0xFF000000, 0xFFFFFFFF, 21.0},
+               {0xFFFFFFFF, 0xFF000000, 21.0},
+               {0xFF777777, 0xFF777777, 1.0},
+               {0xFFFFFFFF, 0xFF767676, 4.54},  // the lightest grey that reads on white
+               {0xFFFFFFFF, 0xFF006DD9, 5.01}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(c.ratio, test::ContrastRatio(c.a, c.b), 0.01) << std::hex << c.a << " " << c.b;
+  EXPECT_EQ(3.0, test::RequiredContrast(true, 19));
+  EXPECT_EQ(4.5, test::RequiredContrast(true, 18));
+  EXPECT_EQ(4.5, test::RequiredContrast(false, 30));
+}
+
+// Every control of every window skin that writes its caption on a face image
+// of its own (the buttons), in each state a player sees it enabled (normal,
+// hot, pushed, each falling back as the control does), reads against every
+// opaque pixel in the middle of that face: 4.5:1, or 3:1 for bold text from
+// 19 px. Disabled looks are left to differ as they like.
+TEST_F(LauncherSkin, EnabledCaptionsStandOutFromTheirFaces) {
+  std::vector<std::wstring> skins;
+  FindFiles(Theme(), L"", L".xml", &skins);
+  std::set<std::wstring> checked;
+  for (const std::wstring& skin : skins) {
+    if (skin == L"global.xml")
+      continue;
+    ui::MarkupDocument document;
+    ASSERT_TRUE(document.LoadFromFile(Theme() + skin)) << Narrow(skin);
+    std::vector<ui::MarkupNode> pending = {document.GetRoot()};
+    while (!pending.empty()) {
+      ui::MarkupNode node = pending.back();
+      pending.pop_back();
+      for (ui::MarkupNode child = node.GetChild(); child.IsValid(); child = child.GetSibling())
+        pending.push_back(child);
+      std::map<std::wstring, std::wstring> a;
+      for (const auto& [name, value] : AttributesOf(node))
+        a[name] = value;
+      if (a[L"normalimage"].empty() || a[L"normaltextcolor"].empty())
+        continue;
+      const ui::FontEntry* font = ui::UiGlobals::GetFont(a[L"font"]);
+      ASSERT_NE(nullptr, font) << Narrow(skin) << " " << Narrow(a[L"name"]);
+      const double required = test::RequiredContrast(font->bold, font->units);
+      // Empty hot and pushed looks fall back to hot, then normal.
+      const wchar_t* states[] = {L"normal", L"hot", L"pushed"};
+      std::wstring image_of[3], colour_of[3];
+      for (int i = 0; i < 3; ++i) {
+        image_of[i] = a[std::wstring(states[i]) + L"image"];
+        colour_of[i] = a[std::wstring(states[i]) + L"textcolor"];
+        if (i > 0 && image_of[i].empty())
+          image_of[i] = image_of[i - 1];
+        if (i > 0 && colour_of[i].empty())
+          colour_of[i] = colour_of[i - 1];
+      }
+      for (int i = 0; i < 3; ++i) {
+        ui::ImageDescriptor descriptor;
+        descriptor.Reset();
+        descriptor.file = image_of[i];
+        descriptor.Parse(image_of[i]);
+        std::shared_ptr<ui::ImageInfo> face =
+            ui::UiGlobals::GetImage(Theme() + FolderOf(skin) + descriptor.file);
+        ASSERT_NE(nullptr, face) << Narrow(descriptor.file);
+        const uint32_t colour = ui::UiGlobals::GetTextColor(colour_of[i]);
+        const std::vector<uint32_t> pixels = MiddlePixels(*face);
+        ASSERT_FALSE(pixels.empty()) << Narrow(descriptor.file);
+        double worst = 21;
+        for (uint32_t p : pixels)
+          worst = std::min(worst, test::ContrastRatio(colour, p));
+        EXPECT_GE(worst, required) << Narrow(skin) << " " << Narrow(a[L"name"]) << " "
+                                   << Narrow(states[i]) << ": " << Narrow(colour_of[i])
+                                   << " on " << Narrow(descriptor.file);
+      }
+      checked.insert(a[L"name"]);
+    }
+  }
+  // The buttons a player meets first are among those checked.
+  for (const wchar_t* name : {L"btn_game", L"btn_yes", L"btn_no", L"btn_confirm", L"btn_cancel"})
+    EXPECT_TRUE(checked.count(name)) << Narrow(name);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ui/box/list_container_element.h"
 #include "ui/control/combo.h"
 #include "ui/control/combo_wnd.h"
+#include "ui/control/scroll_bar.h"
 #include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 
@@ -214,6 +215,11 @@ TEST_F(ComboTest, OpensBelowWithAGapOrAboveNearTheScreenBottom) {
     ui::ListBox* list = w.combo->GetListBox();
     EXPECT_EQ(w.combo->GetPopup(), list->GetWindow()) << c.what;
     EXPECT_EQ(c.count == 17, list->GetScrollRange().height > 0) << c.what;
+    // A list that holds more than it shows says so from the start, with the
+    // pointer nowhere near it.
+    ui::ScrollBar* bar = list->GetVerticalScrollBar();
+    ASSERT_NE(nullptr, bar) << c.what;
+    EXPECT_EQ(c.count == 17, bar->IsVisible()) << c.what;
     w.combo->Deactivate();
     EXPECT_TRUE(w.WaitClosed()) << c.what;
     EXPECT_FALSE(::IsWindow(popup)) << c.what;

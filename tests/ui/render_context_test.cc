@@ -453,6 +453,48 @@ TEST_F(RenderContextTest, NineGridCornersAreScaledOnceAt150Percent) {
   EXPECT_EQ(0, PixelAt(context.get(), 92, 92).a);
 }
 
+// A skin image drawn above 100 % is resampled smoothly: a hard black/white
+// edge grown to 125 % or 200 % has pixels between the two where the system's
+// stretch would double pixels into a stair; at its own size every pixel stays
+// black or white. Both the copy (opaque) and the blend (alpha) paths, and a
+// repaint of part of the image gives the same pixels as the whole.
+TEST_F(RenderContextTest, ImagesGrownAboveTheirSizeAreSmoothAndAtTheirSizeExact) {
+  FixtureDib edge(8, 8);
+  edge.Fill(Rect(0, 0, 4, 8), {0, 0, 0, 255});
+  edge.Fill(Rect(4, 0, 8, 8), {255, 255, 255, 255});
+  struct Case {
+    int size;
+    bool alpha_channel;
+    bool softened;
+  } cases[] = {{8, false, false}, {8, true, false},  {10, false, true},
+               {10, true, true},  {16, false, true}, {16, true, true}};
+  for (const Case& c : cases) {
+    std::unique_ptr<ui::IRenderContext> context = Context(20, 20);
+    context->DrawImage(Rect(0, 0, 20, 20), edge.get(), c.alpha_channel, Rect(0, 0, c.size, c.size),
+                       Rect(0, 0, 8, 8), Rect(), 255, false, false);
+    int between = 0;
+    for (int x = 0; x < c.size; ++x) {
+      const Bgra p = PixelAt(context.get(), x, c.size / 2);
+      EXPECT_EQ(p.b, p.r);
+      if (p.b > 8 && p.b < 247)
+        ++between;
+    }
+    if (c.softened) {
+      EXPECT_GE(between, 1) << c.size << " alpha " << c.alpha_channel;
+    } else {
+      EXPECT_EQ(0, between) << c.size << " alpha " << c.alpha_channel;
+    }
+    // The right half of a 20 x 20 paint area again, painted alone.
+    std::unique_ptr<ui::IRenderContext> part = Context(20, 20);
+    part->DrawImage(Rect(c.size / 2 - 1, 3, 20, 20), edge.get(), c.alpha_channel,
+                    Rect(0, 0, c.size, c.size), Rect(0, 0, 8, 8), Rect(), 255, false, false);
+    for (int x = c.size / 2 - 1; x < c.size; ++x) {
+      EXPECT_TRUE(Near(PixelAt(part.get(), x, 5), PixelAt(context.get(), x, 5), 0))
+          << c.size << " x " << x;
+    }
+  }
+}
+
 TEST_F(RenderContextTest, BlitRuleBlendsEverythingButResizedOpaqueUnfadedPieces) {
   // A GDI-style opaque bitmap: alpha bytes 0. Blended, its colour is added
   // to the destination (premultiplied source over); copied, it replaces it.

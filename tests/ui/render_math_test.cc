@@ -1,7 +1,9 @@
 // The arithmetic under the render layer, without a device context: fades,
 // the text brush alpha, DT flags to a GDI+ string format, and the pieces of
-// a nine-grid image.
+// a nine-grid image, smooth resampling of an image piece.
 #include <windows.h>
+
+#include <stdint.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "ui/render/color_fade.h"
 #include "ui/render/geometry.h"
 #include "ui/render/nine_grid.h"
+#include "ui/render/smooth_resample.h"
 #include "ui/render/string_format_mapping.h"
 #include "ui/render/supersample.h"
 
@@ -285,6 +288,113 @@ TEST(NineGrid, PaintRectangleZeroCornersAndDegenerateTiles) {
       EXPECT_TRUE(ui::LayoutNineGrid(in).empty()) << field;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A row-major image of one grey level per pixel, alpha 255 (premultiplied
+// grey is grey), and the resampler's answer for a part of it.
+struct Grey {
+  int32_t width, height;
+  std::vector<uint8_t> bytes;
+  Grey(int32_t w, int32_t h, const std::vector<int>& levels) : width(w), height(h) {
+    for (int level : levels) {
+      for (int c = 0; c < 3; ++c)
+        bytes.push_back(static_cast<uint8_t>(level));
+      bytes.push_back(255);
+    }
+  }
+  ui::PixelPlane Plane() const {
+    ui::PixelPlane plane;
+    plane.bits = bytes.data();
+    plane.width = width;
+    plane.height = height;
+    plane.stride = width * 4;
+    return plane;
+  }
+};
+
+// The grey levels (blue channel) of `window` of `source` resampled to w x h;
+// empty when the resampler refuses.
+std::vector<int> Levels(const Grey& source, int32_t w, int32_t h, const Rect& window) {
+  std::vector<uint8_t> out(static_cast<size_t>(window.Width()) * window.Height() * 4 + 4, 0xEE);
+  if (!ui::ResamplePiece(source.Plane(), w, h, window, out.data(), window.Width() * 4))
+    return {};
+  std::vector<int> levels;
+  for (int32_t i = 0; i < window.Width() * window.Height(); ++i) {
+    EXPECT_EQ(out[i * 4], out[i * 4 + 2]);
+    EXPECT_EQ(255, out[i * 4 + 3]) << "an opaque image stays opaque";
+    levels.push_back(out[i * 4]);
+  }
+  EXPECT_EQ(0xEE, out[out.size() - 1]) << "nothing written past the window";
+  return levels;
+}
+
+// A hard edge between black and a light grey: at its own size every pixel is
+// one of the two; grown to 125, 150 or 200 % pixels in between soften the step (no
+// pixel doubled into a stair); shrunk, neighbours share a pixel. Beyond the
+// piece's ends nothing is sampled: a flat piece stays exactly flat, so a
+// nine-grid piece never takes a darker or lighter rim from its neighbours.
+TEST(SmoothResample, HardEdgeSoftensOnlyWhenTheSizeChanges) {
+  const Grey edge(4, 1, {0, 0, 200, 200});
+  struct Case {
+    const char* what;
+    int32_t width;
+    std::vector<int> levels;
+  } cases[] = {
+      {"100 %", 4, {0, 0, 200, 200}},
+      {"125 %", 5, {0, 0, 100, 200, 200}},
+      {"150 %", 6, {0, 0, 33, 167, 200, 200}},
+      {"200 %", 8, {0, 0, 0, 50, 150, 200, 200, 200}},
+      {"50 %", 2, {25, 175}},
+      {"75 %", 3, {0, 100, 200}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.levels, Levels(edge, c.width, 1, Rect(0, 0, c.width, 1))) << c.what;
+  }
+  const Grey flat(3, 3, std::vector<int>(9, 77));
+  for (int32_t size : {1, 2, 4, 7, 9}) {
+    EXPECT_EQ(std::vector<int>(size * size, 77), Levels(flat, size, size, Rect(0, 0, size, size)))
+        << size;
+  }
+}
+
+// A repaint of a dirty part gives exactly the pixels of the whole draw, so a
+// partly repainted image shows no seam; rows are resampled like columns.
+TEST(SmoothResample, AnyWindowMatchesTheWholeAndRowsFollowColumns) {
+  const Grey column(1, 4, {0, 0, 200, 200});
+  EXPECT_EQ((std::vector<int>{0, 0, 33, 167, 200, 200}), Levels(column, 1, 6, Rect(0, 0, 1, 6)));
+  std::vector<int> levels;
+  for (int i = 0; i < 25; ++i)
+    levels.push_back((i * 37) % 256);
+  const Grey noise(5, 5, levels);
+  const std::vector<int> whole = Levels(noise, 8, 7, Rect(0, 0, 8, 7));
+  ASSERT_EQ(56u, whole.size());
+  const Rect windows[] = {Rect(3, 2, 6, 5), Rect(0, 6, 8, 7), Rect(7, 0, 8, 7)};
+  for (const Rect& w : windows) {
+    const std::vector<int> part = Levels(noise, 8, 7, w);
+    ASSERT_EQ(static_cast<size_t>(w.Width() * w.Height()), part.size());
+    for (int y = w.top; y < w.bottom; ++y) {
+      for (int x = w.left; x < w.right; ++x) {
+        EXPECT_EQ(whole[y * 8 + x], part[(y - w.top) * w.Width() + (x - w.left)])
+            << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(SmoothResample, RefusesEmptySizesAndWindowsOutsideTheResult) {
+  const Grey edge(4, 1, {0, 0, 255, 255});
+  const Rect refused[] = {Rect(0, 0, 0, 1), Rect(-1, 0, 2, 1), Rect(0, 0, 6, 1),
+                          Rect(0, 0, 5, 2)};
+  for (const Rect& w : refused)
+    EXPECT_TRUE(Levels(edge, 5, 1, w).empty()) << w.left << "," << w.right << "," << w.bottom;
+  EXPECT_TRUE(Levels(edge, 0, 1, Rect(0, 0, 0, 1)).empty());
+  Grey empty(0, 0, {});
+  std::vector<uint8_t> out(16);
+  EXPECT_FALSE(ui::ResamplePiece(empty.Plane(), 2, 2, Rect(0, 0, 2, 2), out.data(), 8));
 }
 
 }  // namespace

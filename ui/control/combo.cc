@@ -7,6 +7,7 @@
 #include "ui/box/list_container_element.h"
 #include "ui/control/combo_wnd.h"
 #include "ui/control/label_format.h"
+#include "ui/control/scroll_bar.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/image_descriptor.h"
 #include "ui/core/test_seam.h"
@@ -71,6 +72,11 @@ Combo::Combo() : Box(new Layout()), list_(std::make_unique<ListBox>(new VLayout(
   // Elements removed from the combo go back to the caller.
   list_->SetAutoDestroy(false);
   list_->EnableScrollBar(true, false);
+  // The drop-down opens under the pointer's combo, not under the pointer: a
+  // bar that waited for the pointer to enter the list would hide that there
+  // is more to choose from. It shows whenever the list holds more than the
+  // drop-down shows.
+  list_->GetVerticalScrollBar()->SetAttribute(L"autohidescroll", L"false");
   list_->ApplyAttributeList(drop_box_attributes_);
   list_->AttachEvent(kEvSelect,
                      ToWeakCallback([this](EventArgs* args) { return OnSelectItem(args); }));

@@ -10,7 +10,9 @@
 // loses the focus. The popup deletes itself; the combo only keeps a plain
 // pointer to it, which the popup clears in its final message. A combo that
 // dies with its popup open takes its list back, cuts the popup loose and
-// closes it first, then deletes the elements still in its list.
+// closes it first, then deletes the elements still in its list. The list's
+// vertical bar does not hide itself: it shows from the moment the drop-down
+// opens whenever the list holds more than the drop-down shows.
 //
 // Skin attributes (before the box's):
 //   "dropbox"      attribute list applied to the list at once

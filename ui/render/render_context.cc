@@ -1,5 +1,6 @@
 #include "ui/render/render_context.h"
 
+#include <utility>
 #include <vector>
 
 #include "ui/core/dpi_manager.h"
@@ -13,6 +14,8 @@
 #include "ui/render/gdiplus_native.h"
 #include "ui/render/nine_grid.h"
 #include "ui/render/path.h"
+#include "ui/render/scoped_gdi.h"
+#include "ui/render/smooth_resample.h"
 #include "ui/render/pen.h"
 #include "ui/render/supersample.h"
 #include "ui/render/text_effect.h"
@@ -77,6 +80,107 @@ std::vector<NineGridPiece> NineGridPieces(const Rect& paint,
   in.tile_x = tile_x;
   in.tile_y = tile_y;
   return LayoutNineGrid(in);
+}
+
+// Rows of an image as the system hands them out (bottom-up, full width),
+// `area` being the part of the image they cover.
+struct SourceRows {
+  std::vector<uint8_t> pixels;
+  Rect area;
+  int32_t image_width = 0;
+};
+
+// The image rows under every piece that changes size, read once for a draw;
+// empty when no piece changes size or the system cannot read the bitmap
+// (the pieces are then stretched by the system as before).
+SourceRows ReadResizedSources(HBITMAP bitmap, const std::vector<NineGridPiece>& pieces) {
+  SourceRows rows;
+  BITMAP info = {};
+  if (::GetObjectW(bitmap, sizeof(info), &info) == 0 || info.bmWidth <= 0 || info.bmHeight <= 0)
+    return rows;
+  const Rect image(0, 0, info.bmWidth, info.bmHeight);
+  Rect area;
+  for (const NineGridPiece& piece : pieces) {
+    const Rect& s = piece.source;
+    const bool resized = piece.dest.Width() != s.Width() || piece.dest.Height() != s.Height();
+    if (resized && !s.IsEmpty() && s.Intersect(image).Width() == s.Width() &&
+        s.Intersect(image).Height() == s.Height()) {
+      area = area.Span(s);
+    }
+  }
+  if (area.IsEmpty())
+    return rows;
+  BITMAPINFO header = {};
+  header.bmiHeader.biSize = sizeof(header.bmiHeader);
+  header.bmiHeader.biWidth = info.bmWidth;
+  header.bmiHeader.biHeight = info.bmHeight;  // bottom-up: its partial reads work everywhere
+  header.bmiHeader.biPlanes = 1;
+  header.bmiHeader.biBitCount = 32;
+  header.bmiHeader.biCompression = BI_RGB;
+  std::vector<uint8_t> pixels(static_cast<size_t>(info.bmWidth) * area.Height() * 4);
+  ScopedMemoryDc dc(::CreateCompatibleDC(nullptr));
+  if (!dc)
+    return rows;
+  const int lines = ::GetDIBits(dc.get(), bitmap, static_cast<UINT>(info.bmHeight - area.bottom),
+                                static_cast<UINT>(area.Height()), pixels.data(), &header,
+                                DIB_RGB_COLORS);
+  if (lines != area.Height())
+    return rows;
+  rows.pixels = std::move(pixels);
+  rows.area = area;
+  rows.image_width = info.bmWidth;
+  return rows;
+}
+
+// Draws the part of `piece` inside `paint`, resampled smoothly from `rows`:
+// copied when `copy`, else blended with `blend`. False when `rows` do not
+// hold the piece's source or the scratch pixels cannot be had, so the caller
+// lets the system stretch it instead.
+bool DrawResampled(HDC dc,
+                   const SourceRows& rows,
+                   const NineGridPiece& piece,
+                   const Rect& paint,
+                   bool copy,
+                   const BLENDFUNCTION& blend) {
+  const Rect& d = piece.dest;
+  const Rect& s = piece.source;
+  if (rows.pixels.empty() || s.IsEmpty() || d.IsEmpty() || s.left < rows.area.left ||
+      s.right > rows.area.right || s.top < rows.area.top || s.bottom > rows.area.bottom) {
+    return false;
+  }
+  const Rect visible = d.Intersect(paint);
+  if (visible.IsEmpty())
+    return true;
+  // The rows were read bottom-up: image row y is buffer row (bottom - 1 - y).
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(rows.image_width) * 4;
+  PixelPlane plane;
+  plane.bits = rows.pixels.data() + stride * (rows.area.bottom - 1 - s.top) + s.left * 4;
+  plane.stride = -stride;
+  plane.width = s.Width();
+  plane.height = s.Height();
+  void* bits = nullptr;
+  ScopedGdiBitmap scratch = MakeTopDownDib(dc, visible.Width(), visible.Height(), &bits);
+  if (!scratch)
+    return false;
+  const Rect window(visible.left - d.left, visible.top - d.top, visible.right - d.left,
+                    visible.bottom - d.top);
+  if (!ResamplePiece(plane, d.Width(), d.Height(), window, static_cast<uint8_t*>(bits),
+                     static_cast<ptrdiff_t>(visible.Width()) * 4)) {
+    return false;
+  }
+  ScopedMemoryDc memory(CreateCompatibleDC(dc));
+  if (!memory)
+    return false;
+  HGDIOBJ previous = SelectObject(memory.get(), scratch.get());
+  if (copy) {
+    ::BitBlt(dc, visible.left, visible.top, visible.Width(), visible.Height(), memory.get(), 0,
+             0, SRCCOPY);
+  } else {
+    ::AlphaBlend(dc, visible.left, visible.top, visible.Width(), visible.Height(), memory.get(),
+                 0, 0, visible.Width(), visible.Height(), blend);
+  }
+  SelectObject(memory.get(), previous);
+  return true;
 }
 
 // The fonts that draw `text` in the registered font `id`: its own, or the
@@ -208,19 +312,25 @@ void RenderContext_GdiPlus::DrawImage(const Rect& paint,
       NineGridPieces(paint, dest, source, corners, tile_x, tile_y);
   if (pieces.empty())
     return;
+  // Read before the bitmap is selected into a DC: the system reads only a
+  // bitmap that no DC holds.
+  const SourceRows rows = ReadResizedSources(bitmap, pieces);
   HDC memory = CreateCompatibleDC(dc_);
   if (!memory)
     return;
   HGDIOBJ previous_bitmap = SelectObject(memory, bitmap);
   const int previous_mode = SetStretchBltMode(dc_, HALFTONE);
   const BLENDFUNCTION blend = {AC_SRC_OVER, 0, fade, AC_SRC_ALPHA};
+  // Only an opaque, unfaded piece that changes size is copied; everything
+  // else (also an opaque piece at its own size) is blended.
+  const bool copy_resized = !render_transparent_ && !alpha_channel && fade == 255;
   for (const NineGridPiece& piece : pieces) {
     const Rect& d = piece.dest;
     const Rect& s = piece.source;
     const bool resized = d.Width() != s.Width() || d.Height() != s.Height();
-    // Only an opaque, unfaded piece that changes size goes through StretchBlt;
-    // everything else (also an opaque piece at its own size) is blended.
-    if (!render_transparent_ && !alpha_channel && fade == 255 && resized) {
+    if (resized && DrawResampled(dc_, rows, piece, paint, copy_resized, blend))
+      continue;
+    if (copy_resized && resized) {
       StretchBlt(dc_, d.left, d.top, d.Width(), d.Height(), memory, s.left, s.top, s.Width(),
                  s.Height(), SRCCOPY);
     } else {
