@@ -127,6 +127,17 @@ TextFonts FindFonts(const std::wstring& id, const std::wstring& text) {
   return FontsForText(TextFonts{entry->font, NativeFont(entry->gdiplus_font.get())}, text);
 }
 
+// Text GDI draws and measures (gdi_text.h): right-to-left scripts, which GDI
+// shapes and orders wherever we run (Wine's GDI+ sometimes draws them in
+// logical order, letters unjoined), and underlined fonts, whose line GDI
+// draws (Wine's GDI+ leaves it out).
+bool DrawnThroughGdi(const std::wstring& id, const std::wstring& text) {
+  if (ContainsRightToLeft(text))
+    return true;
+  const FontEntry* entry = UiGlobals::GetFont(id);
+  return entry && entry->underline;
+}
+
 }  // namespace
 
 RenderContext_GdiPlus::RenderContext_GdiPlus() {
@@ -407,9 +418,7 @@ void RenderContext_GdiPlus::DrawText(const Rect& rect,
   if (text.empty())
     return;
   const TextFonts fonts = FindFonts(font_id, text);
-  if (ContainsRightToLeft(text)) {
-    // GDI shapes and orders right-to-left scripts wherever we run; Wine's
-    // GDI+ sometimes draws them in logical order, letters unjoined.
+  if (DrawnThroughGdi(font_id, text)) {
     if (fonts.gdiplus_font)
       DrawGdiText(dc_, rect, text, fonts.font, dt_flags, line_limit, FadeFillColor(color, fade));
     return;
@@ -495,7 +504,7 @@ Rect RenderContext_GdiPlus::MeasureText(const std::wstring& text,
                                         int32_t width) {
   // Measured in the font DrawText draws with, so an auto-sized label fits.
   const TextFonts fonts = FindFonts(font_id, text);
-  if (ContainsRightToLeft(text)) {
+  if (DrawnThroughGdi(font_id, text)) {
     return fonts.gdiplus_font ? MeasureGdiText(text, fonts.font, dt_flags, width)
                               : Rect(0, 0, 1, 1);
   }

@@ -7,9 +7,9 @@
 // until the first Resize. GDI+ drawing wraps the DC in a graphics object for
 // one call only, so GDI and GDI+ calls can be mixed freely. Colours are
 // 0xAARRGGBB, a fade is a byte applied on top of alpha (255: unchanged),
-// text flags are Windows DT_* values. Plain text with Arabic or Hebrew in it
-// is drawn and measured through GDI (gdi_text.h), everything else through
-// GDI+. A text whose named face lacks some of its glyphs is drawn and
+// text flags are Windows DT_* values. Plain text with Arabic or Hebrew in it,
+// and text in an underlined font, is drawn and measured through GDI
+// (gdi_text.h), everything else through GDI+. A text whose named face lacks some of its glyphs is drawn and
 // measured alike in a fallback face (font_fallback.h). UI thread only; no
 // lock.
 #pragma once
