@@ -67,6 +67,14 @@ TEST(BidiText, EveryCharacterGetsItsEmbeddingLevel) {
     EXPECT_EQ(c.levels, ui::BidiLevels(c.text)) << Codes(c.text);
 }
 
+// An Arabic word of ten letters and one of two, and the two in a paragraph
+// that wraps in a line of 100 px at ten pixels a character.
+const wchar_t kArabicTen[] =
+    L"\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0630\u0631";
+const wchar_t kArabicTwo[] = L"\u0632\u0633";
+const wchar_t kArabicTenAndTwo[] =
+    L"\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0630\u0631 \u0632\u0633";
+
 // Ten pixels a character: wrapping and placing without a font.
 int32_t TenPerChar(const std::wstring& line) {
   return static_cast<int32_t>(line.size()) * 10;
@@ -98,11 +106,56 @@ TEST(GdiText, LinesWrapAtSpacesAndCutWordsTooWide) {
   }
 }
 
+TEST(GdiText, ClosingPunctuationNeverBeginsALine) {
+  using Lines = std::vector<std::wstring>;
+  struct Case {
+    const wchar_t* text;
+    int32_t width;
+    Lines lines;
+  } cases[] = {
+      // the character before the stop goes down with it
+      {L"\u6B63\u5728\u4E0B\u8F7D\u3002", 40, {L"\u6B63\u5728\u4E0B", L"\u8F7D\u3002"}},
+      // a run of closing marks stays together behind its character
+      {L"\u6B63\u5728\u4E0B\u8F7D\u3002\u300D",
+       40,
+       {L"\u6B63\u5728\u4E0B", L"\u8F7D\u3002\u300D"}},
+      // a comma mid-paragraph; the next cut falls before an ideographic comma
+      {L"\u4E2D\u6587\uFF0C\u65E5\u672C\u8A9E\u3001\u30C6\u30B9\u30C8",
+       30,
+       {L"\u4E2D\u6587\uFF0C", L"\u65E5\u672C", L"\u8A9E\u3001\u30C6", L"\u30B9\u30C8"}},
+      // the prolonged sound mark and small kana follow their syllable
+      {L"\u30B3\u30FC\u30D2\u30FC", 30, {L"\u30B3\u30FC", L"\u30D2\u30FC"}},
+      {L"\u304D\u3063\u3077\u3063", 30, {L"\u304D\u3063", L"\u3077\u3063"}},
+      // the line's only character keeps its mark, which overhangs
+      {L"\u8F7D\u3002\u6B63", 10, {L"\u8F7D\u3002", L"\u6B63"}},
+      // opening brackets may begin a line
+      {L"\u6B63\u5728\u300C\u4E0B\u8F7D", 20, {L"\u6B63\u5728", L"\u300C\u4E0B", L"\u8F7D"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.lines, ui::WrapTextLines(c.text, c.width, false, TenPerChar))
+        << Codes(c.text) << " in " << c.width;
+  }
+
+  // Every closing mark a Chinese or Japanese text uses, after the same word.
+  const std::wstring word = L"\u6B63\u5728\u4E0B\u8F7D";
+  for (const wchar_t* mark : {L"\u3002", L"\uFF0C", L"\u3001", L"\u300D", L"\u300F", L"\uFF09",
+                              L"\uFF01", L"\uFF1F", L"\uFF1A", L"\uFF1B", L"\u3011", L"\u300B",
+                              L"\u3009", L"\u201D", L"\u2019", L"\u2026", L"\u30FB", L"\u3005"}) {
+    EXPECT_EQ((Lines{L"\u6B63\u5728\u4E0B", L"\u8F7D" + std::wstring(mark)}),
+              ui::WrapTextLines(word + mark, 40, false, TenPerChar))
+        << Codes(mark);
+    EXPECT_TRUE(ui::ClosesLineBefore(mark[0])) << Codes(mark);
+  }
+  for (wchar_t c : {L'\u6B63', L'\u300C', L'\uFF08', L'\u201C', L'a', L'(', L' '})
+    EXPECT_FALSE(ui::ClosesLineBefore(c)) << Codes(std::wstring(1, c));
+}
+
 TEST(GdiText, LinesArePlacedAsTheGdiplusFormatPlacesThem) {
   const Rect rect(10, 20, 110, 120);  // 100 x 100
   struct Placed {
     std::wstring text;
     int32_t x, y, width;
+    bool rtl = false;
   };
   struct Case {
     const char* name;
@@ -149,6 +202,48 @@ TEST(GdiText, LinesArePlacedAsTheGdiplusFormatPlacesThem) {
        false,
        Rect(0, 0, 100, 50),
        {{L"ab", 0, 0, 20}, {L"cd", 0, 20, 20}, {L"ef", 0, 40, 20}}},
+      // A right-to-left paragraph aligned left: its block at the left edge,
+      // every line ending where its widest does.
+      {"right-to-left paragraph aligned left",
+       kArabicTenAndTwo,
+       0,
+       false,
+       rect,
+       {{kArabicTen, 10, 20, 100, true}, {kArabicTwo, 90, 40, 20, true}}},
+      {"right-to-left paragraph aligned right",
+       kArabicTenAndTwo,
+       DT_RIGHT,
+       false,
+       rect,
+       {{kArabicTen, 10, 20, 100, true}, {kArabicTwo, 90, 40, 20, true}}},
+      {"right-to-left paragraph centred",
+       kArabicTenAndTwo,
+       DT_CENTER,
+       false,
+       rect,
+       {{kArabicTen, 10, 20, 100, true}, {kArabicTwo, 50, 40, 20, true}}},
+      {"a narrow block of right-to-left lines stays at the left",
+       L"\u0627\u0628\u062A \u062B",
+       0,
+       false,
+       Rect(0, 0, 40, 100),
+       {{L"\u0627\u0628\u062A", 0, 0, 30, true}, {L"\u062B", 20, 20, 10, true}}},
+      // Each paragraph reads its own way; one without letters as the text.
+      {"paragraphs of both directions",
+       L"ab cd\n\u0627\u0628 \u062A\u062B\u062C\u062D\u062E\u062F\u0630\u0631\n12",
+       0,
+       false,
+       Rect(0, 0, 80, 100),
+       {{L"ab cd", 0, 0, 50, false},
+        {L"\u0627\u0628", 60, 20, 20, true},
+        {L"\u062A\u062B\u062C\u062D\u062E\u062F\u0630\u0631", 0, 40, 80, true},
+        {L"12", 0, 60, 20, false}}},
+      {"a paragraph without letters reads as the text's first letter",
+       L"\u0627\u0628\n12",
+       DT_RIGHT,
+       false,
+       rect,
+       {{L"\u0627\u0628", 90, 20, 20, true}, {L"12", 90, 40, 20, true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,6 +255,7 @@ TEST(GdiText, LinesArePlacedAsTheGdiplusFormatPlacesThem) {
       EXPECT_EQ(c.lines[i].x, placed[i].x) << "line " << i;
       EXPECT_EQ(c.lines[i].y, placed[i].y) << "line " << i;
       EXPECT_EQ(c.lines[i].width, placed[i].width) << "line " << i;
+      EXPECT_EQ(c.lines[i].rtl, placed[i].rtl) << "line " << i;
     }
   }
 }

@@ -52,15 +52,7 @@ std::wstring FaceOf(HFONT font) {
 class FontFallbackTest : public RenderTest {
  protected:
   static void SetUpTestSuite() {
-    WIN32_FIND_DATAW found;
-    const std::wstring folder = std::wstring(TVL_RESOURCE_FONT_DIR) + L"/";
-    HANDLE find = ::FindFirstFileW((folder + L"*.ttf").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-      return;
-    do {
-      ::AddFontResourceExW((folder + found.cFileName).c_str(), FR_PRIVATE, nullptr);
-    } while (::FindNextFileW(find, &found));
-    ::FindClose(find);
+    render_test::AddPrivateFonts(std::wstring(TVL_RESOURCE_FONT_DIR) + L"/");
   }
 
   void SetUp() override {

@@ -91,6 +91,19 @@ inline std::wstring FamilyName(Gdiplus::GpFont* font) {
   return name;
 }
 
+// Every font file (*.ttf) of `folder` (ending in a separator) made
+// available to this process only: the launcher's bundled faces.
+inline void AddPrivateFonts(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = ::FindFirstFileW((folder + L"*.ttf").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE)
+    return;
+  do {
+    ::AddFontResourceExW((folder + found.cFileName).c_str(), FR_PRIVATE, nullptr);
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+}
+
 // GDI+ running, a factory, and the framework's registries holding the fonts
 // "text" (Tahoma 14 px), "mid" (Tahoma 20 px) and "big" (Tahoma 28 px) and
 // the colour "accent" that the render context finds by name.

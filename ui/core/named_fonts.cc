@@ -8,6 +8,7 @@
 #include "ui/core/dpi_manager.h"
 #include "ui/core/named_resources.h"
 #include "ui/core/ui_globals.h"
+#include "ui/render/gdiplus_font_twin.h"
 
 namespace ui {
 
@@ -48,10 +49,7 @@ void CopyFace(const std::wstring& face, LOGFONTW* font) {
 }
 
 std::unique_ptr<Gdiplus::Font> GdiplusFontFrom(const LOGFONTW& logfont) {
-  std::unique_ptr<Gdiplus::Font> font(new Gdiplus::Font(FontMakingDc(), &logfont));
-  if (font->GetLastStatus() != Gdiplus::Ok)
-    return nullptr;
-  return font;
+  return MakeGdiplusTwin(FontMakingDc(), logfont);
 }
 
 FontAliasFaces AliasFaces(int first) {

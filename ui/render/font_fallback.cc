@@ -10,12 +10,12 @@
 #include <utility>
 
 #include "ui/render/font_face_choice.h"
+#include "ui/render/gdiplus_font_twin.h"
+#include "ui/render/gdiplus_native.h"
 #include "ui/render/gdiplus_holder.h"
 #include "ui/render/scoped_gdi.h"
 
 namespace ui {
-
-namespace G = Gdiplus::DllExports;
 
 namespace {
 
@@ -68,7 +68,7 @@ BlockGlyphs AskBlock(const std::wstring& face, unsigned block) {
 // A fallback font: the GDI font and its GDI+ twin.
 struct FallbackFont {
   ScopedGdiFont font;
-  ScopedFont gdiplus_font;
+  std::unique_ptr<Gdiplus::Font> gdiplus_font;
 };
 
 // Keyed by the whole description of the fallback font.
@@ -82,19 +82,17 @@ TextFonts MakeFallback(LOGFONTW logfont) {
   std::map<std::string, FallbackFont>& fonts = FallbackCache();
   auto found = fonts.find(key);
   if (found != fonts.end())
-    return TextFonts{found->second.font.get(), found->second.gdiplus_font.get()};
+    return TextFonts{found->second.font.get(), NativeFont(found->second.gdiplus_font.get())};
   // Skins reloaded with new sizes must not grow this for ever; all are
   // made again on demand.
   if (fonts.size() >= 64)
     fonts.clear();
   FallbackFont made;
   made.font.reset(::CreateFontIndirectW(&logfont));
-  Gdiplus::GpFont* gdiplus_font = nullptr;
-  G::GdipCreateFontFromLogfontW(QueryDc(), &logfont, &gdiplus_font);
-  made.gdiplus_font.reset(gdiplus_font);
+  made.gdiplus_font = MakeGdiplusTwin(QueryDc(), logfont);
   if (!made.font || !made.gdiplus_font)
     return TextFonts{};
-  TextFonts fallback{made.font.get(), made.gdiplus_font.get()};
+  TextFonts fallback{made.font.get(), NativeFont(made.gdiplus_font.get())};
   fonts.emplace(key, std::move(made));
   return fallback;
 }

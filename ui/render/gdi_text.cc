@@ -74,6 +74,33 @@ bool IsBreakSpaceAt(const std::wstring& text, size_t i) {
   return (text[i] == L' ' || text[i] == L'\t') && NextClusterBoundary(text, i) == i + 1;
 }
 
+// The cut at `fit` of the word [line_start, end) moved so that the next
+// line does not begin with closing punctuation: before the character the
+// marks follow, which goes down with them; when that would leave the line
+// empty, after the marks, which then overhang the line's width.
+size_t CutBeforeClosingMarks(const std::wstring& paragraph,
+                             size_t line_start,
+                             size_t fit,
+                             size_t end) {
+  if (fit >= end || !ClosesLineBefore(paragraph[fit]))
+    return fit;
+  size_t marks = fit;
+  while (marks > line_start) {
+    const size_t before = ClusterBoundaryAtOrBefore(paragraph, marks - 1);
+    if (!ClosesLineBefore(paragraph[before]))
+      break;
+    marks = before;
+  }
+  if (marks > line_start) {
+    const size_t before = ClusterBoundaryAtOrBefore(paragraph, marks - 1);
+    if (before > line_start)
+      return before;
+  }
+  while (fit < end && ClosesLineBefore(paragraph[fit]))
+    fit = NextClusterBoundary(paragraph, fit);
+  return fit;
+}
+
 // Appends the lines of one paragraph (no line feed in it) wrapped to `width`.
 // Every cut falls between clusters, and only whole clusters are measured.
 void WrapParagraph(const std::wstring& paragraph,
@@ -111,6 +138,7 @@ void WrapParagraph(const std::wstring& paragraph,
         break;
       fit = next;
     }
+    fit = CutBeforeClosingMarks(paragraph, i, fit, end);
     lines->push_back(paragraph.substr(i, fit - i));
     i = fit;
   }
@@ -118,7 +146,60 @@ void WrapParagraph(const std::wstring& paragraph,
     lines->push_back(line);
 }
 
+// The direction of a paragraph: that of its first letter, else `otherwise`.
+bool ReadsRightToLeft(const std::wstring& paragraph, bool otherwise) {
+  for (wchar_t c : paragraph) {
+    const BidiClass kind = ClassifyBidi(c);
+    if (kind == BidiClass::kRightToLeft)
+      return true;
+    if (kind == BidiClass::kLeftToRight)
+      return false;
+  }
+  return otherwise;
+}
+
 }  // namespace
+
+bool ClosesLineBefore(wchar_t c) {
+  switch (c) {
+    // Latin closing punctuation glued to a Chinese or Japanese word.
+    case L')': case L']': case L'}': case L',': case L'.': case L':': case L';':
+    case L'!': case L'?':
+    // Closing quotes and ellipses.
+    case L'\u2019': case L'\u201D': case L'\u2025': case L'\u2026':
+    case L'\u203C': case L'\u2047': case L'\u2048': case L'\u2049':
+    // Ideographic comma and full stop, ditto and iteration marks, closing
+    // brackets, the wave dash.
+    case L'\u3001': case L'\u3002': case L'\u3003': case L'\u3005': case L'\u3009':
+    case L'\u300B': case L'\u300D': case L'\u300F': case L'\u3011': case L'\u3015':
+    case L'\u3017': case L'\u3019': case L'\u301B': case L'\u301C': case L'\u301E':
+    case L'\u301F': case L'\u303B':
+    // Small hiragana, iteration marks.
+    case L'\u3041': case L'\u3043': case L'\u3045': case L'\u3047': case L'\u3049':
+    case L'\u3063': case L'\u3083': case L'\u3085': case L'\u3087': case L'\u308E':
+    case L'\u3095': case L'\u3096': case L'\u309D': case L'\u309E':
+    // The double hyphen, small katakana, middle dot, prolonged sound mark,
+    // iteration marks.
+    case L'\u30A0': case L'\u30A1': case L'\u30A3': case L'\u30A5': case L'\u30A7':
+    case L'\u30A9': case L'\u30C3': case L'\u30E3': case L'\u30E5': case L'\u30E7':
+    case L'\u30EE': case L'\u30F5': case L'\u30F6': case L'\u30FB': case L'\u30FC':
+    case L'\u30FD': case L'\u30FE':
+    // Vertical-form and small-form commas, stops and brackets.
+    case L'\uFE10': case L'\uFE11': case L'\uFE12': case L'\uFE50': case L'\uFE51':
+    case L'\uFE52': case L'\uFE54': case L'\uFE55': case L'\uFE56': case L'\uFE57':
+    case L'\uFE5A': case L'\uFE5C': case L'\uFE5E':
+    // Full-width and half-width forms.
+    case L'\uFF01': case L'\uFF09': case L'\uFF0C': case L'\uFF0E': case L'\uFF1A':
+    case L'\uFF1B': case L'\uFF1F': case L'\uFF3D': case L'\uFF5D': case L'\uFF60':
+    case L'\uFF61': case L'\uFF63': case L'\uFF64': case L'\uFF65': case L'\uFF67':
+    case L'\uFF68': case L'\uFF69': case L'\uFF6A': case L'\uFF6B': case L'\uFF6C':
+    case L'\uFF6D': case L'\uFF6E': case L'\uFF6F': case L'\uFF70':
+      return true;
+    default:
+      // Small katakana for Ainu.
+      return c >= L'\u31F0' && c <= L'\u31FF';
+  }
+}
 
 std::vector<std::wstring> WrapTextLines(const std::wstring& text,
                                         int32_t width,
@@ -149,34 +230,64 @@ std::vector<PlacedLine> LayoutTextLines(const std::wstring& text,
                                         int32_t line_height,
                                         const LineMeasure& measure) {
   const int32_t width = rect.Width();
-  std::vector<std::wstring> lines =
-      WrapTextLines(text, width, (dt_flags & DT_SINGLELINE) != 0, measure);
+  const bool single_line = (dt_flags & DT_SINGLELINE) != 0;
+  const bool text_rtl = FirstStrongIsRightToLeft(text);
+  // Each line with the paragraph it belongs to.
+  std::vector<PlacedLine> placed;
+  std::vector<size_t> paragraph_of;
+  size_t paragraph = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t feed = text.find(L'\n', start);
+    if (feed == std::wstring::npos)
+      feed = text.size();
+    const std::wstring piece = text.substr(start, feed - start);
+    const bool rtl = ReadsRightToLeft(piece, text_rtl);
+    for (std::wstring& line : WrapTextLines(piece, width, single_line, measure)) {
+      PlacedLine out;
+      out.text = std::move(line);
+      out.rtl = rtl;
+      placed.push_back(std::move(out));
+      paragraph_of.push_back(paragraph);
+    }
+    ++paragraph;
+    start = feed + 1;
+  }
   if (line_limit && line_height > 0) {
     const size_t whole = static_cast<size_t>(std::max(1, rect.Height() / line_height));
-    if (lines.size() > whole)
-      lines.resize(whole);
+    if (placed.size() > whole) {
+      placed.resize(whole);
+      paragraph_of.resize(whole);
+    }
   }
-  const int32_t block = static_cast<int32_t>(lines.size()) * line_height;
-  int32_t y = AlignedTextTop(rect, block, dt_flags);
-  std::vector<PlacedLine> placed;
-  for (std::wstring& line : lines) {
-    PlacedLine out;
-    out.width = measure(line);
-    if ((dt_flags & DT_END_ELLIPSIS) && out.width > width) {
-      line = FitWithEndEllipsis(line, width, [&](const std::wstring& candidate) {
+  for (PlacedLine& line : placed) {
+    line.width = measure(line.text);
+    if ((dt_flags & DT_END_ELLIPSIS) && line.width > width) {
+      line.text = FitWithEndEllipsis(line.text, width, [&](const std::wstring& candidate) {
         return static_cast<double>(measure(candidate));
       });
-      out.width = measure(line);
+      line.width = measure(line.text);
     }
+  }
+  // A right-to-left paragraph aligned left: its widest line decides where
+  // the others end.
+  std::vector<int32_t> block(paragraph, 0);
+  for (size_t i = 0; i < placed.size(); ++i)
+    block[paragraph_of[i]] = std::max(block[paragraph_of[i]], placed[i].width);
+
+  const int32_t height = static_cast<int32_t>(placed.size()) * line_height;
+  int32_t y = AlignedTextTop(rect, height, dt_flags);
+  for (size_t i = 0; i < placed.size(); ++i) {
+    PlacedLine& line = placed[i];
     if (dt_flags & DT_CENTER)
-      out.x = rect.left + (width - out.width) / 2;
+      line.x = rect.left + (width - line.width) / 2;
     else if (dt_flags & DT_RIGHT)
-      out.x = rect.right - out.width;
+      line.x = rect.right - line.width;
+    else if (line.rtl)
+      line.x = rect.left + block[paragraph_of[i]] - line.width;
     else
-      out.x = rect.left;
-    out.y = y;
-    out.text = std::move(line);
-    placed.push_back(std::move(out));
+      line.x = rect.left;
+    line.y = y;
     y += line_height;
   }
   return placed;
@@ -227,7 +338,6 @@ void DrawGdiText(HDC target,
   HFONT smooth = AntiAliasedFont(font);
   if (!target || text.empty() || !smooth || (argb >> 24) == 0 || rect.IsEmpty())
     return;
-  const bool rtl = FirstStrongIsRightToLeft(text);
   int32_t line_height = 0;
   const std::vector<PlacedLine> lines =
       LayoutShapedText(text, smooth, rect, dt_flags, line_limit, 0, &line_height);
@@ -263,7 +373,7 @@ void DrawGdiText(HDC target,
     ::SetWindowOrgEx(scratch.get(), area.left, area.top, nullptr);
     for (const PlacedLine& line : lines) {
       DrawShapedLine(scratch.get(), line.x, line.y, line.text,
-                     ShapeLine(scratch.get(), line.text, rtl, 0));
+                     ShapeLine(scratch.get(), line.text, line.rtl, 0));
     }
     ::SetWindowOrgEx(scratch.get(), 0, 0, nullptr);
     ::GdiFlush();

@@ -26,12 +26,14 @@
 namespace ui {
 
 // One line of laid-out text: its text, where it starts (left, top, in the
-// layout rectangle's coordinates) and its width.
+// layout rectangle's coordinates), its width, and whether its paragraph
+// reads right to left (the line is then drawn in that reading order).
 struct PlacedLine {
   std::wstring text;
   int32_t x = 0;
   int32_t y = 0;
   int32_t width = 0;
+  bool rtl = false;
 };
 
 // A line's width in pixels, as the drawing will take it.
@@ -42,11 +44,19 @@ using LineMeasure = std::function<int32_t(const std::wstring&)>;
 // `width`, a word wider than that cut where it no longer fits (at least one
 // character a line). Cuts fall between clusters only (cluster_breaks.h): a
 // letter keeps its marks, a surrogate pair stays whole, and `measure` is
-// never handed a piece of a cluster. Spaces at a wrap are dropped.
+// never handed a piece of a cluster. Spaces at a wrap are dropped. A cut
+// never leaves closing punctuation at the start of a line
+// (ClosesLineBefore): the character before the marks goes down with them,
+// or, when it is the line's only one, the marks stay up and overhang.
 std::vector<std::wstring> WrapTextLines(const std::wstring& text,
                                         int32_t width,
                                         bool single_line,
                                         const LineMeasure& measure);
+
+// Whether `c` may not begin a line: closing brackets and quotes, the stops,
+// commas, colons and marks of Chinese and Japanese (full and half width),
+// their iteration marks, the prolonged sound mark and small kana.
+bool ClosesLineBefore(wchar_t c);
 
 // The lines of `text` placed in `rect` the way the GDI+ format mapped from
 // the same DT_* flags places them: wrapped unless DT_SINGLELINE, each line
@@ -54,6 +64,11 @@ std::vector<std::wstring> WrapTextLines(const std::wstring& text,
 // the block aligned vertically (AlignedTextTop); with DT_END_ELLIPSIS a line
 // wider than the rectangle keeps its longest fitting start and "\u2026";
 // with `line_limit` only the lines that fit whole are kept (at least one).
+// Each paragraph (cut at line feeds) reads right to left when its first
+// letter does (a paragraph without letters reads as the text's first
+// letter). A right-to-left paragraph's lines are flush with its start, the
+// right: aligned left, its block goes to the left edge as wide as its
+// widest line and each line ends at the block's right.
 std::vector<PlacedLine> LayoutTextLines(const std::wstring& text,
                                         const Rect& rect,
                                         uint32_t dt_flags,
