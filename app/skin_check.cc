@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,14 @@ bool EndsWith(const std::wstring& text, const wchar_t* tail) {
          ::_wcsicmp(text.c_str() + text.size() - end.size(), end.c_str()) == 0;
 }
 
+bool IsSkinMember(const std::wstring& name) {
+  for (const wchar_t* folder : {kThemeMemberPrefix, L"resources/lang/"}) {
+    if (::_wcsnicmp(name.c_str(), folder, std::wcslen(folder)) == 0)
+      return true;
+  }
+  return false;
+}
+
 bool IsImageName(const std::wstring& name) {
   for (const wchar_t* extension : {L".png", L".gif", L".bmp", L".jpg", L".jpeg"}) {
     if (EndsWith(name, extension))
@@ -58,7 +67,9 @@ bool CheckMembers(ui::ZipArchive* archive, std::string* why) {
       *why = "member " + std::to_string(i) + " cannot be described";
       return false;
     }
-    if (!entry.name.empty() && entry.name.back() == L'/')
+    // A folder, or a member the skin cannot name: only the theme's tree and
+    // the language files are ever read.
+    if ((!entry.name.empty() && entry.name.back() == L'/') || !IsSkinMember(entry.name))
       continue;
     const bool image = IsImageName(entry.name);
     if (image && (entry.uncompressed_size < 0 ||

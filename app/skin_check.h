@@ -3,8 +3,9 @@
 // with an update reaches every player, and one that opens but cannot be built
 // must cost the player nothing more than the skin the launcher carries.
 //
-// The check reads every member of the archive to its end (so its CRC is
-// checked) and every image member's header, the current language's file and
+// The check reads every member of the skin's tree (the theme folder and the
+// language files) to its end, so its CRC is checked, and every image
+// member's header, the current language's file and
 // the common configuration, and builds every layout in a dry run for a
 // window that has no system window: parsed, its includes expanded, the files
 // of its child boxes loaded as a shown window loads them, and every control
@@ -45,7 +46,8 @@ class SkinFailureCatcher {
 // "resources/themes/default/", named relative to it ("main\skin.xml").
 std::vector<std::wstring> ThemeLayoutsOf(ui::ZipArchive* reference);
 
-// True when every member of the current archive unpacks with its CRC, each
+// True when every member of the current archive's theme folder and language
+// folder unpacks with its CRC, each
 // image member (".png", ".gif", ".bmp", ".jpg", ".jpeg") claims a size within
 // the image bounds, the language file of `language`
 // ("resources\lang\<language>.ini") can be read within its bound, defines

@@ -284,6 +284,8 @@ class LauncherSkinFallbackTest : public testing::Test {
     // From the start to the laid-out window, for the figures a reader asks.
     DWORD window_ms = 0;
     std::string text;
+    // The title bar's text, which no state of the update changes.
+    std::string title;
     // The settings window laid out after a real click on the gear, and the
     // time from the click.
     bool settings_shown = false;
@@ -314,7 +316,8 @@ class LauncherSkinFallbackTest : public testing::Test {
         return seam::Ask(window, seam::kTree, &tree) &&
                seam::FindVisibleControl(tree, "btn_game", &button) &&
                button.rect.right > button.rect.left &&
-               seam::ReadField(tree, "btn_game", "text", &run.text) && !run.text.empty();
+               seam::ReadField(tree, "btn_game", "text", &run.text) && !run.text.empty() &&
+               seam::ReadField(tree, "wnd_title", "text", &run.title);
       });
       run.window_ms = ::GetTickCount() - started;
       if (run.shown) {
@@ -438,9 +441,18 @@ TEST_F(LauncherSkinFallbackTest, TextsAnOutsideLanguageFileLacksAreTheCarriedOne
                                 {L"set_language de", "resources/lang/de.ini"}};
   for (const Language& language : languages) {
     SCOPED_TRACE(language.file);
-    const Run carried = StartWith(std::string(), language.arguments);
+    // The outside archive with the carried language files: the genuine
+    // texts, in the state an outside archive gives the launcher.
+    std::vector<ZipMember> genuine_members = OutsideSkin();
+    for (ZipMember& member : genuine_members) {
+      if (IsLanguageFile(member)) {
+        std::wstring file(member.name.begin() + member.name.rfind('/') + 1, member.name.end());
+        member.data = test::ReadFileContent(std::wstring(TVL_SKIN_SOURCE) + L"\\lang\\" + file);
+      }
+    }
+    const Run carried = StartWith(test::BuildZip(genuine_members), language.arguments);
     ASSERT_TRUE(carried.shown) << carried.trace;
-    ASSERT_FALSE(carried.text.empty());
+    ASSERT_FALSE(carried.title.empty());
 
     struct Case {
       const char* what;
@@ -472,7 +484,10 @@ TEST_F(LauncherSkinFallbackTest, TextsAnOutsideLanguageFileLacksAreTheCarriedOne
       const Run run = StartWith(test::BuildZip(members), language.arguments);
       EXPECT_TRUE(run.shown) << run.trace;
       EXPECT_FALSE(run.error_box);
-      EXPECT_EQ(carried.text, run.text);
+      // The button's text follows the update's state; the title is fixed.
+      EXPECT_FALSE(run.text.empty());
+      EXPECT_FALSE(Marked(run.text)) << run.text;
+      EXPECT_EQ(carried.title, run.title);
       EXPECT_EQ(c.kept, run.trace.find("resources.zip dropped") == std::string::npos)
           << run.trace;
       EXPECT_LE(run.peak, carried.peak + kMaxExtraMemory);
