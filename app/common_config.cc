@@ -15,10 +15,6 @@ namespace {
 
 constexpr char kFallbackLanguage[] = "en";
 
-// Looked up below the skin's resource root, in the archive first, then on
-// disk. When the first name is there, the second is not read at all.
-constexpr const wchar_t* kConfigNames[] = {L"common_config_.json", L"common_config.json"};
-
 // A direct member of an object; null for absent members and non-objects (the
 // library would throw on a member access to an array or a scalar).
 const Json::Value* Member(const Json::Value& object, const char* name) {
@@ -119,6 +115,9 @@ void ReadHelpLink(const Json::Value& root, const std::string& language, CommonCo
 
 }  // namespace
 
+// Looked up in the archive first, then on disk.
+const wchar_t* const kCommonConfigNames[2] = {L"common_config_.json", L"common_config.json"};
+
 bool ParseCommonConfig(const std::string& text, const std::string& language, CommonConfig* config) {
   Json::Value root;
   if (!JsonUtil::Parse(text, &root, nullptr))
@@ -152,8 +151,8 @@ bool LauncherStore::ApplyCommonConfig(const std::string& text) {
 
 bool LauncherStore::LoadCommonConfig() {
   std::string text;
-  for (const wchar_t* name : kConfigNames) {
-    if (ui::UiGlobals::ReadResourceFile(name, &text))
+  for (const wchar_t* name : kCommonConfigNames) {
+    if (ui::UiGlobals::ReadResourceFile(name, &text, kMaxCommonConfigSize))
       return ApplyCommonConfig(text);
   }
   return false;

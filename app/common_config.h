@@ -9,6 +9,8 @@
 // thread 0.
 #pragma once
 
+#include <stdint.h>
+
 #include <map>
 #include <string>
 #include <utility>
@@ -26,6 +28,14 @@ struct CommonConfig {
   // Language text id and its override text, in file order (not per language).
   std::vector<std::pair<std::wstring, std::wstring>> overrideTexts;
 };
+
+// A configuration above this size is refused unread: the shipped one is a few
+// KiB, and parsing costs many times its size in memory and time.
+constexpr uint32_t kMaxCommonConfigSize = 1024 * 1024;
+
+// The names the configuration is looked up under, below the skin's resource
+// root: when the first is there, the second is not read at all.
+extern const wchar_t* const kCommonConfigNames[2];
 
 // Reads the configuration for `language` (falling back to "en" per section)
 // into `config`, which is replaced as a whole. False, with `config` unchanged,

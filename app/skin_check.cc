@@ -2,14 +2,22 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <memory>
+#include <string>
+#include <vector>
 #include <utility>
 
+#include "app/common_config.h"
 #include "ui/box/box.h"
+#include "ui/core/image_header.h"
 #include "ui/core/language_table.h"
+#include "ui/core/resource_path.h"
 #include "ui/core/skin_limits.h"
 #include "ui/core/string_util.h"
 #include "ui/core/ui_globals.h"
+#include "ui/core/window.h"
 #include "ui/core/zip_archive.h"
 #include "ui/markup/markup_builder.h"
 
@@ -30,6 +38,76 @@ bool EndsWith(const std::wstring& text, const wchar_t* tail) {
          ::_wcsicmp(text.c_str() + text.size() - end.size(), end.c_str()) == 0;
 }
 
+bool IsSkinMember(const std::wstring& name) {
+  for (const wchar_t* folder : {kThemeMemberPrefix, L"resources/lang/"}) {
+    if (::_wcsnicmp(name.c_str(), folder, std::wcslen(folder)) == 0)
+      return true;
+  }
+  return false;
+}
+
+bool IsImageName(const std::wstring& name) {
+  for (const wchar_t* extension : {L".png", L".gif", L".bmp", L".jpg", L".jpeg"}) {
+    if (EndsWith(name, extension))
+      return true;
+  }
+  return false;
+}
+
+// Reads every member to its end, so that its CRC is checked, a piece at a
+// time; an image member is kept whole (within its file bound) for its
+// header, which must claim a size the decoder may be asked for.
+bool CheckMembers(ui::ZipArchive* archive, std::string* why) {
+  if (!archive)
+    return true;
+  std::vector<char> piece(64 * 1024);
+  for (int32_t i = 0; i < archive->member_count(); ++i) {
+    ui::ZipEntry entry;
+    if (archive->GetEntry(i, &entry) != ui::kZipOk) {
+      *why = "member " + std::to_string(i) + " cannot be described";
+      return false;
+    }
+    // A folder, or a member the skin cannot name: only the theme's tree and
+    // the language files are ever read.
+    if ((!entry.name.empty() && entry.name.back() == L'/') || !IsSkinMember(entry.name))
+      continue;
+    const bool image = IsImageName(entry.name);
+    if (image && (entry.uncompressed_size < 0 ||
+                  static_cast<uint32_t>(entry.uncompressed_size) > ui::kMaxImageFileSize)) {
+      *why = Narrow(entry.name) + " is too large for an image";
+      return false;
+    }
+    std::string kept;
+    uint32_t result = ui::kZipMore;
+    while (result == ui::kZipMore) {
+      result = archive->UnzipEntry(i, piece.data(), static_cast<uint32_t>(piece.size()));
+      if (result != ui::kZipOk && result != ui::kZipMore)
+        break;
+      if (!image)
+        continue;
+      // What this call delivered: the whole piece, or up to the member's end.
+      const size_t delivered =
+          result == ui::kZipMore
+              ? piece.size()
+              : std::min(piece.size(), static_cast<size_t>(entry.uncompressed_size) - kept.size());
+      kept.append(piece.data(), delivered);
+    }
+    if (result != ui::kZipOk) {
+      *why = Narrow(entry.name) + " is damaged (error " + std::to_string(result) + ")";
+      return false;
+    }
+    ui::ImageHeader header;
+    if (image &&
+        (!ui::ReadImageHeader(reinterpret_cast<const uint8_t*>(kept.data()), kept.size(),
+                              &header) ||
+         !ui::ImageWithinLimits(header.width, header.height, header.frames))) {
+      *why = Narrow(entry.name) + " is no image within the skin's bounds";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool CheckLanguage(const std::wstring& language, std::string* why) {
   const std::wstring name = std::wstring(kLanguageFolder) + language + L".ini";
   HGLOBAL data = ui::UiGlobals::GetZipData(name, ui::kMaxLanguageFileSize);
@@ -38,11 +116,42 @@ bool CheckLanguage(const std::wstring& language, std::string* why) {
     return false;
   }
   ui::LanguageTable texts;
-  texts.LoadFromMemory(data);
+  const bool read = texts.LoadFromMemory(data);
   ::GlobalFree(data);
+  if (!read) {
+    *why = Narrow(name) + " holds a text longer than the skin's bound";
+    return false;
+  }
   if (texts.empty()) {
     *why = Narrow(name) + " defines no text";
     return false;
+  }
+  return true;
+}
+
+// The configuration the launcher would read from the archive: within its
+// bound, and parsing.
+bool CheckCommonConfig(std::string* why) {
+  for (const wchar_t* name : kCommonConfigNames) {
+    const std::wstring path = ui::ResourcePath::Normalize(ui::UiGlobals::GetResourcePath() + name);
+    ui::ZipEntry entry;
+    int32_t index = -1;
+    if (ui::UiGlobals::FindZipEntry(ui::ResourcePath::ToZipEntryName(path), &index, &entry) !=
+            ui::kZipOk ||
+        index < 0) {
+      continue;
+    }
+    std::string text;
+    CommonConfig config;
+    if (!ui::UiGlobals::ReadZipMember(path, kMaxCommonConfigSize, &text)) {
+      *why = Narrow(name) + " is too large or damaged";
+      return false;
+    }
+    if (!ParseCommonConfig(text, "en", &config)) {
+      *why = Narrow(name) + " does not parse";
+      return false;
+    }
+    return true;
   }
   return true;
 }
@@ -55,12 +164,18 @@ bool CheckLayout(const std::wstring& layout, std::string* why) {
     return false;
   }
   auto plain_box = [](const std::wstring&) -> ui::Control* { return new ui::Box(); };
-  std::unique_ptr<ui::Control> built(builder.Build(plain_box, nullptr));
+  // A window without a system window of its own: a child box loads its file
+  // only once it is bound to a window, as it will be on screen, so every
+  // file a window can reach is built here too, within the same bounds.
+  ui::Window scratch;
+  std::unique_ptr<ui::Control> built(builder.Build(plain_box, &scratch));
+  const bool made = built != nullptr;
+  built.reset();
   if (failures.caught()) {
     *why = Narrow(layout) + " cannot be built within the skin's bounds";
     return false;
   }
-  if (!built && EndsWith(layout, L"skin.xml")) {
+  if (!made && EndsWith(layout, L"skin.xml")) {
     *why = Narrow(layout) + " makes no window";
     return false;
   }
@@ -102,8 +217,10 @@ std::vector<std::wstring> ThemeLayoutsOf(ui::ZipArchive* reference) {
 bool CheckSkinArchive(const std::vector<std::wstring>& layouts,
                       const std::wstring& language,
                       std::string* why) {
-  if (!CheckLanguage(language, why))
+  if (!CheckMembers(ui::UiGlobals::GetResourceArchive(), why) || !CheckLanguage(language, why) ||
+      !CheckCommonConfig(why)) {
     return false;
+  }
   for (const std::wstring& layout : layouts) {
     if (!CheckLayout(layout, why))
       return false;

@@ -3,11 +3,15 @@
 // with an update reaches every player, and one that opens but cannot be built
 // must cost the player nothing more than the skin the launcher carries.
 //
-// The check reads the current language's file and builds every layout in a
-// dry run: parsed, its includes expanded and every control made (tags only
-// the launcher's windows know become plain boxes, so what lies inside them is
-// built too), then dropped. Nothing is shown; the skin failures it meets are
-// caught, not reported.
+// The check reads every member of the skin's tree (the theme folder and the
+// language files) to its end, so its CRC is checked, and every image
+// member's header, the current language's file and
+// the common configuration, and builds every layout in a dry run for a
+// window that has no system window: parsed, its includes expanded, the files
+// of its child boxes loaded as a shown window loads them, and every control
+// made (tags only the launcher's windows know become plain boxes, so what
+// lies inside them is built too), then dropped. Nothing is shown; the skin
+// failures it meets are caught, not reported.
 //
 // Thread 0, with the UI framework started. Plain functions, no state.
 #pragma once
@@ -42,11 +46,16 @@ class SkinFailureCatcher {
 // "resources/themes/default/", named relative to it ("main\skin.xml").
 std::vector<std::wstring> ThemeLayoutsOf(ui::ZipArchive* reference);
 
-// True when, from the current archive, the language file of `language`
-// ("resources\lang\<language>.ini") can be read within its bound and defines
-// texts, and each of `layouts` loads and builds within every bound; a window's
-// skin (a name ending in "skin.xml") must make its control. Otherwise false,
-// with `why` naming the first file that failed and how.
+// True when every member of the current archive's theme folder and language
+// folder unpacks with its CRC, each
+// image member (".png", ".gif", ".bmp", ".jpg", ".jpeg") claims a size within
+// the image bounds, the language file of `language`
+// ("resources\lang\<language>.ini") can be read within its bound, defines
+// texts and none over kMaxLanguageTextSize, the common configuration the
+// archive holds is within its bound and parses, and each of `layouts` loads
+// and builds, child box files included, within every bound; a window's skin
+// (a name ending in "skin.xml") must make its control. Otherwise false, with
+// `why` naming the first file that failed and how.
 bool CheckSkinArchive(const std::vector<std::wstring>& layouts,
                       const std::wstring& language,
                       std::string* why);

@@ -1,6 +1,7 @@
 #include "app/startup_load.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "base/module_path.h"
 #include "base/scoped_win_handle.h"
 #include "base/thread_registry.h"
+#include "ui/core/skin_limits.h"
 #include "ui/core/string_util.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/zip_archive.h"
@@ -62,6 +64,50 @@ std::unique_ptr<ui::ZipHandle> OpenEmbeddedArchive(HMODULE module) {
     return nullptr;
   // Resource memory lives as long as the module, so the archive may borrow it.
   return ui::OpenZipArchive(data, size, ui::kZipSourceMemory, "");
+}
+
+// The bytes of member `name` of `archive`, at most `max_size` of them.
+bool ReadArchiveMember(ui::ZipArchive* archive,
+                       const std::wstring& name,
+                       uint32_t max_size,
+                       std::string* bytes) {
+  std::string utf8;
+  int32_t index = -1;
+  ui::ZipEntry entry;
+  if (!ui::StringUtil::WideToUtf8(name.c_str(), &utf8) ||
+      archive->Locate(utf8, &index) != ui::kZipOk || index < 0 ||
+      archive->GetEntry(index, &entry) != ui::kZipOk || entry.uncompressed_size < 0 ||
+      static_cast<uint32_t>(entry.uncompressed_size) > max_size) {
+    return false;
+  }
+  std::string data(static_cast<size_t>(entry.uncompressed_size), '\0');
+  char empty = 0;
+  if (archive->UnzipEntry(index, data.empty() ? &empty : &data[0],
+                          static_cast<uint32_t>(data.size())) != ui::kZipOk) {
+    return false;
+  }
+  bytes->swap(data);
+  return true;
+}
+
+// The texts an outside language file lacks come from the file of the same
+// language that the launcher carries.
+void FillLanguageGapsFrom(HMODULE module) {
+  ui::UiGlobals::SetLanguageFallback([module](const std::wstring& file_name, std::string* bytes) {
+    std::unique_ptr<ui::ZipHandle> embedded = OpenEmbeddedArchive(module);
+    return embedded && ReadArchiveMember(embedded->archive.get(), L"resources/lang/" + file_name,
+                                         ui::kMaxLanguageFileSize, bytes);
+  });
+}
+
+// The copy of an outside archive goes with it: left behind, it would hold a
+// damaged or removed skin's bytes in the update folder for good.
+void RemoveOutsideCopy(const std::wstring& copy) {
+  if (!::DeleteFileW(copy.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND &&
+      ::GetLastError() != ERROR_PATH_NOT_FOUND) {
+    StartupTrace::Record("skin: update\\tmp_resources.zip cannot be removed (error " +
+                         std::to_string(::GetLastError()) + ")");
+  }
 }
 
 // The files the game's version maps list under one name and that lie on disk
@@ -192,16 +238,17 @@ void LoadStartupDataWith(LauncherStore* store, const StartupInputs& inputs) {
 
 SkinArchiveSource OpenPreferredSkinArchive(HMODULE module, bool outside_allowed) {
   const std::wstring external = LauncherPath::NormalizePath(L".", true) + L"resources.zip";
+  // The skin reads from a copy, so that an update can replace
+  // "resources.zip" while the launcher runs.
+  const std::wstring copy =
+      LauncherPath::NormalizePath(LauncherPath::UpdateDir(), true) + L"tmp_resources.zip";
   if (outside_allowed && CanOpenForReading(external)) {
     ui::UiGlobals::CloseResourceZip();
-    // The skin reads from a copy, so that an update can replace
-    // "resources.zip" while the launcher runs.
-    const std::wstring copy =
-        LauncherPath::NormalizePath(LauncherPath::UpdateDir(), true) + L"tmp_resources.zip";
     if (::CopyFileW(external.c_str(), copy.c_str(), FALSE)) {
       ui::UiGlobals::CloseResourceZip();
       if (auto archive = ui::OpenZipArchive(copy.c_str(), 0, ui::kZipSourcePath, "")) {
         ui::UiGlobals::SetResourceZip(std::move(archive));
+        FillLanguageGapsFrom(module);
         return SkinArchiveSource::kExternalCopy;
       }
       // A damaged download must not leave the launcher without its skin:
@@ -212,6 +259,8 @@ SkinArchiveSource OpenPreferredSkinArchive(HMODULE module, bool outside_allowed)
     }
   }
   ui::UiGlobals::CloseResourceZip();
+  ui::UiGlobals::SetLanguageFallback(nullptr);
+  RemoveOutsideCopy(copy);
   if (auto archive = OpenEmbeddedArchive(module)) {
     ui::UiGlobals::SetResourceZip(std::move(archive));
     return SkinArchiveSource::kEmbedded;

@@ -20,9 +20,11 @@
 #include "app/launcher_message.h"
 #include "gtest/gtest.h"
 #include "tests/app/launcher_process.h"
+#include "tests/app/launcher_under_way.h"
 #include "tests/support/file_content.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/zip_builder.h"
+#include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
 #include "ui/core/skin_limits.h"
 
@@ -113,6 +115,8 @@ void Remove(std::vector<ZipMember>* members, const std::function<bool(const ZipM
 
 const char kMainSkin[] = "resources/themes/default/main/skin.xml";
 const char kGlobal[] = "resources/themes/default/global.xml";
+const char kCommonConfig[] = "resources/themes/default/common_config.json";
+const char kBackground[] = "resources/themes/default/main/bg.png";
 
 struct Damage {
   const char* what;
@@ -189,6 +193,65 @@ const Damage kDamages[] = {
        std::string& data = Find(m, "resources/lang/en.ini")->data;
        data = filler + data;
      }},
+    {"a ChildBox of 200,000 controls first in main/skin.xml's root box",
+     [](std::vector<ZipMember>* m) {
+       ZipMember big;
+       big.name = "resources/themes/default/main/cb_big.xml";
+       big.data = "<Window><VBox>";
+       for (int i = 0; i < 200000; ++i)
+         big.data += "<Control/>";
+       big.data += "</VBox></Window>";
+       m->push_back(big);
+       std::string& data = Find(m, kMainSkin)->data;
+       const size_t root_box = data.find('>', data.find("<VBox", data.find("<Window"))) + 1;
+       data.insert(root_box, "<ChildBox xmlfile=\"main/cb_big.xml\" height=\"1\"/>");
+     }},
+    {"common_config.json of 60 MiB",
+     [](std::vector<ZipMember>* m) {
+       std::string& data = Find(m, kCommonConfig)->data;
+       data = "{\"x\":[0";
+       while (data.size() < (60u << 20))
+         data += ",0,0,0,0,0,0,0,0";
+       data += "]}";
+     }},
+    {"common_config.json that does not parse",
+     [](std::vector<ZipMember>* m) {
+       std::string& data = Find(m, kCommonConfig)->data;
+       data.resize(data.size() / 2);
+     }},
+    {"a text of 1 MiB in the English file",
+     [](std::vector<ZipMember>* m) {
+       std::string& data = Find(m, "resources/lang/en.ini")->data;
+       data += "STRING_GAME_TITLE=" + std::string(1000000, 'x') + "\n";
+     }},
+    {"a text of 4 KiB and a byte in the English file",
+     [](std::vector<ZipMember>* m) {
+       std::string& data = Find(m, "resources/lang/en.ini")->data;
+       data += "STRING_GAME_TITLE=" + std::string(4097, 'x') + "\n";
+     }},
+    {"global.xml with FF FE 00 after <Global>",
+     [](std::vector<ZipMember>* m) {
+       std::string& data = Find(m, kGlobal)->data;
+       data.insert(data.find("<Global>") + 8, std::string("\xFF\xFE\x00", 3));
+     }},
+    {"main/skin.xml holding bytes that are not UTF-8",
+     [](std::vector<ZipMember>* m) {
+       std::string& data = Find(m, kMainSkin)->data;
+       data.insert(data.find("<VBox"), "\xC0\xAF");
+     }},
+    {"an image member whose CRC does not match",
+     [](std::vector<ZipMember>* m) { Find(m, kBackground)->recorded_crc = 0x12345678; }},
+    {"an image member that is no image",
+     [](std::vector<ZipMember>* m) { Find(m, kBackground)->data = std::string(3000, '\x5A'); }},
+    {"an image member claiming 100,000 pixels a side",
+     [](std::vector<ZipMember>* m) {
+       // The width and height of the PNG's header chunk, its CRC left as it
+       // was: the header is judged by what it claims.
+       std::string& data = Find(m, kBackground)->data;
+       const char side[4] = {0, 1, static_cast<char>(0x86), static_cast<char>(0xA0)};
+       data.replace(16, 4, side, 4);
+       data.replace(20, 4, side, 4);
+     }},
     {"100,000 one-byte members before the genuine ones",
      [](std::vector<ZipMember>* m) {
        std::vector<ZipMember> many;
@@ -221,11 +284,20 @@ class LauncherSkinFallbackTest : public testing::Test {
     // From the start to the laid-out window, for the figures a reader asks.
     DWORD window_ms = 0;
     std::string text;
+    // The title bar's text, which no state of the update changes.
+    std::string title;
+    // The settings window laid out after a real click on the gear, and the
+    // time from the click.
+    bool settings_shown = false;
+    DWORD settings_ms = 0;
+    // Share of one core the launcher used while idle, 10 s after its window
+    // showed, over 10 s; measured only with TVL_MEASURE_IDLE_CPU set.
+    double idle_cpu = -1;
     bool error_box = false;
     uint64_t peak = 0;
     std::string trace;
   };
-  Run StartWith(const std::string& archive) {
+  Run StartWith(const std::string& archive, const std::wstring& arguments = std::wstring()) {
     Run run;
     if (!archive.empty())
       dir_.WriteFile(L"resources.zip", archive);
@@ -233,7 +305,7 @@ class LauncherSkinFallbackTest : public testing::Test {
     ::DeleteFileW(trace.c_str());
     LauncherProcess launcher;
     const DWORD started = ::GetTickCount();
-    if (!launcher.Start(dir_.path(), L"", trace, L"launcher.exe", L"TVL_UI_TEST_SEAM", L"1"))
+    if (!launcher.Start(dir_.path(), arguments, trace, L"launcher.exe", L"TVL_UI_TEST_SEAM", L"1"))
       return run;
     HWND window = launcher.WaitForShownWindow();
     run.error_box = test::ShownWindowOf(launcher.pid(), L"#32770") != nullptr;
@@ -244,9 +316,18 @@ class LauncherSkinFallbackTest : public testing::Test {
         return seam::Ask(window, seam::kTree, &tree) &&
                seam::FindVisibleControl(tree, "btn_game", &button) &&
                button.rect.right > button.rect.left &&
-               seam::ReadField(tree, "btn_game", "text", &run.text) && !run.text.empty();
+               seam::ReadField(tree, "btn_game", "text", &run.text) && !run.text.empty() &&
+               seam::ReadField(tree, "wnd_title", "text", &run.title);
       });
       run.window_ms = ::GetTickCount() - started;
+      if (run.shown) {
+        if (::GetEnvironmentVariableW(L"TVL_MEASURE_IDLE_CPU", nullptr, 0) > 0)
+          run.idle_cpu = IdleCpu(launcher.pid());
+        const DWORD clicked = ::GetTickCount();
+        run.settings_shown = real_input::ClickControl(window, "btn_settings") &&
+                             test::WaitForSettings() != nullptr;
+        run.settings_ms = ::GetTickCount() - clicked;
+      }
     }
     run.error_box = run.error_box || test::ShownWindowOf(launcher.pid(), L"#32770") != nullptr;
     PROCESS_MEMORY_COUNTERS counters = {};
@@ -259,6 +340,36 @@ class LauncherSkinFallbackTest : public testing::Test {
     run.trace = dir_.ReadFile(L"trace.txt");
     ::DeleteFileW(dir_.Join(L"resources.zip").c_str());
     return run;
+  }
+
+  // The process's processor time over 10 s, 10 s after the call, as a share
+  // of one core.
+  static double IdleCpu(DWORD pid) {
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process)
+      return -1;
+    auto busy = [process] {
+      FILETIME created, ended, kernel, user;
+      ::GetProcessTimes(process, &created, &ended, &kernel, &user);
+      return (static_cast<uint64_t>(kernel.dwHighDateTime) << 32 | kernel.dwLowDateTime) +
+             (static_cast<uint64_t>(user.dwHighDateTime) << 32 | user.dwLowDateTime);
+    };
+    ::Sleep(10000);
+    const uint64_t before = busy();
+    ::Sleep(10000);
+    const uint64_t used = busy() - before;
+    ::CloseHandle(process);
+    return static_cast<double>(used) / 1e8;  // 100 ns units over 10 s
+  }
+
+  // What a run's line of figures says.
+  static std::string Figures(const Run& run) {
+    std::ostringstream line;
+    line << "window after " << run.window_ms << " ms, settings " << run.settings_ms
+         << " ms after the click, peak " << (run.peak >> 20) << " MiB";
+    if (run.idle_cpu >= 0)
+      line << ", idle " << run.idle_cpu * 100 << " % of a core";
+    return line.str();
   }
 
   test::TempDir dir_;
@@ -310,9 +421,80 @@ TEST_F(LauncherSkinFallbackTest, ADamagedOutsideArchiveGivesWayToTheEmbeddedSkin
     EXPECT_NE(std::string::npos, run.trace.find("skin: resources.zip")) << run.trace;
     EXPECT_LE(run.peak, genuine.peak + kMaxExtraMemory)
         << "peak " << run.peak << ", genuine " << genuine.peak;
-    std::cout << damage.what << ": window after " << run.window_ms << " ms, peak "
-              << (run.peak >> 20) << " MiB (genuine " << genuine.window_ms << " ms, "
-              << (genuine.peak >> 20) << " MiB)\n";
+    // The copy the skin was read from went with the archive.
+    EXPECT_FALSE(dir_.Exists(L"update\\tmp_resources.zip"));
+    EXPECT_TRUE(run.settings_shown);
+    std::cout << damage.what << ": " << Figures(run) << " (genuine: " << Figures(genuine)
+              << ")\n";
+  }
+}
+
+// A language file of the outside archive that lacks texts or leaves them
+// empty keeps its archive: the missing texts are the carried file's, of the
+// same language. One with a text over 4 KiB is refused with its archive.
+TEST_F(LauncherSkinFallbackTest, TextsAnOutsideLanguageFileLacksAreTheCarriedOnes) {
+  struct Language {
+    const wchar_t* arguments;
+    const char* file;
+  };
+  const Language languages[] = {{L"", "resources/lang/en.ini"},
+                                {L"set_language de", "resources/lang/de.ini"}};
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.file);
+    // The outside archive with the carried language files: the genuine
+    // texts, in the state an outside archive gives the launcher.
+    std::vector<ZipMember> genuine_members = OutsideSkin();
+    for (ZipMember& member : genuine_members) {
+      if (IsLanguageFile(member)) {
+        std::wstring file(member.name.begin() + member.name.rfind('/') + 1, member.name.end());
+        member.data = test::ReadFileContent(std::wstring(TVL_SKIN_SOURCE) + L"\\lang\\" + file);
+      }
+    }
+    const Run carried = StartWith(test::BuildZip(genuine_members), language.arguments);
+    ASSERT_TRUE(carried.shown) << carried.trace;
+    ASSERT_FALSE(carried.title.empty());
+
+    struct Case {
+      const char* what;
+      std::string file;
+      bool kept;
+    };
+    const Case cases[] = {
+        {"one unknown text", "STRING_NOTHING=x\n", true},
+        {"its texts empty", "", true},
+        {"a text over 4 KiB", "STRING_NOTHING=" + std::string(4097, 'x') + "\n", false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::vector<ZipMember> members = OutsideSkin();
+      std::string& data = Find(&members, language.file)->data;
+      if (c.file.empty()) {
+        // Every id, none with a text.
+        std::istringstream lines(data);
+        std::string line, emptied = "STRING_NOTHING=x\n";
+        while (std::getline(lines, line)) {
+          const size_t equals = line.find('=');
+          if (equals != std::string::npos && line.find(';') == std::string::npos)
+            emptied += line.substr(0, equals + 1) + "\n";
+        }
+        data = emptied;
+      } else {
+        data = c.file;
+      }
+      const Run run = StartWith(test::BuildZip(members), language.arguments);
+      EXPECT_TRUE(run.shown) << run.trace;
+      EXPECT_FALSE(run.error_box);
+      // The button's text follows the update's state; the title is fixed.
+      EXPECT_FALSE(run.text.empty());
+      EXPECT_FALSE(Marked(run.text)) << run.text;
+      EXPECT_EQ(carried.title, run.title);
+      EXPECT_EQ(c.kept, run.trace.find("resources.zip dropped") == std::string::npos)
+          << run.trace;
+      EXPECT_LE(run.peak, carried.peak + kMaxExtraMemory);
+      EXPECT_TRUE(run.settings_shown);
+      std::cout << language.file << ", " << c.what << ": " << Figures(run)
+                << " (carried: " << Figures(carried) << ")\n";
+    }
   }
 }
 

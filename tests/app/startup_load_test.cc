@@ -196,13 +196,71 @@ TEST_F(SkinArchiveChoice, WithoutAnUsableExternalArchiveTheEmbeddedOneIsUsed) {
     test::TempDir dir;
     if (c.external)
       dir.WriteFile(L"resources.zip", c.bytes);
+    // A copy an earlier run read its skin from.
     if (c.update_folder)
-      dir.WriteFile(L"update\\keep.txt", "");
+      dir.WriteFile(L"update\\tmp_resources.zip", SkinWith("earlier"));
     test::ScopedCurrentDirectory cwd(dir.path());
     EXPECT_EQ(SkinArchiveSource::kEmbedded, OpenPreferredSkinArchive(::GetModuleHandleW(nullptr)))
         << c.label;
     // The embedded archive is the skin this build packed.
     EXPECT_EQ(L"CONFIRM", ConfirmText()) << c.label;
+    // No copy of an archive not in use stays in the update folder.
+    EXPECT_FALSE(dir.Exists(L"update\\tmp_resources.zip")) << c.label;
+  }
+}
+
+// An archive in use is dropped (the launcher's skin cannot be built from it,
+// or the update removed it): its copy goes with it.
+TEST_F(SkinArchiveChoice, TheCopyGoesWithTheArchive) {
+  dir_.WriteFile(L"resources.zip", SkinWith("From the update"));
+  dir_.WriteFile(L"update\\keep.txt", "");
+  test::ScopedCurrentDirectory cwd(dir_.path());
+  ASSERT_EQ(SkinArchiveSource::kExternalCopy,
+            OpenPreferredSkinArchive(::GetModuleHandleW(nullptr)));
+  ASSERT_TRUE(dir_.Exists(L"update\\tmp_resources.zip"));
+  EXPECT_EQ(SkinArchiveSource::kEmbedded,
+            OpenPreferredSkinArchive(::GetModuleHandleW(nullptr), false));
+  EXPECT_FALSE(dir_.Exists(L"update\\tmp_resources.zip"));
+  EXPECT_TRUE(dir_.Exists(L"resources.zip"));
+}
+
+// A text an outside language file lacks or leaves empty is the carried
+// file's text of the same language; the texts it has are its own. So too
+// for another language loaded later.
+TEST_F(SkinArchiveChoice, TextsAnOutsideLanguageFileLacksAreTheCarriedOnes) {
+  struct Case {
+    const char* label;
+    std::string english;
+    std::string german;
+    const wchar_t* confirm;
+    const wchar_t* confirm_de;
+  };
+  const Case cases[] = {
+      {"one unknown text", "STRING_NOTHING=x\n", "STRING_NOTHING=x\n", L"CONFIRM", L"BESTÄTIGEN"},
+      {"empty texts", "STRING_CONFIRM=\n", "STRING_CONFIRM=  \n", L"CONFIRM", L"BESTÄTIGEN"},
+      {"texts of its own", "STRING_CONFIRM=Mine\n", "STRING_CONFIRM=Meins\n", L"Mine",
+       L"Meins"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::TempDir dir;
+    test::ZipMember english, german;
+    english.name = "resources/lang/en.ini";
+    english.data = c.english;
+    german.name = "resources/lang/de.ini";
+    german.data = c.german;
+    dir.WriteFile(L"resources.zip", test::BuildZip({english, german}));
+    dir.WriteFile(L"update\\keep.txt", "");
+    test::ScopedCurrentDirectory cwd(dir.path());
+    ASSERT_EQ(SkinArchiveSource::kExternalCopy,
+              OpenPreferredSkinArchive(::GetModuleHandleW(nullptr)));
+    EXPECT_EQ(c.confirm, ConfirmText());
+    // A text only the carried file has.
+    EXPECT_FALSE(Text(L"STRING_CANCEL").empty());
+    ui::UiGlobals::SetLanguage(L"de");
+    ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
+    EXPECT_EQ(c.confirm_de, Text(L"STRING_CONFIRM"));
+    ui::UiGlobals::CloseResourceZip();
   }
 }
 

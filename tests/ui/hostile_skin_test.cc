@@ -6,12 +6,14 @@
 // hide their frame, outline lists of absurd length and sizes at the 32-bit
 // limit, image and include names whose ".." climbs out of the resource root
 // to files beside it (never read: no sentinel control is made, no outside
-// image decoded), in every spelling of the climb; and beyond single files:
+// image decoded), in every spelling of the climb, the system's trimming of
+// trailing dots and blanks included; and beyond single files:
 // large images together past the pixels all images may hold, one heavy
 // include under a hundred spellings, an Event binding millions of handlers,
 // boxes nested thousands deep across includes, a check box whose events flip
 // it back, classes fanning out ten ways per level, and includes of files full
-// of elements that make nothing. Each skin
+// of elements that make nothing; files whose bytes hold a zero or are not
+// UTF-8. Each skin
 // builds or fails with the skin-failure report; none may take more than
 // 256 MiB of memory beyond what the process had (its peak, as the system
 // reports it) or stall (the test's time-out), and no control the builder
@@ -303,19 +305,41 @@ void AddElementFlood(HostileSkin* skin, int id) {
 void AddClimbingNames(std::mt19937& random, HostileSkin* skin) {
   skin->outside_files[L"outside.png"] = test::PngFile(4, 4, true);
   skin->outside_files[L"outside.xml"] = "<Window><Sentinel/><Probe/></Window>";
-  const char* const climbs[] = {"../", "..\\", "./../", "sub/../../", "sub\\..\\..\\",
-                                "../../../", "a/b/../../../"};
+  // The system trims trailing dots and blanks from a segment before it
+  // opens a name: "..." and ".. " climb as ".." does.
+  const char* const climbs[] = {"../",        "..\\",         "./../",     "sub/../../",
+                                "sub\\..\\..\\", "../../../",    "a/b/../../../", ".../",
+                                "...\\",       "sub/.../.../", ".. /",      "... \\",
+                                "..../"};
+  constexpr int kClimbs = sizeof(climbs) / sizeof(climbs[0]);
   for (int i = 0; i < 3; ++i) {
-    const std::string climb = climbs[Pick(random, 0, 6)];
+    const std::string climb = climbs[Pick(random, 0, kClimbs - 1)];
     const std::string image = climb + "outside.png";
     skin->climbing_images.emplace_back(image.begin(), image.end());
     skin->body += "<Control width=\"10\" height=\"10\" bkimage=\"file='" + image + "'\"/>";
-    skin->body += std::string("<Include source=\"") + climbs[Pick(random, 0, 6)] + "outside.xml\"/>";
+    skin->body += std::string("<Include source=\"") + climbs[Pick(random, 0, kClimbs - 1)] +
+                  "outside.xml\"/>";
   }
   skin->kinds += "climbing ";
 }
 
-constexpr int kKinds = 13;
+// Included files damaged in their bytes: a zero byte, or bytes that are not
+// UTF-8, after well-formed markup. Each file is malformed as a whole, so
+// nothing in it is built.
+void AddMalformedText(std::mt19937& random, HostileSkin* skin, int id) {
+  const std::string damages[] = {std::string("\xFF\xFE\x00", 3), std::string(1, '\0'), "\xC0\xAF",
+                                 "\x80", "\xED\xA0\x80", "caf\xE9", "\xE5\xBE"};
+  constexpr int kDamages = sizeof(damages) / sizeof(damages[0]);
+  for (int k = 0; k < 3; ++k) {
+    const std::string name = "malformed" + Num(id) + "_" + Num(k) + ".xml";
+    skin->files[std::wstring(name.begin(), name.end())] =
+        "<Window><Malformed/>" + damages[Pick(random, 0, kDamages - 1)] + "<Malformed/></Window>";
+    skin->body += "<Include source=\"" + name + "\"/>";
+  }
+  skin->kinds += "malformed-text ";
+}
+
+constexpr int kKinds = 14;
 
 void AddPiece(int kind, std::mt19937& random, HostileSkin* skin, int id) {
   switch (kind) {
@@ -355,8 +379,11 @@ void AddPiece(int kind, std::mt19937& random, HostileSkin* skin, int id) {
     case 11:
       AddElementFlood(skin, id);
       break;
-    default:
+    case 12:
       AddClimbingNames(random, skin);
+      break;
+    default:
+      AddMalformedText(random, skin, id);
       break;
   }
 }
@@ -399,11 +426,17 @@ TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
   const uint64_t peak_before = PeakMemory();
   ASSERT_GT(peak_before, 0u);
   std::mt19937 random(20261213);
-  // A sentinel is asked for only by a layout read from beside the root.
+  // A sentinel is asked for only by a layout read from beside the root, a
+  // malformed element only by a file whose bytes are damaged.
   int sentinels = 0;
-  auto callback = [this, &sentinels](const std::wstring& tag) -> ui::Control* {
+  int malformed = 0;
+  auto callback = [this, &sentinels, &malformed](const std::wstring& tag) -> ui::Control* {
     if (tag == L"Sentinel") {
       ++sentinels;
+      return nullptr;
+    }
+    if (tag == L"Malformed") {
+      ++malformed;
       return nullptr;
     }
     return probes_.Make(tag);
@@ -485,6 +518,7 @@ TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
       ASSERT_EQ(0u, probes_.Alive());
       EXPECT_EQ(0u, ui::PixelReservation::InUse());
       EXPECT_EQ(0, sentinels);
+      EXPECT_EQ(0, malformed);
     }
     const uint64_t peak = PeakMemory();
     ASSERT_LE(peak, peak_before + kMaxExtraMemory) << "peak " << peak << ", before " << peak_before;

@@ -8,10 +8,18 @@
 
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
+#include "ui/core/string_util.h"
 
 namespace {
 
 using ui::LanguageTable;
+
+std::string Repeat(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i)
+    text += piece;
+  return text;
+}
 
 TEST(LanguageTable, AppliesTheLineRules) {
   LanguageTable table;
@@ -74,6 +82,58 @@ TEST(LanguageTable, LoadsFilesInPiecesOfAtMost4095Bytes) {
   EXPECT_EQ(L"Grüße", table.GetText(L"STRING_OK"));
   // The first 4095 bytes hold the id, "=" and the start of the text.
   EXPECT_EQ(std::wstring(4095 - 12, L'x'), table.GetText(L"STRING_LONG"));
+}
+
+// One text over 4 KiB of UTF-8 refuses the whole file, from memory as from
+// a list of lines, and leaves the table as it was.
+TEST(LanguageTable, ATextOverFourKibibytesRefusesTheFile) {
+  struct Case {
+    const char* label;
+    std::string text;
+    bool loads;
+  };
+  const std::string umlaut = "\xC3\xBC";  // two bytes, one character
+  const std::string four_bytes = "\xF0\x9F\x98\x80";
+  const Case cases[] = {
+      {"4096 bytes", std::string(4096, 'x'), true},
+      {"4097 bytes", std::string(4097, 'x'), false},
+      {"2048 two-byte characters", Repeat(umlaut, 2048), true},
+      {"2049 two-byte characters", Repeat(umlaut, 2049), false},
+      {"1024 four-byte characters", Repeat(four_bytes, 1024), true},
+      {"1025 four-byte characters", Repeat(four_bytes, 1025), false},
+      {"4096 bytes and blanks round them", "   " + std::string(4096, 'x') + "   ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    LanguageTable table;
+    ASSERT_TRUE(table.LoadFromBytes("STRING_KEPT=Kept\n"));
+    EXPECT_EQ(c.loads, table.LoadFromBytes("STRING_SHORT=Short\nSTRING_LONG=" + c.text + "\n"));
+    EXPECT_EQ(c.loads ? L"" : L"Kept", table.GetText(L"STRING_KEPT"));
+    EXPECT_EQ(c.loads ? L"Short" : L"", table.GetText(L"STRING_SHORT"));
+    std::wstring wide;
+    ui::StringUtil::Utf8ToWide(c.text.c_str(), &wide);
+    EXPECT_EQ(c.loads, table.ParseLines({L"STRING_LINE=" + wide}));
+    EXPECT_EQ(c.loads, table.FillGapsFromBytes("STRING_FILLED=" + c.text + "\n"));
+  }
+}
+
+// The texts a file lacks or leaves empty come from the other file; the
+// texts it has stay its own, and a refused other file gives nothing.
+TEST(LanguageTable, GapsAreFilledFromAnotherFileOfTheLanguage) {
+  LanguageTable table;
+  ASSERT_TRUE(table.LoadFromBytes("STRING_OWN=Own\nSTRING_EMPTY=\nSTRING_BLANK=   \n"));
+  ASSERT_TRUE(table.FillGapsFromBytes(
+      "STRING_OWN=Carried own\nSTRING_EMPTY=Carried empty\nSTRING_BLANK=Carried blank\n"
+      "STRING_MISSING=Carried missing\n"));
+  EXPECT_EQ(L"Own", table.GetText(L"STRING_OWN"));
+  EXPECT_EQ(L"Carried empty", table.GetText(L"STRING_EMPTY"));
+  EXPECT_EQ(L"Carried blank", table.GetText(L"STRING_BLANK"));
+  EXPECT_EQ(L"Carried missing", table.GetText(L"STRING_MISSING"));
+  EXPECT_FALSE(table.FillGapsFromBytes("STRING_MORE=More\nSTRING_HUGE=" + std::string(5000, 'x')));
+  EXPECT_EQ(L"", table.GetText(L"STRING_MORE"));
+  // An override of a filled id takes effect like one of the file's own.
+  table.SetOverride(L"STRING_MISSING", L"Overridden");
+  EXPECT_EQ(L"Overridden", table.GetText(L"STRING_MISSING"));
 }
 
 TEST(LanguageTable, AMissingFileEmptiesTheTableAndAnEmptyFileLoads) {

@@ -288,6 +288,43 @@ TEST_F(MarkupFileTest, AByteOrderMarkIsSkippedAndTextIsUtf8) {
   EXPECT_EQ(1u, doc.element_count());
 }
 
+// A zero byte or bytes that are not UTF-8 make the whole text malformed,
+// read from a file or from memory: a damaged skin file must not pass as a
+// shorter one or one with replacement characters.
+TEST_F(MarkupFileTest, AZeroByteOrBytesThatAreNotUtf8AreMalformed) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"FF FE 00 after the root's start", std::string("<Global>\xFF\xFE\x00<Font/></Global>", 25),
+       false},
+      {"a zero byte between elements", std::string("<Window><A/>\0<B/></Window>", 26), false},
+      {"a zero byte at the end", std::string("<Window/>\0", 10), false},
+      {"a lone continuation byte", "<Window a=\"\x80\"/>", false},
+      {"a cut sequence", "<Window a=\"\xE5\xBE\"/>", false},
+      {"an overlong slash", "<Window a=\"\xC0\xAF\"/>", false},
+      {"an encoded surrogate", "<Window a=\"\xED\xA0\x80\"/>", false},
+      {"Latin-1 text", "<Window a=\"caf\xE9\"/>", false},
+      {"a mark and UTF-8", "\xEF\xBB\xBF<Window a=\"\xC3\xA9\xF0\x9F\x98\x80\"/>", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    dir_.WriteFile(L"case.xml", c.bytes);
+    MarkupDocument from_file;
+    EXPECT_EQ(c.loads, from_file.LoadFromFile(dir_.Join(L"case.xml")));
+    MarkupDocument from_memory;
+    EXPECT_EQ(c.loads, from_memory.LoadFromUtf8(c.bytes.data(), c.bytes.size()));
+    if (!c.loads) {
+      EXPECT_EQ(L"Text is not UTF-8", from_memory.error_message());
+      EXPECT_EQ(0u, from_memory.element_count());
+    } else {
+      EXPECT_STREQ(L"\xE9\xD83D\xDE00", from_memory.GetRoot().GetAttributeValue(0));
+    }
+  }
+}
+
 TEST_F(MarkupFileTest, RelativePathsAreTakenBelowTheResourceRoot) {
   dir_.WriteFile(L"main\\skin.xml", "<Window><Label/></Window>");
   ui::UiGlobals::SetResourcePath(dir_.path());

@@ -169,6 +169,17 @@ TEST(ResourcePath, SkinFileNamesStayOffUncDevicesAndOtherFolders) {
       {L"lpt9.png", L"", false},
       {L"console.xml", L"", true},
       {L"com10.png", L"", true},
+      // The system trims trailing dots and blanks: "..." opens as "..".
+      {L"...\\...\\...\\windows\\win.ini", L"", false},
+      {L"main\\...\\a.png", L"", false},
+      {L"public\\.... \\a.png", L"", false},
+      {L"main.\\a.png", L"", false},
+      {L"main \\a.png", L"", false},
+      {L"a.png.", L"", false},
+      {L"a.png ", L"", false},
+      {L"main\\a b.png", L"", true},
+      {L".hidden\\a.png", L"", true},
+      {L"C:\\Game\\resources\\themes\\default\\main.\\a.png", L"", false},
       {L"", L"", false},
   };
   for (const Case& c : cases) {

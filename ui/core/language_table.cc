@@ -12,6 +12,27 @@ namespace {
 
 constexpr size_t kLineBufferBytes = 4096;
 
+// The length of `text` in UTF-8 (a lone surrogate as the three bytes of its
+// replacement character).
+size_t Utf8Size(const std::wstring& text) {
+  size_t size = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const wchar_t c = text[i];
+    if (c < 0x80) {
+      size += 1;
+    } else if (c < 0x800) {
+      size += 2;
+    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+               text[i + 1] <= 0xDFFF) {
+      size += 4;
+      ++i;
+    } else {
+      size += 3;
+    }
+  }
+  return size;
+}
+
 struct FileCloser {
   void operator()(FILE* file) const { fclose(file); }
 };
@@ -51,7 +72,7 @@ void LanguageTable::KeepLine(const std::string& raw, std::vector<std::wstring>* 
 }
 
 // static
-void LanguageTable::AddEntries(const std::vector<std::wstring>& lines, Texts* texts) {
+bool LanguageTable::AddEntries(const std::vector<std::wstring>& lines, Texts* texts) {
   for (const std::wstring& line : lines) {
     std::vector<std::wstring> pieces = StringUtil::Split(line, L"=");
     if (pieces.size() != 2)
@@ -64,8 +85,11 @@ void LanguageTable::AddEntries(const std::vector<std::wstring>& lines, Texts* te
     StringUtil::TrimRight(text);
     if (id.find(L';') != std::wstring::npos)
       continue;
+    if (Utf8Size(text) > kMaxLanguageTextSize)
+      return false;
     texts->strings[id] = text;
   }
+  return true;
 }
 
 bool LanguageTable::LoadFromFile(const std::wstring& path) {
@@ -84,7 +108,10 @@ bool LanguageTable::LoadFromFile(const std::wstring& path) {
     KeepLine(buffer, &lines);
   file.reset();
   auto texts = std::make_shared<Texts>();
-  AddEntries(lines, texts.get());
+  if (!AddEntries(lines, texts.get())) {
+    Clear();
+    return false;
+  }
   Swap(std::move(texts));
   return true;
 }
@@ -101,7 +128,8 @@ bool LanguageTable::LoadFromMemory(HGLOBAL block) {
   return LoadFromBytes(bytes);
 }
 
-bool LanguageTable::LoadFromBytes(const std::string& bytes) {
+// static
+std::vector<std::wstring> LanguageTable::SplitLines(const std::string& bytes) {
   std::vector<std::wstring> lines;
   size_t start = 0;
   for (size_t i = 0; i <= bytes.size(); ++i) {
@@ -111,8 +139,27 @@ bool LanguageTable::LoadFromBytes(const std::string& bytes) {
       start = i + 1;
     }
   }
+  return lines;
+}
+
+bool LanguageTable::LoadFromBytes(const std::string& bytes) {
   auto texts = std::make_shared<Texts>();
-  AddEntries(lines, texts.get());
+  if (!AddEntries(SplitLines(bytes), texts.get()))
+    return false;
+  Swap(std::move(texts));
+  return true;
+}
+
+bool LanguageTable::FillGapsFromBytes(const std::string& bytes) {
+  Texts fill;
+  if (!AddEntries(SplitLines(bytes), &fill))
+    return false;
+  auto texts = std::make_shared<Texts>(*Snapshot());
+  for (auto& entry : fill.strings) {
+    std::wstring& text = texts->strings[entry.first];
+    if (text.empty())
+      text = std::move(entry.second);
+  }
   Swap(std::move(texts));
   return true;
 }
@@ -121,7 +168,8 @@ bool LanguageTable::ParseLines(const std::vector<std::wstring>& lines) {
   if (lines.empty())
     return false;
   auto texts = std::make_shared<Texts>(*Snapshot());
-  AddEntries(lines, texts.get());
+  if (!AddEntries(lines, texts.get()))
+    return false;
   Swap(std::move(texts));
   return true;
 }

@@ -36,13 +36,21 @@ class LanguageTable {
   // empty then.
   bool LoadFromFile(const std::wstring& path);
   // The same for a whole file in a movable global block; the caller keeps and
-  // frees the block. Lines end at line feeds and zero bytes.
+  // frees the block. Lines end at line feeds and zero bytes. A file with a
+  // text longer than kMaxLanguageTextSize bytes is refused: false, and the
+  // table keeps what it held.
   bool LoadFromMemory(HGLOBAL block);
   // The same for the bytes of a whole file.
   bool LoadFromBytes(const std::string& bytes);
+  // Takes from the bytes of a whole file (read as LoadFromBytes reads them)
+  // the texts that the table lacks or holds empty: the file of the same
+  // language that the launcher carries fills what an outside file left out.
+  // False, and nothing taken, when that file is refused.
+  bool FillGapsFromBytes(const std::string& bytes);
 
   // Adds the entries of already stripped, non-empty lines to the current
-  // table. False for an empty list.
+  // table. False for an empty list, and for a text over
+  // kMaxLanguageTextSize bytes (nothing added).
   bool ParseLines(const std::vector<std::wstring>& lines);
 
   // The text of `id` (its override when one is set and the file defines the
@@ -68,7 +76,9 @@ class LanguageTable {
   void Swap(std::shared_ptr<const Texts> texts);
   // Strips a raw line and keeps it when something is left.
   static void KeepLine(const std::string& raw, std::vector<std::wstring>* lines);
-  static void AddEntries(const std::vector<std::wstring>& lines, Texts* texts);
+  // False when a text is longer than kMaxLanguageTextSize bytes.
+  static bool AddEntries(const std::vector<std::wstring>& lines, Texts* texts);
+  static std::vector<std::wstring> SplitLines(const std::string& bytes);
   // The chosen text of `id`, before the escape replacement; false when the
   // id is not defined.
   bool Lookup(const std::wstring& id, std::wstring* text) const;

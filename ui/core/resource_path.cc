@@ -38,6 +38,15 @@ bool IsDeviceName(const std::wstring& segment) {
          base[3] >= L'0' && base[3] <= L'9';
 }
 
+// "...", "a." and "a ": the system drops trailing dots and blanks before it
+// opens a name, so "...\" becomes ".." there and climbs where the text did
+// not; "a." would name "a". Only "." and ".." keep their dots.
+bool IsTrimmedBySystem(const std::wstring& segment) {
+  if (segment.empty() || segment == L"." || segment == L"..")
+    return false;
+  return segment.back() == L'.' || segment.back() == L' ';
+}
+
 std::vector<std::wstring> Segments(const std::wstring& path) {
   std::vector<std::wstring> segments;
   std::wstring current;
@@ -156,7 +165,7 @@ bool ResourcePath::IsAllowedSkinFile(const std::wstring& name,
   if (name.find(L':', drive_absolute ? 2 : 0) != std::wstring::npos)
     return false;
   for (const std::wstring& segment : Segments(name)) {
-    if (IsDeviceName(segment))
+    if (IsDeviceName(segment) || IsTrimmedBySystem(segment))
       return false;
   }
   if (!drive_absolute)

@@ -25,8 +25,10 @@ class ResourcePath {
   // forms (two leading separators: "\\host\share", "\\?\", "\\.\"), a
   // path rooted on the current drive ("\x"), a drive-relative one ("C:x"), a
   // colon anywhere else (streams, devices), a reserved device name ("CON",
-  // "NUL", "COM1", ...) as any segment, a drive-absolute path that, its
-  // "." and ".." segments resolved, lies outside `root`, and a relative name
+  // "NUL", "COM1", ...) as any segment, a segment other than "." and ".."
+  // that ends in a dot or a blank ("...", "a.", "b "), a drive-absolute path
+  // that, its "." and ".." segments resolved, lies outside `root`, and a
+  // relative name
   // whose ".." segments, resolved by the text alone, would leave the root.
   // A relative name is taken in `folder`, a folder below the root given
   // relative to it ("main\" lets "../public/a.png" name "public\a.png").

@@ -12,6 +12,7 @@
 // Constants only; safe on any thread.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace ui {
@@ -103,5 +104,9 @@ constexpr int32_t kMaxArchiveMembers = 16384;
 // is refused before it is unpacked or read. A language file above this size
 // is refused the same way: each of its bytes costs some ten in the table.
 constexpr uint32_t kMaxLanguageFileSize = 1024 * 1024;
+// One language text, in UTF-8 bytes: a file with a longer one is refused as
+// a whole. The longest text of the shipped files is under 600 bytes; a label
+// of a megabyte costs seconds and hundreds of megabytes to lay out.
+constexpr size_t kMaxLanguageTextSize = 4096;
 
 }  // namespace ui

@@ -32,6 +32,8 @@ struct Globals {
   std::wstring font_faces[6];
   CreateControlCallback create_control;
   std::unique_ptr<ZipHandle> archive;
+  UiGlobals::LanguageFallback language_fallback;
+  uint32_t archive_generation = 0;
 };
 
 Globals& G() {
@@ -39,7 +41,7 @@ Globals& G() {
   return globals;
 }
 
-bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
+bool ReadWholeFile(const std::wstring& path, std::string* bytes, uint32_t max_size) {
   pbase::ScopedWinHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -47,7 +49,7 @@ bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
     return false;
   LARGE_INTEGER size = {};
   if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
-      size.QuadPart > kZipMaxMemberSize) {
+      size.QuadPart > max_size) {
     return false;
   }
   std::string data(static_cast<size_t>(size.QuadPart), '\0');
@@ -69,8 +71,11 @@ void UiGlobals::LoadLanguageFile(const std::wstring& archive_folder,
   if (HasResourceZip()) {
     // A language missing from the archive keeps the texts already loaded.
     if (HGLOBAL data = GetZipData(archive_folder + file_name, kMaxLanguageFileSize)) {
-      LanguageTable::GetInstance()->LoadFromMemory(data);
+      const bool loaded = LanguageTable::GetInstance()->LoadFromMemory(data);
       ::GlobalFree(data);
+      std::string fill;
+      if (loaded && G().language_fallback && G().language_fallback(file_name, &fill))
+        LanguageTable::GetInstance()->FillGapsFromBytes(fill);
     }
     return;
   }
@@ -102,6 +107,10 @@ bool UiGlobals::IsSkinFileAllowed(const std::wstring& name, const std::wstring& 
     absolute.resize(written);
   }
   return ResourcePath::IsAllowedSkinFile(name, absolute, folder);
+}
+
+void UiGlobals::SetLanguageFallback(LanguageFallback fallback) {
+  G().language_fallback = std::move(fallback);
 }
 
 void UiGlobals::SetLanguage(const std::wstring& language) {
@@ -172,11 +181,16 @@ void UiGlobals::SetResourceZip(std::unique_ptr<ZipHandle> archive) {
   G().archive = std::move(archive);
 }
 
+uint32_t UiGlobals::ResourceZipGeneration() {
+  return G().archive_generation;
+}
+
 bool UiGlobals::HasResourceZip() {
   return G().archive != nullptr;
 }
 
 void UiGlobals::CloseResourceZip() {
+  ++G().archive_generation;
   std::unique_ptr<ZipHandle> archive = std::move(G().archive);
   if (!archive)
     return;
@@ -271,7 +285,19 @@ HGLOBAL UiGlobals::GetZipData(const std::wstring& path, uint32_t max_size) {
   return block;
 }
 
-bool UiGlobals::ReadResourceFile(const std::wstring& path, std::string* bytes) {
+bool UiGlobals::ReadZipMember(const std::wstring& path, uint32_t max_size, std::string* bytes) {
+  int32_t index = -1;
+  uint32_t size = 0;
+  if (!FindMemberToRead(path, max_size, &index, &size))
+    return false;
+  std::string data(size, '\0');
+  if (!UnzipMemberInto(index, size ? &data[0] : nullptr, size))
+    return false;
+  bytes->swap(data);
+  return true;
+}
+
+bool UiGlobals::ReadResourceFile(const std::wstring& path, std::string* bytes, uint32_t max_size) {
   std::wstring full = path;
   if (::PathIsRelativeW(path.c_str()))
     full = GetResourcePath() + path;
@@ -279,13 +305,19 @@ bool UiGlobals::ReadResourceFile(const std::wstring& path, std::string* bytes) {
   int32_t index = -1;
   uint32_t size = 0;
   if (FindMemberToRead(full, kZipMaxMemberSize, &index, &size)) {
-    std::string data(size, '\0');
-    if (UnzipMemberInto(index, &data[0], size)) {
-      bytes->swap(data);
+    // A member that is there but too large is refused, not passed over for
+    // the disk.
+    if (size > max_size)
+      return false;
+    if (ReadZipMember(full, max_size, bytes))
       return true;
-    }
   }
-  return ReadWholeFile(full, bytes);
+  return ReadWholeFile(full, bytes, max_size);
+}
+
+ZipArchive* UiGlobals::GetResourceArchive() {
+  ZipHandle* handle = G().archive.get();
+  return handle ? handle->archive.get() : nullptr;
 }
 
 }  // namespace ui

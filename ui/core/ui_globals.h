@@ -122,6 +122,8 @@ class UiGlobals {
   static void FillBoxWithCache(Box* box, const std::wstring& path, CreateControlCallback callback);
   // A new box built from the layout, or null when it yields no box.
   static Box* CreateBoxWithCache(const std::wstring& path, CreateControlCallback callback);
+  // Parsed layouts of an archive no longer open are forgotten at the next
+  // use of the cache: none outlives its archive.
   static size_t LayoutCacheSize();
 
   // Live windows (window_list.cc), in the order they were bound.
@@ -151,6 +153,12 @@ class UiGlobals {
                                 const std::wstring& folder = std::wstring());
 
   // Any thread: the language is also read by the worker's analytics bodies.
+  // Where the texts a language file from the skin archive lacks or leaves
+  // empty come from: the bytes of the same language's file elsewhere (the
+  // archive the program carries); false when there is none. Null for none.
+  using LanguageFallback = std::function<bool(const std::wstring& file_name, std::string* bytes)>;
+  static void SetLanguageFallback(LanguageFallback fallback);
+
   static void SetLanguage(const std::wstring& language);
   static std::wstring GetLanguage();
 
@@ -178,10 +186,12 @@ class UiGlobals {
   // Index 0-2: the system faces, 3-5: the button faces.
   static const std::wstring& GetConfiguredFontFace(int index);
 
-  // The skin archive. Setting one closes the previous one.
+  // The skin archive. Setting one closes the previous one. Each change of
+  // the archive (set or closed) counts one more generation.
   static void SetResourceZip(std::unique_ptr<ZipHandle> archive);
   static bool HasResourceZip();
   static void CloseResourceZip();
+  static uint32_t ResourceZipGeneration();
 
   // Looks `name` up in the skin archive (ASCII case ignored). `index` and
   // `entry` may be null. The result also lands in g_lastZipError.
@@ -193,10 +203,20 @@ class UiGlobals {
   // unpacked.
   static HGLOBAL GetZipData(const std::wstring& path, uint32_t max_size = kZipMaxMemberSize);
 
+  // The member named by `path`, its bytes exactly; false as GetZipData gives
+  // null.
+  static bool ReadZipMember(const std::wstring& path, uint32_t max_size, std::string* bytes);
+
   // The whole resource file: a relative path is taken below the resource
   // root; the archive is asked first, then the disk. False when neither has
-  // it.
-  static bool ReadResourceFile(const std::wstring& path, std::string* bytes);
+  // it, or it is larger than `max_size`.
+  static bool ReadResourceFile(const std::wstring& path,
+                               std::string* bytes,
+                               uint32_t max_size = kZipMaxMemberSize);
+
+  // The skin archive's reader, or null without one; for a whole-archive
+  // check. Owned by the globals until the archive is closed or replaced.
+  static ZipArchive* GetResourceArchive();
 
   // The create-control callback given to Startup.
   static const CreateControlCallback& GetCreateControlCallback();

@@ -15,8 +15,16 @@ namespace ui {
 
 namespace {
 
+// The parsed layouts of the archive open now: a layout of a closed or
+// replaced archive (an outside skin dropped for the embedded one) must not
+// be built again.
 std::map<std::wstring, std::unique_ptr<MarkupBuilder>>& Layouts() {
   static std::map<std::wstring, std::unique_ptr<MarkupBuilder>> layouts;
+  static uint32_t generation = 0;
+  if (generation != UiGlobals::ResourceZipGeneration()) {
+    generation = UiGlobals::ResourceZipGeneration();
+    layouts.clear();
+  }
   return layouts;
 }
 
@@ -64,5 +72,6 @@ void UiGlobals::FillBoxWithCache(Box* box,
 size_t UiGlobals::LayoutCacheSize() {
   return Layouts().size();
 }
+
 
 }  // namespace ui

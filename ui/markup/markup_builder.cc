@@ -289,22 +289,14 @@ bool MarkupBuilder::Load(const std::wstring& xml) {
     if (!UiGlobals::IsSkinFileAllowed(xml))
       return false;
     bool loaded = false;
-    if (UiGlobals::HasResourceZip()) {
-      if (HGLOBAL data =
-              UiGlobals::GetZipData(UiGlobals::GetResourcePath() + xml, kMaxMarkupFileSize)) {
-        const char* bytes = static_cast<const char*>(::GlobalLock(data));
-        // A byte-order mark is dropped as a file on disk has it dropped, so
-        // a layout loads the same from the archive and from the tree.
-        if (bytes && std::strncmp(bytes, "\xEF\xBB\xBF", 3) == 0)
-          bytes += 3;
-        std::wstring text;
-        const bool converted = bytes && StringUtil::Utf8ToWide(bytes, &text);
-        ::GlobalUnlock(data);
-        ::GlobalFree(data);
-        if (!converted || !document_.LoadFromMemory(text.c_str()))
-          return false;
-        loaded = true;
-      }
+    std::string bytes;
+    if (UiGlobals::HasResourceZip() &&
+        UiGlobals::ReadZipMember(UiGlobals::GetResourcePath() + xml, kMaxMarkupFileSize, &bytes)) {
+      // Read as a file on disk is read, so a layout loads the same from the
+      // archive and from the tree.
+      if (!document_.LoadFromUtf8(bytes.data(), bytes.size()))
+        return false;
+      loaded = true;
     }
     if (!loaded && !document_.LoadFromFile(xml))
       return false;

@@ -26,6 +26,7 @@ const wchar_t kMarkupErrorStartTagClosing[] = L"Expected start-tag closing";
 const wchar_t kMarkupErrorExpectedEndTag[] = L"Expected end-tag start";
 const wchar_t kMarkupErrorUnmatchedClosingTag[] = L"Unmatched closing tag";
 const wchar_t kMarkupErrorNestingTooDeep[] = L"Elements nested too deeply";
+const wchar_t kMarkupErrorNotUtf8[] = L"Text is not UTF-8";
 
 namespace {
 
@@ -139,18 +140,34 @@ bool MarkupDocument::LoadFromFile(const std::wstring& path) {
     }
   }
 
-  size_t skip = 0;
-  if (bytes.size() > 2 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0)
-    skip = 3;
-  const int narrow_length = static_cast<int>(bytes.size() - skip);
+  return LoadFromUtf8(bytes.data(), bytes.size());
+}
+
+bool MarkupDocument::LoadFromUtf8(const char* bytes, size_t size) {
+  Release();
+  error_message_.clear();
+  error_location_.clear();
+  if (size > kMaxMarkupFileSize)
+    return Failed(kMarkupErrorFileTooLarge, nullptr);
+  if (size > 2 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
+    bytes += 3;
+    size -= 3;
+  }
+  if (std::memchr(bytes, '\0', size) != nullptr)
+    return Failed(kMarkupErrorNotUtf8, nullptr);
+  const int narrow_length = static_cast<int>(size);
   const int wide_length =
-      narrow_length == 0
-          ? 0
-          : ::MultiByteToWideChar(CP_UTF8, 0, bytes.data() + skip, narrow_length, nullptr, 0);
+      narrow_length == 0 ? 0
+                         : ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes,
+                                                 narrow_length, nullptr, 0);
+  if (narrow_length > 0 && wide_length <= 0)
+    return Failed(kMarkupErrorNotUtf8, nullptr);
   text_.assign(static_cast<size_t>(wide_length) + 1, L'\0');
-  if (wide_length > 0) {
-    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data() + skip, narrow_length, text_.data(),
-                          wide_length);
+  if (wide_length > 0 &&
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, narrow_length, text_.data(),
+                            wide_length) != wide_length) {
+    Release();
+    return Failed(kMarkupErrorNotUtf8, nullptr);
   }
   if (Parse())
     return true;

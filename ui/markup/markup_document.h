@@ -40,6 +40,7 @@ extern const wchar_t kMarkupErrorStartTagClosing[];
 extern const wchar_t kMarkupErrorExpectedEndTag[];
 extern const wchar_t kMarkupErrorUnmatchedClosingTag[];
 extern const wchar_t kMarkupErrorNestingTooDeep[];
+extern const wchar_t kMarkupErrorNotUtf8[];
 
 // One element of the table: offsets into the text and indexes into the table.
 struct MarkupElement {
@@ -96,8 +97,12 @@ class MarkupDocument {
   // Parses a copy of the NUL-terminated `text`. On failure the document is
   // empty and the error is recorded.
   bool LoadFromMemory(const wchar_t* text);
-  // Reads a UTF-8 file (a leading byte-order mark is skipped) and parses it.
-  // A relative `path` is taken below the framework's resource root.
+  // Parses `size` bytes of UTF-8 (a leading byte-order mark is skipped).
+  // Text holding a zero byte or a byte sequence that is not UTF-8 is
+  // malformed: a damaged file must not be read as a shorter or different one.
+  bool LoadFromUtf8(const char* bytes, size_t size);
+  // Reads a UTF-8 file as LoadFromUtf8 takes it and parses it. A relative
+  // `path` is taken below the framework's resource root.
   bool LoadFromFile(const std::wstring& path);
   void Release();
 

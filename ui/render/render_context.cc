@@ -495,9 +495,15 @@ void RenderContext_GdiPlus::DrawTextWithEffect(const Rect& rect,
   const TextFonts fonts = FindFonts(font_id, text);
   if (!fonts.gdiplus_font)
     return;
+  auto draw_directly = [&] {
+    ScopedGraphics graphics = GraphicsOn(dc_);
+    if (graphics)
+      effect->DrawText(rect, text, color, graphics.get(), fonts.font, dt_flags, line_limit);
+  };
   // Effects are paths, which Wine's GDI+ fills without smoothing: they are
   // drawn supersampled, over the rectangle and the outline's reach, as far
-  // as the clip lets anything show.
+  // as the clip lets anything show. An area too large for the scratch is
+  // drawn as it is, jagged rather than missing.
   RECT clip_box = {};
   if (::GetClipBox(dc_, &clip_box) == NULLREGION)
     return;
@@ -505,9 +511,13 @@ void RenderContext_GdiPlus::DrawTextWithEffect(const Rect& rect,
   const Rect area =
       Rect(rect.left - reach, rect.top - reach, rect.right + reach, rect.bottom + reach)
           .Intersect(Rect(clip_box));
-  DrawSupersampled(dc_, area, [&](Gdiplus::GpGraphics* graphics) {
+  if (area.IsEmpty())
+    return;
+  const bool drawn = DrawSupersampled(dc_, area, [&](Gdiplus::GpGraphics* graphics) {
     effect->DrawText(rect, text, color, graphics, fonts.font, dt_flags, line_limit);
   });
+  if (!drawn)
+    draw_directly();
 }
 
 void RenderContext_GdiPlus::DrawEllipse(const Rect& rect, int32_t width, uint32_t color) {

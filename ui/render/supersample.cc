@@ -11,14 +11,6 @@ namespace ui {
 
 namespace G = Gdiplus::DllExports;
 
-namespace {
-
-// The largest scratch drawn at once, in output pixels: a text wider than a
-// 4K screen is drawn unsmoothed rather than with a bitmap of gigabytes.
-constexpr int64_t kMaxArea = 4096 * 2160;
-
-}  // namespace
-
 std::vector<uint32_t> DownsamplePremultiplied(const std::vector<uint32_t>& samples,
                                               int width,
                                               int height,
@@ -59,13 +51,16 @@ std::vector<uint32_t> DownsamplePremultiplied(const std::vector<uint32_t>& sampl
   return out;
 }
 
-void DrawSupersampled(HDC target,
+bool FitsSupersampleScratch(const Rect& area) {
+  return !area.IsEmpty() &&
+         static_cast<int64_t>(area.Width()) * area.Height() <= kMaxSupersampleArea;
+}
+
+bool DrawSupersampled(HDC target,
                       const Rect& area,
                       const std::function<void(Gdiplus::GpGraphics*)>& draw) {
-  if (!target || area.IsEmpty() ||
-      static_cast<int64_t>(area.Width()) * area.Height() > kMaxArea) {
-    return;
-  }
+  if (!target || !FitsSupersampleScratch(area))
+    return false;
   const int f = kSupersampleFactor;
   const int width = area.Width() * f;
   const int height = area.Height() * f;
@@ -75,12 +70,12 @@ void DrawSupersampled(HDC target,
     if (G::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppARGB,
                                      reinterpret_cast<BYTE*>(samples.data()),
                                      &bitmap) != Gdiplus::Ok) {
-      return;
+      return false;
     }
     ScopedImage image(bitmap);
     Gdiplus::GpGraphics* graphics_handle = nullptr;
     if (G::GdipGetImageGraphicsContext(bitmap, &graphics_handle) != Gdiplus::Ok)
-      return;
+      return false;
     ScopedGraphics graphics(graphics_handle);
     G::GdipSetSmoothingMode(graphics.get(), Gdiplus::SmoothingModeAntiAlias);
     G::GdipSetTextRenderingHint(graphics.get(), Gdiplus::TextRenderingHintAntiAlias);
@@ -97,21 +92,22 @@ void DrawSupersampled(HDC target,
   }
   const std::vector<uint32_t> smooth = DownsamplePremultiplied(samples, width, height, f);
   if (smooth.empty())
-    return;
+    return false;
 
   ScopedMemoryDc scratch(::CreateCompatibleDC(target));
   if (!scratch)
-    return;
+    return false;
   void* bits = nullptr;
   ScopedGdiBitmap layer = MakeTopDownDib(scratch.get(), area.Width(), area.Height(), &bits);
   if (!layer || !bits)
-    return;
+    return false;
   std::copy(smooth.begin(), smooth.end(), static_cast<uint32_t*>(bits));
   HGDIOBJ previous = ::SelectObject(scratch.get(), layer.get());
   const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   ::AlphaBlend(target, area.left, area.top, area.Width(), area.Height(), scratch.get(), 0, 0,
                area.Width(), area.Height(), blend);
   ::SelectObject(scratch.get(), previous);
+  return true;
 }
 
 }  // namespace ui

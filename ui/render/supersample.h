@@ -36,11 +36,23 @@ std::vector<uint32_t> DownsamplePremultiplied(const std::vector<uint32_t>& sampl
                                               int height,
                                               int factor);
 
+// The largest area drawn supersampled, in output pixels: its scratch holds
+// kSupersampleFactor squared samples of 4 bytes per pixel (64 MiB here), so a
+// label of a hostile size cannot ask a paint for gigabytes. A larger area is
+// drawn by the caller without supersampling.
+constexpr int64_t kMaxSupersampleArea = 1024 * 1024;
+
+// Whether `area` is one DrawSupersampled takes: not empty and not larger
+// than kMaxSupersampleArea.
+bool FitsSupersampleScratch(const Rect& area);
+
 // Runs `draw` on a GDI+ graphics whose world units are `target`'s logical
 // units inside `area` (scaled kSupersampleFactor times, anti-aliased), then
 // blends the smoothed result onto `target` at `area`, through its window
-// origin and clip region. Nothing for an empty area.
-void DrawSupersampled(HDC target,
+// origin and clip region. False, with nothing drawn, for an area that does
+// not fit the scratch or when the scratch cannot be made: the caller draws
+// without it.
+bool DrawSupersampled(HDC target,
                       const Rect& area,
                       const std::function<void(Gdiplus::GpGraphics*)>& draw);
 
