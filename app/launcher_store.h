@@ -61,6 +61,8 @@ class LauncherStore {
   // SkinBuildableFromArchive says no), the skin is reloaded from the
   // embedded archive instead, the outside one stays dropped for the rest of
   // the run and the start-up trace says why; no error box is shown for it.
+  // Windows that exist by then (a language switch, the reload after an
+  // update) are built again from the embedded skin, each as it stood.
   void LoadSkin(const std::function<void()>& load);
   // Any thread, after a launcher update replaced or removed "resources.zip":
   // posts to thread 0 the reopening of the skin archive and the reload of the

@@ -1,5 +1,6 @@
 #include "app/startup_load.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "ui/core/skin_limits.h"
 #include "ui/core/string_util.h"
 #include "ui/core/ui_globals.h"
+#include "ui/core/window_impl_base.h"
 #include "ui/core/zip_archive.h"
 
 namespace {
@@ -306,6 +308,16 @@ void LauncherStore::LoadSkin(const std::function<void()>& load) {
   skinSource = OpenPreferredSkinArchive(module, false);
   // Fonts, colours, classes and texts of the dropped archive go with it.
   ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
+  // Windows built from the dropped archive would show its layout in the
+  // embedded skin's fonts and images: each is built again, as it stands.
+  const std::vector<ui::Window*> windows = ui::UiGlobals::GetWindows();
+  for (ui::Window* window : windows) {
+    const std::vector<ui::Window*>& live = ui::UiGlobals::GetWindows();
+    if (std::find(live.begin(), live.end(), window) == live.end())
+      continue;
+    if (auto* skinned = dynamic_cast<ui::WindowImplBase*>(window))
+      skinned->RebuildSkin();
+  }
 }
 
 void LauncherStore::ReloadResourcesThen(std::function<void()> then) {

@@ -94,6 +94,14 @@ void MainForm::InitWindow() {
                  reinterpret_cast<LPARAM>(LoadLauncherIcon(::GetSystemMetrics(SM_CXSMICON),
                                                            ::GetSystemMetrics(SM_CYSMICON))));
 
+  BindSkinControls();
+
+  store_->SetMainWindow(window);
+  CreateTray();
+  RegisterMainFormSeamState();
+}
+
+void MainForm::BindSkinControls() {
   if (auto* root = dynamic_cast<ui::Box*>(GetRoot()))
     root->AttachBubbledEvent(
         ui::kEvClick, ToWeakCallback([this](ui::EventArgs* args) { return OnRootClick(args); }));
@@ -116,10 +124,6 @@ void MainForm::InitWindow() {
   InitWebPanel();
   jump_links_ = Bind<ui::HBox>(this, L"jump_links");
   RefreshJumpLinks();
-
-  store_->SetMainWindow(window);
-  CreateTray();
-  RegisterMainFormSeamState();
 }
 
 void MainForm::InitTitles() {
@@ -163,7 +167,7 @@ LRESULT MainForm::OnSysCommand(UINT message, WPARAM wparam, LPARAM lparam, bool&
   return ui::WindowImplBase::OnSysCommand(message, wparam, lparam, handled);
 }
 
-LRESULT MainForm::OnClose(UINT /*message*/, WPARAM /*wparam*/, LPARAM /*lparam*/, bool& handled) {
+void MainForm::ReleaseControls() {
   close_button_ = nullptr;
   title_label_ = nullptr;
   version_label_ = nullptr;
@@ -186,7 +190,6 @@ LRESULT MainForm::OnClose(UINT /*message*/, WPARAM /*wparam*/, LPARAM /*lparam*/
     poster_frame_ = nullptr;
   }
 
-  pux_comp::CefManager::GetInstance()->PostQuitWhenBrowsersClosed(0);
   webview_ = nullptr;
   webview_debug_ = nullptr;
 
@@ -194,6 +197,11 @@ LRESULT MainForm::OnClose(UINT /*message*/, WPARAM /*wparam*/, LPARAM /*lparam*/
     jump_links_->RemoveAll();
     jump_links_ = nullptr;
   }
+}
+
+LRESULT MainForm::OnClose(UINT /*message*/, WPARAM /*wparam*/, LPARAM /*lparam*/, bool& handled) {
+  ReleaseControls();
+  pux_comp::CefManager::GetInstance()->PostQuitWhenBrowsersClosed(0);
 
   RemoveTray();
 

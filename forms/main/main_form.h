@@ -22,7 +22,8 @@
 // settings_window.cc (the settings button and the open settings window),
 // game_button.cc (asset area and game button), predownload_area.cc (the
 // pre-download area and the page-facing message branches), seam_state.cc
-// (the published state in the test seam's tree), content_area.cc (poster
+// (the published state in the test seam's tree), skin_rebuild.cc (the window
+// built again from another skin, as it stood), content_area.cc (poster
 // carousel and news tabs), jump_links.cc (the link row), web_panel.cc (the
 // browser panel and its control factory).
 #pragma once
@@ -103,6 +104,10 @@ class MainForm : public ui::WindowImplBase {
   LRESULT OnSysCommand(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
   std::wstring GetSkinFolder() override;
   std::wstring GetSkinFile() override;
+  // The skin built again (skin_rebuild.cc): the window's pages, progress
+  // and pre-download figures are noted, and shown again on the new tree.
+  void ReleaseSkinControls() override;
+  void OnSkinRebuilt() override;
 
   // Titles (main_form.cc).
   void InitTitles();
@@ -205,6 +210,25 @@ class MainForm : public ui::WindowImplBase {
 
  private:
   friend class MainFormTestAccess;
+
+  // Binds the skin's controls and fills them (main_form.cc): at creation and
+  // after the skin was built again.
+  void BindSkinControls();
+  // Lets go of every control of the tree: at close and before the skin is
+  // built again.
+  void ReleaseControls();
+
+  // What a rebuilt tree must show again (skin_rebuild.cc).
+  struct ShownState {
+    int32_t predownload_page = -1;
+    bool predownload_progress = false;
+    int32_t predownload_status = 0;
+    int64_t predownload_total = 0;
+    int64_t predownload_done = 0;
+    int32_t predownload_seconds = 0;
+    int32_t predownload_speed = 0;
+  };
+  ShownState shown_before_rebuild_;
 
   // The message switch's helpers (main_form_messages.cc).
   void ShowMainWindow(WPARAM w, LPARAM l);

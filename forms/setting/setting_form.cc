@@ -43,6 +43,29 @@ SettingForm* SettingForm::FindOpen() {
 
 void SettingForm::InitWindow() {
   settings_ = store_->GetEnvConfig();
+  BindSkinControls();
+  SwitchPage(0);
+}
+
+void SettingForm::ReleaseSkinControls() {
+  page_before_rebuild_ = current_page_;
+  for (int32_t i = 0; i < kPageCount; ++i) {
+    if (SettingComponents::TabPage* page = PageAt(i)) {
+      page->CloseDropDown();
+      page->ReleaseControls();
+    }
+  }
+  tabs_ = nullptr;
+  pages_ = nullptr;
+}
+
+void SettingForm::OnSkinRebuilt() {
+  // The player's edits so far are kept: the pages show the window's copy.
+  BindSkinControls();
+  SwitchPage(page_before_rebuild_ < 0 ? 0 : page_before_rebuild_);
+}
+
+void SettingForm::BindSkinControls() {
   if (auto* root = dynamic_cast<ui::Box*>(GetRoot())) {
     root->AttachBubbledEvent(
         ui::kEvClick, ToWeakCallback([this](ui::EventArgs* args) { return OnClicked(args); }));
@@ -93,7 +116,6 @@ void SettingForm::InitWindow() {
   ApplyFadeAlpha(255);
   if (GetRoot())
     GetRoot()->Invalidate();
-  SwitchPage(0);
 }
 
 bool SettingForm::OnClicked(ui::EventArgs* args) {

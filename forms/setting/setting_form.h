@@ -70,12 +70,17 @@ class SettingForm : public ModalForm {
   std::wstring GetWindowClassName() const override { return L"SettingForm"; }
   void Close(UINT result = IDOK) override;
   void InitWindow() override;
+  // Built again from another skin: the same page, the edits kept.
+  void ReleaseSkinControls() override;
+  void OnSkinRebuilt() override;
   void OnFinalMessage(HWND hwnd) override;
   LRESULT OnKeyDown(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
   std::wstring GetSkinFolder() override { return L"setting"; }
   std::wstring GetSkinFile() override { return L"skin.xml"; }
 
  private:
+  // The tabs, the pages and their controls, filled from the window's copy.
+  void BindSkinControls();
   bool OnClicked(ui::EventArgs* args);
   bool OnTabSelected(ui::EventArgs* args);
   bool OnPagesScrolled(ui::EventArgs* args);
@@ -88,4 +93,5 @@ class SettingForm : public ModalForm {
   ui::ListBox* tabs_ = nullptr;
   ui::ListBox* pages_ = nullptr;
   int32_t current_page_ = -1;
+  int32_t page_before_rebuild_ = -1;
 };

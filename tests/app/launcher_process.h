@@ -148,6 +148,18 @@ class LauncherProcess {
     return ::GetProcessMemoryInfo(info_.hProcess, counters, sizeof(*counters)) != FALSE;
   }
 
+  // The processor time the process has used so far (kernel and user), in
+  // milliseconds; 0 when it cannot be read.
+  uint64_t CpuMs() const {
+    FILETIME created, ended, kernel, user;
+    if (!::GetProcessTimes(info_.hProcess, &created, &ended, &kernel, &user))
+      return 0;
+    auto ms = [](const FILETIME& t) {
+      return ((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000;
+    };
+    return ms(kernel) + ms(user);
+  }
+
   // Asks the launcher, whose main window is `main`, to end: through the
   // tray menu with the real pointer, or with the exit request a second
   // launcher sends. False, with `why` set, when it did not end in time.

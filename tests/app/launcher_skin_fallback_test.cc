@@ -1,7 +1,9 @@
 // An outside skin archive ("resources.zip" beside launcher.exe) that opens
 // but from which the skin cannot be built: the launcher starts with the skin
 // it carries, its texts in place, shows no error box and says why in its
-// start-up trace; an intact outside archive is the one shown.
+// start-up trace; an intact outside archive is the one shown. Shapes met
+// only after the start (child boxes in a settings page, an animated
+// background) leave the windows to the player within the memory bound.
 //
 // Every outside archive is the shipped skin (packed here from the source
 // tree) with every language text marked, so the main window's texts tell
@@ -23,6 +25,7 @@
 #include "tests/app/launcher_under_way.h"
 #include "tests/support/file_content.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/hostile_images.h"
 #include "tests/ui/zip_builder.h"
 #include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
@@ -495,6 +498,122 @@ TEST_F(LauncherSkinFallbackTest, TextsAnOutsideLanguageFileLacksAreTheCarriedOne
       std::cout << language.file << ", " << c.what << ": " << Figures(run)
                 << " (carried: " << Figures(carried) << ")\n";
     }
+  }
+}
+
+const char kSettingsPage[] = "resources/themes/default/setting/tab_page0.xml";
+
+// Adds `name` below the theme with `data`.
+void AddMember(std::vector<ZipMember>* members, const std::string& name, const std::string& data) {
+  ZipMember member;
+  member.name = "resources/themes/default/" + name;
+  member.data = data;
+  members->push_back(member);
+}
+
+// `elements` placed first in the settings page's column of options.
+void IntoSettingsPage(std::vector<ZipMember>* members, const std::string& elements) {
+  std::string& page = Find(members, kSettingsPage)->data;
+  const size_t column = page.find('>', page.find("<VBox", page.find("<ListContainerElement"))) + 1;
+  page.insert(column, elements);
+}
+
+std::string ControlsFile(int count) {
+  std::string file = "<Window><VBox>";
+  for (int i = 0; i < count; ++i)
+    file += "<Control/>";
+  return file + "</VBox></Window>";
+}
+
+// Shapes of a skin that only a window meets, after the start.
+struct LateShape {
+  const char* what;
+  std::function<void(std::vector<ZipMember>*)> apply;
+};
+
+const LateShape kLateShapes[] = {
+    {"the genuine skin", [](std::vector<ZipMember>*) {}},
+    {"300 child boxes of a file of 300 child boxes of 20 controls in a settings page",
+     [](std::vector<ZipMember>* m) {
+       AddMember(m, "setting/cb_leaf.xml", ControlsFile(20));
+       std::string middle = "<Window><VBox>";
+       for (int i = 0; i < 300; ++i)
+         middle += "<ChildBox xmlfile=\"setting/cb_leaf.xml\" height=\"1\"/>";
+       AddMember(m, "setting/cb_mid.xml", middle + "</VBox></Window>");
+       std::string boxes;
+       for (int i = 0; i < 300; ++i)
+         boxes += "<ChildBox xmlfile=\"setting/cb_mid.xml\" height=\"1\"/>";
+       IntoSettingsPage(m, boxes);
+     }},
+    {"a child box of 200,000 controls in a settings page",
+     [](std::vector<ZipMember>* m) {
+       AddMember(m, "setting/cb_big.xml", ControlsFile(200000));
+       IntoSettingsPage(m, "<ChildBox xmlfile=\"setting/cb_big.xml\" height=\"1\"/>");
+     }},
+    {"a background of 2,000 one-pixel frames of no delay",
+     [](std::vector<ZipMember>* m) {
+       AddMember(m, "main/bg_frames.gif", test::GifFile(2000, 1, 1, 0));
+       std::string& main = Find(m, kMainSkin)->data;
+       const size_t at = main.find("bkimage=\"bg.png\"");
+       main.replace(at, std::string("bkimage=\"bg.png\"").size(), "bkimage=\"bg_frames.gif\"");
+     }},
+};
+
+// Each shape beside the launcher: the main window with the outside texts,
+// then, while it stands, the processor it uses from 10 s after it showed;
+// the settings window from a real click of the gear, usable (it answers and
+// closes), and the peak memory against the genuine skin's.
+TEST_F(LauncherSkinFallbackTest, ShapesMetAfterTheStartLeaveTheWindowsToThePlayer) {
+  uint64_t genuine_peak = 0;
+  for (const LateShape& shape : kLateShapes) {
+    SCOPED_TRACE(shape.what);
+    std::vector<ZipMember> members = OutsideSkin();
+    shape.apply(&members);
+    dir_.WriteFile(L"resources.zip", test::BuildZip(members));
+    LauncherProcess launcher;
+    const DWORD started = ::GetTickCount();
+    HWND main = test::StartLauncherAtRest(&launcher, dir_.path(), dir_.Join(L"trace.txt"));
+    ASSERT_NE(nullptr, main) << dir_.ReadFile(L"trace.txt");
+    const DWORD shown_ms = ::GetTickCount() - started;
+    std::string tree;
+    std::string text;
+    ASSERT_TRUE(seam::Ask(main, seam::kTree, &tree));
+    EXPECT_TRUE(seam::ReadField(tree, "btn_game", "text", &text) && !text.empty());
+
+    // The idle processor: the window shown, nothing under way.
+    ::Sleep(10000);
+    const uint64_t cpu_before = launcher.CpuMs();
+    const DWORD idle_from = ::GetTickCount();
+    ::Sleep(5000);
+    const double idle_percent = 100.0 * static_cast<double>(launcher.CpuMs() - cpu_before) /
+                                static_cast<double>(::GetTickCount() - idle_from);
+
+    const DWORD clicked = ::GetTickCount();
+    ASSERT_TRUE(real_input::ClickControl(main, "btn_settings"));
+    HWND settings = test::WaitForSettings();
+    const DWORD settings_ms = ::GetTickCount() - clicked;
+    ASSERT_NE(nullptr, settings) << "the gear's click opened no settings window";
+    ASSERT_TRUE(seam::Sync(settings));
+    // A skin failure the settings page reported is not what is tested here.
+    while (HWND box = test::ShownWindowOf(launcher.pid(), L"#32770")) {
+      ::PostMessageW(box, WM_CLOSE, 0, 0);
+      EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }));
+    }
+    // Usable: it answers, and the system's close takes it away.
+    ::PostMessageW(settings, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(settings) || !::IsWindowVisible(settings); }));
+
+    PROCESS_MEMORY_COUNTERS counters = {};
+    ASSERT_TRUE(launcher.QueryMemory(&counters));
+    const uint64_t peak = std::max<uint64_t>(counters.PeakPagefileUsage, counters.PeakWorkingSetSize);
+    if (genuine_peak == 0)
+      genuine_peak = peak;
+    EXPECT_LE(peak, genuine_peak + kMaxExtraMemory) << "peak " << peak << ", genuine " << genuine_peak;
+    std::cout << shape.what << ": main window after " << shown_ms << " ms, settings "
+              << settings_ms << " ms after the click, peak " << (peak >> 20) << " MiB, idle "
+              << idle_percent << " % of a core\n";
+    ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
+    EXPECT_EQ(0, launcher.WaitForExit());
   }
 }
 

@@ -17,13 +17,13 @@
 #include "app/launcher_store.h"
 #include "base/thread_registry.h"
 #include "gtest/gtest.h"
+#include "tests/app/carried_skin.h"
 #include "tests/app/test_paths.h"
 #include "tests/base/thread_test_util.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/zip_builder.h"
 #include "ui/core/language_table.h"
 #include "ui/core/ui_globals.h"
-#include "ui/core/zip_archive.h"
 
 namespace {
 
@@ -392,36 +392,6 @@ class ReloadThreads {
 
 int ReloadThreads::reloads_ = 0;
 
-// The skin this executable carries, member by member: an outside archive
-// from which the launcher's skin cannot be built is not used, so a test puts
-// the whole skin beside the launcher, with changes of its own.
-std::vector<test::ZipMember> CarriedSkin() {
-  std::vector<test::ZipMember> members;
-  HRSRC found = ::FindResourceW(nullptr, MAKEINTRESOURCEW(kSkinArchiveResourceId),
-                                kSkinArchiveResourceType);
-  HGLOBAL loaded = found ? ::LoadResource(nullptr, found) : nullptr;
-  const void* data = loaded ? ::LockResource(loaded) : nullptr;
-  auto handle = ui::OpenZipArchive(data, found ? ::SizeofResource(nullptr, found) : 0,
-                                   ui::kZipSourceMemory, "");
-  if (!handle)
-    return members;
-  ui::ZipArchive* archive = handle->archive.get();
-  for (int32_t i = 0; i < archive->member_count(); ++i) {
-    ui::ZipEntry entry;
-    if (archive->GetEntry(i, &entry) != ui::kZipOk)
-      continue;
-    test::ZipMember member;
-    member.name.assign(entry.name.begin(), entry.name.end());  // the skin's names are ASCII
-    member.data.resize(static_cast<size_t>(entry.uncompressed_size));
-    char none = 0;
-    if (archive->UnzipEntry(i, member.data.empty() ? &none : &member.data[0],
-                            static_cast<uint32_t>(member.data.size())) == ui::kZipOk) {
-      members.push_back(member);
-    }
-  }
-  return members;
-}
-
 std::string OverrideConfig(const std::string& confirm, const std::string& title) {
   return R"({"OverwriteStrings": [{"key": "STRING_CONFIRM", "value": ")" + confirm +
          R"("}], "Titles": {"en": {"title_main": ")" + title + R"("}}})";
@@ -462,7 +432,7 @@ TEST(SkinReload, ReopensTheArchiveOnThread0AndContinuesOnThread1) {
     }));
 
     // The update put a new archive beside the launcher.
-    std::vector<test::ZipMember> members = CarriedSkin();
+    std::vector<test::ZipMember> members = test::CarriedSkin();
     ASSERT_FALSE(members.empty());
     for (test::ZipMember& member : members) {
       if (member.name == "resources/lang/en.ini")

@@ -7,6 +7,7 @@
 tvl_add_gtest(app_startup_tests
   SOURCES
     startup_load_test.cc
+    carried_skin.cc
     ${CMAKE_SOURCE_DIR}/tests/ui/zip_builder.cc
   LIBS tvl_app tvl_test_support ZLIB::ZLIB
   SERIAL fonts launcher_instance)

@@ -9,15 +9,25 @@ std::wstring MainWindowTest::ShippedResources() {
   return std::wstring(TVL_RESOURCES_DIR) + L"\\";
 }
 
-void MainWindowTest::StartWindow(const std::wstring& resources) {
+void MainWindowTest::StartWindow(const std::wstring& resources,
+                                 const std::function<void()>& open_skin,
+                                 const std::wstring& language) {
   threads_ = std::make_unique<StoreThreads>(&store_, StoreThreads::MainWindow::kNone);
-  ASSERT_TRUE(threads_->RunOn(0, [this, resources] {
+  ASSERT_TRUE(threads_->RunOn(0, [this, resources, open_skin, language] {
+    if (open_skin)
+      open_skin();
     ui::MarkupBuilder::InstallGlobalResourceLoader();
     ui::UiGlobals::SetWindowSizeToFit(MainForm::kWindowUnits);
-    ui::UiGlobals::Startup(resources, nullptr, L"themes\\default\\", L"en");
+    ui::UiGlobals::Startup(resources, nullptr, L"themes\\default\\", language);
     ui::UiGlobals::SetErrorReporter(
         [this](const std::wstring&, const std::wstring& text) { reports_.push_back(text); });
     store_.SetBoxPresenter(&box_);
+  }));
+  OpenWindow();
+}
+
+void MainWindowTest::OpenWindow() {
+  ASSERT_TRUE(threads_->RunOn(0, [this] {
     form_ = new MainForm(&store_);
     hwnd_ = form_->CreateAndShow();
   }));

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +30,14 @@ class MainWindowTest : public testing::Test {
 
   // Starts the threads and, on thread 0, the framework over the theme under
   // `resources` and the main window; fails the test when the window is not
-  // made.
-  void StartWindow(const std::wstring& resources = ShippedResources());
+  // made. `open_skin`, when given, runs on thread 0 first (to open a skin
+  // archive); `language` is the interface language.
+  void StartWindow(const std::wstring& resources = ShippedResources(),
+                   const std::function<void()>& open_skin = nullptr,
+                   const std::wstring& language = L"en");
+  // On thread 0: a new main window over the framework as it stands, in
+  // place of none (the one before destroyed).
+  void OpenWindow();
 
   void TearDown() override;
 

@@ -1,8 +1,9 @@
 // The child box on real files in a throwaway resource folder: a file that
 // cannot be built leaves it empty, several child boxes of one file parse it
 // once and get their own controls, the built controls join the window's
-// name map, and files that load themselves, each other or a long chain of
-// others stay bounded.
+// name map, files that load themselves, each other or a long chain of
+// others stay bounded, and every load into one window spends that window's
+// one element budget.
 #include <windows.h>
 
 #include <cwchar>
@@ -15,7 +16,9 @@
 #include "tests/ui/window_fixture.h"
 #include "ui/box/child_box.h"
 #include "ui/markup/markup_builder.h"
+#include "ui/core/skin_limits.h"
 #include "ui/core/ui_globals.h"
+#include "ui/core/window_impl_base.h"
 
 namespace {
 
@@ -184,6 +187,101 @@ TEST_F(ChildBoxTest, FilesThatLoadThemselvesStayBounded) {
     ASSERT_NE(nullptr, root);
     window.AttachRoot(root);
     EXPECT_EQ(c.filled, FilledChildBoxes(root));
+  }
+}
+
+// A window built from "window.xml" below the resource root; it deletes
+// itself after its final message.
+class SkinWindow : public ui::WindowImplBase {
+ public:
+  std::wstring GetWindowClassName() const override { return L"TvlChildBoxSkinWindow"; }
+  std::wstring GetSkinFolder() override { return L""; }
+  std::wstring GetSkinFile() override { return L"window.xml"; }
+};
+
+int CountControls(ui::Control* root) {
+  int count = 0;
+  root->FindControl(
+      [](ui::Control*, void* data) -> ui::Control* {
+        ++*static_cast<int*>(data);
+        return nullptr;
+      },
+      &count, 0);
+  return count;
+}
+
+// Child boxes whose files hold child boxes, and one file of more controls
+// than a window may hold, met the two ways a window meets them: a tree
+// built alone and then attached (every load after the build, each a build
+// of its own before) and the window's own skin (loads inside its build).
+// Either way the window holds at most one budget of controls, the failure is
+// reported once, and the window keeps what its layout declares beside the
+// child boxes; a child box after the failed load gets nothing.
+TEST_F(ChildBoxTest, LoadsIntoOneWindowSpendItsOneBudget) {
+  std::string leaf = "<Window><VBox>";
+  for (int i = 0; i < 20; ++i)
+    leaf += "<Control/>";
+  dir_.WriteFile(L"leaf.xml", leaf + "</VBox></Window>");
+  std::string middle = "<Window><VBox>";
+  for (int i = 0; i < 300; ++i)
+    middle += "<ChildBox xmlfile=\"leaf.xml\"/>";
+  dir_.WriteFile(L"middle.xml", middle + "</VBox></Window>");
+  std::string big = "<Window><VBox>";
+  for (int i = 0; i < 2 * ui::kMaxControlsPerBuild; ++i)
+    big += "<Control/>";
+  dir_.WriteFile(L"big.xml", big + "</VBox></Window>");
+  std::wstring fan;
+  for (int i = 0; i < 40; ++i)
+    fan += L"<ChildBox xmlfile=\"middle.xml\"/>";
+
+  struct Case {
+    const char* name;
+    std::wstring body;
+    bool window_skin;
+  } const cases[] = {
+      {"child boxes of child boxes, loaded after the build", fan, false},
+      {"one file past the budget, loaded after the build", L"<ChildBox xmlfile=\"big.xml\"/>",
+       false},
+      {"child boxes of child boxes in the window's skin", fan, true},
+      {"one file past the budget in the window's skin", L"<ChildBox xmlfile=\"big.xml\"/>",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors_.clear();
+    const std::wstring layout = L"<Window size=\"200,100\" shadowattached=\"false\">"
+                                L"<VBox name=\"top\">" + c.body +
+                                L"<Control name=\"after\"/>"
+                                L"<ChildBox name=\"late\" xmlfile=\"leaf.xml\"/></VBox></Window>";
+    std::unique_ptr<test::CountingWindow> plain;
+    ui::Window* window = nullptr;
+    if (c.window_skin) {
+      dir_.WriteFile(L"window.xml", std::string(layout.begin(), layout.end()));
+      auto* form = new SkinWindow();
+      ASSERT_NE(nullptr, form->Create(nullptr, L"Test", WS_POPUP, 0, true, ui::Rect(0, 0, 200, 100)))
+          << "no window, reports: " << errors_.size() << " "
+          << (errors_.empty() ? std::string() : std::string(errors_.back().begin(), errors_.back().end()));
+      window = form;
+    } else {
+      plain = std::make_unique<test::CountingWindow>();
+      ASSERT_NE(nullptr, plain->CreateAndBind(ui::Rect(0, 0, 200, 100)));
+      ui::MarkupBuilder builder;
+      ui::Control* root = builder.Create(layout, nullptr, nullptr);
+      ASSERT_NE(nullptr, root);
+      plain->AttachRoot(root);
+      window = plain.get();
+    }
+    ASSERT_NE(nullptr, window->GetRoot());
+    // The layout's own few controls come on top when it was built alone.
+    EXPECT_LE(CountControls(window->GetRoot()), ui::kMaxControlsPerBuild + 64);
+    ASSERT_EQ(1u, errors_.size());
+    EXPECT_EQ(0u, errors_[0].rfind(L"Failed to load xml file ", 0));
+    EXPECT_NE(nullptr, window->FindControlByName(L"after"));
+    auto* late = dynamic_cast<ui::ChildBox*>(window->FindControlByName(L"late"));
+    ASSERT_NE(nullptr, late);
+    EXPECT_EQ(0, late->GetCount());
+    if (c.window_skin)
+      ::DestroyWindow(window->GetHWND());
   }
 }
 

@@ -62,15 +62,17 @@ std::string PngFile(uint32_t width, uint32_t height, bool with_pixels) {
   return png;
 }
 
-std::string GifFile(uint32_t frames, uint32_t width, uint32_t height) {
+std::string GifFile(uint32_t frames, uint32_t width, uint32_t height, uint16_t delay) {
   std::string gif = "GIF89a";
   Little16(&gif, width);
   Little16(&gif, height);
   // A global table of two colours (black, white), background 0.
   gif += std::string("\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 9);
   for (uint32_t k = 0; k < frames; ++k) {
-    // Graphic control: delay 10/100 s.
-    gif += std::string("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);
+    // Graphic control: the delay, no transparency.
+    gif += std::string("\x21\xF9\x04\x00", 4);
+    Little16(&gif, delay);
+    gif += std::string("\x00\x00", 2);
     // Image descriptor at (0, 0), 1 x 1, no local table; LZW code size 2,
     // one sub-block (clear, index 0, end), terminator.
     gif += std::string("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);

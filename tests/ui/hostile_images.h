@@ -16,8 +16,11 @@ namespace test {
 std::string PngFile(uint32_t width, uint32_t height, bool with_pixels);
 
 // A GIF89a whose logical screen is `width` x `height`, with `frames` 1 x 1
-// frames, each with its own delay.
-std::string GifFile(uint32_t frames, uint32_t width = 1, uint32_t height = 1);
+// frames, each with its own delay of `delay` hundredths of a second.
+std::string GifFile(uint32_t frames,
+                    uint32_t width = 1,
+                    uint32_t height = 1,
+                    uint16_t delay = 10);
 
 // A JPEG whose first frame, 20000 x 20000, follows `lone`, a marker that
 // carries no length (TEM, a restart marker, a second start of image); a

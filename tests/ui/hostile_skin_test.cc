@@ -1,5 +1,6 @@
 // Seeded hostile skins through the markup builder, in each of the ways a
-// layout is built (alone, for a window, into a box, into a parent), each
+// layout is built (alone, for a window, into a box, into a parent, alone
+// and then attached to a window), each
 // tree then laid out and painted: style classes in cycles and long chains,
 // include chains across many files (deep, spelled differently, cyclic) and
 // include fan-out, images whose files claim huge sizes or 100,000 frames or
@@ -11,9 +12,10 @@
 // large images together past the pixels all images may hold, one heavy
 // include under a hundred spellings, an Event binding millions of handlers,
 // boxes nested thousands deep across includes, a check box whose events flip
-// it back, classes fanning out ten ways per level, and includes of files full
-// of elements that make nothing; files whose bytes hold a zero or are not
-// UTF-8. Each skin
+// it back, classes fanning out ten ways per level, includes of files full
+// of elements that make nothing, files whose bytes hold a zero or are not
+// UTF-8, and child boxes whose files hold child boxes, each loading when its
+// tree meets a window. Each skin
 // builds or fails with the skin-failure report; none may take more than
 // 256 MiB of memory beyond what the process had (its peak, as the system
 // reports it) or stall (the test's time-out), and no control the builder
@@ -339,7 +341,26 @@ void AddMalformedText(std::mt19937& random, HostileSkin* skin, int id) {
   skin->kinds += "malformed-text ";
 }
 
-constexpr int kKinds = 14;
+// Three hundred child boxes of a file holding three hundred child boxes of a
+// file of twenty controls: 1.8 million controls, every load after the one
+// before had finished when the tree is attached to a window.
+void AddChildBoxFan(HostileSkin* skin, int id) {
+  const std::string stem = "childfan" + Num(id) + "_";
+  std::string leaf = "<Window><VBox>";
+  for (int k = 0; k < 20; ++k)
+    leaf += "<Control/>";
+  std::string middle = "<Window><VBox>";
+  for (int k = 0; k < 300; ++k)
+    middle += "<ChildBox xmlfile=\"" + stem + "leaf.xml\"/>";
+  const std::wstring wide_stem(stem.begin(), stem.end());
+  skin->files[wide_stem + L"leaf.xml"] = leaf + "</VBox></Window>";
+  skin->files[wide_stem + L"middle.xml"] = middle + "</VBox></Window>";
+  for (int k = 0; k < 300; ++k)
+    skin->body += "<ChildBox xmlfile=\"" + stem + "middle.xml\"/>";
+  skin->kinds += "child-box-fan ";
+}
+
+constexpr int kKinds = 15;
 
 void AddPiece(int kind, std::mt19937& random, HostileSkin* skin, int id) {
   switch (kind) {
@@ -382,8 +403,11 @@ void AddPiece(int kind, std::mt19937& random, HostileSkin* skin, int id) {
     case 12:
       AddClimbingNames(random, skin);
       break;
-    default:
+    case 13:
       AddMalformedText(random, skin, id);
+      break;
+    default:
+      AddChildBoxFan(skin, id);
       break;
   }
 }
@@ -463,7 +487,7 @@ TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
 
     test::CountingWindow window;
     ASSERT_NE(nullptr, window.CreateAndBind(ui::Rect(0, 0, 200, 200)));
-    for (int way = 0; way < 4; ++way) {
+    for (int way = 0; way < 5; ++way) {
       SCOPED_TRACE(way);
       probes_.Clear();
       skin_failures.clear();
@@ -497,19 +521,33 @@ TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
           LayOutAndPaint(&box, skin);
           break;
         }
-        default: {  // into a parent
+        case 3: {  // into a parent
           ui::HBox parent;
           made_something = builder.Create(layout, callback, nullptr, &parent) != nullptr;
           LayOutAndPaint(&parent, skin);
+          break;
+        }
+        default: {  // alone, then attached to a window, which initialises it
+          test::CountingWindow attached;
+          ASSERT_NE(nullptr, attached.CreateAndBind(ui::Rect(0, 0, 200, 200)));
+          ui::Control* tree = builder.Create(layout, callback, nullptr);
+          made_something = tree != nullptr;
+          if (tree) {
+            attached.AttachRoot(tree);
+            LayOutAndPaint(tree, skin);
+          }
           break;
         }
       }
       const bool reported = !skin_failures.empty();
       EXPECT_TRUE(made_something || reported);
       EXPECT_LE(skin_failures.size(), 1u);
+      // The layout is given as text: a report names no file, or the file a
+      // child box failed to load.
       if (reported) {
-        EXPECT_EQ(std::wstring(ui::kSkinErrorCaption) + L"|Failed to load xml file ",
-                  skin_failures[0]);
+        EXPECT_EQ(0u, skin_failures[0].rfind(
+                          std::wstring(ui::kSkinErrorCaption) + L"|Failed to load xml file ", 0))
+            << std::string(skin_failures[0].begin(), skin_failures[0].end());
       }
       built += made_something && !reported ? 1 : 0;
       failed += reported ? 1 : 0;

@@ -122,6 +122,25 @@ TEST_F(ImageInfoTest, ATwoFrameGifGivesBothFramesAndTheirDelays) {
   EXPECT_TRUE(Near(colour.GetValue(), 0xFF00FF00));
 }
 
+// A frame showing what the frame before it showed (the last before the
+// first) is marked, so an animation steps onto it without painting.
+TEST_F(ImageInfoTest, FramesRepeatingTheOneBeforeAreMarked) {
+  auto distinct = Load(L"two_frames.gif");
+  ASSERT_NE(nullptr, distinct);
+  EXPECT_FALSE(distinct->RepeatsPreviousFrame(0));
+  EXPECT_FALSE(distinct->RepeatsPreviousFrame(1));
+  test::TempDir dir;
+  dir.WriteFile(L"same.gif", test::GifFile(3, 1, 1, 0));
+  std::unique_ptr<Gdiplus::Bitmap> bitmap = ui::DecodeImageFile(dir.Join(L"same.gif"));
+  ASSERT_NE(nullptr, bitmap);
+  std::unique_ptr<ui::ImageInfo> same = ui::ImageInfo::LoadFromBitmap(bitmap, L"same.gif");
+  ASSERT_NE(nullptr, same);
+  ASSERT_EQ(3u, same->frame_count());
+  for (size_t k = 0; k < 3; ++k)
+    EXPECT_TRUE(same->RepeatsPreviousFrame(k)) << k;
+  EXPECT_FALSE(same->RepeatsPreviousFrame(3));
+}
+
 TEST_F(ImageInfoTest, AnUndecodableBitmapGivesNoImage) {
   std::unique_ptr<Gdiplus::Bitmap> missing(new Gdiplus::Bitmap(Fixture(L"none.png").c_str()));
   EXPECT_EQ(nullptr, ui::ImageInfo::LoadFromBitmap(missing, L"none.png"));

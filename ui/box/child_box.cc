@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "ui/core/layout_cache.h"
 #include "ui/core/resource_path.h"
 #include "ui/core/ui_globals.h"
 
@@ -44,14 +45,14 @@ void ChildBox::SetAttribute(const std::wstring& name, const std::wstring& value)
 }
 
 void ChildBox::Init() {
-  if (xml_file_.empty() || loaded_)
+  if (xml_file_.empty() || loaded_ || LoadChildBoxLater(this))
     return;
   loaded_ = true;
   const std::wstring file = ResourcePath::Normalize(xml_file_);
   if (IsUnderWay(file) || FilesUnderWay().size() >= static_cast<size_t>(kMaxChildBoxDepth))
     return;
   ScopedLoad loading(file);
-  if (Box* content = UiGlobals::CreateBoxWithCache(xml_file_, nullptr)) {
+  if (Box* content = CreateChildBoxContent(xml_file_, GetWindow())) {
     if (!Add(content))
       delete content;
   } else {

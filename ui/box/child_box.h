@@ -2,8 +2,12 @@
 // layout, and when the child box is first initialised (bound to a parent)
 // that layout is built into a new box and added as its child, so one skin
 // file can place a shared piece of another where an element stands. The
-// parsed layout is cached per path (UiGlobals::CreateBoxWithCache): several
-// child boxes of one file parse it once and get their own controls.
+// parsed layout is cached per path (CreateChildBoxContent, ui/core/layout_cache.h):
+// several child boxes of one file parse it once and get their own controls.
+// What a load builds is spent from its window's one element budget
+// (build_budget.h), whenever it happens: child boxes loading child boxes
+// cannot multiply it, and a load past it is undone and ends the window's
+// loads, the rest of the window kept.
 //
 // Tag "ChildBox" (base layout). Skin attributes: "xmlfile" (skin-relative
 // path), then Box's. Raises no events of its own.

@@ -344,7 +344,9 @@ void Control::GifPlay() {
   const uint32_t new_delay = image.image->GetFrameDelay(static_cast<size_t>(image.current_frame));
   if (old_delay != 0 && new_delay != 0 && old_delay != new_delay)
     arm(GifFrameDelayMs(new_delay));
-  InvalidateBackgroundImage();
+  // A frame that shows what is already shown costs no paint.
+  if (!image.image->RepeatsPreviousFrame(static_cast<size_t>(image.current_frame)))
+    InvalidateBackgroundImage();
 }
 
 void Control::StopGifPlay(int frame) {

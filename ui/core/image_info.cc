@@ -158,6 +158,25 @@ std::vector<uint32_t> ReadFrameDelays(const void* value, uint32_t length, uint32
   return delays;
 }
 
+namespace {
+
+// Two frames of one image (DIB sections of the same size) hold the same
+// bytes; false when either cannot be read.
+bool SamePixels(HBITMAP a, HBITMAP b) {
+  DIBSECTION first = {};
+  DIBSECTION second = {};
+  if (::GetObjectW(a, sizeof(first), &first) != sizeof(first) ||
+      ::GetObjectW(b, sizeof(second), &second) != sizeof(second) || !first.dsBm.bmBits ||
+      !second.dsBm.bmBits || first.dsBm.bmWidthBytes != second.dsBm.bmWidthBytes ||
+      first.dsBm.bmHeight != second.dsBm.bmHeight)
+    return false;
+  const size_t bytes =
+      static_cast<size_t>(first.dsBm.bmWidthBytes) * static_cast<size_t>(first.dsBm.bmHeight);
+  return std::memcmp(first.dsBm.bmBits, second.dsBm.bmBits, bytes) == 0;
+}
+
+}  // namespace
+
 bool HasTranslucentPixel(const uint8_t* pixels, size_t pixel_count) {
   for (size_t i = 0; i < pixel_count; ++i) {
     if (pixels[i * 4 + 3] != 0xFF)
@@ -219,6 +238,15 @@ std::unique_ptr<ImageInfo> ImageInfo::LoadFromBitmap(std::unique_ptr<Gdiplus::Bi
       }
     }
     image->alpha_channel_ = translucent;
+  }
+
+  if (image->frames_.size() > 1) {
+    const size_t count = image->frames_.size();
+    image->frame_repeats_.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+      image->frame_repeats_[k] =
+          SamePixels(image->frames_[k].get(), image->frames_[(k + count - 1) % count].get());
+    }
   }
 
   // The frames hold every pixel now: the decoder and its copies go.

@@ -93,6 +93,12 @@ class ImageInfo {
   // the first request; null past the last frame or when GDI+ refuses it. It
   // shares the frame's memory, so it lives no longer than the image.
   Gdiplus::Bitmap* GetFrameImage(size_t index) const;
+  // Whether frame `index` shows the same pixels as the frame before it (the
+  // last one before the first): stepping onto it changes nothing on the
+  // screen, so an animation need not paint it.
+  bool RepeatsPreviousFrame(size_t index) const {
+    return index < frame_repeats_.size() && frame_repeats_[index];
+  }
   // Hundredths of a second; kDefaultFrameDelay where the file has none.
   uint32_t GetFrameDelay(size_t index) const {
     return index < frame_delays_.size() ? frame_delays_[index] : kDefaultFrameDelay;
@@ -105,6 +111,7 @@ class ImageInfo {
   bool alpha_channel_ = false;
   bool cached_ = false;
   std::vector<uint32_t> frame_delays_;
+  std::vector<bool> frame_repeats_;
   // The share of all images' pixels the frames hold; declared before the
   // frames so that it is given back after they are freed.
   PixelReservation pixels_;

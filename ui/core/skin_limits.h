@@ -38,7 +38,9 @@ constexpr int kMaxIncludeCount = 1000;
 // builder and a parsed document on the stack.
 constexpr int kMaxIncludeNesting = 32;
 // Controls one build (with all its includes) may make; more is a skin
-// failure. The theme's largest window makes a few hundred.
+// failure. A window counts as one build with every child box loaded into
+// it at any time (build_budget.h). The theme's largest window makes a few
+// hundred.
 constexpr int kMaxControlsPerBuild = 100000;
 // Include expansions one build may perform, whether they make controls or
 // not: three files each including the next a thousand times would otherwise

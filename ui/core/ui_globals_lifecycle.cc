@@ -10,6 +10,7 @@
 
 #include "ui/control/control.h"
 #include "ui/core/dpi_manager.h"
+#include "ui/core/layout_cache.h"
 #include "ui/core/timer_manager.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/user32_entries.h"
@@ -110,6 +111,8 @@ void UiGlobals::ReloadSkin(const std::wstring& resource_path, std::function<void
       root->ClearImageCache();
   }
   ClearImageCache();
+  // Rows, pages and child boxes built from now on read the reloaded skin.
+  ClearLayoutCache();
   if (!resource_path.empty())
     SetResourcePath(resource_path);
   LoadGlobalResource();

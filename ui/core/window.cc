@@ -287,6 +287,8 @@ bool Window::AttachRoot(Control* root) {
   if (root_ && root_ != root) {
     Control* old = root_;
     root_ = nullptr;
+    // A name the new tree lacks must not find a control of the old one.
+    names_.clear();
     old->SetWindowAndParent(this, nullptr, false);
     QueueControlDeletion(old);
   }

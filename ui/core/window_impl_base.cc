@@ -8,6 +8,7 @@
 #include "ui/control/button.h"
 #include "ui/control/control.h"
 #include "ui/control/rich_edit.h"
+#include "ui/core/build_budget.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/markup/markup_builder.h"
 #include "ui/core/string_util.h"
@@ -170,19 +171,9 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
   handled = true;
   ::SetWindowLongW(GetHWND(), GWL_STYLE, GetStyle());
   Window::InitWindow(GetHWND());
-  SetResourcePath(GetSkinFolder());
-  const std::wstring skin_path = GetResourcePath() + GetSkinFile();
-
-  MarkupBuilder builder;
-  auto create = ToWeakCallback([this](const std::wstring& tag) { return CreateControl(tag); });
-  Control* root = builder.Create(skin_path, create, this, nullptr, nullptr);
-  if (!root) {
-    std::wstring shown = skin_path.substr(0, kMaxReportedPath);
-    if (!builder.failure_reported())
-      UiGlobals::ReportError(kSkinErrorCaption, L"Failed to load xml file " + shown);
+  Control* root = BuildSkin();
+  if (!root)
     return -1;
-  }
-  root = AttachShadow(root);
   AttachRoot(root);
   InitWindow();
 
@@ -193,7 +184,32 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
     const int32_t height = ClampExtent(measured.height, top->GetMinHeight(), top->GetMaxHeight());
     ::MoveWindow(GetHWND(), 0, 0, width, height, FALSE);
   }
+  WireCaptionButtons();
+  return 0;
+}
 
+Control* WindowImplBase::BuildSkin() {
+  SetResourcePath(GetSkinFolder());
+  const std::wstring skin_path = GetResourcePath() + GetSkinFile();
+  MarkupBuilder builder;
+  auto create = ToWeakCallback([this](const std::wstring& tag) { return CreateControl(tag); });
+  Control* root = nullptr;
+  {
+    // The window's skin and every child box loaded into it later share one
+    // budget.
+    const ScopedBuildCharge charge(&BudgetOf(this));
+    root = builder.Create(skin_path, create, this, nullptr, nullptr);
+  }
+  if (!root) {
+    std::wstring shown = skin_path.substr(0, kMaxReportedPath);
+    if (!builder.failure_reported())
+      UiGlobals::ReportError(kSkinErrorCaption, L"Failed to load xml file " + shown);
+    return nullptr;
+  }
+  return AttachShadow(root);
+}
+
+void WindowImplBase::WireCaptionButtons() {
   for (const wchar_t* name : kCaptionButtons) {
     Control* button = FindControlByName(name);
     if (IsCaptionButton(button)) {
@@ -201,7 +217,29 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
                           ToWeakCallback([this](EventArgs* args) { return OnButtonClick(args); }));
     }
   }
-  return 0;
+}
+
+bool WindowImplBase::RebuildSkin() {
+  if (!GetHWND())
+    return false;
+  // Nothing of the old skin may reach the new tree: its window classes, the
+  // budget it spent, the shadow box it was wrapped in.
+  ReleaseSkinControls();
+  classes_.clear();
+  ResetBudgetOf(this);
+  Control* root = BuildSkin();
+  if (!root) {
+    // The old tree stays, bound again.
+    OnSkinRebuilt();
+    return false;
+  }
+  AttachRoot(root);
+  if (shadow_.box && ::IsZoomed(GetHWND()))
+    ApplyShadowForSize(true);
+  WireCaptionButtons();
+  OnSkinRebuilt();
+  RequestPaint();
+  return true;
 }
 
 bool WindowImplBase::OnButtonClick(EventArgs* args) {

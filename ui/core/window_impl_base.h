@@ -34,6 +34,16 @@ class WindowImplBase : public Window, public IUIMessageFilter {
 
   // Runs after the skin was built and attached.
   virtual void InitWindow() {}
+  // Builds the skin again in place of the tree the window holds (after the
+  // skin archive changed under it), keeping the native window, its place and
+  // whether it is shown. The old tree is queued for deletion. False, with
+  // the old tree kept, when the skin cannot be built.
+  bool RebuildSkin();
+  // RebuildSkin's steps for a form: before, let go of every pointer into
+  // the old tree and note what the player sees; after, bind the new tree
+  // and show the same. The base's after-step is InitWindow.
+  virtual void ReleaseSkinControls() {}
+  virtual void OnSkinRebuilt() { InitWindow(); }
   virtual LONG GetStyle();
   virtual std::wstring GetResourceId() const { return std::wstring(); }
   virtual Control* CreateControl(const std::wstring& /*tag*/) { return nullptr; }
@@ -82,6 +92,12 @@ class WindowImplBase : public Window, public IUIMessageFilter {
 
  protected:
   LRESULT OnCreate(UINT message, WPARAM wparam, LPARAM lparam, bool& handled);
+
+ private:
+  // The skin file built for this window and wrapped in its shadow; null,
+  // the failure reported, when it cannot be built.
+  Control* BuildSkin();
+  void WireCaptionButtons();
 };
 
 }  // namespace ui

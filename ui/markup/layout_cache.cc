@@ -9,6 +9,7 @@
 
 #include "ui/box/box.h"
 #include "ui/markup/markup_builder.h"
+#include "ui/core/layout_cache.h"
 #include "ui/core/ui_globals.h"
 
 namespace ui {
@@ -54,6 +55,19 @@ Box* UiGlobals::CreateBoxWithCache(const std::wstring& path, CreateControlCallba
   return box;
 }
 
+Box* CreateChildBoxContent(const std::wstring& path, Window* window) {
+  ChildLayoutLoad load(window, path);
+  if (load.refused())
+    return nullptr;
+  Control* built = BuildCached(path, nullptr, nullptr, nullptr);
+  Box* box = dynamic_cast<Box*>(built);
+  if (load.Overran() || !box) {
+    delete built;
+    return nullptr;
+  }
+  return box;
+}
+
 void UiGlobals::FillBox(Box* box, const std::wstring& path, CreateControlCallback callback) {
   if (!box)
     return;
@@ -67,6 +81,10 @@ void UiGlobals::FillBoxWithCache(Box* box,
   if (!box)
     return;
   BuildCached(path, std::move(callback), box->GetWindow(), box);
+}
+
+void ClearLayoutCache() {
+  Layouts().clear();
 }
 
 size_t UiGlobals::LayoutCacheSize() {

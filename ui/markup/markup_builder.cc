@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/message_loop.h"
 #include "ui/box/box.h"
 #include "ui/box/child_box.h"
 #include "ui/box/layout.h"
@@ -32,6 +33,7 @@
 #include "ui/core/dpi_manager.h"
 #include "ui/core/event_type.h"
 #include "ui/core/language_table.h"
+#include "ui/core/layout_cache.h"
 #include "ui/core/named_resources.h"
 #include "ui/core/resource_path.h"
 #include "ui/core/string_util.h"
@@ -54,7 +56,8 @@ struct IgnoringCase {
 };
 
 // What one build, with every include it expands, has used so far. The
-// outermost build starts it afresh; the builders of its includes share it.
+// outermost build starts it afresh; the builders of its includes, and child
+// boxes loading inside it, share it.
 struct BuildState {
   // The layouts being built right now, outermost first: an Include of one
   // of them would never end. Kept as archive member names, so that other
@@ -65,20 +68,34 @@ struct BuildState {
   // Elements open inside each other right now, across every include.
   int nesting = 0;
   // Elements handled (a control made or not), includes expanded and skin
-  // event bindings made.
-  int elements = 0;
-  int controls = 0;
-  int includes = 0;
-  int bindings = 0;
+  // event bindings made: a window's budget, or `own` for a build that
+  // belongs to no window.
+  BuildBudget* budget = nullptr;
+  BuildBudget own;
   bool over_budget = false;
+  // The build loads a child box's file; the load reports its own failure.
+  bool child_load = false;
   // The documents this build has included, parsed once each whatever the
   // spelling of their path; null for a layout that could not be loaded.
   std::map<std::wstring, std::unique_ptr<MarkupBuilder>, IgnoringCase> included;
+  // Child boxes that met their window during the build, loaded after it.
+  std::vector<std::pair<std::weak_ptr<pbase::WeakFlag>, ChildBox*>> later;
 };
 
 BuildState& State() {
   static BuildState state;
   return state;
+}
+
+// What the next outermost build spends from, set by ScopedBuildCharge.
+struct PendingCharge {
+  BuildBudget* budget = nullptr;
+  bool child_load = false;
+};
+
+PendingCharge& Pending() {
+  static PendingCharge pending;
+  return pending;
 }
 
 std::wstring SourceKey(const std::wstring& path) {
@@ -91,10 +108,9 @@ class ScopedBuild {
     BuildState& state = State();
     if (state.depth == 0) {
       state.nesting = 0;
-      state.elements = 0;
-      state.controls = 0;
-      state.includes = 0;
-      state.bindings = 0;
+      state.own = BuildBudget();
+      state.budget = Pending().budget ? Pending().budget : &state.own;
+      state.child_load = Pending().child_load;
       state.over_budget = false;
     }
     ++state.depth;
@@ -241,6 +257,10 @@ std::wstring Cut(const wchar_t* value) {
   return text;
 }
 
+std::wstring FailureText(const std::wstring& source) {
+  return L"Failed to load xml file " + source.substr(0, MAX_PATH - 1);
+}
+
 void BuildGlobalXml() {
   Window scratch;
   MarkupBuilder builder;
@@ -313,18 +333,31 @@ Control* MarkupBuilder::Build(CreateControlCallback callback,
   MarkupNode root = document_.GetRoot();
   if (!root.IsValid())
     return nullptr;
-  ScopedBuild guard(source_);
-  Control* built = BuildRoot(root, window, parent, box);
-  if (guard.outermost() && State().over_budget) {
-    // The skin cannot be built: a control of its own goes back unmade; what
-    // went into the caller's box stays there, owned by it.
-    if (!parent && !box) {
-      delete built;
-      built = nullptr;
+  Control* built = nullptr;
+  {
+    ScopedBuild guard(source_);
+    built = BuildRoot(root, window, parent, box);
+    if (guard.outermost() && State().over_budget) {
+      // The skin cannot be built: a control of its own goes back unmade;
+      // what went into the caller's box stays there, owned by it.
+      if (!parent && !box) {
+        delete built;
+        built = nullptr;
+      }
+      if (!State().child_load)
+        UiGlobals::ReportError(kSkinErrorCaption, FailureText(source_));
+      failure_reported_ = true;
     }
-    UiGlobals::ReportError(kSkinErrorCaption,
-                           L"Failed to load xml file " + source_.substr(0, MAX_PATH - 1));
-    failure_reported_ = true;
+  }
+  if (State().depth == 0) {
+    // The build's own controls are counted: the child boxes it met load now,
+    // in the order they were met, those of a tree unmade staying unloaded.
+    std::vector<std::pair<std::weak_ptr<pbase::WeakFlag>, ChildBox*>> later;
+    later.swap(State().later);
+    for (const auto& entry : later) {
+      if (!entry.first.expired())
+        entry.second->Init();
+    }
   }
   return built;
 }
@@ -361,7 +394,8 @@ Control* MarkupBuilder::ParseChildren(MarkupNode node, Control* parent, Window* 
   const ScopedNesting level;
   for (MarkupNode child = node.GetChild(); child.IsValid(); child = child.GetSibling()) {
     BuildState& state = State();
-    if (state.over_budget || ++state.elements > kMaxElementsPerBuild) {
+    BuildBudget& budget = *state.budget;
+    if (state.over_budget || ++budget.elements > kMaxElementsPerBuild) {
       state.over_budget = true;
       return first;
     }
@@ -387,11 +421,11 @@ Control* MarkupBuilder::ParseChildren(MarkupNode node, Control* parent, Window* 
       count = std::max(0, std::min(count, kMaxIncludeCount));
       MarkupBuilder* included = count > 0 ? IncludedLayout(source) : nullptr;
       for (int i = 0; included != nullptr && i < count && !state.over_budget; ++i) {
-        if (state.includes >= kMaxIncludesPerBuild) {
+        if (budget.includes >= kMaxIncludesPerBuild) {
           state.over_budget = true;
           break;
         }
-        ++state.includes;
+        ++budget.includes;
         Control* built = included->Build(callback_, window, parent, nullptr);
         // Without a parent an included control has nowhere to go.
         if (!parent)
@@ -403,7 +437,7 @@ Control* MarkupBuilder::ParseChildren(MarkupNode node, Control* parent, Window* 
       AttachXmlEvent(tag == L"BubbledEvent", child, parent);
       continue;
     }
-    if (state.controls >= kMaxControlsPerBuild) {
+    if (budget.controls >= kMaxControlsPerBuild) {
       state.over_budget = true;
       return first;
     }
@@ -417,7 +451,7 @@ Control* MarkupBuilder::ParseChildren(MarkupNode node, Control* parent, Window* 
       if (!control)
         continue;
     }
-    ++state.controls;
+    ++budget.controls;
     control->SetWindow(window);
     const int attributes = child.GetAttributeCount();
     for (int i = 0; i < attributes; ++i)
@@ -471,7 +505,7 @@ void MarkupBuilder::AttachXmlEvent(bool bubbled, MarkupNode node, Control* contr
     for (const std::wstring& receiver : receiver_names) {
       if (receiver.empty())
         continue;
-      if (++State().bindings > kMaxEventBindingsPerBuild) {
+      if (++State().budget->bindings > kMaxEventBindingsPerBuild) {
         State().over_budget = true;
         return;
       }
@@ -725,6 +759,69 @@ Control* MarkupBuilder::CreateControlByTag(const std::wstring& tag) {
   if (tag == L"TreeNode")
     return new TreeNode();
   return nullptr;
+}
+
+bool LoadChildBoxLater(ChildBox* box) {
+  if (State().depth == 0)
+    return false;
+  State().later.emplace_back(box->GetWeakFlag(), box);
+  return true;
+}
+
+ScopedBuildCharge::ScopedBuildCharge(BuildBudget* budget, bool child_load) {
+  Pending().budget = budget;
+  Pending().child_load = child_load;
+}
+
+ScopedBuildCharge::~ScopedBuildCharge() {
+  Pending() = PendingCharge();
+}
+
+ChildLayoutLoad::ChildLayoutLoad(Window* window, const std::wstring& path)
+    : window_(window), path_(path) {
+  BuildState& state = State();
+  nested_ = state.depth > 0;
+  // Inside a build the load spends what that build spends from (for a
+  // window's skin, the window's budget); on its own, the window's.
+  budget_ = nested_ ? state.budget : (window ? &BudgetOf(window) : nullptr);
+  if (!budget_)
+    return;
+  // A build already past its budget takes nothing more either.
+  refused_ = budget_->child_loads_refused || (nested_ && state.over_budget);
+  before_ = budget_->spent();
+  if (!nested_) {
+    state.over_budget = false;
+    charge_ = std::make_unique<ScopedBuildCharge>(budget_, true);
+  }
+}
+
+ChildLayoutLoad::~ChildLayoutLoad() = default;
+
+bool ChildLayoutLoad::Overran() {
+  charge_.reset();
+  BuildState& state = State();
+  if (!budget_ || !state.over_budget)
+    return false;
+  // The outer build goes on with what it had before this load.
+  if (nested_)
+    state.over_budget = false;
+  budget_->GiveBack(before_);
+  budget_->child_loads_refused = true;
+  Report();
+  return true;
+}
+
+void ChildLayoutLoad::Report() {
+  const std::wstring text = FailureText(path_);
+  // Said once the window's own work is done: a box shown in the middle of
+  // making a window would hold the window back until it is answered. The
+  // window's own modal loop, if it has one, says it.
+  pbase::MessageLoop* loop = pbase::MessageLoop::current();
+  if (loop && window_ && window_->GetHWND()) {
+    loop->PostTask([text] { UiGlobals::ReportError(kSkinErrorCaption, text); });
+    return;
+  }
+  UiGlobals::ReportError(kSkinErrorCaption, text);
 }
 
 }  // namespace ui

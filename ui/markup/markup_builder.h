@@ -15,7 +15,10 @@
 // includes is a skin failure: it stops, is reported through
 // UiGlobals::ReportError, and a control of its own is not returned. The
 // handlers it binds never run inside themselves and nest at most
-// kMaxSkinEventNesting deep.
+// kMaxSkinEventNesting deep. The counts are one budget per window: a
+// window's own skin and every child box loaded into it spend from
+// BudgetOf(window) (build_budget.h); a build that belongs to no window counts for
+// itself.
 // Controls a layout declares beside its first top-level control, when they
 // have no parent to go to, are destroyed rather than leaked.
 //
@@ -29,6 +32,7 @@
 #include <string>
 
 #include "ui/markup/markup_document.h"
+#include "ui/core/build_budget.h"
 #include "ui/core/skin_limits.h"
 #include "ui/core/ui_globals.h"
 
@@ -86,6 +90,48 @@ class MarkupBuilder {
   // The path this builder loaded, for recognising an include of itself.
   std::wstring source_;
   bool failure_reported_ = false;
+};
+
+// While it lives, the next build that is not inside another one spends from
+// `budget` (a window's) instead of a budget of its own; `child_load` says
+// the build loads a child box's file, whose failure ChildLayoutLoad reports.
+class ScopedBuildCharge {
+ public:
+  explicit ScopedBuildCharge(BuildBudget* budget, bool child_load = false);
+  ~ScopedBuildCharge();
+  ScopedBuildCharge(const ScopedBuildCharge&) = delete;
+  ScopedBuildCharge& operator=(const ScopedBuildCharge&) = delete;
+};
+
+// One child box's load of `path` into `window`, around the build that makes
+// its content: the build spends from the window's budget (or, inside
+// another build, from that build's). A load past the budget is undone:
+// Overran() gives back what it spent, makes the window refuse further
+// loads, reports the skin failure once (after the current message when a
+// loop runs, so the window is made first) and says the caller must delete
+// what the build returned.
+class ChildLayoutLoad {
+ public:
+  ChildLayoutLoad(Window* window, const std::wstring& path);
+  ~ChildLayoutLoad();
+  ChildLayoutLoad(const ChildLayoutLoad&) = delete;
+  ChildLayoutLoad& operator=(const ChildLayoutLoad&) = delete;
+
+  // The window's budget was passed by an earlier load: build nothing.
+  bool refused() const { return refused_; }
+  // After the build: true when it passed the budget and was undone.
+  bool Overran();
+
+ private:
+  void Report();
+
+  Window* window_;
+  std::wstring path_;
+  BuildBudget* budget_ = nullptr;
+  BuildBudget::Spent before_{};
+  bool nested_ = false;
+  bool refused_ = false;
+  std::unique_ptr<ScopedBuildCharge> charge_;
 };
 
 // The attribute list of a Class element ("name" names it; "value" is taken
