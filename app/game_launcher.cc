@@ -109,9 +109,15 @@ void LauncherStore::LaunchGame(const std::string& argument, int32_t slot) {
   const CommandLineOverrides& overrides = GetCommandLineOverrides();
   const std::wstring platform =
       overrides.platform_set ? overrides.platform : std::wstring(GameLaunch::kDefaultPlatform);
-  SysUtil::StartProcess(GameLaunch::ExecutablePath(game_folder),
-                        GameLaunch::MakeArguments(argument, local_version, platform, slot),
-                        game_folder);
+  const uint32_t game = SysUtil::StartProcess(
+      GameLaunch::ExecutablePath(game_folder),
+      GameLaunch::MakeArguments(argument, local_version, platform, slot), game_folder);
+  // The player asked for the game while the launcher was in front, and the
+  // launcher hides now: the game's window is to take the front and the
+  // keyboard, which the system grants a started process only when the
+  // process in front allows it.
+  if (game != 0)
+    ::AllowSetForegroundWindow(game);
   ReportLauncherEvent("rungame", "", "", "", "pre_install", false);
 }
 

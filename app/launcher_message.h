@@ -14,6 +14,8 @@ struct LauncherMessage {
     kShowMainWindow = 2026,
     kHideToTray = 2027,
     kExitLauncher = 2028,
+    // Posted by the tray to itself: shows the icon's menu.
+    kShowTrayMenu = 2029,
     kClearHover = 2125,
     kRefreshState = 2126,
     kCheckProgress = 2127,

@@ -36,11 +36,11 @@ void RelaunchForSelfUpdate(const std::wstring& restart, bool new_executable_pend
   StartProcess(copy, MakeReplaceArguments(restart, new_executable_pending), std::wstring());
 }
 
-void StartProcess(const std::wstring& program,
-                  const std::wstring& arguments,
-                  const std::wstring& working_directory) {
+uint32_t StartProcess(const std::wstring& program,
+                      const std::wstring& arguments,
+                      const std::wstring& working_directory) {
   if (program.empty())
-    return;
+    return 0;
   std::wstring command_line = MakeProcessCommandLine(program, arguments);
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
@@ -48,12 +48,14 @@ void StartProcess(const std::wstring& program,
   startup.wShowWindow = SW_SHOW;
   PROCESS_INFORMATION process = {};
   // The system may write into the command line, so it gets its own buffer.
-  if (::CreateProcessW(nullptr, &command_line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                       working_directory.empty() ? nullptr : working_directory.c_str(), &startup,
-                       &process)) {
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+  if (!::CreateProcessW(nullptr, &command_line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        working_directory.empty() ? nullptr : working_directory.c_str(), &startup,
+                        &process)) {
+    return 0;
   }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return process.dwProcessId;
 }
 
 std::wstring MakeProcessCommandLine(const std::wstring& program, const std::wstring& arguments) {

@@ -9,6 +9,8 @@
 // as no list.
 #pragma once
 
+#include <stdint.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,10 +33,11 @@ std::wstring MakeReplaceArguments(const std::wstring& restart, bool new_executab
 void RelaunchForSelfUpdate(const std::wstring& restart, bool new_executable_pending);
 
 // Starts `program` with `arguments` in `working_directory` (empty: inherit),
-// its window shown. Nothing is reported; an empty program starts nothing.
-void StartProcess(const std::wstring& program,
-                  const std::wstring& arguments,
-                  const std::wstring& working_directory);
+// its window shown. The started process's id, or 0 when none started (an
+// empty program starts nothing).
+uint32_t StartProcess(const std::wstring& program,
+                      const std::wstring& arguments,
+                      const std::wstring& working_directory);
 
 // The command line StartProcess passes: the program in double quotes (so a
 // path with blanks names one program, never a shorter one that happens to

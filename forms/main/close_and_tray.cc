@@ -105,7 +105,7 @@ bool MainForm::OnTrayNotify(LPARAM lparam) {
     // that would close a menu shown meanwhile.
     case WM_CONTEXTMENU:
       StartupTrace::Record("MainForm::OnTrayNotify/context menu");
-      tray_->ShowPopupMenu();
+      tray_->RequestPopupMenu(LauncherMessage::kShowTrayMenu);
       return true;
     default:
       return false;

@@ -54,6 +54,10 @@ LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case LauncherMessage::kTrayNotify:
       OnTrayNotify(lparam);
       return 0;
+    case LauncherMessage::kShowTrayMenu:
+      if (tray_)
+        tray_->ShowPopupMenu();
+      return 0;
     case LauncherMessage::kShowMainWindow:
       ShowMainWindow(wparam, lparam);
       return 0;

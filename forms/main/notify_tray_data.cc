@@ -6,6 +6,7 @@
 
 #include "app/launcher_message.h"
 #include "app/startup_trace.h"
+#include "forms/main/tray_menu_owner.h"
 #include "ui/core/language_table.h"
 
 // MinGW's mmsystem.h lacks it: the sound plays at the system-sounds volume.
@@ -75,9 +76,30 @@ bool ParseTrayBalloonRequest(ULONG_PTR data_id,
   return true;
 }
 
+NotifyTrayData::Menus::Menus() : bar(::CreateMenu()), popup(::CreatePopupMenu()) {
+  if (bar && popup &&
+      !::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), L"PopMenu")) {
+    ::DestroyMenu(bar);
+    bar = nullptr;
+  }
+}
+
+NotifyTrayData::Menus::~Menus() {
+  // The popup belongs to the bar once appended: destroying the bar takes it
+  // along, so it is destroyed on its own only when it never joined the bar.
+  if (bar)
+    ::DestroyMenu(bar);
+  else if (popup)
+    ::DestroyMenu(popup);
+}
+
 NotifyTrayData::NotifyTrayData(HWND window) : hwnd_(window) {}
 
 NotifyTrayData::~NotifyTrayData() {
+  // An open menu ends at its loop's next turn; its run still holds the menu
+  // and the owner window and finds this object gone.
+  if (menu_open_)
+    ::EndMenu();
   ClearMenus();
   RemoveIcon();
 }
@@ -109,21 +131,17 @@ void NotifyTrayData::RemoveIcon() {
 }
 
 void NotifyTrayData::BuildMenus() {
-  if (menu_bar_ || popup_menu_)
-    ClearMenus();
-  menu_bar_ = ::CreateMenu();
-  popup_menu_ = ::CreatePopupMenu();
-  if (!popup_menu_)
+  ClearMenus();
+  menus_ = std::make_shared<Menus>();
+  if (!menus_->popup)
     return;
   ui::LanguageTable* texts = ui::LanguageTable::GetInstance();
   AddMenuItem(LauncherMessage::kShowMainWindow, texts->GetText(L"STRING_NOTIFYTRAY_OPEN"));
   AddMenuItem(LauncherMessage::kExitLauncher, texts->GetText(L"STRING_NOTIFYTRAY_EXIT"));
-  if (menu_bar_)
-    ::AppendMenuW(menu_bar_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup_menu_), L"PopMenu");
 }
 
 bool NotifyTrayData::AddMenuItem(uint32_t id, const std::wstring& text) {
-  if (!popup_menu_ || !::AppendMenuW(popup_menu_, MF_STRING, id, text.c_str()))
+  if (!popup_menu() || !::AppendMenuW(popup_menu(), MF_STRING, id, text.c_str()))
     return false;
   menu_items_.emplace(id, text);
   return true;
@@ -131,50 +149,65 @@ bool NotifyTrayData::AddMenuItem(uint32_t id, const std::wstring& text) {
 
 void NotifyTrayData::ClearMenus() {
   menu_items_.clear();
-  // The popup belongs to the bar once appended: destroying the bar takes it
-  // along, so it is destroyed on its own only when it never joined the bar.
-  const bool popup_in_bar = menu_bar_ && popup_menu_ && ::GetMenuItemCount(menu_bar_) > 0;
-  if (menu_bar_)
-    ::DestroyMenu(menu_bar_);
-  if (popup_menu_ && !popup_in_bar)
-    ::DestroyMenu(popup_menu_);
-  menu_bar_ = nullptr;
-  popup_menu_ = nullptr;
+  menus_.reset();
+}
+
+void NotifyTrayData::RequestPopupMenu(UINT show_message) {
+  // The icon's notice is sent from the tray's thread: answer it before the
+  // menu's own loop runs, so the menu is not tracked inside another
+  // thread's send. The menu is shown from a message posted now because the
+  // display takes a keyboard focus change only when it is no older than
+  // the last one, and the system dates the owner's change by the message
+  // its thread last took from its queue: a posted message is dated now,
+  // after the right click that gave the tray the focus.
+  ::ReplyMessage(0);
+  if (hwnd_)
+    ::PostMessageW(hwnd_, show_message, 0, 0);
 }
 
 void NotifyTrayData::ShowPopupMenu() {
-  if (!popup_menu_ || !hwnd_)
+  if (!popup_menu() || !hwnd_ || menu_open_)
     return;
-  // The icon's notice is sent from the tray's thread: answer it before the
-  // menu's own loop runs, so the menu is not tracked inside another
-  // thread's send.
-  ::ReplyMessage(0);
-  // The menu is owned by a hidden window of its own, never by the shown main
+  // The menu is owned by a window of its own, never by the shown main
   // window: bringing a shown window to the front moves the display's focus,
-  // whose late echo can take a menu that has just opened away again. A
-  // hidden owner in the foreground still lets a click elsewhere or Escape
-  // close the menu.
-  if (!menu_owner_) {
-    menu_owner_.reset(::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0,
-                                        nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
-  }
-  HWND owner = menu_owner_ ? menu_owner_.get() : FrontWindowOf(hwnd_);
+  // whose late echo can take a menu that has just opened away again. The
+  // owner is shown (one pixel, under the menu) so that it can hold the
+  // display's keyboard focus: the keys of the player then reach the menu.
+  if (!menu_owner_)
+    menu_owner_ = std::make_shared<TrayMenuOwner>();
+  const std::shared_ptr<TrayMenuOwner> owner = menu_owner_;
+  const std::shared_ptr<Menus> menus = menus_;
+  const std::weak_ptr<pbase::WeakFlag> alive = GetWeakFlag();
   POINT cursor = {};
   ::GetCursorPos(&cursor);
-  ::SetForegroundWindow(owner);
+  HWND owner_window = owner->TakeKeyboard(cursor) ? owner->hwnd() : FrontWindowOf(hwnd_);
+  if (owner_window != owner->hwnd())
+    ::SetForegroundWindow(owner_window);
+  menu_open_ = true;
   ::SetLastError(ERROR_SUCCESS);
-  const UINT chosen = static_cast<UINT>(
-      ::TrackPopupMenuEx(popup_menu_, TPM_BOTTOMALIGN | TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY,
-                         cursor.x, cursor.y, owner, nullptr));
-  if (chosen == 0 && ::GetLastError() != ERROR_SUCCESS) {
-    StartupTrace::Record("NotifyTrayData::ShowPopupMenu/not shown, error " +
-                         std::to_string(::GetLastError()));
-  }
+  const UINT chosen = static_cast<UINT>(::TrackPopupMenuEx(
+      menus->popup, TPM_BOTTOMALIGN | TPM_LEFTALIGN | TPM_RETURNCMD, cursor.x, cursor.y,
+      owner_window, nullptr));
+  const DWORD error = ::GetLastError();
   // Posted, not sent: a menu of a notification icon needs its owner to
   // read its queue once more after the menu is gone, so that the system
   // switches tasks properly and the next menu closes and opens again.
-  ::PostMessageW(owner, WM_NULL, 0, 0);
-  if (chosen != 0)
+  ::PostMessageW(owner_window, WM_NULL, 0, 0);
+  if (alive.expired()) {
+    // The tray went while its menu was open: nothing of it is left to use.
+    owner->Hide();
+    return;
+  }
+  menu_open_ = false;
+  if (chosen == 0 && error != ERROR_SUCCESS)
+    StartupTrace::Record("NotifyTrayData::ShowPopupMenu/not shown, error " + std::to_string(error));
+  // A shown main window takes the keyboard back before the owner hides,
+  // so the keys go on reaching it rather than the window the system would
+  // pick next.
+  if (hwnd_ && ::IsWindowVisible(hwnd_))
+    ::SetForegroundWindow(FrontWindowOf(hwnd_));
+  owner->Hide();
+  if (chosen != 0 && hwnd_)
     ::PostMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
 }
 

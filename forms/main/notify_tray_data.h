@@ -5,7 +5,10 @@
 // functions (ParseTrayBalloonRequest), tested without a window.
 //
 // Owned by MainForm from the end of its InitWindow to its OnClose; its
-// address is also the window property "NotifyTrayData". Thread 0 only.
+// address is also the window property "NotifyTrayData". It may go while its
+// menu is open (an exit or a close dispatched by the menu's loop): the menu is
+// then ended, and the menu and its owner window live until the menu's run has
+// returned. Thread 0 only.
 #pragma once
 
 #include <windows.h>
@@ -16,7 +19,10 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <type_traits>
+
+#include "base/weak_callback.h"
+
+class TrayMenuOwner;
 
 // The WM_COPYDATA balloon request (dwData 0): 2696 bytes, little-endian.
 struct TrayBalloonRequest {
@@ -43,7 +49,7 @@ bool ParseTrayBalloonRequest(ULONG_PTR data_id,
                              size_t size,
                              TrayBalloonRequest* request);
 
-class NotifyTrayData {
+class NotifyTrayData : public pbase::SupportWeakCallback {
  public:
   explicit NotifyTrayData(HWND window);
   ~NotifyTrayData();
@@ -66,12 +72,15 @@ class NotifyTrayData {
   void ClearMenus();
   bool HasMenuItem(uint32_t id) const { return menu_items_.count(id) != 0; }
   const std::map<uint32_t, std::wstring>& menu_items() const { return menu_items_; }
-  HMENU popup_menu() const { return popup_menu_; }
+  HMENU popup_menu() const { return menus_ ? menus_->popup : nullptr; }
   HWND hwnd() const { return hwnd_; }
 
-  // Tracks the popup menu at the cursor, owned by a hidden window of the
-  // tray's own in the foreground; the chosen item's command is posted to
-  // the window.
+  // Answers the icon's context-menu notice and posts `show_message` to the
+  // window, whose handling calls ShowPopupMenu.
+  void RequestPopupMenu(UINT show_message);
+  // Tracks the popup menu at the cursor, owned by a window of the tray's own
+  // that holds the keyboard meanwhile; the chosen item's command is posted
+  // to the window, and a shown window has the keyboard back afterwards.
   void ShowPopupMenu();
   // Shows the balloon; when the shell took it, flashes the request's window
   // and plays its sound (asynchronously, so the UI never waits for it).
@@ -79,18 +88,23 @@ class NotifyTrayData {
   bool ShowBalloon(const TrayBalloonRequest& request);
 
  private:
-  struct WindowCloser {
-    void operator()(HWND window) const { ::DestroyWindow(window); }
+  // The menu bar and the popup it holds; destroyed with the last holder.
+  struct Menus {
+    Menus();
+    ~Menus();
+    Menus(const Menus&) = delete;
+    Menus& operator=(const Menus&) = delete;
+    HMENU bar = nullptr;
+    HMENU popup = nullptr;
   };
-  using MenuOwner = std::unique_ptr<std::remove_pointer_t<HWND>, WindowCloser>;
 
   std::unique_ptr<NOTIFYICONDATAW> nid_;
   HWND hwnd_;
-  // A hidden window of its own that owns the menu while it is tracked, made
-  // at the first menu.
-  MenuOwner menu_owner_;
-  HMENU menu_bar_ = nullptr;
-  HMENU popup_menu_ = nullptr;
+  // Shared with a menu's run, so that neither goes while the menu is open.
+  std::shared_ptr<Menus> menus_;
+  // Made at the first menu.
+  std::shared_ptr<TrayMenuOwner> menu_owner_;
   std::map<uint32_t, std::wstring> menu_items_;
   bool icon_added_ = false;
+  bool menu_open_ = false;
 };

@@ -20,6 +20,7 @@
 #include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
 #include "tools/driver/tray_menu.h"
+#include "tools/driver/x_keys.h"
 
 namespace {
 
@@ -227,7 +228,10 @@ class LauncherTrayMenuTest : public LauncherRealInputTest,
 // Right click after right click on the tray icon, each opens the menu, and a
 // click beside it or Escape closes it again without a choice: the main
 // window stays shown or hidden as it was, and the launcher runs on. Every
-// click and key is real input, once each, as a player's.
+// click and key is real input, once each, as a player's; the keys are the
+// display's own events, which reach only the window holding its keyboard
+// focus. After Escape a shown main window has the keyboard again: Alt+F4
+// closes it (the first close asks where closing should go).
 TEST_P(LauncherTrayMenuTest, EveryRightClickOpensTheMenuAndItClosesWithoutAChoice) {
   constexpr int kRightClicks = 6;
   const TrayMenuCase& c = GetParam();
@@ -250,7 +254,7 @@ TEST_P(LauncherTrayMenuTest, EveryRightClickOpensTheMenuAndItClosesWithoutAChoic
     if (!menu)
       continue;
     if (c.close_by == CloseBy::kEscape) {
-      ASSERT_TRUE(real_input::Key(VK_ESCAPE));
+      ASSERT_TRUE(x_keys::Type("Escape", &why)) << why;
     } else {
       ASSERT_TRUE(real_input::GlideTo(beside, 4));
       ASSERT_TRUE(real_input::Click(beside));
@@ -268,6 +272,12 @@ TEST_P(LauncherTrayMenuTest, EveryRightClickOpensTheMenuAndItClosesWithoutAChoic
   EXPECT_EQ(std::string(kRightClicks, '+'), opened)
       << "each right click: a menu opened (+) or none (-), then stayed open (!); its steps:\n"
       << dir_.ReadFile(L"trace.txt");
+  if (!c.hidden && c.close_by == CloseBy::kEscape) {
+    std::string why;
+    ASSERT_TRUE(x_keys::Type("alt+F4", &why)) << why;
+    EXPECT_TRUE(WaitUntil([&] { return ShownWindowOf(launcher.pid(), L"OptionsBox") != nullptr; }))
+        << "the main window did not take the keyboard back after the menu";
+  }
   ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
   EXPECT_EQ(0, launcher.WaitForExit());
 }
@@ -280,6 +290,55 @@ INSTANTIATE_TEST_SUITE_P(
                     TrayMenuCase{"HiddenClickBeside", true, CloseBy::kClickBeside},
                     TrayMenuCase{"HiddenEscape", true, CloseBy::kEscape}),
     [](const testing::TestParamInfo<TrayMenuCase>& info) { return info.param.name; });
+
+// The keyboard alone chooses in the tray menu: Down marks its first item,
+// "Open main window", and Enter chooses it; the window hidden to the tray
+// comes to the front and takes the keys.
+TEST_F(LauncherRealInputTest, DownThenEnterInTheTrayMenuBringsTheMainWindowToTheFront) {
+  LauncherProcess launcher;
+  HWND main = StartLauncher(&launcher);
+  ASSERT_NE(nullptr, main);
+  ::PostMessageW(main, LauncherMessage::kHideToTray, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(main); }));
+  std::string why;
+  ASSERT_NE(nullptr, tray_menu::Open(&why)) << why;
+  ASSERT_TRUE(x_keys::Type("Down Return", &why)) << why;
+  EXPECT_TRUE(WaitUntil([] { return tray_menu::Shown() == nullptr; }, 5000))
+      << "the menu stayed open";
+  EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) && ::GetForegroundWindow() == main; }))
+      << "the main window did not come to the front";
+  ::Sleep(tray_menu::kPlayerPauseMs);  // the player sees the window
+  ASSERT_TRUE(x_keys::Type("alt+F4", &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return ShownWindowOf(launcher.pid(), L"OptionsBox") != nullptr; }))
+      << "the main window in front did not take the keyboard";
+  ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+}
+
+// The launcher asked to end while its tray menu is open (the exit request a
+// second start sends, then a close as a logoff sends it): the menu's own
+// loop runs the end, which takes the tray away under the menu. The menu
+// closes and the process ends cleanly (a crash ends it with another code).
+TEST_F(LauncherRealInputTest, EndingTheLauncherWhileItsTrayMenuIsOpenEndsTheProcess) {
+  for (const bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "window hidden to the tray" : "window shown");
+    LauncherProcess launcher;
+    HWND main = StartLauncher(&launcher);
+    ASSERT_NE(nullptr, main);
+    if (hidden) {
+      ::PostMessageW(main, LauncherMessage::kHideToTray, 0, 0);
+      ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(main); }));
+    }
+    std::string why;
+    HWND menu = tray_menu::Open(&why);
+    ASSERT_NE(nullptr, menu) << why;
+    ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0, launcher.WaitForExit(test::kExitBoundMs))
+        << "the launcher did not end cleanly; its steps:\n"
+        << dir_.ReadFile(L"trace.txt");
+  }
+}
 
 // How the player asks the launcher to end.
 enum class AskedBy {

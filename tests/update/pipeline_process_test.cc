@@ -17,6 +17,9 @@
 #include "tests/support/temp_dir.h"
 #include "tests/update/dev_server.h"
 #include "tests/update/pipeline_fixture.h"
+#include "tools/driver/real_input.h"
+#include "tools/driver/seam_client.h"
+#include "tools/driver/x_keys.h"
 
 namespace {
 
@@ -106,6 +109,42 @@ bool Served(test::DevServer& server, const std::string& text) {
   return false;
 }
 
+// The directory service's answer: the CDN on the development server, patches
+// allowed.
+constexpr char kGameServerRules[] =
+    R"({"gate": {"DlcAddr": ["{base}/cdn/"],
+                 "Others": {"PatchOption": 2, "DlcAddr": ["{base}/cdn/"]}}})";
+
+// The demo's first version with the fake game as TALO.exe, served from
+// `content`; the files served.
+test::Files WriteGameContent(const std::wstring& content) {
+  test::Files game = test::Demo().v1;
+  game["TALO.exe"] = ReadFile(TVL_FAKEGAME_EXE);
+  test::WriteCdnContent(content, game, test::kVersion1);
+  return game;
+}
+
+// The settings of the launcher in `run`: its directory service and tracking
+// on `server`.
+void WriteSettings(const std::wstring& run, test::DevServer& server) {
+  test::WriteTreeFile(run, "save/setting.json",
+                      R"({"GateURLs": [")" + server.base() + R"(/gate/"], "TrackURL": ")" +
+                          server.base() + R"(/track/json_track"})");
+}
+
+// The player's install request (with `play`, the game starts at its end) to
+// the launcher whose main window is `window`. The launcher's own check runs
+// first; a request while it runs is ignored, so it is repeated until the game
+// phase has asked the directory service.
+bool RequestInstall(test::DevServer& server, HWND window, bool play) {
+  return WaitUntil([&] { return Served(server, "launcher_version_map.txt"); }) &&
+         WaitUntil([&] {
+           const int before = CountGateRequests(server);
+           ::PostMessageW(window, LauncherMessage::kShowMainWindow, 1, play ? 1 : 0);
+           return WaitUntil([&] { return CountGateRequests(server) > before; }, 1500);
+         });
+}
+
 TEST(PipelineProcess, InstallsAndStartsTheGameOnThePlayersRequest) {
   test::TempDir dir;
   // The launcher's folder, and so the game folder it proposes, named with a
@@ -116,17 +155,11 @@ TEST(PipelineProcess, InstallsAndStartsTheGameOnThePlayersRequest) {
   ::CreateDirectoryW(dir.Join(L"work").c_str(), nullptr);
   ASSERT_TRUE(::CopyFileW(TVL_LAUNCHER_EXE, (run + L"\\launcher.exe").c_str(), FALSE));
 
-  test::Files game = test::Demo().v1;
-  game["TALO.exe"] = ReadFile(TVL_FAKEGAME_EXE);
-  ASSERT_FALSE(game["TALO.exe"].empty());
-  test::WriteCdnContent(content, game, test::kVersion1);
-  test::DevServer server(content, dir.Join(L"work"),
-                         R"({"gate": {"DlcAddr": ["{base}/cdn/"],
-                                      "Others": {"PatchOption": 2, "DlcAddr": ["{base}/cdn/"]}}})");
+  const test::Files game = WriteGameContent(content);
+  ASSERT_FALSE(game.at("TALO.exe").empty());
+  test::DevServer server(content, dir.Join(L"work"), kGameServerRules);
   ASSERT_TRUE(server.started());
-  test::WriteTreeFile(run, "save/setting.json",
-                      R"({"GateURLs": [")" + server.base() + R"(/gate/"], "TrackURL": ")" +
-                          server.base() + R"(/track/json_track"})");
+  WriteSettings(run, server);
 
   const std::wstring game_log = dir.Join(L"game.log");
   ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", game_log.c_str());
@@ -136,14 +169,7 @@ TEST(PipelineProcess, InstallsAndStartsTheGameOnThePlayersRequest) {
   HWND window = nullptr;
   ASSERT_TRUE(
       WaitUntil([&] { return (window = FindWindowOf(launcher.pid(), L"_TVL_LAUNCHER_")); }));
-  // The launcher's own check runs first; a request while it runs is ignored,
-  // so it is repeated until the game phase has asked the directory service.
-  ASSERT_TRUE(WaitUntil([&] { return Served(server, "launcher_version_map.txt"); }));
-  ASSERT_TRUE(WaitUntil([&] {
-    const int before = CountGateRequests(server);
-    ::PostMessageW(window, LauncherMessage::kShowMainWindow, 1, 1);
-    return WaitUntil([&] { return CountGateRequests(server) > before; }, 1500);
-  }));
+  ASSERT_TRUE(RequestInstall(server, window, true));
 
   const bool started =
       WaitUntil([&] { return ReadFile(game_log).find("ready") != std::string::npos; });
@@ -176,6 +202,67 @@ TEST(PipelineProcess, InstallsAndStartsTheGameOnThePlayersRequest) {
 
   if (HWND game_window = FindWindowOf(0, L"_TVL_GAME_"))
     ::PostMessageW(game_window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(game_log).find("exit") != std::string::npos; }));
+  ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+}
+
+// The game installed, the player clicks PLAY with the real pointer: the
+// launcher hides, and the game's window is the foreground window and takes
+// the keys the player types (the display's own key events, which reach only
+// the window holding its keyboard focus).
+TEST(PipelineProcess, ThePlayersPlayPutsTheGameInFrontWithTheKeyboard) {
+  test::TempDir dir;
+  const std::wstring run = dir.Join(L"run");
+  const std::wstring content = dir.Join(L"content");
+  ::CreateDirectoryW(run.c_str(), nullptr);
+  ::CreateDirectoryW(dir.Join(L"work").c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileW(TVL_LAUNCHER_EXE, (run + L"\\launcher.exe").c_str(), FALSE));
+  ASSERT_FALSE(WriteGameContent(content).at("TALO.exe").empty());
+  test::DevServer server(content, dir.Join(L"work"), kGameServerRules);
+  ASSERT_TRUE(server.started());
+  WriteSettings(run, server);
+
+  const std::wstring game_log = dir.Join(L"game.log");
+  ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", game_log.c_str());
+  ::SetEnvironmentVariableW(L"TVL_UI_TEST_SEAM", L"1");
+  Process launcher;
+  ASSERT_TRUE(launcher.Start(run + L"\\launcher.exe", run));
+  ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", nullptr);
+  ::SetEnvironmentVariableW(L"TVL_UI_TEST_SEAM", nullptr);
+  HWND window = nullptr;
+  ASSERT_TRUE(
+      WaitUntil([&] { return (window = FindWindowOf(launcher.pid(), L"_TVL_LAUNCHER_")); }));
+  ASSERT_TRUE(RequestInstall(server, window, false));
+  ASSERT_TRUE(WaitUntil([&] {
+    std::string tree;
+    std::string text_id;
+    seam::ControlInfo button;
+    return seam::Ask(window, seam::kTree, &tree) &&
+           seam::FindVisibleControl(tree, "btn_game", &button) && button.enabled &&
+           seam::ReadField(tree, "btn_game", "textid", &text_id) &&
+           text_id == "STRING_START_GAME";
+  })) << "the installed game was never offered to play";
+
+  real_input::Rest();
+  ASSERT_TRUE(real_input::ClickControl(window, "btn_game"));
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(game_log).find("ready") != std::string::npos; }))
+      << "PLAY started no game";
+  HWND game = FindWindowOf(0, L"_TVL_GAME_");
+  ASSERT_NE(nullptr, game);
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(window); }));
+  EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == game; }, 5000))
+      << "the game's window is not in front; its log:\n"
+      << ReadFile(game_log);
+  EXPECT_NE(std::string::npos, ReadFile(game_log).find("foreground 1")) << ReadFile(game_log);
+  std::string why;
+  ASSERT_TRUE(x_keys::Type("a", &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(game_log).find("key 65") != std::string::npos; },
+                        5000))
+      << "the key did not reach the game; its log:\n"
+      << ReadFile(game_log);
+
+  ::PostMessageW(game, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(game_log).find("exit") != std::string::npos; }));
   ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
   EXPECT_EQ(0, launcher.WaitForExit());

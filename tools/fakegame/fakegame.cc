@@ -14,14 +14,16 @@
 //                         only its class identifies it),
 //                         "exit_after_ms=N" (end after N ms, also while hanging)
 //
-// Like a game, it shows its window (without taking the activation from the
-// window the player is in): a dark page with the game's name and its command
-// line, so that a picture of the screen shows the game running.
+// Like a game, it shows its window activated, taking the front and the
+// keyboard when the system lets it: a dark page with the game's name and its
+// command line, so that a picture of the screen shows the game running.
 //
 // The log starts with "start <command line>", "exe <program path>",
-// "cwd <current folder>" and "pid <process id>", then "window <handle>", the
-// sends, "ready", and "recv <message> <wParam> <lParam>" for every launcher
-// message received.
+// "cwd <current folder>" and "pid <process id>", then "window <handle>",
+// "foreground 1" when its window is the foreground window once shown (else
+// "foreground 0"), the sends, "ready", "recv <message> <wParam> <lParam>" for
+// every launcher message received, "active <0|1>" at each change of the
+// window's activation and "key <virtual key>" for every key it is typed.
 #include <windows.h>
 
 #include <cstdio>
@@ -140,6 +142,12 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return 0;
   }
   switch (msg) {
+    case WM_ACTIVATE:
+      Log(LOWORD(wp) == WA_INACTIVE ? L"active 0" : L"active 1");
+      break;
+    case WM_KEYDOWN:
+      Log(L"key " + std::to_wstring(static_cast<unsigned>(wp)));
+      return 0;
     case WM_PAINT:
       Paint(hwnd);
       return 0;
@@ -206,8 +214,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (!HasAction(actions, L"no_property"))
     SetPropW(hwnd, kGameProperty, hwnd);
   Log(L"window " + std::to_wstring(reinterpret_cast<uintptr_t>(hwnd)));
-  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  // Shown the way a game shows its first window: it takes the front when
+  // the system lets it, which is for the launcher that started it to allow.
+  ShowWindow(hwnd, SW_SHOW);
   UpdateWindow(hwnd);
+  Log(GetForegroundWindow() == hwnd ? L"foreground 1" : L"foreground 0");
 
   size_t at = actions.find(L"exit_after_ms=");
   const UINT exit_after_ms =
