@@ -1289,7 +1289,12 @@ TEST_F(MainFormTest, ADpiChangeRefitsTheScaleAndTheBuiltWindowFollows) {
     Send(0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(step.dpi, step.dpi),
          reinterpret_cast<LPARAM>(&suggested));
     threads_->RunOn(0, [] { ui::UiGlobals::SetSystemDpiOverride(0); });
-    threads_->Drain(0);
+    // The window lays itself out at the new scale when it next paints.
+    ASSERT_TRUE(test::WaitUntil([&] {
+      bool pending = true;
+      threads_->RunOn(0, [&] { pending = form_->IsLayoutPending(); });
+      return !pending;
+    })) << step.dpi;
     const int32_t scale = step.scale;
     auto scaled = [scale](int32_t units) { return ui::MulDivRound(units, scale, 100); };
     threads_->RunOn(0, [&] {
