@@ -109,8 +109,12 @@ TEST(RuntimeLibrary, WithoutTheCefFolderNothingIsLoaded) {
 // The "cef" folder is written by plain copies that a kill can cut short, and
 // anything may have been copied there under the library's name. Each broken
 // library is loaded with the system's error boxes off (a damaged image would
-// otherwise stop start-up with a box until answered), given back, and leaves
-// the no-runtime backend; the thread's error mode is as it was afterwards.
+// otherwise stop start-up with a box until answered) and leaves the
+// no-runtime backend; the thread's error mode is as it was afterwards. One
+// whose export never ran is given back; one that refused after its code ran
+// stays loaded, and the thread it started runs on (unloaded, its thread
+// would run into unmapped code and end the process). The refusing case
+// leaves its library loaded in this process, so it comes last.
 struct BrokenLibrary {
   const char* name;
   // Writes the library as the "cef" folder's library of `dir`.
@@ -152,15 +156,27 @@ TEST_P(RuntimeLibraryBroken, LeavesTheNoRuntimeBackendAndNothingLoaded) {
 
   EXPECT_EQ(GetParam().binding, cef_backend::BindRuntimeLibrary());
   EXPECT_EQ(mode_before, ::GetThreadErrorMode());
-  EXPECT_EQ(nullptr, ::GetModuleHandleW(cef_backend::kRuntimeLibraryName));
+  const bool refused = GetParam().binding == cef_backend::RuntimeBinding::kRefused;
+  EXPECT_EQ(refused, ::GetModuleHandleW(cef_backend::kRuntimeLibraryName) != nullptr);
   EXPECT_FALSE(CefPostTask(TID_UI, base::BindOnce([] {})));
   CefSettings settings;
   settings.size = sizeof(settings);
   EXPECT_FALSE(CefInitialize(CefMainArgs(), settings, nullptr, nullptr));
 
+  // The refusing library's thread goes on counting its rounds.
+  if (refused) {
+    auto rounds = [] {
+      wchar_t text[16] = {};
+      ::GetEnvironmentVariableW(L"TVL_TEST_REFUSING_THREAD_ROUNDS", text, 16);
+      return std::wcstoul(text, nullptr, 10);
+    };
+    const unsigned long seen = rounds();
+    EXPECT_TRUE(WaitUntil([&] { return rounds() >= seen + 3; })) << seen;
+  }
+
   // The refusing library saw the error boxes off while it was loaded and
   // while its export ran.
-  if (GetParam().binding == cef_backend::RuntimeBinding::kRefused) {
+  if (refused) {
     wchar_t modes[40] = {};
     ASSERT_NE(0u, ::GetEnvironmentVariableW(L"TVL_TEST_LOAD_ERROR_MODE", modes, 40));
     const std::wstring seen(modes);

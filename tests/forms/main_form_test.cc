@@ -1283,9 +1283,18 @@ TEST_F(MainFormTest, ADpiChangeRefitsTheScaleAndTheBuiltWindowFollows) {
   } steps[] = {{144, 125}, {96, 100}, {120, 125}, {96, 100}};
   for (const auto& step : steps) {
     RECT suggested = {0, 0, 2052, 1167};
+    // The window's monitor now has the step's DPI: the framework reads it
+    // there, not from the message.
+    threads_->RunOn(0, [&] { ui::UiGlobals::SetSystemDpiOverride(step.dpi); });
     Send(0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(step.dpi, step.dpi),
          reinterpret_cast<LPARAM>(&suggested));
-    threads_->Drain(0);
+    threads_->RunOn(0, [] { ui::UiGlobals::SetSystemDpiOverride(0); });
+    // The window lays itself out at the new scale when it next paints.
+    ASSERT_TRUE(test::WaitUntil([&] {
+      bool pending = true;
+      threads_->RunOn(0, [&] { pending = form_->IsLayoutPending(); });
+      return !pending;
+    })) << step.dpi;
     const int32_t scale = step.scale;
     auto scaled = [scale](int32_t units) { return ui::MulDivRound(units, scale, 100); };
     threads_->RunOn(0, [&] {

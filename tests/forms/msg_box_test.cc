@@ -222,12 +222,18 @@ TEST_F(MsgBoxDirect, TwoBoxesOverOneOwnerKeepItDisabledUntilTheLastCloses) {
   HWND second = WaitForBox(L"MsgBox", {first});
   ASSERT_NE(nullptr, second);
   EXPECT_EQ(2, store_.msgBoxOpen.load());
+  // The second box has come up as a player sees it, in front and active.
+  // Until then its activation may still be on its way (late under load) and
+  // would raise it again over the first once the first is brought forward:
+  // the click meant for the first would then answer the second.
+  ASSERT_TRUE(test::WaitUntil([&] { return ::GetForegroundWindow() == second; }));
 
   // The second box lies right over the first: the first is brought to the
   // front before the pointer clicks it.
   ::SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ASSERT_TRUE(ClickNamed(first, "btn_yes"));
   ASSERT_TRUE(test::WaitUntil([&] { return answers_.size() == 1; }));
+  ASSERT_EQ(std::vector<std::string>{"first=1"}, answers_.lines());
   EXPECT_FALSE(::IsWindowEnabled(owner_));
   EXPECT_EQ(1, store_.msgBoxOpen.load());
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/ui/scoped_dpi_scale.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/box/box.h"
 #include "ui/box/layout.h"
@@ -19,6 +20,7 @@
 #include "ui/control/scroll_bar.h"
 #include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
+#include "ui/core/ui_globals.h"
 
 namespace ui {
 static void PrintTo(const Rect& r, std::ostream* os) {
@@ -121,6 +123,22 @@ class ComboWindow {
     });
     ::ShowWindow(window.GetHWND(), SW_SHOWNORMAL);
     // Let the activation settle before a popup takes the focus from it.
+    test::PumpFor(30);
+  }
+
+  // A shown window at `origin` whose tree is built from `markup` at the
+  // process's scale, as a skin is; its combo is the one named "c".
+  ComboWindow(POINT origin, const std::wstring& markup) {
+    EXPECT_NE(nullptr,
+              window.CreateAndBind(ui::Rect(origin.x, origin.y, origin.x + 300, origin.y + 60)));
+    ui::MarkupBuilder builder;
+    ui::Control* built = builder.Create(markup, nullptr, &window);
+    root = dynamic_cast<ui::Box*>(built);
+    EXPECT_NE(nullptr, root);
+    window.AttachRoot(built);
+    combo = dynamic_cast<ui::Combo*>(window.FindControlByName(L"c"));
+    EXPECT_NE(nullptr, combo);
+    ::ShowWindow(window.GetHWND(), SW_SHOWNORMAL);
     test::PumpFor(30);
   }
 
@@ -362,6 +380,101 @@ TEST_F(ComboTest, DestroyingTheComboOrItsWindowWithTheListOpenIsSafe) {
     w.reset();
     test::PumpFor(20);
     EXPECT_EQ(0, CountedElement::alive);
+  }
+}
+
+// What a drop-down shows, in pixels: its size, where it stands against its
+// combo on the screen, the list's frame and scrolling and each element.
+struct DropDownSizes {
+  ui::Size popup;
+  ui::Point from_combo;  // the popup's top left less the combo's bottom left
+  ui::Rect padding;
+  ui::Rect borders;
+  int32_t scroll_range = 0;
+  std::vector<ui::Size> elements;
+};
+
+bool operator==(const DropDownSizes& a, const DropDownSizes& b) {
+  return a.popup == b.popup && a.from_combo.x == b.from_combo.x &&
+         a.from_combo.y == b.from_combo.y && a.padding == b.padding &&
+         a.borders == b.borders && a.scroll_range == b.scroll_range && a.elements == b.elements;
+}
+
+std::ostream& operator<<(std::ostream& os, const DropDownSizes& d) {
+  os << "popup " << d.popup.width << "x" << d.popup.height << " at combo+(" << d.from_combo.x
+     << "," << d.from_combo.y << ") padding " << d.padding.left << "," << d.padding.top << ","
+     << d.padding.right << "," << d.padding.bottom << " borders " << d.borders.left << ","
+     << d.borders.top << "," << d.borders.right << "," << d.borders.bottom << " range "
+     << d.scroll_range << " elements";
+  for (const ui::Size& e : d.elements)
+    os << " " << e.width << "x" << e.height;
+  return os;
+}
+
+DropDownSizes MeasureDropDown(ComboWindow& w, HWND popup) {
+  DropDownSizes sizes;
+  const ui::Rect at = WindowRectOf(popup);
+  sizes.popup = ui::Size{at.Width(), at.Height()};
+  const ui::Rect combo = w.combo->GetPos();
+  POINT corner{combo.left, combo.bottom};
+  ::ClientToScreen(w.window.GetHWND(), &corner);
+  sizes.from_combo = ui::Point{at.left - corner.x, at.top - corner.y};
+  ui::ListBox* list = w.combo->GetListBox();
+  sizes.padding = list->GetLayout()->GetPadding();
+  sizes.borders = list->GetBorderSizes();
+  sizes.scroll_range = list->GetScrollRange().height;
+  for (int32_t i = 0; i < list->GetCount(); ++i) {
+    const ui::Rect r = list->GetItemAt(static_cast<size_t>(i))->GetPos();
+    sizes.elements.push_back(ui::Size{r.Width(), r.Height()});
+  }
+  return sizes;
+}
+
+std::wstring ComboMarkup(int count) {
+  std::wstring markup =
+      L"<Window><VBox><Combo name=\"c\" width=\"180\" height=\"30\" dropboxsize=\"0,150\" "
+      L"vscrollbar=\"true\">";
+  for (int i = 0; i < count; ++i)
+    markup += L"<ListContainerElement height=\"30\" text=\"Item " + std::to_wstring(i) + L"\"/>";
+  return markup + L"</Combo></VBox></Window>";
+}
+
+// The display's scale changes while the list is open (the window moved to
+// another monitor): the list, which lives in the popup then, follows the
+// change once, and the popup stands under its combo with the sizes of one
+// built and opened at the new scale.
+TEST_F(ComboTest, ADpiChangeWithTheListOpenGivesItAFreshBuildsSizes) {
+  struct Case {
+    const char* what;
+    int count;
+  } const cases[] = {{"three elements", 3}, {"twelve, scrolling", 12}};
+  for (const Case& c : cases) {
+    test::ScopedDpiScale at_100(96);
+    const std::wstring markup = ComboMarkup(c.count);
+    DropDownSizes changed;
+    {
+      ComboWindow w(POINT{100, 100}, markup);
+      HWND popup = w.Open();
+      ASSERT_NE(nullptr, popup) << c.what;
+      ui::UiGlobals::ChangeScale(150);
+      ASSERT_TRUE(test::PumpUntil([&] {
+        ui::CComboWnd* open = w.combo->GetPopup();
+        return open == nullptr || (!open->IsLayoutPending() && !w.window.IsLayoutPending());
+      })) << c.what;
+      ASSERT_EQ(popup, w.combo->GetPopup() ? w.combo->GetPopup()->GetHWND() : nullptr)
+          << c.what << ": the list stays open";
+      changed = MeasureDropDown(w, popup);
+      w.combo->Deactivate();
+      ASSERT_TRUE(w.WaitClosed()) << c.what;
+    }
+    ComboWindow fresh(POINT{100, 100}, markup);
+    HWND fresh_popup = fresh.Open();
+    ASSERT_NE(nullptr, fresh_popup) << c.what;
+    const DropDownSizes built = MeasureDropDown(fresh, fresh_popup);
+    EXPECT_EQ(45, built.elements.front().height) << c.what << ": built at 150 %";
+    EXPECT_EQ(built, changed) << c.what;
+    fresh.combo->Deactivate();
+    ASSERT_TRUE(fresh.WaitClosed()) << c.what;
   }
 }
 

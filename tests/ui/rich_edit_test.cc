@@ -17,8 +17,11 @@
 
 #include "gtest/gtest.h"
 #include "tests/ui/label_window.h"
+#include "tests/support/gdi_objects.h"
 #include "tests/ui/manual_timers.h"
+#include "tests/ui/scoped_dpi_scale.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/control/label.h"
 #include "ui/control/onscreen_keyboard.h"
 #include "ui/control/rich_edit.h"
 #include "ui/control/scroll_bar.h"
@@ -812,6 +815,47 @@ TEST_F(RichEditTest, ALinkNotificationIsAHeaderEveryHandlerCanRead) {
   ASSERT_EQ(1u, notes.texts.size());
   EXPECT_EQ(L"ab", notes.texts[0]);
   EXPECT_EQ(1, notes.reflected) << "the window's handler reflects it to the window itself";
+}
+
+// A DPI change makes every named font again and deletes the old ones. A
+// text host's device context (the window's, which the text services draw
+// and measure with) may still have the old font selected: deleted there, it
+// would stay (Windows refuses, Wine defers it until it leaves the DC), once
+// per change. Ten changes with the field's font left selected in that DC
+// give back everything they made, and the old font is gone at once.
+TEST_F(RichEditTest, TenDpiChangesLeaveTheGdiObjectCountAsItWas) {
+  test::ScopedDpiScale at_100(96);
+  RecordingEdit* edit = AddEdit();
+  edit->SetText(L"Some text in the field");
+  auto* label = new ui::Label();
+  label->SetText(L"A label beside it");
+  root_->Add(label);
+  Show();
+  auto change_to = [&](int32_t percent) {
+    ui::UiGlobals::ChangeScale(percent);
+    ASSERT_EQ(percent, ui::DpiManager::GetInstance()->GetScale());
+    Repaint();
+  };
+  // What a first change makes once (caches of the other scale) stays.
+  change_to(150);
+  change_to(100);
+  HDC dc = window_.GetPaintDC();
+  ASSERT_NE(nullptr, dc);
+  const ui::FontEntry* font = ui::UiGlobals::GetFont(edit->GetFontId());
+  ASSERT_NE(nullptr, font);
+  const HGDIOBJ kept = ::SelectObject(dc, font->font);
+  const int before = test::LiveGdiObjects();
+  ASSERT_GT(before, 0);
+  for (int i = 0; i < 10; ++i) {
+    HFONT old = font->font;
+    change_to(i % 2 == 0 ? 150 : 100);
+    EXPECT_NE(old, font->font) << i;
+    EXPECT_EQ(0u, ::GetObjectType(old)) << i << ": the old font is gone";
+    // The DC holds the font's new making, as the text host will draw with.
+    EXPECT_EQ(font->font, ::GetCurrentObject(dc, OBJ_FONT)) << i;
+  }
+  EXPECT_EQ(before, test::LiveGdiObjects());
+  ::SelectObject(dc, kept);
 }
 
 TEST_F(RichEditTest, LayeredWindowRepaintsTypedText) {

@@ -340,9 +340,12 @@ TEST_F(WindowImplBaseTest, MaximiseDropsTheShadowMarginAndRestoreBringsItBack) {
   EXPECT_EQ((ui::Size{3, 3}), root->GetBorderRound());
 }
 
+// Wine sends no WM_DPICHANGED: the test puts the monitor at 144 dpi and
+// sends what Windows sends then.
 TEST_F(WindowImplBaseTest, ADpiChangeSentByHandRescalesTheShadow) {
   ASSERT_NE(nullptr, CreateForm());
   test::ScopedDpiScale at_100(96);
+  test::ScopedMonitorDpi monitor(144);
   RECT suggested = {100, 100, 800, 600};
   ::SendMessageW(form_->GetHWND(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(144, 144),
                  reinterpret_cast<LPARAM>(&suggested));
@@ -351,24 +354,36 @@ TEST_F(WindowImplBaseTest, ADpiChangeSentByHandRescalesTheShadow) {
   EXPECT_EQ(ui::Rect(21, 21, 21, 21), form_->GetShadowBox()->GetLayout()->GetPadding());
 }
 
-// Any process may send WM_DPICHANGED: a DPI of 0, one no display has, or
-// different ones across and down leave the scale and the shadow as they were.
-TEST_F(WindowImplBaseTest, ADpiChangeWithAbsurdValuesChangesNothing) {
+// Any process may send WM_DPICHANGED with any DPI: while the window's
+// monitor stays at 96 dpi, a forged message (a DPI a display has, one no
+// display has, or different ones across and down) leaves the scale, the
+// shadow and the window's size as they were. A real change follows the
+// monitor's DPI, whatever the message says.
+TEST_F(WindowImplBaseTest, AForgedDpiChangeChangesNothing) {
   ASSERT_NE(nullptr, CreateForm());
   test::ScopedDpiScale at_100(96);
+  test::ScopedMonitorDpi monitor(96);
   RECT suggested = {100, 100, 800, 600};
-  const WPARAM absurd[] = {MAKEWPARAM(0, 0), MAKEWPARAM(1, 1), MAKEWPARAM(65535, 65535),
-                           MAKEWPARAM(144, 0), MAKEWPARAM(144, 96), MAKEWPARAM(4000, 4000)};
-  for (WPARAM wparam : absurd) {
+  RECT before = {};
+  ::GetWindowRect(form_->GetHWND(), &before);
+  const WPARAM forged[] = {MAKEWPARAM(144, 144), MAKEWPARAM(120, 120), MAKEWPARAM(192, 192),
+                           MAKEWPARAM(0, 0),     MAKEWPARAM(1, 1),     MAKEWPARAM(65535, 65535),
+                           MAKEWPARAM(144, 0),   MAKEWPARAM(144, 96),  MAKEWPARAM(4000, 4000)};
+  for (WPARAM wparam : forged) {
     ::SendMessageW(form_->GetHWND(), 0x02E0 /* WM_DPICHANGED */, wparam,
                    reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(100, ui::DpiManager::GetInstance()->GetScale()) << wparam;
     EXPECT_EQ(ui::Rect(14, 14, 14, 14), form_->GetShadowCorner()) << wparam;
     EXPECT_EQ(ui::Rect(14, 14, 14, 14), form_->GetShadowBox()->GetLayout()->GetPadding())
         << wparam;
+    RECT now = {};
+    ::GetWindowRect(form_->GetHWND(), &now);
+    EXPECT_EQ(before.right - before.left, now.right - now.left) << wparam;
+    EXPECT_EQ(before.bottom - before.top, now.bottom - now.top) << wparam;
   }
-  // And the scale still follows a real change.
-  ::SendMessageW(form_->GetHWND(), 0x02E0, MAKEWPARAM(120, 120),
+  // The monitor at 120 dpi: the scale follows it, not the message's 192.
+  monitor.Set(120);
+  ::SendMessageW(form_->GetHWND(), 0x02E0, MAKEWPARAM(192, 192),
                  reinterpret_cast<LPARAM>(&suggested));
   EXPECT_EQ(125, ui::DpiManager::GetInstance()->GetScale());
 }

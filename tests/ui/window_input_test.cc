@@ -14,6 +14,7 @@
 #include "gtest/gtest.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/box/box.h"
+#include "ui/core/own_notification.h"
 #include "ui/core/window.h"
 
 namespace {
@@ -422,6 +423,48 @@ TEST_P(WindowNotifyTest, OnlyTheWindowsOwnNotificationIsReadAndReflected) {
   EXPECT_EQ(to_own ? 1 : 0, watch.reflected);
   EXPECT_EQ(to_child ? 1 : 0, child.reflections.load());
   EXPECT_EQ(0, foreign.reflections.load());
+}
+
+// A notification whose header is readable but whose record runs into memory
+// that is not: the window must not take it, or a receiver reading the record
+// its code names faults. The record ends exactly where a page without access
+// begins.
+TEST_F(WindowInputTest, ANotificationIsReadOnlyWhenItsWholeRecordIsReadable) {
+  struct Case {
+    const char* what;
+    UINT code;
+    size_t readable;  // bytes from the header's start to the end of the page
+    bool read;
+  } const cases[] = {
+      {"a plain header", NM_CLICK, sizeof(NMHDR), true},
+      {"a link with only its header readable", EN_LINK, sizeof(NMHDR), false},
+      {"a link one byte short", EN_LINK, sizeof(ENLINK) - 1, false},
+      {"a whole link", EN_LINK, sizeof(ENLINK), true},
+      {"a protected change with only its header", EN_PROTECTED, sizeof(NMHDR), false},
+      {"a whole protected change", EN_PROTECTED, sizeof(ENPROTECTED), true},
+      {"a selection change cut short", EN_SELCHANGE, sizeof(SELCHANGE) - 4, false},
+  };
+  char* pages = static_cast<char*>(
+      ::VirtualAlloc(nullptr, 8192, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(nullptr, pages);
+  DWORD old_protect = 0;
+  ASSERT_TRUE(::VirtualProtect(pages + 4096, 4096, PAGE_NOACCESS, &old_protect));
+  for (const Case& c : cases) {
+    auto* header = reinterpret_cast<NMHDR*>(pages + 4096 - c.readable);
+    header->hwndFrom = window_.GetHWND();
+    header->idFrom = 0;
+    header->code = c.code;
+    const LPARAM lparam = reinterpret_cast<LPARAM>(header);
+    EXPECT_EQ(c.read ? header : nullptr, ui::OwnNotification(window_.GetHWND(), lparam)) << c.what;
+
+    // Through the window: a record cut short reaches no filter either.
+    NotifyWatch watch;
+    window_.AddMessageFilter(&watch);
+    Send(WM_NOTIFY, 0, lparam);
+    window_.RemoveMessageFilter(&watch);
+    EXPECT_EQ(c.read ? 1 : 0, watch.shown) << c.what;
+  }
+  ::VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 INSTANTIATE_TEST_SUITE_P(

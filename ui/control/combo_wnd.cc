@@ -24,20 +24,18 @@ void ForgetSubtree(Window* window, Control* subtree) {
 
 }  // namespace
 
-void CComboWnd::Init(Combo* combo) {
-  combo_ = combo;
-  Window* owner = combo->GetWindow();
-  HWND owner_hwnd = owner->GetHWND();
+Rect CComboWnd::DropRect() const {
+  HWND owner_hwnd = combo_->GetWindow()->GetHWND();
 
   // The combo's place in its window's client area.
-  Rect place = combo->GetPos(true);
-  const Point scroll = combo->GetScrollOffset();
+  Rect place = combo_->GetPos(true);
+  const Point scroll = combo_->GetScrollOffset();
   place.Offset(-scroll.x, -scroll.y);
 
-  const Size drop = combo->GetDropBoxSize();
+  const Size drop = combo_->GetDropBoxSize();
   const int32_t width = drop.width >= 1 ? drop.width : place.Width();
   std::vector<int32_t> heights;
-  ListBox* list = combo->GetListBox();
+  ListBox* list = combo_->GetListBox();
   for (int32_t i = 0; i < list->GetCount(); ++i) {
     Control* element = list->GetItemAt(static_cast<size_t>(i));
     if (element != nullptr && element->IsVisible())
@@ -52,8 +50,13 @@ void CComboWnd::Init(Combo* combo) {
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
   ::GetMonitorInfoW(::MonitorFromWindow(owner_hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const Rect rect =
-      ComboDropRect(on_screen, drop.width, height, monitor.rcWork.bottom, combo->IsPopupTop());
+  return ComboDropRect(on_screen, drop.width, height, monitor.rcWork.bottom, combo_->IsPopupTop());
+}
+
+void CComboWnd::Init(Combo* combo) {
+  combo_ = combo;
+  HWND owner_hwnd = combo->GetWindow()->GetHWND();
+  const Rect rect = DropRect();
 
   // Creation may end in the final message, which deletes this object.
   std::weak_ptr<pbase::WeakFlag> alive = GetWeakFlag();
@@ -72,6 +75,20 @@ void CComboWnd::Init(Combo* combo) {
   ::ShowWindow(hwnd, SW_SHOW);
   if (top != hwnd)
     ::SendMessageW(top, WM_NCACTIVATE, TRUE, 0);
+}
+
+void CComboWnd::PlaceAfterScaleChange(const ScaleChange&, const Rect&, const Rect&) {
+  Window* owner = combo_ != nullptr ? combo_->GetWindow() : nullptr;
+  if (hwnd_ == nullptr || closing_ || owner == nullptr || owner->GetHWND() == nullptr)
+    return;
+  // The combo's window follows the change before its popup (it was made
+  // first), but lays itself out only when it next paints: that paint now,
+  // so the combo stands where the new scale puts it.
+  if (owner->IsLayoutPending())
+    ::SendMessageW(owner->GetHWND(), WM_PAINT, 0, 0);
+  const Rect rect = DropRect();
+  ::SetWindowPos(hwnd_, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CComboWnd::GiveBackList() {

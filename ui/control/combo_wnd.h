@@ -27,9 +27,20 @@ class CComboWnd : public Window {
   // handling has unwound).
   void ReleaseCombo();
 
+ protected:
+  // Below (or above) the combo again, at the new scale, once the combo's
+  // window has laid itself out at it. The list itself follows as this
+  // window's tree (the combo leaves it to the popup while it is open).
+  void PlaceAfterScaleChange(const ScaleChange& change,
+                             const Rect& old_pad,
+                             const Rect& new_pad) override;
+
  private:
   // Once per popup: gives the list back to the combo (no events).
   void GiveBackList();
+  // Where the drop-down goes for the combo as it is laid out now (screen
+  // pixels): its elements' heights up to the drop box's, under the combo.
+  Rect DropRect() const;
 
   Combo* combo_ = nullptr;  // not owned
   bool closing_ = false;

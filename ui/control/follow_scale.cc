@@ -11,6 +11,7 @@
 #include "ui/box/scrollable_box.h"
 #include "ui/box/tile_layout.h"
 #include "ui/control/combo.h"
+#include "ui/control/combo_wnd.h"
 #include "ui/control/control.h"
 #include "ui/control/place_holder.h"
 #include "ui/control/rich_edit.h"
@@ -97,8 +98,10 @@ void Combo::FollowScaleChange(const ScaleChange& change) {
   Box::FollowScaleChange(change);
   drop_box_size_ = change.Pair(drop_box_size_);
   text_padding_ = change.Edges(text_padding_);
-  // The drop-down list is no child of the combo: it lives in the popup.
-  if (list_)
+  // The drop-down list is no child of the combo. While the drop-down is
+  // open the list is in the popup's tree, which follows the change as a
+  // window of its own: taken here too, it would be scaled twice.
+  if (list_ && (popup_ == nullptr || list_->GetWindow() != popup_))
     list_->FollowScaleChange(change);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/control/rich_edit.h"
 #include "ui/control/text_host.h"
 #include "ui/core/event_type.h"
+#include "ui/core/own_notification.h"
 #include "ui/core/string_util.h"
 #include "ui/core/timer_manager.h"
 #include "ui/core/window.h"
@@ -370,6 +371,10 @@ void RichEdit::OnTextNotify(DWORD code, void* data) {
       return;
     }
     case EN_LINK: {
+      // The window reads a link's record only when the whole of it is
+      // readable: the larger of the two records the code may carry.
+      static_assert(sizeof(RichEditLinkNotify) <= NotificationRecordSize(EN_LINK),
+                    "a link's record is read as far as its code says");
       auto* link = static_cast<ENLINK*>(data);
       if (!link || link->msg != WM_LBUTTONUP)
         return;

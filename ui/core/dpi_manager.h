@@ -27,8 +27,8 @@ namespace ui {
 int32_t MulDivRound(int32_t value, int32_t numerator, int32_t denominator);
 
 // The display resolutions a scale is taken from: 50 % to 1000 %. Windows
-// offers 100 % to 500 %; anything outside (a DPI of 0 from a stray or
-// hostile WM_DPICHANGED) would make every length 0 or absurd.
+// offers 100 % to 500 %; anything outside (a DPI of 0 from a query that
+// failed) would make every length 0 or absurd.
 constexpr int32_t kMinDpi = 48;
 constexpr int32_t kMaxDpi = 960;
 inline bool IsPlausibleDpi(int32_t dpi) {

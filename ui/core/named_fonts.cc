@@ -4,10 +4,12 @@
 
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "ui/core/dpi_manager.h"
 #include "ui/core/named_resources.h"
 #include "ui/core/ui_globals.h"
+#include "ui/core/window.h"
 #include "ui/render/gdiplus_font_twin.h"
 
 namespace ui {
@@ -209,13 +211,39 @@ HFONT UiGlobals::AddFont(const std::wstring& id_in,
   return font;
 }
 
+namespace {
+
+// The device contexts that live as long as a window and may hold a named
+// font between two uses: each window's own, which the text hosts hand to
+// the text services to draw and measure with, and the one fonts are made on.
+std::vector<HDC> LongLivedDcs() {
+  std::vector<HDC> dcs;
+  for (Window* window : UiGlobals::GetWindows()) {
+    if (window != nullptr && window->GetPaintDC() != nullptr)
+      dcs.push_back(window->GetPaintDC());
+  }
+  if (Registry().dc != nullptr)
+    dcs.push_back(Registry().dc);
+  return dcs;
+}
+
+}  // namespace
+
 void UiGlobals::RescaleFonts() {
+  const std::vector<HDC> dcs = LongLivedDcs();
   for (auto& named : Registry().fonts) {
     FontEntry* entry = named.second.get();
     std::unique_ptr<FontEntry> fresh =
         MakeFontEntry(entry->face, entry->units, entry->bold, entry->underline, entry->italic);
     if (!fresh)
       continue;  // the old size is better than no text
+    // A font still selected into a DC cannot be deleted (Windows refuses,
+    // Wine waits until it leaves the DC): it would stay for good. Such a DC
+    // takes the same font at the new size in its place.
+    for (HDC dc : dcs) {
+      if (entry->font != nullptr && ::GetCurrentObject(dc, OBJ_FONT) == entry->font)
+        ::SelectObject(dc, fresh->font);
+    }
     // The entry stays where it is (texts hold its id, the render context
     // may hold it); the old fonts go with `fresh`.
     std::swap(entry->font, fresh->font);

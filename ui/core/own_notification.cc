@@ -35,8 +35,10 @@ const NMHDR* OwnNotification(HWND window, LPARAM lparam) {
   if (::InSendMessage())
     return nullptr;
   const auto* header = reinterpret_cast<const NMHDR*>(lparam);
-  // A posted one carries any number at all.
-  if (!IsReadable(header, sizeof(NMHDR)))
+  // A posted one carries any number at all; the header first, then the
+  // record its code makes a receiver read.
+  if (!IsReadable(header, sizeof(NMHDR)) ||
+      !IsReadable(header, NotificationRecordSize(header->code)))
     return nullptr;
   const HWND from = header->hwndFrom;
   if (from != window && !::IsChild(window, from))

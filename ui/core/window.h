@@ -247,8 +247,8 @@ class Window : public virtual pbase::SupportWeakCallback {
 
   // After a change of the process's scale (UiGlobals::ChangeScale): the
   // window's own lengths, its shadow and its tree follow `change`, the
-  // native window takes its new size round the same centre (kept inside its
-  // monitor's work area) and everything is laid out and painted again.
+  // native window takes its new place (PlaceAfterScaleChange) and everything
+  // is laid out and painted again.
   void FollowScaleChange(const ScaleChange& change);
 
   // Layout and painting.
@@ -318,6 +318,15 @@ class Window : public virtual pbase::SupportWeakCallback {
   LRESULT HandlePointerSample(const PointerSample& sample, LPARAM lparam, bool& handled);
 
  protected:
+  // The native window's new size and place after `change`, its shadow
+  // margins having gone from `old_pad` to `new_pad`: by default its new size
+  // round the same centre, kept inside its monitor's work area; nothing
+  // while maximised or minimised. A popup that belongs to a place in another
+  // window puts itself there instead.
+  virtual void PlaceAfterScaleChange(const ScaleChange& change,
+                                     const Rect& old_pad,
+                                     const Rect& new_pad);
+
   static LRESULT CALLBACK OwnClassProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK SuperClassProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 

@@ -415,17 +415,15 @@ LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, bool& handled) {
   return 0;
 }
 
-LRESULT WindowImplBase::OnDpiChanged(UINT, WPARAM wparam, LPARAM, bool& handled) {
+LRESULT WindowImplBase::OnDpiChanged(UINT, WPARAM, LPARAM, bool& handled) {
   handled = false;
-  // Any process may send this message: a DPI no display has, or different
-  // ones across and down, changes nothing.
-  if (!IsPlausibleDpi(LOWORD(wparam)) || LOWORD(wparam) != HIWORD(wparam))
-    return 0;
-  // The new DPI is fitted like the start's, to the work area of the monitor
-  // the window is on now, and every window follows. The suggested rectangle
-  // is not read: it is the system's size for the unfitted scale, and a
-  // pointer from another process.
-  UiGlobals::FitScaleToMonitorOf(GetHWND(), LOWORD(wparam));
+  // Any process may send this message with any DPI: it is only a sign that
+  // the DPI may have changed. The scale comes from the DPI of the monitor
+  // the window is on now, fitted like the start's to its work area, and
+  // every window follows; a forged message changes nothing. The suggested
+  // rectangle is not read either: it is the system's size for the unfitted
+  // scale, and a pointer from another process.
+  UiGlobals::FitScaleToMonitorOf(GetHWND(), 0);
   return 0;
 }
 

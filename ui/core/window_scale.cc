@@ -81,7 +81,17 @@ void Window::FollowScaleChange(const ScaleChange& change) {
     }
   }
 
-  if (hwnd_ && !maximized && !::IsIconic(hwnd_)) {
+  PlaceAfterScaleChange(change, old_pad, new_pad);
+  if (root_) {
+    root_->Relayout();
+    root_->Invalidate();
+  }
+}
+
+void Window::PlaceAfterScaleChange(const ScaleChange& change,
+                                   const Rect& old_pad,
+                                   const Rect& new_pad) {
+  if (hwnd_ && !::IsZoomed(hwnd_) && !::IsIconic(hwnd_)) {
     RECT rect = {};
     ::GetWindowRect(hwnd_, &rect);
     const Size now{rect.right - rect.left, rect.bottom - rect.top};
@@ -95,10 +105,6 @@ void Window::FollowScaleChange(const ScaleChange& change) {
       target = RECT{rect.left, rect.top, rect.left + size.width, rect.top + size.height};
     ::SetWindowPos(hwnd_, nullptr, target.left, target.top, target.right - target.left,
                    target.bottom - target.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  if (root_) {
-    root_->Relayout();
-    root_->Invalidate();
   }
 }
 

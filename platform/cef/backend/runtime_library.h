@@ -41,8 +41,10 @@ enum class RuntimeBinding {
 // Loads the library through the search path, with the system's error boxes
 // off for the load (a damaged image would otherwise stop start-up with a box
 // until someone answers it), and installs its runtime as the backend. Any
-// answer but kBound leaves nothing installed and the library unloaded; the
-// launcher then takes its no-runtime paths.
+// answer but kBound leaves nothing installed and the launcher takes its
+// no-runtime paths. A library whose export never ran (kNotLoaded, kNoExport)
+// is unloaded again; one that refused stays loaded until the process ends,
+// since its code may have started something that still runs.
 RuntimeBinding BindRuntimeLibrary();
 
 // A short English text of `binding` for the start-up trace.

@@ -46,7 +46,7 @@ class LoadedLibrary {
   LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 
   HMODULE get() const { return module_; }
-  // Kept loaded until the process ends, as its runtime must be.
+  // Kept loaded until the process ends.
   void Keep() { module_ = nullptr; }
 
  private:
@@ -68,10 +68,13 @@ RuntimeBinding BindRuntimeLibrary() {
       reinterpret_cast<void*>(::GetProcAddress(library.get(), kRuntimeExportName)));
   if (!runtime_export)
     return RuntimeBinding::kNoExport;
+  // Once its code has run, the library may have left something behind that
+  // runs on (a thread, a hook, a callback handed to the system) even when it
+  // then refuses: unloading it would pull that code from under it.
+  library.Keep();
   Backend* runtime = runtime_export(kPuxCefRuntimeInterface);
   if (!runtime)
     return RuntimeBinding::kRefused;
-  library.Keep();
   SetBackend(runtime);
   return RuntimeBinding::kBound;
 }
