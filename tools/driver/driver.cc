@@ -32,9 +32,9 @@
 // by its window class; without it, the first top-level window that answers:
 //   tvl_driver ui-tree OUT.json [CLASS]  its control tree as JSON
 //   tvl_driver ui-render OUT.png [CLASS] its offscreen render as PNG
-//   tvl_driver ui-shot OUT.png OUT.json [CLASS]  its render, then its tree
-//                                        asked at once after it: the texts
-//                                        and values the picture shows
+//   tvl_driver ui-shot OUT.png OUT.json [CLASS]  its render and its tree
+//                                        of the same moment: the texts and
+//                                        values the picture shows
 //   tvl_driver ui-click NAME [CLASS]     a real click (SendInput: the pointer
 //                                        moved, the left button pressed and
 //                                        released) at the centre of the
@@ -287,8 +287,12 @@ int SeamCommand(const std::wstring& command, int argc, wchar_t** argv) {
   return real_input::ClickControl(window, ToUtf8(argv[2]), command == L"ui-dblclick") ? 0 : 1;
 }
 
-// ui-shot: one process asks for both, so that the tree is the picture's
-// moment and not the seconds a second start of the driver takes later.
+// ui-shot: one process asks for all, so that the tree is the picture's
+// moment and not the seconds a second start of the driver takes later. The
+// window takes its reports between two requests, so the render is taken
+// between two trees until they agree; failing that, the tree asked just
+// before the render is the nearer one (a render takes long, a request's
+// turn-around does not).
 int ShotCommand(int argc, wchar_t** argv) {
   if (argc < 4 || argc > 5)
     return 2;
@@ -297,11 +301,18 @@ int ShotCommand(int argc, wchar_t** argv) {
     fwprintf(stderr, L"tvl_driver: no window answers the UI test seam\n");
     return 1;
   }
+  constexpr int kTries = 8;
+  std::string before;
   std::string png;
-  std::string tree;
-  if (!seam::Ask(window, seam::kPng, &png) || png.empty() || !seam::Ask(window, seam::kTree, &tree))
-    return 1;
-  return WriteWhole(argv[2], png) && WriteWhole(argv[3], tree) ? 0 : 1;
+  for (int i = 0; i < kTries; ++i) {
+    std::string after;
+    if (!seam::Ask(window, seam::kTree, &before) || !seam::Ask(window, seam::kPng, &png) ||
+        png.empty() || !seam::Ask(window, seam::kTree, &after))
+      return 1;
+    if (after == before)
+      break;
+  }
+  return WriteWhole(argv[2], png) && WriteWhole(argv[3], before) ? 0 : 1;
 }
 
 int ClickAtCommand(int argc, wchar_t** argv) {
