@@ -93,10 +93,6 @@ void ResumeTransfers() {
   DownloadManager::GetInstance().Resume();
 }
 
-void AddSpeedSample(double bytes_per_second) {
-  DownloadManager::GetInstance().AddSpeedSample(bytes_per_second);
-}
-
 void SendLauncherEvent(const std::string& print_info,
                        const std::string& speed,
                        const std::string& size,

@@ -77,9 +77,6 @@ void PauseAllTransfers();
 // the resume.
 void ResumeTransfers();
 
-// A speed sample of a file download, for the speed and remaining-time texts.
-void AddSpeedSample(double bytes_per_second);
-
 // Builds the launcher analytics event (UTF-8 texts) and queues it, or sends it
 // at once with `send_now`.
 void SendLauncherEvent(const std::string& print_info,

@@ -141,19 +141,17 @@ def first_start(steps, server, launcher):
     launcher.start()
     tree = launcher.ui.wait(lambda t: kit.selected(t, "tab_assets") == kit.ASSET_CHECK and t,
                             "the check page", proc=launcher.proc)
-    steps.step("checking", "launcher.exe starts and checks its own files: the check page, the "
-               "game button waiting")
-    steps.render()
+    steps.shot("checking", lambda t: f"launcher.exe starts and checks its own files: the "
+               f"check page, the game button {kit.caption(t)}")
     text_id = launcher.ui.wait_at_rest("the first start's check over", proc=launcher.proc)
     server.faults([])
     tree = launcher.ui.tree()
     if text_id != kit.GET_GAME or kit.selected(tree, "tab_assets") != kit.ASSET_INSTALL:
         raise kit.Failure(f"the first start shows {text_id} on page "
                           f"{kit.selected(tree, 'tab_assets')}, not the install page")
-    steps.step("first-start", f"no settings, nothing installed: the install page shows the "
-               f"folder {kit.label(tree, 'text_set_path', 'tab_assets')!r} and the game button "
-               f"DOWNLOAD")
-    steps.render()
+    steps.shot("first-start", lambda t: f"no settings, nothing installed: the install page "
+               f"shows the folder {kit.label(t, 'text_set_path', 'tab_assets')!r} and the game "
+               f"button {kit.caption(t)}")
 
 
 # Points in the folder browser's tree, from its top left corner (rows of 16 pixels: the
@@ -184,9 +182,9 @@ def install_folder_window(steps, launcher):
     if os.path.normcase(proposed.rstrip("\\")) != os.path.normcase(kit.winpath(launcher.game_dir)):
         raise kit.Failure(f"the install-folder window proposes {proposed!r}, not "
                           f"{kit.winpath(launcher.game_dir)!r}")
-    steps.step("install-folder", f"the install-folder window: {proposed}; "
-               f"{kit.label(tree, 'lable_need_space')}; {kit.label(tree, 'lable_free_space')}")
-    steps.render(kit.INSTALL_FOLDER_WINDOW)
+    steps.shot("install-folder", lambda t: f"the install-folder window: "
+               f"{kit.label(t, 'text_set_path')}; {kit.label(t, 'lable_need_space')}; "
+               f"{kit.label(t, 'lable_free_space')}", kit.INSTALL_FOLDER_WINDOW)
     ui.click("btn_change", window=kit.INSTALL_FOLDER_WINDOW)
     # The folder browser is the system's, on a thread of its own: only the screen shows it.
     if launcher.build.drive("wait-dialog", 15000, timeout_s=30) != 0:
@@ -213,9 +211,9 @@ def install_folder_window(steps, launcher):
     # A game folder left there by an earlier run of the demo: the machine starts fresh.
     shutil.rmtree(game_dir, ignore_errors=True)
     launcher.game_dir = game_dir
-    steps.step("folder-picked", f"the install-folder window proposes the game's folder in the "
-               f"picked one: {folder}; {kit.label(tree, 'lable_free_space')}")
-    steps.render(kit.INSTALL_FOLDER_WINDOW)
+    steps.shot("folder-picked", lambda t: f"the install-folder window proposes the game's "
+               f"folder in the picked one: {kit.label(t, 'text_set_path')}; "
+               f"{kit.label(t, 'lable_free_space')}", kit.INSTALL_FOLDER_WINDOW)
 
 
 def install(steps, content, server, launcher):
@@ -234,22 +232,27 @@ def install(steps, content, server, launcher):
         return tree if 15 <= bar.get("value", 0) <= 85 and "%" in kit.label(
             tree, "text_download_info", "tab_assets") else None
 
-    tree = ui.wait(mid_way, "the download page mid-way", proc=launcher.proc)
-    bar = kit.find(tree, "progress", "tab_assets")
-    steps.step("download", f"install started by the install button; the download page at "
-               f"{bar['value']}%: {kit.label(tree, 'text_download_info', 'tab_assets')!r}, "
-               f"{kit.label(tree, 'text_download_speed', 'tab_assets')!r}, "
-               f"{kit.label(tree, 'text_download_time', 'tab_assets')!r}")
-    steps.render()
+    ui.wait(mid_way, "the download page mid-way", proc=launcher.proc)
+
+    def download_page(t):
+        if not mid_way(t):
+            raise kit.Failure("the download page's picture is not mid-way")
+        return (f"install started by the install button; the download page at "
+                f"{kit.find(t, 'progress', 'tab_assets')['value']}%: "
+                f"{kit.label(t, 'text_download_info', 'tab_assets')!r}, "
+                f"{kit.label(t, 'text_download_speed', 'tab_assets')!r}, "
+                f"{kit.label(t, 'text_download_time', 'tab_assets')!r}")
+
+    tree = steps.shot("download", download_page)
 
     ui.click("btn_download_ctrl", "tab_assets", tree=tree)
     tree = ui.wait(lambda t: kit.find(t, "btn_game") and kit.find(t, "btn_game").get(
         "textid") == kit.PAUSED and kit.find(t, "btn_download_ctrl", "tab_assets").get(
         "enabled") and t, "the paused download page", proc=launcher.proc)
-    steps.step("paused", f"its pause button: "
-               f"{kit.label(tree, 'text_download_info', 'tab_assets')!r}, "
-               f"{kit.label(tree, 'text_download_speed', 'tab_assets')!r}, the game button PAUSED")
-    steps.render()
+    steps.shot("paused", lambda t: f"its pause button: "
+               f"{kit.label(t, 'text_download_info', 'tab_assets')!r}, "
+               f"{kit.label(t, 'text_download_speed', 'tab_assets')!r}, the game button "
+               f"{kit.caption(t)}")
     # The rest comes at full speed.
     server.faults([])
     ui.click("btn_download_ctrl", "tab_assets")
@@ -258,10 +261,10 @@ def install(steps, content, server, launcher):
     tree = ui.wait(lambda t: kit.find(t, "text_download_speed", "tab_assets") and kit.label(
         t, "text_download_speed", "tab_assets") and t, "the continued download's speed",
         proc=launcher.proc)
-    steps.step("continued", f"pressed again, the download goes on: "
-               f"{kit.label(tree, 'text_download_info', 'tab_assets')!r}, "
-               f"{kit.label(tree, 'text_download_speed', 'tab_assets')!r}")
-    steps.render()
+    steps.shot("continued", lambda t: f"pressed again, the download goes on: "
+               f"{kit.label(t, 'text_download_info', 'tab_assets')!r}, "
+               f"{kit.label(t, 'text_download_speed', 'tab_assets')!r}, the game button "
+               f"{kit.caption(t)}")
     text_id = ui.wait_at_rest("the install over", timeout_s=120, proc=launcher.proc)
     seconds = time.monotonic() - clicked
     problems = kit.check_installed(
@@ -270,8 +273,8 @@ def install(steps, content, server, launcher):
         raise kit.Failure("after the install: " + "; ".join(problems))
     if text_id != kit.START_GAME:
         raise kit.Failure(f"after the install the game button reads {text_id}, not START")
-    steps.step("installed", f"version {kit.VERSION_1} installed, the game button START")
-    steps.render()
+    steps.shot("installed", lambda t: f"version {kit.VERSION_1} installed, the game button "
+               f"{kit.caption(t)}")
     show_install(content, launcher, server.records(since), seconds,
                  "from the install button to the end of the install, the pause included")
 
@@ -289,8 +292,8 @@ def game_runs(steps, content, launcher, version, text_id, clicked, timeout_s=90)
     window, the launcher hides to the tray; the screen is the step's picture."""
     command_line = launcher.wait_for_game(content.map_md5(version), timeout_s)
     seconds = time.monotonic() - clicked
-    what = {kit.START_GAME: "START", kit.UPDATE_GAME: "UPDATE",
-            kit.CONTINUE_GAME: "CONTINUE"}.get(text_id, "an update that started by itself")
+    what = (f"the game button {launcher.clicked_caption!r} clicked" if text_id
+            else "an update that started by itself")
     steps.step(f"play-{version}", f"{what}: the game runs with version {version} "
                f"({seconds:.2f} s) and shows its window; the launcher hid itself")
     deadline = time.monotonic() + 10
@@ -314,8 +317,8 @@ def close_choice(steps, launcher):
     ui.click("btn_close")
     tree = ui.wait(lambda t: kit.find(t, "btn_ok") and t, "the close choice",
                    kit.OPTIONS_BOX)
-    steps.step("close-choice", "the first close asks: " + kit.label(tree, "content"))
-    steps.render(kit.OPTIONS_BOX)
+    steps.shot("close-choice", lambda t: "the first close asks: " + kit.label(t, "content"),
+               kit.OPTIONS_BOX)
     option = kit.child(tree, "option_vlist", 0)
     if option is None:
         raise kit.Failure("the close choice has no options")
@@ -410,16 +413,14 @@ def pre_download(steps, content, server, launcher):
     launcher.show_from_tray()
     tree = ui.wait(lambda t: kit.selected(t, "tab_predlc") == kit.PRE_OFFERED and t,
                    "the pre-download offer", proc=launcher.proc)
-    steps.step("pre-download-offered", "version 3 offered: the pre-download area shows "
-               + repr(kit.label(tree, "text_info", "tab_predlc")))
-    steps.render()
+    steps.shot("pre-download-offered", lambda t: "version 3 offered: the pre-download area "
+               "shows " + repr(kit.label(t, "text_info", "tab_predlc")))
     ui.click("btn_download_ctrl", "tab_predlc", tree=tree)
     tree = ui.wait(lambda t: kit.find(t, "btn_confirm") and kit.label(t, "text_size_value") and t,
                    "the pre-download confirmation", kit.PRE_DOWNLOAD_WINDOW)
-    steps.step("pre-download-confirm", f"its button asks first: size "
-               f"{kit.label(tree, 'text_size_value')!r}, "
-               f"free {kit.label(tree, 'text_space_value')!r}")
-    steps.render(kit.PRE_DOWNLOAD_WINDOW)
+    steps.shot("pre-download-confirm", lambda t: f"its button asks first: size "
+               f"{kit.label(t, 'text_size_value')!r}, free {kit.label(t, 'text_space_value')!r}",
+               kit.PRE_DOWNLOAD_WINDOW)
     # Sent slowly, so that the area's progress page can be seen.
     server.faults([{"path": "/cdn-pre/*", "regex": r"\.(patch|map)$", "rate": PRE_RATE}])
     clicked = time.monotonic()
@@ -430,19 +431,23 @@ def pre_download(steps, content, server, launcher):
         return (kit.selected(tree, "tab_predlc") == kit.PRE_RUNNING and bar
                 and 5 <= bar.get("value", 0) <= 95 and tree)
 
-    tree = ui.wait(running, "the pre-download mid-way", proc=launcher.proc)
-    steps.step("pre-downloading", f"confirmed: the area shows "
-               f"{kit.label(tree, 'text_title', 'tab_predlc')!r} "
-               f"{kit.label(tree, 'text_info', 'tab_predlc')!r}")
-    steps.render()
+    ui.wait(running, "the pre-download mid-way", proc=launcher.proc)
+
+    def pre_downloading(t):
+        if not running(t):
+            raise kit.Failure("the pre-download's picture is not mid-way")
+        return (f"confirmed: the area at {kit.find(t, 'progress', 'tab_predlc')['value']}% "
+                f"shows {kit.label(t, 'text_title', 'tab_predlc')!r} "
+                f"{kit.label(t, 'text_info', 'tab_predlc')!r}")
+
+    steps.shot("pre-downloading", pre_downloading)
     tree = ui.wait(lambda t: pre_download_done(launcher, version)
                    and kit.selected(t, "tab_predlc") == kit.PRE_FINISHED and t,
                    "the finished pre-download", proc=launcher.proc)
     seconds = time.monotonic() - clicked
     server.faults([])
-    steps.step("pre-download-finished", f"pre-downloaded in {seconds:.2f} s; the "
-               f"area shows {kit.label(tree, 'text_info', 'tab_predlc')!r}")
-    steps.render()
+    steps.shot("pre-download-finished", lambda t: f"pre-downloaded in {seconds:.2f} s; the "
+               f"area shows {kit.label(t, 'text_info', 'tab_predlc')!r}")
     records = server.records(since)
     if not any("pre_download" in r["path"] for r in records):
         raise kit.Failure("the launcher never asked the directory service for the pre-download")
@@ -536,10 +541,9 @@ def self_update(steps, build, content, server, launcher):
     ui.tray_double_click()
     tree = ui.wait(lambda t: kit.find(t, "btn_yes") and t, "the launcher update notice",
                    kit.MESSAGE_BOX, proc=launcher.proc)
-    steps.step("self-update-notice", f"the server offers launcher.exe {new_md5} (running: "
-               f"{old_md5}), update forced; the window shown from the tray tells: "
-               f"{kit.label(tree, 'content')!r}")
-    steps.render(kit.MESSAGE_BOX)
+    steps.shot("self-update-notice", lambda t: f"the server offers launcher.exe {new_md5} "
+               f"(running: {old_md5}), update forced; the window shown from the tray tells: "
+               f"{kit.label(t, 'content')!r}", kit.MESSAGE_BOX)
     ui.click("btn_yes", window=kit.MESSAGE_BOX, tree=tree)
     deadline = time.monotonic() + 60
     seen_copy = None
@@ -601,9 +605,9 @@ def self_update(steps, build, content, server, launcher):
     if kit.NEW_LAUNCHER_VERSION not in shown:
         raise kit.Failure(f"the settings window shows the launcher's version as {shown!r}, "
                           f"not {kit.NEW_LAUNCHER_VERSION}")
-    steps.step("launcher-version", f"the settings window's version page of the restarted "
-               f"launcher: {shown!r}")
-    steps.render(demo_settings.SETTINGS_WINDOW)
+    steps.shot("launcher-version", lambda t: f"the settings window's version page of the "
+               f"restarted launcher: {kit.label(t, 'label_launcher_version')!r}",
+               demo_settings.SETTINGS_WINDOW)
     ui.click("btn_cancel", window=demo_settings.SETTINGS_WINDOW)
 
 
@@ -622,10 +626,13 @@ def tray_and_exit(steps, build, launcher):
     time.sleep(0.5)  # the menu's first paint
     steps.step("tray-menu", "the tray icon's right click opens its menu")
     steps.screen()
+    # The restarted launcher is not this script's child: its process is looked for by name, in
+    # the demo's own prefix; it must be found there while it runs.
+    if not kit.running_programs("launcher.exe"):
+        raise kit.Failure("no launcher.exe found running in the demo's prefix before its Exit")
     ui.choose_in_menu(kit.TRAY_EXIT)
     if build.drive("wait-gone", 10000) != 0:
         raise kit.Failure("the main window did not close after the tray menu's Exit")
-    # The restarted launcher is not this script's child: its process is looked for by name.
     deadline = time.monotonic() + 30
     while kit.running_programs("launcher.exe"):
         if time.monotonic() > deadline:

@@ -179,6 +179,14 @@ def label(tree, name, within=None):
     return (node.get("text") or "") if node else ""
 
 
+def caption(tree, name="btn_game"):
+    """A shown button's caption as the player reads it, with whether it takes clicks."""
+    node = find(tree, name)
+    if not node:
+        return "(not shown)"
+    return repr(node.get("text") or "") + ("" if node.get("enabled") else " (disabled)")
+
+
 def child(tree, box_name, index):
     """The `index`th child of the shown box named `box_name`, or None."""
     box = find(tree, box_name)
@@ -267,6 +275,22 @@ class Ui:
         if self.build.drive("ui-render", winpath(path), window, timeout_s=30) != 0:
             raise Failure(f"no render of {window} for {path}")
 
+    def shot(self, path, window=MAIN_WINDOW):
+        """Saves the window's offscreen render as a PNG and returns its control tree of the same
+        moment, both asked by one driver (tvl_driver ui-shot): the captions and figures the
+        picture shows, not those of a look seconds later."""
+        tree_path = self.tree_path + ".shot"
+        if os.path.exists(tree_path):
+            os.remove(tree_path)
+        if self.build.drive("ui-shot", winpath(path), winpath(tree_path), window,
+                            timeout_s=30) != 0:
+            raise Failure(f"no render of {window} for {path}")
+        try:
+            with open(tree_path, encoding="utf-8") as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            raise Failure(f"no control tree of {window} with {path}")
+
     def shown(self):
         """The main window is shown (not hidden to the tray)."""
         return self.build.drive("shown", timeout_s=30) == 0
@@ -354,6 +378,20 @@ class Steps:
         self.ui.render(path, window)
         print(f"  saved {os.path.relpath(path, os.path.dirname(self.folder))}", flush=True)
         return path
+
+    def shot(self, name, describe, window=MAIN_WINDOW):
+        """A step whose line is made from its picture: the window's render and the control
+        tree of the same moment (Ui.shot); describe(tree) gives the line, or raises Failure when
+        the picture shows what the step must not. Returns the tree."""
+        self.finish()
+        self.number += 1
+        self.name = name
+        self.saved = False
+        path = self._path()
+        tree = self.ui.shot(path, window)
+        print(f"step {self.number:02d} {name}: {describe(tree)}", flush=True)
+        print(f"  saved {os.path.relpath(path, os.path.dirname(self.folder))}", flush=True)
+        return tree
 
     def screen(self):
         path = self._path()
@@ -673,6 +711,7 @@ class Launcher:
         (the button reads CONTINUE or UPDATE for a moment) takes no click. Returns (the button's
         text id when clicked or None, the time of the click or of the first look)."""
         self.game_log.clear()
+        self.clicked_caption = ""
         if not self.ui.shown():
             self.show_from_tray(timeout_s)
         since = self.server.last_seq()
@@ -699,6 +738,8 @@ class Launcher:
                 if expect and enabled not in expect:
                     raise Failure(f"the game button reads {enabled}, not {' or '.join(expect)}")
                 text_id, clicked = enabled, time.monotonic()
+                # What the player read on it, for the step's line.
+                self.clicked_caption = (find(tree, "btn_game") or {}).get("text", "")
                 self.ui.click("btn_game", tree=tree)
                 # The log is quicker to read than the window: look there first for a while.
                 while time.monotonic() < clicked + 3:
@@ -849,9 +890,11 @@ class NoticeConfirmer:
 NEW_LAUNCHER_VERSION = "1.0.1"
 
 
-def running_programs(name):
-    """Process ids of the Windows programs running from an executable called `name` (any case),
-    read from the host's process table."""
+def running_programs(name, prefix=None):
+    """Process ids of the Windows programs running from an executable called `name` (any case)
+    in the Wine prefix `prefix` (by default this session's), read from the host's process
+    table: a launcher.exe of another prefix on the same machine is none of the demo's."""
+    prefix = os.path.realpath(prefix or os.environ["WINEPREFIX"])
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -859,10 +902,17 @@ def running_programs(name):
         try:
             with open(f"/proc/{entry}/cmdline", "rb") as f:
                 first = f.read().split(b"\0", 1)[0].decode(errors="replace")
+            if first.replace("\\", "/").rsplit("/", 1)[-1].lower() != name.lower():
+                continue
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                environment = f.read().split(b"\0")
         except OSError:
             continue
-        if first.replace("\\", "/").rsplit("/", 1)[-1].lower() == name.lower():
-            found.append(int(entry))
+        for variable in environment:
+            if variable.startswith(b"WINEPREFIX="):
+                if os.path.realpath(variable[11:].decode(errors="replace")) == prefix:
+                    found.append(int(entry))
+                break
     return found
 
 

@@ -78,26 +78,55 @@ def download_speed(build):
     return value(build, "text_download_speed", "text", kit.MAIN_WINDOW)
 
 
-def measure_rate(build, percents, timeout_s=90):
-    """Bytes per second of the running update, from the time its progress bar takes for
-    `percents` whole percent steps (timed from one step to another, so the polling's own
-    pace matters little)."""
-    def read():
-        text = value(build, "progress", "value", kit.MAIN_WINDOW)
-        return int(text) if text and text.isdigit() else None
+UNITS = {"G": 1 << 30, "M": 1 << 20, "KB": 1 << 10}
+PERCENT = re.compile(r"([0-9]+\.[0-9]+)\s*%|%\s*([0-9]+\.[0-9]+)")
+TOTAL = re.compile(r"/\s*([0-9.]+)\s*(G|M|KB)\s*\)")
+# How far the speed shown may be from the rate the sizes shown give.
+SPEED_TOLERANCE = 0.2
 
+
+def progress_of(tree):
+    """The download page's percentage and total in bytes, read off its sizes text
+    ("12.34% (3.81M/30.88M)"), or None."""
+    text = kit.label(tree, "text_download_info")
+    percent, total = PERCENT.search(text), TOTAL.search(text)
+    if not percent or not total:
+        return None
+    return (float(percent.group(1) or percent.group(2)),
+            float(total.group(1)) * UNITS[total.group(2)])
+
+
+def measure_speed(ui, seconds=8.0, timeout_s=90):
+    """Bytes per second of the running download, read off the sizes the download page shows:
+    from one change of its text to the first change at least `seconds` later. The page changes
+    it once a second, with the speed, so the polling's pace matters little."""
     deadline = time.monotonic() + timeout_s
-    first = read()
-    while read() == first:
+    last = start = None
+    while True:
         if time.monotonic() > deadline:
-            raise kit.Failure(f"the update's progress did not move from {first} %")
-    started, at = time.monotonic(), read()
-    now = at
-    while now is None or now < at + percents:
-        if time.monotonic() > deadline:
-            raise kit.Failure("the update's progress stopped moving")
-        now = read()
-    return (now - at) / 100.0 * STREAM_SIZE / (time.monotonic() - started)
+            raise kit.Failure("the download page's sizes stopped moving")
+        tree = ui.tree()
+        reading = progress_of(tree) if tree else None
+        now = time.monotonic()
+        if reading is None:
+            continue
+        if last is not None and reading != last:
+            if start is None:
+                start = (now, reading)
+            elif now >= start[0] + seconds:
+                return ((reading[0] - start[1][0]) / 100.0 * reading[1] / (now - start[0]))
+        last = reading
+
+
+def speed_beside(tree, measured):
+    """The speed the picture's page shows beside the measured one; a Failure when they differ
+    by more than SPEED_TOLERANCE."""
+    text = kit.label(tree, "text_download_speed")
+    shown = speed_of(text)
+    if shown is None or abs(shown - measured) > SPEED_TOLERANCE * measured:
+        raise kit.Failure(f"the speed shown {text!r} is not the {measured:,.0f} bytes/s the "
+                          f"sizes shown give")
+    return f"speed shown {text!r} ({shown:,.0f} bytes/s), {measured:,.0f} bytes/s by the sizes shown"
 
 
 def open_settings(ui):
@@ -200,9 +229,20 @@ def choose(build, ui, language, start_with_windows, limit):
     """In the open settings window: the language by its row, the start-with-Windows box
     clicked when it is not as wanted, and the limit typed in (or "no limit" chosen)."""
     choose_language(build, ui, language)
-    if value(build, "checkbox_start", "selected", SETTINGS_WINDOW) != \
-            ("true" if start_with_windows else "false"):
+    set_start_with_windows(build, ui, start_with_windows)
+    choose_limit(build, ui, limit)
+
+
+def set_start_with_windows(build, ui, on):
+    if value(build, "checkbox_start", "selected", SETTINGS_WINDOW) != ("true" if on else "false"):
         ui.click("checkbox_start", window=SETTINGS_WINDOW)
+        ui.wait(lambda t: kit.find(t, "checkbox_start") and
+                bool(kit.find(t, "checkbox_start").get("selected")) == on and t,
+                "start with Windows " + ("ticked" if on else "cleared"), window=SETTINGS_WINDOW)
+
+
+def choose_limit(build, ui, limit):
+    """The limit typed in, or "no limit" chosen."""
     if limit:
         scroll_into_view(build, ui, "text_speed")
         ui.click("option_limit_speed", window=SETTINGS_WINDOW)
@@ -229,21 +269,33 @@ def update_with_settings(steps, build, launcher):
         if time.monotonic() > deadline:
             raise kit.Failure(f"the update to {kit.VERSION_2} never showed a speed")
         time.sleep(0.5)
-    before = measure_rate(build, 4)
-    tree = ui.tree()
-    steps.step("update-running",
-               f"the game button's update to {kit.VERSION_2} fetches {STREAM_FILE} "
-               f"({kit.human(STREAM_SIZE)}, served at {SERVED_RATE:,} bytes/s): {before:,.0f} "
-               f"bytes/s by its progress bar, speed text "
-               f"{kit.label(tree, 'text_download_speed')!r}")
-    steps.render()
+    before = measure_speed(ui)
+    started = (f"the game button {launcher.clicked_caption!r} updates" if text_id
+               else "an update that started by itself goes")
+    steps.shot("update-running", lambda t:
+               f"{started} to {kit.VERSION_2}, "
+               f"fetching {STREAM_FILE} ({kit.human(STREAM_SIZE)}, served at {SERVED_RATE:,} "
+               f"bytes/s): {speed_beside(t, before)}")
 
     # German, start with Windows and the limit, confirmed.
     open_settings(ui)
-    choose(build, ui, GERMAN, True, LIMIT_KB)
-    steps.step("settings-chosen", f"the settings button, while the update runs: {GERMAN}, "
-               f"start with Windows and {LIMIT_KB} KB/s typed in")
-    steps.render(SETTINGS_WINDOW)
+    choose_language(build, ui, GERMAN)
+    set_start_with_windows(build, ui, True)
+    scroll_into_view(build, ui, "combo_set_language")
+
+    def language_chosen(t):
+        if not (kit.find(t, "checkbox_start") or {}).get("selected"):
+            raise kit.Failure("start with Windows is not ticked in the picture")
+        return (f"the settings button, while the update runs: the language list reads "
+                f"{kit.label(t, 'combo_set_language') or GERMAN!r}, start with Windows ticked; "
+                f"the window keeps its texts in English until it is confirmed")
+
+    steps.shot("settings-language", language_chosen, SETTINGS_WINDOW)
+    choose_limit(build, ui, LIMIT_KB)
+    steps.shot("settings-limit", lambda t: f"further down: "
+               f"{kit.label(t, 'option_limit_speed') or 'the limit'!r} chosen, "
+               f"{(kit.find(t, 'text_speed') or {}).get('text')!r} KB/s typed in, still in English",
+               SETTINGS_WINDOW)
     ui.click("btn_confirm", window=SETTINGS_WINDOW)
     shown = wait_saved(launcher, lambda saved: saved.get("languageType") == GERMAN_INDEX
                        and saved.get("automaticStart") and saved.get("downloadLimit")
@@ -256,17 +308,16 @@ def update_with_settings(steps, build, launcher):
 
     # The same transfer, at the new limit.
     time.sleep(2.0)  # what the sockets held already
-    limited = measure_rate(build, 3)
+    limited = measure_speed(ui)
     # The bar moves when the launcher reports progress, so the timing is a little coarse. On a
     # busy machine the transfer runs below the served rate before the limit too, so the slowing
     # is measured against what it really ran at.
     if limited > PER_TRANSFER * 1.35 or limited > before * 0.8:
         raise kit.Failure(f"the running transfer did not slow to the limit: {limited:,.0f} "
                           f"bytes/s after {before:,.0f}")
-    steps.step("settings-limited", f"confirmed: the main window in German, the running "
-               f"transfer at {limited:,.0f} bytes/s by its progress bar (the limit gives one "
-               f"transfer {PER_TRANSFER:,} bytes/s; {before:,.0f} before)")
-    steps.render()
+    steps.shot("settings-limited", lambda t: f"confirmed: the main window in German, the "
+               f"running transfer slowed (the limit gives one transfer {PER_TRANSFER:,} "
+               f"bytes/s; {before:,.0f} before): {speed_beside(t, limited)}")
 
     # Each page in German.
     open_settings(ui)
@@ -276,9 +327,16 @@ def update_with_settings(steps, build, launcher):
     choose(build, ui, ENGLISH, False, None)
     # The picture shows the language row and the box below it; the limit's row is told.
     scroll_into_view(build, ui, "combo_set_language")
-    steps.step("settings-back", "the player puts the settings back: English, no start with "
-               "Windows, no limit")
-    steps.render(SETTINGS_WINDOW)
+
+    def put_back(t):
+        if (kit.find(t, "checkbox_start") or {}).get("selected"):
+            raise kit.Failure("start with Windows is still ticked in the picture")
+        return (f"the player puts the settings back: the language list reads "
+                f"{kit.label(t, 'combo_set_language') or ENGLISH!r}, start with Windows not "
+                f"ticked (and, further down, out of the picture, no limit chosen); the window "
+                f"still in German until confirmed")
+
+    steps.shot("settings-back", put_back, SETTINGS_WINDOW)
     ui.click("btn_confirm", window=SETTINGS_WINDOW)
     shown = wait_saved(launcher, lambda saved: saved.get("languageType") != GERMAN_INDEX
                        and not saved.get("automaticStart") and not saved.get("downloadLimit"),
@@ -287,13 +345,11 @@ def update_with_settings(steps, build, launcher):
         raise kit.Failure("the Run value is still there after start with Windows was cleared")
     print(f"  confirmed; save/EnvConfig.json: {shown}; no Run value")
     time.sleep(2.0)
-    again = measure_rate(build, 3)
+    again = measure_speed(ui)
     if again < limited * 1.25:
         raise kit.Failure(f"the transfer stayed limited: {again:,.0f} bytes/s after "
                           f"{limited:,.0f}")
-    tree = ui.tree()
-    steps.step("english-again", f"the main window in English again, the update running at "
-               f"{again:,.0f} bytes/s with no limit: "
-               f"{kit.label(tree, 'text_download_info')!r}")
-    steps.render()
+    steps.shot("english-again", lambda t: f"the main window in English again, the update "
+               f"running with no limit: {kit.label(t, 'text_download_info')!r}; "
+               f"{again:,.0f} bytes/s by the sizes shown")
     return text_id, clicked

@@ -49,7 +49,6 @@ TEST_F(RoutingTest, RepliesForAnotherTypeAreDropped) {
   ForwardDownloadDone(StateType::DownloadFiles, 0, "late.bin", "");
   ForwardRequestDone(StateType::RequestRemote, 0, "u", "x", 1, "");
   ForwardProbeDone(StateType::DownloadFiles, 0, "u", true, "");
-  ForwardProgress(StateType::DownloadFiles, 1000.0);
   EXPECT_TRUE(journal_.lines().empty());
 }
 
@@ -58,7 +57,6 @@ TEST_F(RoutingTest, WithoutCurrentStateEveryReplyIsDropped) {
   ForwardDownloadDone(StateType::DownloadFiles, 0, "a", "");
   ForwardRequestDone(StateType::Prepare, 0, "u", body, 2, "");
   ForwardProbeDone(StateType::DownloadFiles, 0, "u", false, "");
-  ForwardProgress(StateType::DownloadFiles, 1.0);
   EXPECT_TRUE(journal_.lines().empty());
 }
 

@@ -176,7 +176,7 @@ TEST_F(SettingPipelineTest, ConfirmedLimitReachesTheTransferAlreadyRunning) {
   ASSERT_TRUE(threads_->RunOn(1, [&] {
     manager().CancelAll(0);
     manager().SetActiveUrls({server_->base() + "/cdn/"});
-    manager().DownloadFile("big.bin", local, Md5Of(bytes), kFileSize, &RecordFileDone, nullptr, 1);
+    manager().DownloadFile("big.bin", local, Md5Of(bytes), kFileSize, &RecordFileDone, 1);
   }));
   // Under way: bytes have arrived at the old limit.
   ASSERT_TRUE(WaitUntil([&] {

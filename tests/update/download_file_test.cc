@@ -31,7 +31,7 @@ TEST_F(DownloadFileTest, FileOneByteOverASegmentIsFetchedAsTwoRanges) {
   manager_->SetActiveUrls({Url("/cdn/")});
   std::string local = Local("game\\data\\big.bin");
 
-  manager_->DownloadFile("big.bin", local, Md5Of(bytes), size, &RecordFileDone, nullptr, 7);
+  manager_->DownloadFile("big.bin", local, Md5Of(bytes), size, &RecordFileDone, 7);
   ASSERT_TRUE(PumpUntilFileResults(1));
 
   ASSERT_EQ(1u, FileResults().size());
@@ -55,10 +55,10 @@ TEST_F(DownloadFileTest, FilesNeedingNoTransferAnswerAtOnce) {
   std::string empty = Local("sub\\empty.bin");
 
   manager_->SetActiveUrls({});
-  manager_->DownloadFile("a.bin", Local("a.bin"), Md5Of(bytes), 5000, &RecordFileDone, nullptr, 1);
+  manager_->DownloadFile("a.bin", Local("a.bin"), Md5Of(bytes), 5000, &RecordFileDone, 1);
   manager_->SetActiveUrls({Url("/cdn/")});
-  manager_->DownloadFile("empty.bin", empty, "", 0, &RecordFileDone, nullptr, 2);
-  manager_->DownloadFile("present.bin", present, Md5Of(bytes), 5000, &RecordFileDone, nullptr, 3);
+  manager_->DownloadFile("empty.bin", empty, "", 0, &RecordFileDone, 2);
+  manager_->DownloadFile("present.bin", present, Md5Of(bytes), 5000, &RecordFileDone, 3);
 
   ASSERT_EQ(3u, FileResults().size());
   EXPECT_EQ(-1, FileResults()[0].code);
@@ -85,8 +85,8 @@ TEST_F(DownloadFileTest, FreshDownloadDropsStaleTrailingBytes) {
   dir_.WriteFile(L"with.bin", std::string(150000, 'x'));
   dir_.WriteFile(L"without.bin", std::string(150000, 'x'));
 
-  manager_->DownloadFile("f.bin", with_md5, Md5Of(bytes), 70000, &RecordFileDone, nullptr, 1);
-  manager_->DownloadFile("f.bin", without_md5, "", 70000, &RecordFileDone, nullptr, 2);
+  manager_->DownloadFile("f.bin", with_md5, Md5Of(bytes), 70000, &RecordFileDone, 1);
+  manager_->DownloadFile("f.bin", without_md5, "", 70000, &RecordFileDone, 2);
   ASSERT_TRUE(PumpUntilFileResults(2));
 
   for (const FileResult& result : FileResults())
@@ -103,7 +103,7 @@ TEST_F(DownloadFileTest, QueuedFileKeepsItsBaseUrls) {
   StartServer();
   InitManager();
   manager_->SetActiveUrls({Url("/cdn/")});
-  manager_->DownloadFile("f.bin", Local("f.bin"), Md5Of(bytes), 40000, &RecordFileDone, nullptr, 1);
+  manager_->DownloadFile("f.bin", Local("f.bin"), Md5Of(bytes), 40000, &RecordFileDone, 1);
   manager_->SetActiveUrls({Url("/gate/")});
   ASSERT_TRUE(PumpUntilFileResults(1));
 
@@ -172,7 +172,7 @@ TEST_P(DownloadFaultTest, RetriesThenEndsCorrectOrFailsCleanly) {
     dir_.WriteFile(L"f.bin.cfg", BuildResumeText(Md5Of(bytes), {rest}));
   }
 
-  manager_->DownloadFile("f.bin", local, Md5Of(bytes), size, &RecordFileDone, nullptr, 9);
+  manager_->DownloadFile("f.bin", local, Md5Of(bytes), size, &RecordFileDone, 9);
   ASSERT_TRUE(PumpUntilFileResults(1));
 
   ASSERT_EQ(1u, FileResults().size());
@@ -225,8 +225,7 @@ TEST_F(DownloadFileTest, TraceLogStartsEmptyAndRecordsTheFinalFailure) {
   InitManager();
   EXPECT_EQ("", ReadLocal(Local("dltrace.log")));
   manager_->SetActiveUrls({Url("/cdn/")});
-  manager_->DownloadFile("f.bin", Local("f.bin"), std::string(32, 'a'), 10, &RecordFileDone,
-                         nullptr, 1);
+  manager_->DownloadFile("f.bin", Local("f.bin"), std::string(32, 'a'), 10, &RecordFileDone, 1);
   ASSERT_TRUE(PumpUntilFileResults(1));
   EXPECT_EQ(-3, FileResults()[0].code);
   EXPECT_EQ("f.bin:0,404\n", ReadLocal(Local("dltrace.log")));
@@ -265,8 +264,7 @@ TEST_F(DownloadFileTest, FileThatFailsForGoodLeavesItsPartialFileFree) {
   manager_->SetActiveUrls({Url("/cdn/")});
   g_failed_file = Local("f.bin");
   g_failed_file_was_free = false;
-  manager_->DownloadFile("f.bin", g_failed_file, Md5Of(bytes), size, &CheckFileFreeOnFailure,
-                         nullptr, 1);
+  manager_->DownloadFile("f.bin", g_failed_file, Md5Of(bytes), size, &CheckFileFreeOnFailure, 1);
   ASSERT_TRUE(PumpUntilFileResults(1));
   EXPECT_EQ(-3, FileResults()[0].code) << FileResults()[0].message;
   EXPECT_TRUE(g_failed_file_was_free);
@@ -284,7 +282,7 @@ TEST_F(DownloadFileTest, StalledTransferIsEndedAndTriedAgain) {
   tuning.lowSpeedTime = 1;  // the answer held back for four seconds is a stall
   InitManager(tuning);
   manager_->SetActiveUrls({Url("/cdn/")});
-  manager_->DownloadFile("f.bin", Local("f.bin"), Md5Of(bytes), 30000, &RecordFileDone, nullptr, 1);
+  manager_->DownloadFile("f.bin", Local("f.bin"), Md5Of(bytes), 30000, &RecordFileDone, 1);
   ASSERT_TRUE(PumpUntilFileResults(1));
   EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
   EXPECT_EQ(2, server_->Stats()["requests"]["content"].asInt());
@@ -305,7 +303,7 @@ TEST_F(DownloadFileTest, FailedWriteEndsTheTransferAndTheRetryStartsWhereTheFile
   manager_->SetActiveUrls({Url("/cdn/")});
   std::string local = Local("f.bin");
 
-  manager_->DownloadFile("f.bin", local, Md5Of(bytes), size, &RecordFileDone, nullptr, 1);
+  manager_->DownloadFile("f.bin", local, Md5Of(bytes), size, &RecordFileDone, 1);
   ASSERT_TRUE(PumpUntilFileResults(1));
 
   EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
@@ -340,8 +338,7 @@ TEST_F(DownloadFileTest, TransfersRunInBatchesOfFive) {
   ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/f0.bin", "delay_ms": 600}])"));
   for (int i = 0; i < 7; ++i) {
     std::string name = "f" + std::to_string(i) + ".bin";
-    manager_->DownloadFile(name, Local(name), Md5Of(contents[i]), 200000, &RecordFileDone, nullptr,
-                           i);
+    manager_->DownloadFile(name, Local(name), Md5Of(contents[i]), 200000, &RecordFileDone, i);
   }
   ASSERT_TRUE(PumpUntilFileResults(7));
   for (const FileResult& result : FileResults())
@@ -398,7 +395,7 @@ TEST_F(DownloadFileTest, EveryFileIsCheckedBeforeItIsReportedDone) {
     g_done_locals.push_back(Local("f" + std::to_string(i) + ".bin"));
   for (int i = 0; i < kFiles; ++i) {
     manager_->DownloadFile("f" + std::to_string(i) + ".bin", g_done_locals[i], Md5Of(contents[i]),
-                           300000, &RecordFileDoneWithContent, nullptr, i);
+                           300000, &RecordFileDoneWithContent, i);
   }
   ASSERT_TRUE(PumpUntilFileResults(kFiles));
   ASSERT_EQ(static_cast<size_t>(kFiles), FileResults().size());
@@ -476,7 +473,7 @@ TEST_P(DownloadResumeTest, DownloadUsesOrReplacesTheResumeFile) {
   dir_.WriteFile(L"f.bin.cfg", text);
   dir_.WriteFile(L"f.bin.cfg.tvl-tmp", "{\"infoList\":[{\"index\":0,\"beg");
 
-  manager_->DownloadFile("f.bin", local, md5, size, &RecordFileDone, nullptr, 1);
+  manager_->DownloadFile("f.bin", local, md5, size, &RecordFileDone, 1);
   manager_->WaitForResumeFiles();
   std::vector<DownloadSegment> queued;
   ASSERT_EQ(ResumeParse::kUsable, ParseResumeText(ReadLocal(local + ".cfg"), md5, size, &queued));
@@ -525,7 +522,7 @@ TEST_F(DownloadFileTest, ResumeSkipsCompleteSegments) {
   EXPECT_FALSE(manager_->HasResumeFile(local, "0123456789abcdef0123456789abcdef"));
   EXPECT_TRUE(LocalExists(local + ".cfg"));
 
-  manager_->DownloadFile("big.bin", local, md5, size, &RecordFileDone, nullptr, 1);
+  manager_->DownloadFile("big.bin", local, md5, size, &RecordFileDone, 1);
   EXPECT_EQ(kSegmentBytes, manager_->doneBytes());
   ASSERT_TRUE(PumpUntilFileResults(1));
   EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
@@ -548,7 +545,7 @@ TEST_F(DownloadFileTest, ResumeFileRecordsProgressWhileDownloading) {
   InitManager();
   manager_->SetActiveUrls({Url("/cdn/")});
   std::string local = Local("f.bin");
-  manager_->DownloadFile("f.bin", local, md5, size, &RecordFileDone, nullptr, 1);
+  manager_->DownloadFile("f.bin", local, md5, size, &RecordFileDone, 1);
   manager_->WaitForResumeFiles();
   EXPECT_EQ(
       "{\n\t\"infoList\" : \n\t[\n\t\t{\n\t\t\t\"begin\" : 0,\n\t\t\t\"end\" : 2999999,"
@@ -590,7 +587,7 @@ TEST_F(DownloadFileTest, ChildDownloadUntilKilled) {
     GTEST_SKIP() << "runs only as a child process";
   InitManager();
   manager_->SetActiveUrls({url});
-  manager_->DownloadFile(name, local, md5, atoi(size.c_str()), &RecordFileDone, nullptr, 1);
+  manager_->DownloadFile(name, local, md5, atoi(size.c_str()), &RecordFileDone, 1);
   PumpUntilFileResults(1, 120000);
 }
 
@@ -653,7 +650,7 @@ TEST_P(KilledDownload, KilledDownloadResumesFromRecordedOffsets) {
 
   InitManager();
   manager_->SetActiveUrls({Url("/cdn/")});
-  manager_->DownloadFile(GetParam().remote, local, md5, size, &RecordFileDone, nullptr, 1);
+  manager_->DownloadFile(GetParam().remote, local, md5, size, &RecordFileDone, 1);
   ASSERT_TRUE(PumpUntilFileResults(1));
   EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
   EXPECT_TRUE(ReadLocal(local) == bytes);

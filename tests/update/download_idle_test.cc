@@ -52,7 +52,7 @@ class DownloadIdle : public test::DownloadTest {
   static std::string Name(int i) { return "f" + std::to_string(i) + ".bin"; }
   void Queue(int i) {
     manager_->DownloadFile(Name(i), Local(Name(i)), Md5Of(bytes_[i]),
-                           static_cast<int32_t>(bytes_[i].size()), &RecordFileDone, nullptr, i);
+                           static_cast<int32_t>(bytes_[i].size()), &RecordFileDone, i);
   }
 
   std::string bytes_[3];

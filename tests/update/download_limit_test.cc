@@ -9,17 +9,8 @@
 namespace test {
 namespace {
 
-DownloadManager* g_sampled_manager = nullptr;
-
-void FeedSpeedSample(int32_t, double bytes_per_second) {
-  if (g_sampled_manager)
-    g_sampled_manager->AddSpeedSample(bytes_per_second);
-}
-
 class DownloadLimitTest : public DownloadTest {
  protected:
-  ~DownloadLimitTest() override { g_sampled_manager = nullptr; }
-
   void SetLimit(bool on, int32_t kilobytes_per_second) {
     SpeedLimitSettings limits;
     limits.downloadLimit = on;
@@ -49,9 +40,9 @@ TEST_F(DownloadLimitTest, ServerSeesThePerConnectionRate) {
   manager_->CancelAll(0);
   manager_->SetActiveUrls({Url("/cdn/")});
   manager_->DownloadFile("small.bin", Local("small.bin"), Md5Of(small_bytes), small_size,
-                         &RecordFileDone, nullptr, 1);
+                         &RecordFileDone, 1);
   manager_->DownloadFile("large.bin", Local("large.bin"), Md5Of(large_bytes), large_size,
-                         &RecordFileDone, nullptr, 2);
+                         &RecordFileDone, 2);
   ASSERT_TRUE(PumpUntilFileResults(2));
   for (const FileResult& result : FileResults())
     EXPECT_EQ(0, result.code) << result.message;
@@ -79,7 +70,7 @@ TEST_F(DownloadLimitTest, LimitChangedOnTheUiThreadReachesTheRunningTransfer) {
   SetLimit(true, 100);  // 20400 bytes per second: far more than a minute
   manager_->CancelAll(0);
   manager_->SetActiveUrls({Url("/cdn/")});
-  manager_->DownloadFile("f.bin", Local("f.bin"), Md5Of(bytes), size, &RecordFileDone, nullptr, 1);
+  manager_->DownloadFile("f.bin", Local("f.bin"), Md5Of(bytes), size, &RecordFileDone, 1);
   ASSERT_TRUE(PumpUntil([this] { return manager_->doneBytes() > 0; }));
 
   std::thread ui([this] {
@@ -104,10 +95,9 @@ TEST_F(DownloadLimitTest, LongPauseThenResumeCompletesTheFile) {
   StartServer();
   ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "rate": 1000000}])"));
   InitManager();
-  g_sampled_manager = manager_.get();
   manager_->SetActiveUrls({Url("/cdn/")});
   std::string local = Local("f.bin");
-  manager_->DownloadFile("f.bin", local, Md5Of(bytes), size, &RecordFileDone, &FeedSpeedSample, 1);
+  manager_->DownloadFile("f.bin", local, Md5Of(bytes), size, &RecordFileDone, 1);
   manager_->set_total_bytes(size);
   manager_->StartStatsClock();
   ASSERT_TRUE(PumpUntil([this] { return manager_->avgSpeed() > 0; }));
@@ -136,10 +126,9 @@ TEST_F(DownloadLimitTest, LongPauseThenResumeCompletesTheFile) {
   EXPECT_EQ(static_cast<LPARAM>(size), progress.back().lparam);
 }
 
-// The window repaints once for each batch of reports it takes: a sample
-// that sends the speed report sends the byte report with it, whatever the
-// byte report's own clock says; the last byte report says the file is
-// complete.
+// The window repaints once for each batch of reports it takes: each
+// second's speed report goes out with a byte report right behind it, the
+// bytes of the same moment; the last byte report says the file is complete.
 TEST_F(DownloadLimitTest, EverySpeedReportGoesOutWithAByteReport) {
   const int32_t size = 2500000;
   std::string bytes = RandomBytes(33, size);
@@ -148,33 +137,22 @@ TEST_F(DownloadLimitTest, EverySpeedReportGoesOutWithAByteReport) {
   ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/*", "rate": 1000000}])"));
   InitManager();
   manager_->SetActiveUrls({Url("/cdn/")});
-  manager_->DownloadFile("f.bin", Local("f.bin"), Md5Of(bytes), size, &RecordFileDone, nullptr,
-                         1);
+  manager_->DownloadFile("f.bin", Local("f.bin"), Md5Of(bytes), size, &RecordFileDone, 1);
   manager_->set_total_bytes(size);
   manager_->StartStatsClock();
-  // The speed samples start half a second after the bytes, so the two
-  // reports' own clocks would never meet.
-  const ULONGLONG start = ::GetTickCount64();
-  size_t speeds = 0;
-  ASSERT_TRUE(PumpUntil([&] {
-    if (::GetTickCount64() - start >= 500) {
-      const size_t before = events_.AllMessages().size();
-      manager_->AddSpeedSample(1000000);
-      const std::vector<WindowMessage> all = events_.AllMessages();
-      std::vector<int> sent;
-      for (size_t i = before; i < all.size(); ++i)
-        sent.push_back(all[i].message);
-      if (!sent.empty()) {
-        ++speeds;
-        EXPECT_EQ((std::vector<int>{LauncherMessage::kDownloadSpeed,
-                                    LauncherMessage::kDownloadProgress}),
-                  sent);
-        EXPECT_EQ(static_cast<WPARAM>(size), all.back().wparam);
-      }
-    }
-    return !FileResults().empty();
-  }));
+  ASSERT_TRUE(PumpUntilFileResults(1));
   EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
+
+  const std::vector<WindowMessage> all = events_.AllMessages();
+  size_t speeds = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i].message != LauncherMessage::kDownloadSpeed)
+      continue;
+    ++speeds;
+    ASSERT_LT(i + 1, all.size());
+    EXPECT_EQ(LauncherMessage::kDownloadProgress, all[i + 1].message) << i;
+    EXPECT_EQ(static_cast<WPARAM>(size), all[i + 1].wparam);
+  }
   EXPECT_GE(speeds, 1u);
   std::vector<WindowMessage> progress = events_.Messages(LauncherMessage::kDownloadProgress);
   ASSERT_FALSE(progress.empty());

@@ -290,7 +290,7 @@ TEST(ResumeFileTest, ManagerSurvivesMutatedResumeFiles) {
     std::string text = Mutate(valid, random);
     dir.WriteFile(L"f.bin.cfg", text);
     dir.WriteFile(L"f.bin", "partial");
-    manager.DownloadFile("f.bin", local, md5, size, nullptr, nullptr, 0);
+    manager.DownloadFile("f.bin", local, md5, size, nullptr, 0);
     ASSERT_GE(manager.doneBytes(), 0) << text;
     ASSERT_LE(manager.doneBytes(), size) << text;
     ASSERT_TRUE(manager.HasResumeFile(local, md5)) << text;

@@ -52,7 +52,7 @@ TEST_F(DownloadQueueTest, FilesQueuedAsMissingAreMadeByTheirTransfers) {
   manager_->SetActiveUrls({Url("/cdn/")});
   for (size_t i = 0; i < files.size(); ++i) {
     manager_->DownloadFile(files[i].name, Local("new\\" + files[i].name), Md5Of(files[i].bytes),
-                           150000, &RecordFileDone, nullptr, static_cast<int32_t>(i));
+                           150000, &RecordFileDone, static_cast<int32_t>(i));
   }
   manager_->WaitForResumeFiles();
   for (const Served& file : files) {
@@ -92,8 +92,7 @@ TEST_F(DownloadQueueTest, FilesAreMadeWithTheirRecordsOneBatchAhead) {
   auto queue_all = [&] {
     for (size_t i = 0; i < files.size(); ++i) {
       manager_->DownloadFile(files[i].name, local(i), Md5Of(files[i].bytes),
-                             static_cast<int32_t>(size), &RecordFileDone, nullptr,
-                             static_cast<int32_t>(i));
+                             static_cast<int32_t>(size), &RecordFileDone, static_cast<int32_t>(i));
     }
   };
   queue_all();
@@ -149,7 +148,7 @@ TEST_F(DownloadQueueTest, FileMovedInDuringABurstIsFound) {
   manager_->SetActiveUrls({Url("/cdn/")});
   // The first file lists the folder.
   manager_->DownloadFile(files[0].name, Local(files[0].name), Md5Of(files[0].bytes), 100000,
-                         &RecordFileDone, nullptr, 0);
+                         &RecordFileDone, 0);
   // The second arrives with the right first 60000 bytes and its record.
   dir_.WriteFile(L"f1.bin", files[1].bytes.substr(0, 60000) + std::string(40000, 'j'));
   DownloadSegment rest;
@@ -161,7 +160,7 @@ TEST_F(DownloadQueueTest, FileMovedInDuringABurstIsFound) {
   dir_.WriteFile(L"f2.bin", std::string(100000, 'j'));
   for (size_t i = 1; i < files.size(); ++i) {
     manager_->DownloadFile(files[i].name, Local(files[i].name), Md5Of(files[i].bytes), 100000,
-                           &RecordFileDone, nullptr, static_cast<int32_t>(i));
+                           &RecordFileDone, static_cast<int32_t>(i));
   }
   EXPECT_EQ(60000, manager_->doneBytes());
 
@@ -197,7 +196,7 @@ TEST_F(DownloadQueueTest, ChildDownloadManyUntilKilled) {
   std::string md5;
   size_t count = 0;
   while (manifest >> name >> size >> md5) {
-    manager_->DownloadFile(name, folder + "\\" + name, md5, size, &RecordFileDone, nullptr, 0);
+    manager_->DownloadFile(name, folder + "\\" + name, md5, size, &RecordFileDone, 0);
     ++count;
   }
   PumpUntilFileResults(count, 120000);
@@ -280,8 +279,7 @@ TEST_F(DownloadQueueTest, KilledInTheMiddleOfABatch) {
   manager_->SetActiveUrls({Url("/cdn/")});
   for (size_t i = 0; i < files.size(); ++i) {
     manager_->DownloadFile(files[i].name, local(files[i]), Md5Of(files[i].bytes),
-                           static_cast<int32_t>(size), &RecordFileDone, nullptr,
-                           static_cast<int32_t>(i));
+                           static_cast<int32_t>(size), &RecordFileDone, static_cast<int32_t>(i));
   }
   ASSERT_TRUE(PumpUntilFileResults(files.size()));
   for (const FileResult& result : FileResults())

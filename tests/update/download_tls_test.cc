@@ -56,10 +56,10 @@ TEST(DownloadTlsTest, CertificateFromAnotherAuthorityIsRefused) {
   const std::string body = "{\"ok\":true}";
   manager.SetActiveUrls({other + "/"});
   manager.DownloadFile("f.json", Narrow(dir.Join(L"other.json")), Md5Of(body),
-                       static_cast<int32_t>(body.size()), &RecordFileDone, nullptr, 5);
+                       static_cast<int32_t>(body.size()), &RecordFileDone, 5);
   manager.SetActiveUrls({trusted + "/"});
   manager.DownloadFile("f.json", Narrow(dir.Join(L"trusted.json")), Md5Of(body),
-                       static_cast<int32_t>(body.size()), &RecordFileDone, nullptr, 6);
+                       static_cast<int32_t>(body.size()), &RecordFileDone, 6);
   DWORD start = ::GetTickCount();
   while (FileResults().size() < 2 && ::GetTickCount() - start < 60000) {
     manager.Poll();

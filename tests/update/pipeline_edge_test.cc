@@ -405,7 +405,7 @@ TEST_F(IdleClocks, TheWorkerRestsUntilTheNextClockUnlessSomethingHasWork) {
     DownloadManager& manager = DownloadManager::GetInstance();
     manager.UseCdnUrls();
     manager.DownloadFile(name, local, test::Md5Hex(bytes), static_cast<int32_t>(bytes.size()),
-                         &NoteFileDone, nullptr, 0);
+                         &NoteFileDone, 0);
   });
   EXPECT_EQ(0u, rest());
   EXPECT_TRUE(RunUntil([&] { return rest() != 0; }));

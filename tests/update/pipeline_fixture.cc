@@ -15,8 +15,8 @@
 #include "base/critical_section.h"
 #include "base/thread_registry.h"
 #include "tests/base/thread_test_util.h"
-#include "update/state/apply_update_state.h"
 #include "update/download/download_manager.h"
+#include "update/state/apply_update_state.h"
 #include "update/state/enter_game_state.h"
 #include "update/state/pipeline_support.h"
 #include "update/state/prepare_state.h"
@@ -133,7 +133,7 @@ std::vector<Message> g_messages;
 LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message >= 2025 && message <= 2532) {
     pbase::AutoLock hold(g_messages_lock);
-    g_messages.push_back({message, wparam, lparam});
+    g_messages.push_back({message, wparam, lparam, ::GetTickCount()});
     return 0;
   }
   return ::DefWindowProcW(hwnd, message, wparam, lparam);

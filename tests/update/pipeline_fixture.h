@@ -84,6 +84,7 @@ struct Message {
   UINT id;
   WPARAM wparam;
   LPARAM lparam;
+  DWORD at = 0;  // GetTickCount() when the window received it
 };
 
 // Waits until the recording box has shown `count` boxes.

@@ -140,7 +140,7 @@ TEST_F(TransferBuffersTest, ATransfersBuffersGoBackToTheSystemWhenItEnds) {
   transfer_memory::ReleaseKeptPages();
   const size_t at_rest = transfer_memory::MappedBlocks();
   manager_->DownloadFile("slow.bin", Local("slow.bin"), Md5Of(bytes), static_cast<int32_t>(size),
-                         &RecordFileDone, nullptr, 0);
+                         &RecordFileDone, 0);
   // The receive buffer, and a write block from the first byte on.
   EXPECT_TRUE(PumpUntil([&] { return transfer_memory::MappedBlocks() >= at_rest + 2; }));
   ASSERT_TRUE(PumpUntilFileResults(1));

@@ -33,17 +33,20 @@ int wmain(int argc, wchar_t** argv) {
     shots.UseLanguage(language);
     const std::wstring prefix = out + L"\\box-" + language + L"-";
 
+    // The update's error box as the states show it: a file of the update
+    // that failed its check, its code and path below the message.
     auto* one = new MsgBox();
     one->SetTitle(BoxText{L"STRING_ERROR_NOTICE", true});
-    one->SetContent(BoxText{L"STRING_ERROR_CHECK_GAME_FAILED", true});
+    one->SetContent(BoxText{L"STRING_ERROR_UPDATE", true});
+    one->SetDetail(BoxText{L"-4\ncheck md5 error(Data/assets.pak)", false});
     one->SetButtonTextIds(L"", L"STRING_CONFIRM");
     all = one->ShowModal(owner, nullptr, false) &&
           tools::SaveShownWindow(one, prefix + L"msgbox-1.png") && all;
 
+    // The launcher's own update downloaded, as the launcher asks.
     auto* two = new MsgBox();
     two->SetTitle(BoxText{L"STRING_UPDATE_NOTICE", true});
     two->SetContent(BoxText{L"STRING_UPDATE_LAUNCHER", true});
-    two->SetDetail(BoxText{L"STRING_ERROR_UPDATE", true});
     two->SetButtonTextIds(L"STRING_CANCEL", L"STRING_CONFIRM");
     all = two->ShowModal(owner, nullptr, false) &&
           tools::SaveShownWindow(two, prefix + L"msgbox-2.png") && all;

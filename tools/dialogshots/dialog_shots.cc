@@ -22,10 +22,14 @@
 #include "forms/dialogs/pre_dlc_form.h"
 #include "forms/dialogs/pre_dlc_popup_form.h"
 #include "forms/dialogs/setup_path_form.h"
+#include "forms/main/pages/progress_texts.h"
+#include "tools/shots/shot_state.h"
 #include "tools/shots/shots.h"
 #include "tools/shots/theme_shots.h"
 
 int wmain(int argc, wchar_t** argv) {
+  namespace shot_state = tools::shot_state;
+  using MainComponents::FormatSizeText;
   tools::ThemeShots shots(L"tvl_dialog_shots");
   if (!shots.Start(argc, argv))
     return tools::kUsageError;
@@ -34,8 +38,7 @@ int wmain(int argc, wchar_t** argv) {
 
   LauncherStore store;
   store.mainWindow = owner;
-  store.envConfig.gamePath = L"C:\\Program Files\\Tarnvale Launcher\\Tarnvale Game";
-  store.preDownloadTotalBytes = 3435973837ull;  // 3.20G
+  shot_state::Fill(&store);
   uint64_t free_bytes = 0;
   store.freeSpaceQuery = [&free_bytes](const std::wstring&, uint64_t* result) {
     *result = free_bytes;
@@ -48,24 +51,32 @@ int wmain(int argc, wchar_t** argv) {
     store.envConfig.languageType = tools::LanguageTypeOf(language);
     const std::wstring prefix = out + L"\\dialog-" + language + L"-";
 
-    free_bytes = 86ull << 30;
+    free_bytes = shot_state::kFreeSpace;
     auto* enough = new SetupPathForm(&store);
     all = enough->ShowModal(owner) &&
           tools::SaveShownWindow(enough, prefix + L"setup-enough.png") && all;
 
-    free_bytes = 1288490189ull;  // 1.20G
+    free_bytes = shot_state::kShortFreeSpace;
     auto* shortage = new SetupPathForm(&store);
     all = shortage->ShowModal(owner) &&
           tools::SaveShownWindow(shortage, prefix + L"setup-short.png") && all;
 
-    free_bytes = 86ull << 30;
+    free_bytes = shot_state::kFreeSpace;
     auto* confirm = new PreDlcForm(&store);
     all =
         confirm->ShowModal(owner) && tools::SaveShownWindow(confirm, prefix + L"predlc.png") && all;
 
     auto* popup = new PreDlcPopupForm(&store);
     RECT anchor = {600, 520, 980, 600};
-    const bool shown = popup->ShowAt(anchor, L"(1.25GB/3.20GB)", L"00:04:31", L"7.32MB/S");
+    // The texts as the pre-download page makes them.
+    const bool shown =
+        popup->ShowAt(anchor,
+                      L"(" + FormatSizeText(shot_state::kPreDownloadDone) + L"/" +
+                          FormatSizeText(shot_state::kPreDownloadTotal) + L")",
+                      MainComponents::FormatTimeText(shot_state::SecondsLeft(
+                          shot_state::kPreDownloadTotal, shot_state::kPreDownloadDone,
+                          shot_state::kPreDownloadSpeed)),
+                      FormatSizeText(shot_state::kPreDownloadSpeed) + L"/S");
     all = shown && tools::SaveShownWindow(popup, prefix + L"predlc-popup.png") && all;
   }
   store.mainWindow = nullptr;

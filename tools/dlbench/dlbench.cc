@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         c = '\\';
     }
     manager.DownloadFile(e.path, local, e.md5 == "-" ? std::string() : e.md5, e.size, &OnFileDone,
-                         nullptr, 0);
+                         0);
   }
   manager.set_total_bytes(total);
   manager.StartStatsClock();

@@ -32,6 +32,9 @@
 // by its window class; without it, the first top-level window that answers:
 //   tvl_driver ui-tree OUT.json [CLASS]  its control tree as JSON
 //   tvl_driver ui-render OUT.png [CLASS] its offscreen render as PNG
+//   tvl_driver ui-shot OUT.png OUT.json [CLASS]  its render and its tree
+//                                        of the same moment: the texts and
+//                                        values the picture shows
 //   tvl_driver ui-click NAME [CLASS]     a real click (SendInput: the pointer
 //                                        moved, the left button pressed and
 //                                        released) at the centre of the
@@ -284,6 +287,34 @@ int SeamCommand(const std::wstring& command, int argc, wchar_t** argv) {
   return real_input::ClickControl(window, ToUtf8(argv[2]), command == L"ui-dblclick") ? 0 : 1;
 }
 
+// ui-shot: one process asks for all, so that the tree is the picture's
+// moment and not the seconds a second start of the driver takes later. The
+// window takes its reports between two requests, so the render is taken
+// between two trees until they agree; failing that, the tree asked just
+// before the render is the nearer one (a render takes long, a request's
+// turn-around does not).
+int ShotCommand(int argc, wchar_t** argv) {
+  if (argc < 4 || argc > 5)
+    return 2;
+  HWND window = seam::FindAnsweringWindow(argc > 4 ? argv[4] : L"");
+  if (!window) {
+    fwprintf(stderr, L"tvl_driver: no window answers the UI test seam\n");
+    return 1;
+  }
+  constexpr int kTries = 8;
+  std::string before;
+  std::string png;
+  for (int i = 0; i < kTries; ++i) {
+    std::string after;
+    if (!seam::Ask(window, seam::kTree, &before) || !seam::Ask(window, seam::kPng, &png) ||
+        png.empty() || !seam::Ask(window, seam::kTree, &after))
+      return 1;
+    if (after == before)
+      break;
+  }
+  return WriteWhole(argv[2], png) && WriteWhole(argv[3], before) ? 0 : 1;
+}
+
 int ClickAtCommand(int argc, wchar_t** argv) {
   if (argc < 4 || argc > 5)
     return 2;
@@ -513,13 +544,15 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
     fwprintf(stderr,
              L"usage: tvl_driver wait-window|post|close|wait-gone|wait-file|wait-state|close-game|"
-             L"end-game|end-process|ui-tree|ui-render|ui-click|ui-wait|ui-value ...\n");
+             L"end-game|end-process|ui-tree|ui-render|ui-shot|ui-click|ui-wait|ui-value ...\n");
     return 2;
   }
   const std::wstring command = argv[1];
   if (command == L"ui-tree" || command == L"ui-render" || command == L"ui-click" ||
       command == L"ui-dblclick")
     return SeamCommand(command, argc, argv);
+  if (command == L"ui-shot")
+    return ShotCommand(argc, argv);
   if (command == L"ui-click-at")
     return ClickAtCommand(argc, argv);
   if (command == L"dialog-click")

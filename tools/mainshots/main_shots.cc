@@ -30,6 +30,7 @@
 #include "browser/cef_manager.h"
 #include "forms/main/main_form.h"
 #include "test_runtime/test_runtime.h"
+#include "tools/shots/shot_state.h"
 #include "tools/shots/shots.h"
 #include "tools/shots/theme_shots.h"
 
@@ -46,10 +47,10 @@ void FillStore(LauncherStore* store,
                const std::wstring& language,
                const std::string& common,
                const char* activity_address) {
+  tools::shot_state::Fill(store);
   {
     pbase::AutoLock hold(store->lock);
     store->envConfig.language.assign(language.begin(), language.end());
-    store->displayVersion = "1.0.2";
     if (activity_address)
       store->activityAddress = activity_address;
   }
@@ -125,6 +126,7 @@ class PanelShots : public pbase::FrameworkThread {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  namespace shot_state = tools::shot_state;
   tools::ThemeShots shots(L"tvl_main_shots");
   if (!shots.Start(argc, argv))
     return tools::kUsageError;
@@ -150,12 +152,19 @@ int wmain(int argc, wchar_t** argv) {
     all = Save(form, prefix + L"-install.png") && all;
     store.published.SetCurrent(1, 1);
     ::SendMessageW(window, LauncherMessage::kGameButtonRefresh, 0, 0);
-    ::SendMessageW(window, LauncherMessage::kCheckProgress, 0x50003, 40);
+    ::SendMessageW(window, LauncherMessage::kCheckProgress, shot_state::kCheckCount,
+                   shot_state::kCheckPercent);
     all = Save(form, prefix + L"-check.png") && all;
     store.published.SetCurrent(5, 1);
     ::SendMessageW(window, LauncherMessage::kGameButtonRefresh, 0, 0);
-    ::SendMessageW(window, LauncherMessage::kDownloadProgress, 1073741824, 429916160);
-    ::SendMessageW(window, LauncherMessage::kDownloadSpeed, 90061, 5452595);
+    ::SendMessageW(window, LauncherMessage::kDownloadProgress,
+                   static_cast<WPARAM>(shot_state::kUpdateTotal),
+                   static_cast<LPARAM>(shot_state::kUpdateDone));
+    ::SendMessageW(
+        window, LauncherMessage::kDownloadSpeed,
+        static_cast<WPARAM>(shot_state::SecondsLeft(
+            shot_state::kUpdateTotal, shot_state::kUpdateDone, shot_state::kUpdateSpeed)),
+        static_cast<LPARAM>(shot_state::kUpdateSpeed));
     ::SendMessageW(window, LauncherMessage::kPreDownloadStatus, 1, 0);
     all = Save(form, prefix + L"-download.png") && all;
     ::SendMessageW(window, LauncherMessage::kDownloadPaused, 0, 1);

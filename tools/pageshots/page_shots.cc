@@ -23,6 +23,7 @@
 #include "app/launcher_store.h"
 #include "forms/main/main_form.h"
 #include "forms/main/widgets/find_in_box.h"
+#include "tools/shots/shot_state.h"
 #include "tools/shots/shots.h"
 #include "tools/shots/theme_shots.h"
 #include "ui/box/tab_box.h"
@@ -45,7 +46,8 @@ bool Save(ui::Window* window, const std::wstring& path) {
 void ClickPreDownloadButton(ui::Window* window) {
   auto* area = dynamic_cast<ui::TabBox*>(window->FindControlByName(L"tab_predlc"));
   auto* page = area ? dynamic_cast<ui::Box*>(area->GetItemAt(area->GetCurSel())) : nullptr;
-  auto* button = page ? MainComponents::FindInBoxAs<ui::Button>(page, L"btn_download_ctrl") : nullptr;
+  auto* button =
+      page ? MainComponents::FindInBoxAs<ui::Button>(page, L"btn_download_ctrl") : nullptr;
   if (button && button->CanActivate())
     button->Activate();
 }
@@ -53,6 +55,7 @@ void ClickPreDownloadButton(ui::Window* window) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  namespace shot_state = tools::shot_state;
   tools::ThemeShots shots(L"tvl_page_shots");
   if (!shots.Start(argc, argv))
     return tools::kUsageError;
@@ -61,12 +64,11 @@ int wmain(int argc, wchar_t** argv) {
   for (const std::wstring& language : shots.languages()) {
     shots.UseLanguage(language);
     LauncherStore store;
+    // Its game folder holds no game here: the install page.
+    shot_state::Fill(&store);
     {
       pbase::AutoLock hold(store.lock);
       store.envConfig.language.assign(language.begin(), language.end());
-      // A folder without the game: the install page.
-      store.envConfig.gamePath = L"C:\\Games\\Tarnvale Game";
-      store.displayVersion = "1.0.2";
     }
     auto* form = new MainForm(&store);
     HWND window = form->CreateAndShow();
@@ -84,15 +86,17 @@ int wmain(int argc, wchar_t** argv) {
 
     store.published.SetCurrent(2, 1);
     send(LauncherMessage::kRefreshState, 0, 0);
-    send(LauncherMessage::kCheckProgress, 0x50003, 60);
+    send(LauncherMessage::kCheckProgress, shot_state::kCheckCount, shot_state::kCheckPercent);
     all = Save(form, prefix + L"check.png") && all;
 
     store.published.SetCurrent(5, 1);
     send(LauncherMessage::kRefreshState, 0, 0);
-    const int64_t total = static_cast<int64_t>(2.4 * 1073741824.0);
-    send(LauncherMessage::kDownloadProgress, static_cast<WPARAM>(total),
-         static_cast<LPARAM>(total * 0.425));
-    send(LauncherMessage::kDownloadSpeed, 3725, 5 * 1048576 + 262144);
+    send(LauncherMessage::kDownloadProgress, static_cast<WPARAM>(shot_state::kUpdateTotal),
+         static_cast<LPARAM>(shot_state::kUpdateDone));
+    send(LauncherMessage::kDownloadSpeed,
+         static_cast<WPARAM>(shot_state::SecondsLeft(
+             shot_state::kUpdateTotal, shot_state::kUpdateDone, shot_state::kUpdateSpeed)),
+         static_cast<LPARAM>(shot_state::kUpdateSpeed));
     all = Save(form, prefix + L"download.png") && all;
     send(LauncherMessage::kDownloadPaused, 0, 1);
     all = Save(form, prefix + L"download-paused.png") && all;
@@ -110,7 +114,8 @@ int wmain(int argc, wchar_t** argv) {
       send(LauncherMessage::kPreDownloadTick, 0, 0);
     all = Save(form, prefix + L"predlc-check.png") && all;
     send(LauncherMessage::kPreDownloadStatus, 2, 1);
-    send(LauncherMessage::kDownloadProgress, 3ull << 30, 1288490188);
+    send(LauncherMessage::kDownloadProgress, static_cast<WPARAM>(shot_state::kPreDownloadTotal),
+         static_cast<LPARAM>(shot_state::kPreDownloadDone));
     send(LauncherMessage::kPreDownloadTick, 0, 0);
     all = Save(form, prefix + L"predlc-download-dots0.png") && all;
     for (int tick = 0; tick < 3; ++tick)

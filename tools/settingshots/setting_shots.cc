@@ -19,6 +19,7 @@
 
 #include "app/launcher_store.h"
 #include "forms/setting/setting_form.h"
+#include "tools/shots/shot_state.h"
 #include "tools/shots/shots.h"
 #include "tools/shots/theme_shots.h"
 #include "ui/box/list_box.h"
@@ -44,12 +45,8 @@ int wmain(int argc, wchar_t** argv) {
 
   LauncherStore store;
   store.mainWindow = owner;
-  store.envConfig.gamePath = L"C:\\Program Files\\Tarnvale Launcher\\Tarnvale Game";
+  tools::shot_state::Fill(&store);
   store.envConfig.closeToHide = true;
-  store.envConfig.downloadLimit = true;
-  store.envConfig.downloadSpeed = 2048;
-  store.launcherVersion = "1.4.2";
-  store.displayVersion = "2.0.17";
 
   const wchar_t* const pages[] = {L"general", L"resources", L"version"};
   bool all = true;

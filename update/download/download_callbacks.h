@@ -11,7 +11,6 @@ using FileDoneCallback = void (*)(int32_t user_data,
                                   int32_t code,
                                   std::string path,
                                   std::string message);
-using ProgressCallback = void (*)(int32_t user_data, double bytes_per_second);
 using RequestDoneCallback = void (*)(int32_t user_data,
                                      int32_t code,
                                      std::string url,

@@ -26,6 +26,7 @@
 #include "update/download/curl_handles.h"
 #include "update/download/download_callbacks.h"
 #include "update/download/download_events.h"
+#include "update/download/download_rate.h"
 #include "update/download/download_segment.h"
 #include "update/download/file_writer.h"
 #include "update/download/folder_listing.h"
@@ -63,7 +64,8 @@ struct DownloadTuning {
 class DownloadManager {
  public:
   static constexpr int kMaxRunningTasks = 5;
-  static constexpr size_t kMaxSpeedSamples = 60;
+  // Milliseconds between two computations of the speed shown.
+  static constexpr uint32_t kSpeedStepMs = 1000;
   // Milliseconds after which arriving bytes send a byte report of their own
   // when no speed report took one along.
   static constexpr uint32_t kProgressFallbackMs = 2000;
@@ -105,7 +107,6 @@ class DownloadManager {
                     const std::string& md5,
                     int32_t size,
                     FileDoneCallback on_done,
-                    ProgressCallback on_progress,
                     int32_t user_data,
                     int32_t attempt = 0,
                     int32_t url_index = 0);
@@ -144,7 +145,6 @@ class DownloadManager {
   void PostJson(const std::string& body, const std::string& url);
 
   // Statistics, limits, pause.
-  void AddSpeedSample(double bytes_per_second);
   void ResetStats();
   void ReportStepStats(const std::string& step);
   void ReportDownloadStats(const std::string& action_id,
@@ -156,7 +156,8 @@ class DownloadManager {
   void Pause();
   void Resume();
 
-  // The job's size and start, set by the states after queuing.
+  // The job's size and start, set by the states after queuing: the speed
+  // counts the bytes done from here on.
   void set_total_bytes(int64_t bytes) { totalBytes_ = bytes; }
   void StartStatsClock();
 
@@ -204,7 +205,6 @@ class DownloadManager {
                  const std::string& md5,
                  int32_t size,
                  FileDoneCallback on_done,
-                 ProgressCallback on_progress,
                  int32_t user_data,
                  const std::vector<std::string>& urls,
                  int32_t attempt,
@@ -214,7 +214,6 @@ class DownloadManager {
                                         const std::string& md5,
                                         int32_t size,
                                         FileDoneCallback on_done,
-                                        ProgressCallback on_progress,
                                         int32_t user_data,
                                         const std::vector<std::string>& urls,
                                         int32_t attempt,
@@ -263,6 +262,9 @@ class DownloadManager {
   bool StartQueuedTasks();
   void FillHandlePool();
   void ApplyPendingLimit();
+  // At each speed step while not paused: the speed and time left from the
+  // bytes counted as done, sent to the window with the byte report.
+  void UpdateSpeed();
   // Whether the pacing lets `task` take more bytes now.
   bool PaceAllows(const DownloadTask& task) const;
   void ReleaseThrottledTasks();
@@ -288,7 +290,6 @@ class DownloadManager {
   // `count` bytes from the task's `next` on are in the file: moves `next`
   // and records the progress.
   void RecordWritten(DownloadTask* task, size_t count);
-  void OnTransferProgress(DownloadTask* task);
 
   // Resume data (download_manager_resume.cc).
   bool ReadResumeFile(const std::string& local_file,
@@ -367,7 +368,7 @@ class DownloadManager {
   std::string lowestSpeedLocation_;
   std::string currentLocation_;
   uint32_t lastProgressTick_ = 0;
-  std::deque<double> speedSamples_;  // under lock_
+  DownloadRate rate_;
   uint32_t lastSpeedTick_ = 0;
   uint32_t tick_ = 0;
   uint32_t statsStart_ = 0;

@@ -69,7 +69,6 @@ struct DownloadManagerCallbacks {
       return 0;
     if (!task->owner->running())
       return 1;
-    task->owner->OnTransferProgress(task);
     return 0;
   }
 };
@@ -79,12 +78,10 @@ void DownloadManager::DownloadFile(const std::string& path,
                                    const std::string& md5,
                                    int32_t size,
                                    FileDoneCallback on_done,
-                                   ProgressCallback on_progress,
                                    int32_t user_data,
                                    int32_t attempt,
                                    int32_t url_index) {
-  QueueFile(path, local_file, md5, size, on_done, on_progress, user_data, activeUrls_, attempt,
-            url_index);
+  QueueFile(path, local_file, md5, size, on_done, user_data, activeUrls_, attempt, url_index);
 }
 
 void DownloadManager::QueueFile(const std::string& path,
@@ -92,7 +89,6 @@ void DownloadManager::QueueFile(const std::string& path,
                                 const std::string& md5,
                                 int32_t size,
                                 FileDoneCallback on_done,
-                                ProgressCallback on_progress,
                                 int32_t user_data,
                                 const std::vector<std::string>& urls,
                                 int32_t attempt,
@@ -122,8 +118,8 @@ void DownloadManager::QueueFile(const std::string& path,
     unmadeFiles_.erase(unmade);
   }
   auto queue = [&](const DownloadSegment& segment) {
-    std::unique_ptr<DownloadTask> task = NewTask(path, local_file, md5, size, on_done, on_progress,
-                                                 user_data, urls, attempt, url_index, segment);
+    std::unique_ptr<DownloadTask> task =
+        NewTask(path, local_file, md5, size, on_done, user_data, urls, attempt, url_index, segment);
     AddResumeSegment(*task);
     pendingTasks_.push_back(std::move(task));
   };
@@ -205,7 +201,6 @@ std::unique_ptr<DownloadTask> DownloadManager::NewTask(const std::string& path,
                                                        const std::string& md5,
                                                        int32_t size,
                                                        FileDoneCallback on_done,
-                                                       ProgressCallback on_progress,
                                                        int32_t user_data,
                                                        const std::vector<std::string>& urls,
                                                        int32_t attempt,
@@ -226,7 +221,6 @@ std::unique_ptr<DownloadTask> DownloadManager::NewTask(const std::string& path,
   task->last = segment.end;
   task->fileSize = size;
   task->onDone = on_done;
-  task->onProgress = on_progress;
   return task;
 }
 
@@ -242,6 +236,7 @@ void DownloadManager::Poll() {
   const DWORD pump_start = ::GetTickCount();
   tick_ = Tick();
   ApplyPendingLimit();
+  UpdateSpeed();
   ReleaseThrottledTasks();
   SettleVerifiedFiles();
   StartQueuedTasks();
@@ -303,6 +298,7 @@ void DownloadManager::Poll() {
       // resume rewrites and progress messages keep their pace.
       tick_ = Tick();
       ApplyPendingLimit();
+      UpdateSpeed();
       ReleaseThrottledTasks();
       curl_multi_perform(multi_.get(), &still_running);
     }
@@ -695,8 +691,8 @@ void DownloadManager::RestartFile(std::unique_ptr<DownloadTask> task) {
   FileUtil::RemoveFileA(task->localFile + ".cfg");
   // The file is queued afresh, as a file that was missing.
   FileUtil::RemoveFileA(task->localFile + ".cfg.tvl-tmp");
-  QueueFile(task->path, task->localFile, task->md5, task->fileSize, task->onDone, task->onProgress,
-            task->userData, task->urls, task->attempt, task->urlIndex);
+  QueueFile(task->path, task->localFile, task->md5, task->fileSize, task->onDone, task->userData,
+            task->urls, task->attempt, task->urlIndex);
   doneBytes_ = std::max<int64_t>(0, doneBytes_ - task->fileSize);
   if (!paused_ &&
       (static_cast<uint32_t>(tick_ - lastProgressTick_) >= 1000 || doneBytes_ >= totalBytes_)) {
@@ -883,8 +879,10 @@ void DownloadManager::RecordWritten(DownloadTask* task, size_t n) {
     }
   }
   doneBytes_ += static_cast<int64_t>(n);
+  if (currentLocation_ != task->localFile)
+    currentLocation_ = task->localFile;
   // The byte report normally goes out with each second's speed report
-  // (AddSpeedSample), so the window repaints once for both; the bytes send
+  // (UpdateSpeed), so the window repaints once for both; the bytes send
   // it themselves only when no speed report came for kProgressFallbackMs,
   // and at once when the last of them arrived.
   if (!paused_ && (static_cast<uint32_t>(tick_ - lastProgressTick_) >= kProgressFallbackMs ||
@@ -912,16 +910,6 @@ void DownloadManager::ReleaseThrottledTasks() {
       curl_easy_pause(task->easy, CURLPAUSE_CONT);
     }
   }
-}
-
-void DownloadManager::OnTransferProgress(DownloadTask* task) {
-  if (!task->onProgress || !task->easy || !IsRunning(task))
-    return;
-  curl_off_t speed = 0;
-  if (curl_easy_getinfo(task->easy, CURLINFO_SPEED_DOWNLOAD_T, &speed) != CURLE_OK)
-    return;
-  currentLocation_ = task->localFile;
-  task->onProgress(task->userData, static_cast<double>(speed));
 }
 
 void DownloadManager::FillHandlePool() {
@@ -982,12 +970,9 @@ void DownloadManager::CancelAll(int32_t limit_mode) {
   paused_ = false;
   totalBytes_ = 0;
   doneBytes_ = 0;
-  {
-    pbase::AutoLock hold(lock_);
-    speedSamples_.clear();
-  }
   lastProgressTick_ = 0;
-  lastSpeedTick_ = 0;
+  lastSpeedTick_ = Tick();
+  rate_.Restart(lastSpeedTick_, 0);
   ResetStats();
   limitMode_ = limit_mode;
 }

@@ -25,34 +25,28 @@ std::string SizeText(uint64_t bytes) {
 
 }  // namespace
 
-void DownloadManager::AddSpeedSample(double bytes_per_second) {
-  pbase::AutoLock hold(lock_);
-  speedSamples_.push_back(bytes_per_second);
-  while (speedSamples_.size() > kMaxSpeedSamples)
-    speedSamples_.pop_front();
-  if (paused_)
-    return;
-  if (static_cast<uint32_t>(tick_ - lastSpeedTick_) < 1000)
+void DownloadManager::UpdateSpeed() {
+  if (paused_ || static_cast<uint32_t>(tick_ - lastSpeedTick_) < kSpeedStepMs)
     return;
   lastSpeedTick_ = tick_;
-  int64_t tasks = std::max<int64_t>(1, static_cast<int64_t>(runningTasks_.size()));
-  int64_t sum = 0;
-  for (double sample : speedSamples_)
-    sum += static_cast<int32_t>(sample);
-  int64_t avg = sum / static_cast<int64_t>(speedSamples_.size()) * tasks;
+  // What the job received: the bytes the progress text counts, over the
+  // last seconds. An average of each transfer's own lifetime rate says
+  // nothing once fast files are done and slow ones are left.
+  const int64_t speed = rate_.Add(tick_, doneBytes_);
   int64_t remaining = 0;
-  if (totalBytes_ >= doneBytes_ && avg > 0)
-    remaining = (totalBytes_ - doneBytes_) / avg;
-  avgSpeed_ = avg;
-  if (avg < minSpeed_ && speedSamples_.size() > 30) {
-    minSpeed_ = avg;
+  if (totalBytes_ >= doneBytes_ && speed > 0)
+    remaining = (totalBytes_ - doneBytes_) / speed;
+  avgSpeed_ = speed;
+  // The first seconds of a window say more about the start than the line.
+  if (speed < minSpeed_ && rate_.Full()) {
+    minSpeed_ = speed;
     lowestSpeedLocation_ = currentLocation_;
   }
-  if (avg > maxSpeed_)
-    maxSpeed_ = avg;
+  if (speed > maxSpeed_)
+    maxSpeed_ = speed;
   doneSnapshot_ = doneBytes_;
   events().NotifyMainWindow(LauncherMessage::kDownloadSpeed, static_cast<WPARAM>(remaining),
-                            static_cast<LPARAM>(avg));
+                            static_cast<LPARAM>(speed));
   // The byte report goes out with the speed and its clock starts again, so
   // the two reach the window in the same frame and cost it one repaint, not
   // two at their own moments of each second.
@@ -114,7 +108,6 @@ void DownloadManager::ApplySpeedLimit(int32_t mode) {
   // the new limit on its transfers at its next pump step.
   changedLimit_ = limit;
   limitChanged_ = true;
-  speedSamples_.clear();
 }
 
 void DownloadManager::ApplyPendingLimit() {
@@ -123,6 +116,9 @@ void DownloadManager::ApplyPendingLimit() {
   pbase::AutoLock hold(lock_);
   limitChanged_ = false;
   DWORD now = ::GetTickCount();
+  // The speed shown starts again from the new limit.
+  lastSpeedTick_ = tick_;
+  rate_.Restart(tick_, doneBytes_);
   for (auto& task : runningTasks_) {
     task->rateLimit = changedLimit_;
     task->paceStartTick = now;
@@ -163,6 +159,9 @@ void DownloadManager::Resume() {
     }
   }
   ResetStats();
+  // The paused time is no part of the speed.
+  lastSpeedTick_ = Tick();
+  rate_.Restart(lastSpeedTick_, doneBytes_);
   events().ReportLauncherDetail("16", "", "", "");
   events().ReportAttribution("click_launch_continue_download_game", "", "", "");
   events().NotifyMainWindow(LauncherMessage::kDownloadPaused, 0, 0);

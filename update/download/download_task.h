@@ -45,7 +45,6 @@ struct DownloadTask {
   char errorBuffer[CURL_ERROR_SIZE] = {};
   pbase::CriticalSection taskLock;  // held while the resume data is rewritten
   FileDoneCallback onDone = nullptr;
-  ProgressCallback onProgress = nullptr;
 
   // The running attempt: where it started, whether the player paused it,
   // and what the reply's headers allow.

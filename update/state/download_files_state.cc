@@ -13,9 +13,9 @@
 #include "app/util/file_md5.h"
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
+#include "update/download/download_manager.h"
 #include "update/state/apply_update_state.h"
 #include "update/state/check_version_state.h"
-#include "update/download/download_manager.h"
 #include "update/state/enter_game_state.h"
 #include "update/state/exception_state.h"
 #include "update/state/pipeline_support.h"
@@ -219,8 +219,8 @@ void DownloadFilesState::Queue(const Planned& file) {
   ++queued_;
   total_ += file.info.size;
   DownloadManager::GetInstance().DownloadFile(file.remotePath, file.localFile, file.info.md5,
-                                              file.info.size, &ForwardDownloadDone,
-                                              &ForwardProgress, GetType(), 0, 0);
+                                              file.info.size, &ForwardDownloadDone, GetType(), 0,
+                                              0);
 }
 
 void DownloadFilesState::CheckTargets() {

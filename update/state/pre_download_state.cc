@@ -304,8 +304,7 @@ void PreDownloadState::QueueFiles() {
   for (const auto& file : planned) {
     total += file.second.info.size;
     manager.DownloadFile(file.second.remotePath, InFolder(file.first), file.first,
-                         file.second.info.size, &ForwardPreDownloadDownloadDone,
-                         &ForwardPreDownloadProgress, GetType(), 0, 0);
+                         file.second.info.size, &ForwardPreDownloadDownloadDone, GetType(), 0, 0);
   }
   manager.set_total_bytes(total);
   manager.StartStatsClock();
@@ -323,10 +322,6 @@ void PreDownloadState::OnDownloadDone(int32_t code, std::string path, std::strin
   }
   if (result >= 0)
     Fail(code, message, path);
-}
-
-void PreDownloadState::OnProgress(double bytes_per_second) {
-  DownloadManager::GetInstance().AddSpeedSample(bytes_per_second);
 }
 
 void PreDownloadState::CheckFinished() {

@@ -56,8 +56,6 @@ class PreDownloadState : public State {
                      int32_t size,
                      std::string message) override;
   void OnProbeDone(int32_t code, std::string url, bool exists, std::string message) override;
-  // A speed sample of one of this state's downloads.
-  void OnProgress(double bytes_per_second) override;
 
   int32_t step() const { return step_; }
   int32_t pending_files() const { return pendingFiles_; }

@@ -73,8 +73,6 @@ void State::OnProbeDone(int32_t /*code*/,
                         bool /*exists*/,
                         std::string /*message*/) {}
 
-void State::OnProgress(double /*bytes_per_second*/) {}
-
 std::string State::MakePatchPath(const std::string& file_name) const {
   LauncherStore* store = LauncherStore::GetInstance();
   std::string game_version, launcher_version;

@@ -75,7 +75,6 @@ class State {
                              int32_t size,
                              std::string message);
   virtual void OnProbeDone(int32_t code, std::string url, bool exists, std::string message);
-  virtual void OnProgress(double bytes_per_second);
 
   // The CDN path of a patch file of this state's file set at its installed
   // version: "patchs/<version>/<file_name>".

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "app/launcher_store.h"
-#include "app/pipeline_hooks.h"
 #include "update/state/state.h"
 
 namespace {
@@ -42,11 +41,6 @@ void ForwardProbeDone(int32_t issuing_type,
     state->OnProbeDone(code, std::move(url), exists, std::move(message));
 }
 
-void ForwardProgress(int32_t issuing_type, double bytes_per_second) {
-  if (issuing_type == StateType::DownloadFiles && CurrentStateOfType(issuing_type))
-    PipelineHooks::AddSpeedSample(bytes_per_second);
-}
-
 void ForwardPreDownloadDownloadDone(int32_t /*user_data*/,
                                     int32_t code,
                                     std::string path,
@@ -72,9 +66,4 @@ void ForwardPreDownloadProbeDone(int32_t /*user_data*/,
                                  std::string message) {
   if (State* state = LauncherStore::GetInstance()->preDownloadState.get())
     state->OnProbeDone(code, std::move(url), exists, std::move(message));
-}
-
-void ForwardPreDownloadProgress(int32_t /*user_data*/, double bytes_per_second) {
-  if (State* state = LauncherStore::GetInstance()->preDownloadState.get())
-    state->OnProgress(bytes_per_second);
 }

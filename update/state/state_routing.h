@@ -27,9 +27,6 @@ void ForwardProbeDone(int32_t issuing_type,
                       std::string url,
                       bool exists,
                       std::string message);
-// A file download's speed sample; counted only while the downloading state is
-// current.
-void ForwardProgress(int32_t issuing_type, double bytes_per_second);
 
 // To the store's pre-download state; dropped when there is none.
 void ForwardPreDownloadDownloadDone(int32_t user_data,
@@ -47,4 +44,3 @@ void ForwardPreDownloadProbeDone(int32_t user_data,
                                  std::string url,
                                  bool exists,
                                  std::string message);
-void ForwardPreDownloadProgress(int32_t user_data, double bytes_per_second);
