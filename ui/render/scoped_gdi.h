@@ -26,6 +26,7 @@ struct DeleteMemoryDc {
 
 using ScopedGdiFont = std::unique_ptr<std::remove_pointer<HFONT>::type, DeleteGdiObject>;
 using ScopedGdiBitmap = std::unique_ptr<std::remove_pointer<HBITMAP>::type, DeleteGdiObject>;
+using ScopedGdiBrush = std::unique_ptr<std::remove_pointer<HBRUSH>::type, DeleteGdiObject>;
 using ScopedMemoryDc = std::unique_ptr<std::remove_pointer<HDC>::type, DeleteMemoryDc>;
 
 // A 32-bit top-down DIB section of `width` x `height` pixels for `dc`, its

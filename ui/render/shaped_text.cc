@@ -276,6 +276,34 @@ ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing
   return shaped;
 }
 
+namespace {
+
+// The underline of a line `width` wide from `x`, at the face's own position
+// and thickness. GDI underlines glyph-index output by what it measures
+// itself, not by the steps it is given, so a line whose glyphs came from
+// another face's advances (a CJK fall-back) was underlined only in part.
+void DrawUnderline(HDC dc, int32_t x, int32_t baseline, int32_t width) {
+  if (width <= 0)
+    return;
+  OUTLINETEXTMETRICW outline = {};
+  outline.otmSize = sizeof(outline);
+  int32_t offset = 1;
+  int32_t thickness = 1;
+  if (::GetOutlineTextMetricsW(dc, sizeof(outline), &outline) != 0) {
+    offset = -outline.otmsUnderscorePosition;
+    thickness = outline.otmsUnderscoreSize;
+  }
+  if (thickness < 1)
+    thickness = 1;
+  const int32_t top = baseline + offset - thickness / 2;
+  const RECT bar = {x, top, x + width, top + thickness};
+  ScopedGdiBrush ink(::CreateSolidBrush(::GetTextColor(dc)));
+  if (ink)
+    ::FillRect(dc, &bar, ink.get());
+}
+
+}  // namespace
+
 void DrawShapedLine(HDC dc, int32_t x, int32_t top, const std::wstring& text, const ShapedLine& line) {
   if (!dc || line.glyphs.empty())
     return;
@@ -300,6 +328,8 @@ void DrawShapedLine(HDC dc, int32_t x, int32_t top, const std::wstring& text, co
                 ETO_GLYPH_INDEX | ETO_PDY, nullptr, reinterpret_cast<LPCWSTR>(ids.data()),
                 static_cast<UINT>(n), steps.data());
   ::SetTextAlign(dc, previous_align);
+  if (metrics.tmUnderlined)
+    DrawUnderline(dc, x, baseline, line.width);
 }
 
 void NoteDrawnGlyphs(HDC dc, const std::wstring& text, const ShapedLine& line) {
