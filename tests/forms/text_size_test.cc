@@ -5,11 +5,17 @@
 // small screen or a display of more dots per inch). The fonts each text is
 // drawn with, the GDI font and its GDI+ twin, are the scale times the size
 // at 100 % within a pixel (a twin at another size drew the text of 16 px at
-// 14 px on a 95 % screen and left one of 17 px as at 100 %). Neither window
-// is built again for a scale: the windows follow the change as the
-// launcher's do.
+// 14 px on a 95 % screen and left one of 17 px as at 100 %), no character
+// spacing appears that 100 % does not have, and the width the text is laid
+// out and drawn in grows with its font, within rounding (its glyphs were
+// placed for an em a pixel off the font's, so "Check for Updates" in bold
+// of 16 px stood 0.83 times as wide at 95 %, 15 px, and "Pre-download" in
+// bold of 12 px 1.16 times at 125 %, 15 px). Neither window is
+// built again for a scale: the windows follow the change as the launcher's
+// do.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -22,11 +28,13 @@
 #include "tests/forms/form_fixture.h"
 #include "ui/box/box.h"
 #include "ui/control/label.h"
+#include "ui/control/label_format.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/named_fonts.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
 #include "ui/render/render_context.h"
+#include "ui/render/text_effect.h"
 
 namespace {
 
@@ -35,6 +43,8 @@ struct Measured {
   std::wstring where;  // window, control name and text, for the messages
   int32_t gdi_em = 0;     // the GDI font's em height, pixels
   double gdiplus_em = 0;  // its GDI+ twin's
+  int32_t spacing = 0;    // pixels its text effect adds after each character
+  int32_t width = 0;      // the text's width on one line, pixels
 };
 
 // The label's own text, or a sample for a label without one yet (filled by
@@ -60,6 +70,10 @@ void MeasureLabels(ui::Window* window,
     ::GetObjectW(font->font, sizeof(logfont), &logfont);
     measured.gdi_em = -logfont.lfHeight;
     measured.gdiplus_em = font->gdiplus_font->GetSize();
+    if (label->GetTextEffect())
+      measured.spacing = label->GetTextEffect()->GetCharacterSpacing();
+    measured.width =
+        window->GetRenderContext()->MeasureText(text, label->GetFont(), ui::kTextSingleLine, 0).Width();
     out->push_back(measured);
   }
   if (auto* box = dynamic_cast<ui::Box*>(control)) {
@@ -130,6 +144,15 @@ TEST_F(TextSizeTest, EveryLabelFollowsTheScale) {
       const double em = at_100[i].gdi_em * scale / 100.0;
       EXPECT_LE(std::fabs(m.gdi_em - em), 1.0) << "GDI font " << m.gdi_em << " px, " << em;
       EXPECT_LE(std::fabs(m.gdiplus_em - em), 1.0) << "GDI+ font " << m.gdiplus_em << " px, " << em;
+      // Letters keep their spacing: none is added to make up a width.
+      EXPECT_EQ(at_100[i].spacing, m.spacing) << "character spacing";
+      // The text is as much wider as its font's em (the em itself rounds to
+      // a whole pixel: 14 px at 75 % is 11 px, not 10.5); each glyph's
+      // position rounds on its own, a pixel or two, or a few hundredths of
+      // a long text.
+      const double width = static_cast<double>(at_100[i].width) * m.gdi_em / at_100[i].gdi_em;
+      EXPECT_LE(std::fabs(m.width - width), std::max(2.0, width * 0.04))
+          << "text " << m.width << " px wide, " << width;
     }
   }
   threads_->RunOn(0, [] { ui::UiGlobals::ChangeScale(100); });

@@ -89,12 +89,30 @@ class ShapingFace {
   std::map<int32_t, hb_font_t*> fonts_;
 };
 
+// The pixels to the em of the font selected into `dc`, as GDI draws its
+// glyphs. A font asked for by its em (a negative height, as every named font
+// is) is drawn at exactly that em; the text metrics' em (cell height less
+// internal leading) is built from rounded ascent and descent and strays by a
+// pixel either way (15 px gave 14 and 16 gave 17 in the bundled faces), so it
+// serves only for a font asked for by its cell height.
+int32_t EmPixels(HDC dc, const LOGFONTW& logfont) {
+  if (logfont.lfHeight < 0)
+    return -logfont.lfHeight;
+  TEXTMETRICW metrics = {};
+  if (!::GetTextMetricsW(dc, &metrics))
+    return 0;
+  return std::max<int32_t>(1, metrics.tmHeight - metrics.tmInternalLeading);
+}
+
 // The shaping face of the font selected into `dc`, kept by face name,
-// weight and slant (the size is the HarfBuzz font's).
-ShapingFace* FaceOf(HDC dc, std::wstring* face_name) {
+// weight and slant (the size is the HarfBuzz font's), and its em in pixels.
+ShapingFace* FaceOf(HDC dc, std::wstring* face_name, int32_t* em_pixels) {
   HFONT selected = static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT));
   LOGFONTW logfont = {};
   if (!selected || ::GetObjectW(selected, sizeof(logfont), &logfont) != sizeof(logfont))
+    return nullptr;
+  *em_pixels = EmPixels(dc, logfont);
+  if (*em_pixels <= 0)
     return nullptr;
   wchar_t name[LF_FACESIZE] = {};
   if (::GetTextFaceW(dc, LF_FACESIZE, name) == 0)
@@ -220,11 +238,11 @@ ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing
   if (!dc || line.empty())
     return shaped;
   std::wstring face_name;
-  ShapingFace* face = FaceOf(dc, &face_name);
-  TEXTMETRICW metrics = {};
-  if (!face || !::GetTextMetricsW(dc, &metrics))
+  int32_t em_pixels = 0;
+  ShapingFace* face = FaceOf(dc, &face_name, &em_pixels);
+  if (!face)
     return shaped;
-  hb_font_t* font = face->FontAt(std::max<int32_t>(1, metrics.tmHeight - metrics.tmInternalLeading));
+  hb_font_t* font = face->FontAt(em_pixels);
   if (!font)
     return shaped;
   std::vector<Run> runs = RunsOf(line);
@@ -315,13 +333,17 @@ void DrawShapedLine(HDC dc, int32_t x, int32_t top, const std::wstring& text, co
   const size_t n = line.glyphs.size();
   std::vector<WORD> ids(n);
   // Pairs of (x, y) steps from each glyph's origin to the next one's; GDI
-  // counts the vertical step upwards.
+  // counts the vertical step upwards. The last glyph steps to the line's
+  // end: GDI draws an underline as long as the steps add up to.
   std::vector<INT> steps(n * 2, 0);
   for (size_t i = 0; i < n; ++i) {
     ids[i] = line.glyphs[i].id;
     if (i + 1 < n) {
       steps[i * 2] = line.glyphs[i + 1].x - line.glyphs[i].x;
       steps[i * 2 + 1] = -(line.glyphs[i + 1].y - line.glyphs[i].y);
+    } else {
+      steps[i * 2] = std::max(0, line.width - line.glyphs[i].x);
+      steps[i * 2 + 1] = line.glyphs[i].y;
     }
   }
   ::ExtTextOutW(dc, x + line.glyphs[0].x, baseline + line.glyphs[0].y,
