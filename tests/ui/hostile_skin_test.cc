@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/support/process_memory.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/hostile_images.h"
 #include "tests/ui/probe_controls.h"
@@ -51,16 +52,6 @@ namespace {
 
 constexpr int kSkins = 32;
 constexpr uint64_t kMaxExtraMemory = 256ull * 1024 * 1024;
-
-// The highest memory use the process has reached: its peak commit, or under
-// Wine, which does not keep that peak, the peak of its resident memory.
-uint64_t PeakMemory() {
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof(counters);
-  if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)))
-    return 0;
-  return std::max<uint64_t>(counters.PeakPagefileUsage, counters.PeakWorkingSetSize);
-}
 
 // One hostile skin: its files below the resource root, the layout text the
 // builder is given, and the style classes registered globally beforehand.
@@ -447,7 +438,7 @@ class HostileSkinTest : public test::UiTest {
 TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
   context_ = ui::UiGlobals::GetRenderFactory()->CreateRenderContext();
   ASSERT_TRUE(context_->Resize(640, 480));
-  const uint64_t peak_before = PeakMemory();
+  const uint64_t peak_before = test::PeakMemory();
   ASSERT_GT(peak_before, 0u);
   std::mt19937 random(20261213);
   // A sentinel is asked for only by a layout read from beside the root, a
@@ -558,7 +549,7 @@ TEST_F(HostileSkinTest, EveryHostileSkinBuildsOrFailsWithinItsBounds) {
       EXPECT_EQ(0, sentinels);
       EXPECT_EQ(0, malformed);
     }
-    const uint64_t peak = PeakMemory();
+    const uint64_t peak = test::PeakMemory();
     ASSERT_LE(peak, peak_before + kMaxExtraMemory) << "peak " << peak << ", before " << peak_before;
   }
   // The generator must give skins of both outcomes, or it tests too little.

@@ -413,10 +413,9 @@ TEST_F(MarkupBuilderTest, LayoutsComeFromTheArchiveBeforeTheDisk) {
   built = Build(L"bom.xml");
   ASSERT_NE(nullptr, built);
   EXPECT_EQ(L"bom", built->GetName());
-  // Malformed UTF-8 reads as U+FFFD, still from the archive.
-  built = Build(L"not_utf8.xml");
-  ASSERT_NE(nullptr, built);
-  EXPECT_EQ(L"\uFFFD(", built->GetName());
+  // Bytes that are not UTF-8 make the archive's layout malformed; the disk's
+  // file of the same name does not stand in for it.
+  EXPECT_EQ(nullptr, Build(L"not_utf8.xml"));
   EXPECT_EQ(nullptr, Build(L"empty.xml"));
   ui::UiGlobals::CloseResourceZip();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/support/process_memory.h"
 #include "tests/ui/render_test_support.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/ui_globals.h"
@@ -331,16 +332,6 @@ TEST_F(RenderContextTest, DecoratedTextIsSmoothedOverAnyBackground) {
   ui::g_textAntiAlias = false;
 }
 
-// The highest memory use the process has reached (under Wine, which keeps no
-// peak commit, the peak of its resident memory).
-uint64_t PeakMemory() {
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof(counters);
-  if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)))
-    return 0;
-  return std::max<uint64_t>(counters.PeakPagefileUsage, counters.PeakWorkingSetSize);
-}
-
 // Decorated text of a hostile size: a label as large as a 4K screen would ask
 // a supersampled paint for a scratch of half a gigabyte, a larger one was not
 // drawn at all. Too large for the scratch, it is drawn without it.
@@ -352,14 +343,14 @@ TEST_F(RenderContextTest, DecoratedTextTooLargeForTheScratchIsDrawnWithoutIt) {
   for (const auto& size : sizes) {
     SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
     std::unique_ptr<ui::IRenderContext> context = Context(size.width, size.height);
-    const uint64_t before = PeakMemory();
+    const uint64_t before = test::PeakMemory();
     ASSERT_GT(before, 0u);
     ui::TextEffect_GdiPlus effect;
     effect.AddOutline(0xFF000000, 0xFF202020, 2, false);
     context->DrawTextWithEffect(Rect(0, 0, size.width, size.height), L"Tarnvale", 0xFFFFFFFF,
                                 L"big", DT_SINGLELINE, &effect, false);
     EXPECT_TRUE(AnyInk(context.get(), Rect(0, 0, 300, 120)));
-    EXPECT_LE(PeakMemory(), before + 256ull * 1024 * 1024);
+    EXPECT_LE(test::PeakMemory(), before + 256ull * 1024 * 1024);
   }
   ui::g_textAntiAlias = false;
 }

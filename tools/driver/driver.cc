@@ -242,6 +242,15 @@ int WaitForControl(int argc, wchar_t** argv) {
 }
 
 // ui-value NAME FIELD [CLASS].
+// The window a seam command talks to: the one of the class in argv[index]
+// when given, else the first that answers; said on stderr when none does.
+HWND AnsweringWindow(int argc, wchar_t** argv, int index) {
+  HWND window = seam::FindAnsweringWindow(argc > index ? argv[index] : L"");
+  if (!window)
+    fwprintf(stderr, L"tvl_driver: no window answers the UI test seam\n");
+  return window;
+}
+
 int PrintField(int argc, wchar_t** argv) {
   if (argc < 4 || argc > 5)
     return 2;
@@ -264,11 +273,9 @@ int PrintField(int argc, wchar_t** argv) {
 int SeamCommand(const std::wstring& command, int argc, wchar_t** argv) {
   if (argc < 3 || argc > 4)
     return 2;
-  HWND window = seam::FindAnsweringWindow(argc > 3 ? argv[3] : L"");
-  if (!window) {
-    fwprintf(stderr, L"tvl_driver: no window answers the UI test seam\n");
+  HWND window = AnsweringWindow(argc, argv, 3);
+  if (!window)
     return 1;
-  }
   std::string answer;
   if (command == L"ui-render") {
     if (!seam::Ask(window, seam::kPng, &answer) || answer.empty())
@@ -296,11 +303,9 @@ int SeamCommand(const std::wstring& command, int argc, wchar_t** argv) {
 int ShotCommand(int argc, wchar_t** argv) {
   if (argc < 4 || argc > 5)
     return 2;
-  HWND window = seam::FindAnsweringWindow(argc > 4 ? argv[4] : L"");
-  if (!window) {
-    fwprintf(stderr, L"tvl_driver: no window answers the UI test seam\n");
+  HWND window = AnsweringWindow(argc, argv, 4);
+  if (!window)
     return 1;
-  }
   constexpr int kTries = 8;
   std::string before;
   std::string png;
@@ -318,11 +323,9 @@ int ShotCommand(int argc, wchar_t** argv) {
 int ClickAtCommand(int argc, wchar_t** argv) {
   if (argc < 4 || argc > 5)
     return 2;
-  HWND window = seam::FindAnsweringWindow(argc > 4 ? argv[4] : L"");
-  if (!window) {
-    fwprintf(stderr, L"tvl_driver: no window answers the UI test seam\n");
+  HWND window = AnsweringWindow(argc, argv, 4);
+  if (!window)
     return 1;
-  }
   const LONG x = _wtol(argv[2]);
   const LONG y = _wtol(argv[3]);
   return real_input::ClickRect(window, RECT{x, y, x, y}) ? 0 : 1;
