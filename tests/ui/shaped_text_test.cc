@@ -2,11 +2,14 @@
 // at build time over every text of every language file in the bundled faces
 // (tools/shapefixture): the glyphs the render context draws for each line,
 // taken where it draws them, must be the same, in the same visual order.
-// Then what ids alone cannot show: marks drawn above their letters, and
-// character spacing kept out of clusters and joined words.
+// Then what ids alone cannot show: marks drawn above their letters, every
+// part of a glyph drawn, and character spacing kept out of clusters and
+// joined words.
 #include <windows.h>
 
+#include <stddef.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <memory>
@@ -193,6 +196,123 @@ TEST_F(ShapedTextTest, StackedMarksSitAboveTheMarkBeneathThem) {
     EXPECT_EQ(rows_without.second, rows_with.second) << Codes(c.with_tone);
     // The tone mark stands clear above the vowel.
     EXPECT_LT(rows_with.first, rows_without.first - 2) << Codes(c.with_tone);
+  }
+}
+
+// The ink's box in a context, ink being alpha of at least 32; empty
+// without any.
+RECT InkBox(ui::IRenderContext* context) {
+  RECT box = {context->GetWidth(), context->GetHeight(), 0, 0};
+  for (int y = 0; y < context->GetHeight(); ++y) {
+    for (int x = 0; x < context->GetWidth(); ++x) {
+      if (PixelAt(context, x, y).a >= 32) {
+        box.left = std::min<LONG>(box.left, x);
+        box.top = std::min<LONG>(box.top, y);
+        box.right = std::max<LONG>(box.right, x + 1);
+        box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+    }
+  }
+  return box;
+}
+
+double FixedToDouble(FIXED value) {
+  return value.value + value.fract / 65536.0;
+}
+
+// The box, in pixels from the line's left edge and baseline (y down), of
+// every point of the outlines of a shaped line's glyphs in the font selected
+// into `dc`, as GetGlyphOutline gives them: each glyph's own outline, which
+// does not depend on how the rasteriser sizes its bitmap. False when an
+// outline cannot be had.
+bool OutlineBox(HDC dc, const ui::ShapedLine& line, double box[4]) {
+  box[0] = box[1] = 1e9;
+  box[2] = box[3] = -1e9;
+  const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  for (const ui::ShapedGlyph& glyph : line.glyphs) {
+    GLYPHMETRICS metrics = {};
+    const DWORD size = ::GetGlyphOutlineW(dc, glyph.id, GGO_NATIVE | GGO_GLYPH_INDEX, &metrics, 0,
+                                          nullptr, &identity);
+    if (size == GDI_ERROR)
+      return false;
+    std::vector<char> buffer(size);
+    if (size && ::GetGlyphOutlineW(dc, glyph.id, GGO_NATIVE | GGO_GLYPH_INDEX, &metrics, size,
+                                   buffer.data(), &identity) == GDI_ERROR) {
+      return false;
+    }
+    const auto add = [&](const POINTFX& point) {
+      const double x = glyph.x + FixedToDouble(point.x);
+      const double y = glyph.y - FixedToDouble(point.y);
+      box[0] = std::min(box[0], x);
+      box[1] = std::min(box[1], y);
+      box[2] = std::max(box[2], x);
+      box[3] = std::max(box[3], y);
+    };
+    size_t at = 0;
+    while (at + sizeof(TTPOLYGONHEADER) <= buffer.size()) {
+      TTPOLYGONHEADER header;
+      memcpy(&header, buffer.data() + at, sizeof(header));
+      if (header.cb < sizeof(header) || at + header.cb > buffer.size())
+        return false;
+      add(header.pfxStart);
+      size_t curve = at + sizeof(header);
+      while (curve + offsetof(TTPOLYCURVE, apfx) <= at + header.cb) {
+        TTPOLYCURVE head;
+        memcpy(&head, buffer.data() + curve, offsetof(TTPOLYCURVE, apfx));
+        const size_t end = curve + offsetof(TTPOLYCURVE, apfx) + head.cpfx * sizeof(POINTFX);
+        if (end > at + header.cb)
+          return false;
+        for (WORD i = 0; i < head.cpfx; ++i) {
+          POINTFX point;
+          memcpy(&point,
+                 buffer.data() + curve + offsetof(TTPOLYCURVE, apfx) + i * sizeof(POINTFX),
+                 sizeof(point));
+          add(point);
+        }
+        curve = end;
+      }
+      at += header.cb;
+    }
+  }
+  return box[0] <= box[2];
+}
+
+TEST_F(ShapedTextTest, EveryPartOfAGlyphIsDrawn) {
+  // Glyphs made of other glyphs (a letter and its dots, accent or ogonek, a
+  // vowel drawn as two of another) are drawn whole: the ink spans what the
+  // glyphs' outlines span. A rasteriser that sizes such a glyph's bitmap
+  // by its first part cuts the rest off ("في" drawn as "فى").
+  ASSERT_NE(nullptr,
+            ui::UiGlobals::AddFont(L"regular18", kRegularFace, 18, false, false, false, false));
+  ASSERT_NE(nullptr, ui::UiGlobals::AddFont(L"bold18", kBoldFace, 18, true, false, false, false));
+  const wchar_t* const texts[] = {
+      L"\u0641\u064A",                                      // في: yeh's dots below
+      L"\u0627\u0644\u062A\u062B\u0628\u064A\u062A \u0641\u064A:",  // التثبيت في:
+      L"\u064A\u062C\u0631\u064A",                        // يجري: initial yeh's dots
+      L"\u0130PTAL",                                         // İ: the dot above
+      L"Pr\u0119dko\u015B\u0107",                          // ę's ogonek below
+      L"\u0E41\u0E08\u0E49\u0E07",                        // แ: two strokes side by side
+  };
+  ui::ScopedMemoryDc dc(::CreateCompatibleDC(nullptr));
+  ASSERT_TRUE(dc);
+  for (const wchar_t* font : {L"regular18", L"bold18"}) {
+    ::SelectObject(dc.get(), ui::UiGlobals::GetFont(font)->font);
+    for (const wchar_t* text : texts) {
+      SCOPED_TRACE(testing::Message() << Narrow(font) << " [" << Codes(text) << "]");
+      const bool rtl = text[0] >= 0x0600 && text[0] <= 0x06FF;
+      const ui::ShapedLine line = ui::ShapeLine(dc.get(), text, rtl, 0);
+      ASSERT_FALSE(line.glyphs.empty());
+      double outline[4];
+      ASSERT_TRUE(OutlineBox(dc.get(), line, outline));
+      std::unique_ptr<ui::IRenderContext> context = Context(240, 80);
+      context->DrawText(Rect(20, 10, 220, 70), text, 0xFF000000, font, 0, 255, false);
+      const RECT ink = InkBox(context.get());
+      ASSERT_LT(ink.left, ink.right) << "nothing drawn";
+      // Outline points include curves' control points, which may stand a
+      // little outside the curve; smoothing may add a faint pixel.
+      EXPECT_NEAR(outline[2] - outline[0], ink.right - ink.left, 2.0);
+      EXPECT_NEAR(outline[3] - outline[1], ink.bottom - ink.top, 2.0);
+    }
   }
 }
 

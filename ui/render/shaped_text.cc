@@ -12,7 +12,11 @@
 #include <utility>
 
 #include "ui/render/bidi_text.h"
+#include "ui/render/gdiplus_holder.h"
+#include "ui/render/geometry.h"
+#include "ui/render/glyph_outline.h"
 #include "ui/render/scoped_gdi.h"
+#include "ui/render/supersample.h"
 
 namespace ui {
 namespace {
@@ -297,9 +301,9 @@ ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing
 namespace {
 
 // The underline of a line `width` wide from `x`, at the face's own position
-// and thickness. GDI underlines glyph-index output by what it measures
-// itself, not by the steps it is given, so a line whose glyphs came from
-// another face's advances (a CJK fall-back) was underlined only in part.
+// and thickness. GDI underlines a glyph-index run only as far as its steps
+// add up to, which stops at the last glyph's origin, and glyphs filled from
+// their outlines are not in its run at all.
 void DrawUnderline(HDC dc, int32_t x, int32_t baseline, int32_t width) {
   if (width <= 0)
     return;
@@ -320,6 +324,43 @@ void DrawUnderline(HDC dc, int32_t x, int32_t baseline, int32_t width) {
     ::FillRect(dc, &bar, ink.get());
 }
 
+// Fills the outlines of `glyphs` of the font selected into `dc` in its text
+// colour, smoothed as GDI smooths the rest of the line.
+void FillGlyphOutlines(HDC dc,
+                       int32_t x,
+                       int32_t baseline,
+                       const std::vector<const ShapedGlyph*>& glyphs) {
+  Gdiplus::GpPath* path_handle = nullptr;
+  if (Gdiplus::DllExports::GdipCreatePath(Gdiplus::FillModeWinding, &path_handle) != Gdiplus::Ok)
+    return;
+  ScopedPath path(path_handle);
+  for (const ShapedGlyph* glyph : glyphs) {
+    AddGlyphOutline(dc, glyph->id, static_cast<float>(x + glyph->x),
+                    static_cast<float>(baseline + glyph->y), path.get());
+  }
+  Gdiplus::RectF bounds;
+  if (Gdiplus::DllExports::GdipGetPathWorldBounds(path.get(), &bounds, nullptr, nullptr) !=
+          Gdiplus::Ok ||
+      bounds.Width <= 0 || bounds.Height <= 0) {
+    return;
+  }
+  // A pixel more each way for the smoothing's edge.
+  const Rect area(static_cast<int32_t>(std::floor(bounds.X)) - 1,
+                  static_cast<int32_t>(std::floor(bounds.Y)) - 1,
+                  static_cast<int32_t>(std::ceil(bounds.X + bounds.Width)) + 1,
+                  static_cast<int32_t>(std::ceil(bounds.Y + bounds.Height)) + 1);
+  const COLORREF color = ::GetTextColor(dc);
+  const Gdiplus::ARGB ink = 0xFF000000u | (static_cast<uint32_t>(GetRValue(color)) << 16) |
+                            (static_cast<uint32_t>(GetGValue(color)) << 8) | GetBValue(color);
+  DrawSupersampled(dc, area, [&path, ink](Gdiplus::GpGraphics* graphics) {
+    Gdiplus::GpSolidFill* fill = nullptr;
+    if (Gdiplus::DllExports::GdipCreateSolidFill(ink, &fill) != Gdiplus::Ok)
+      return;
+    ScopedBrush brush(fill);
+    Gdiplus::DllExports::GdipFillPath(graphics, brush.get(), path.get());
+  });
+}
+
 }  // namespace
 
 void DrawShapedLine(HDC dc, int32_t x, int32_t top, const std::wstring& text, const ShapedLine& line) {
@@ -329,27 +370,34 @@ void DrawShapedLine(HDC dc, int32_t x, int32_t top, const std::wstring& text, co
   ::GetTextMetricsW(dc, &metrics);
   const int32_t baseline = top + metrics.tmAscent;
   NoteDrawnGlyphs(dc, text, line);
-  const UINT previous_align = ::SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-  const size_t n = line.glyphs.size();
-  std::vector<WORD> ids(n);
-  // Pairs of (x, y) steps from each glyph's origin to the next one's; GDI
-  // counts the vertical step upwards. The last glyph steps to the line's
-  // end: GDI draws an underline as long as the steps add up to.
-  std::vector<INT> steps(n * 2, 0);
-  for (size_t i = 0; i < n; ++i) {
-    ids[i] = line.glyphs[i].id;
-    if (i + 1 < n) {
-      steps[i * 2] = line.glyphs[i + 1].x - line.glyphs[i].x;
-      steps[i * 2 + 1] = -(line.glyphs[i + 1].y - line.glyphs[i].y);
-    } else {
-      steps[i * 2] = std::max(0, line.width - line.glyphs[i].x);
-      steps[i * 2 + 1] = line.glyphs[i].y;
+  // GDI draws the glyphs it draws whole; the rest are filled from their
+  // outlines at the same origins.
+  std::vector<const ShapedGlyph*> by_gdi;
+  std::vector<const ShapedGlyph*> by_outline;
+  by_gdi.reserve(line.glyphs.size());
+  for (const ShapedGlyph& glyph : line.glyphs)
+    (GlyphOutgrowsFace(dc, glyph.id) ? by_outline : by_gdi).push_back(&glyph);
+  if (!by_gdi.empty()) {
+    const UINT previous_align = ::SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+    const size_t n = by_gdi.size();
+    std::vector<WORD> ids(n);
+    // Pairs of (x, y) steps from each glyph's origin to the next one's; GDI
+    // counts the vertical step upwards.
+    std::vector<INT> steps(n * 2, 0);
+    for (size_t i = 0; i < n; ++i) {
+      ids[i] = by_gdi[i]->id;
+      if (i + 1 < n) {
+        steps[i * 2] = by_gdi[i + 1]->x - by_gdi[i]->x;
+        steps[i * 2 + 1] = -(by_gdi[i + 1]->y - by_gdi[i]->y);
+      }
     }
+    ::ExtTextOutW(dc, x + by_gdi[0]->x, baseline + by_gdi[0]->y, ETO_GLYPH_INDEX | ETO_PDY,
+                  nullptr, reinterpret_cast<LPCWSTR>(ids.data()), static_cast<UINT>(n),
+                  steps.data());
+    ::SetTextAlign(dc, previous_align);
   }
-  ::ExtTextOutW(dc, x + line.glyphs[0].x, baseline + line.glyphs[0].y,
-                ETO_GLYPH_INDEX | ETO_PDY, nullptr, reinterpret_cast<LPCWSTR>(ids.data()),
-                static_cast<UINT>(n), steps.data());
-  ::SetTextAlign(dc, previous_align);
+  if (!by_outline.empty())
+    FillGlyphOutlines(dc, x, baseline, by_outline);
   if (metrics.tmUnderlined)
     DrawUnderline(dc, x, baseline, line.width);
 }

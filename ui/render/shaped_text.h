@@ -44,7 +44,8 @@ ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing
 
 // Draws a shaped line's glyphs by index into `dc` (its selected font, text
 // colour and mode) with the line's left edge at `x` and its top at `top`.
-// With a path open on `dc` the glyphs become the path's outlines.
+// A glyph reaching beyond the face's ascent or descent, which GDI would cut
+// there, is filled from its outline instead (glyph_outline.h), smoothed.
 void DrawShapedLine(HDC dc, int32_t x, int32_t top, const std::wstring& text, const ShapedLine& line);
 
 // Tells the glyph recorder (if any) of a line drawn in the font selected

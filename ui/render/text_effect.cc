@@ -7,6 +7,7 @@
 #include "ui/render/bidi_text.h"
 #include "ui/render/gdi_text.h"
 #include "ui/render/gdiplus_holder.h"
+#include "ui/render/glyph_outline.h"
 #include "ui/render/scoped_gdi.h"
 #include "ui/render/shaped_text.h"
 
@@ -72,60 +73,6 @@ void TextEffect_GdiPlus::AddOutline(uint32_t color1,
   outline_colors_ = gradient ? GradientOutlineColors(color1, color2, count)
                              : SplitOutlineColors(color1, color2, count);
 }
-
-namespace {
-
-float FixedValue(const FIXED& f) {
-  return static_cast<float>(f.value) + static_cast<float>(f.fract) / 65536.0f;
-}
-
-// Adds the outline of glyph `id` of the font selected into `dc`, its origin
-// at (x, baseline), to `path`. GDI hands the outline as closed polygons of
-// lines and cubic Bézier pieces in 16.16 fixed point, y upwards.
-void AddGlyphOutline(HDC dc, uint16_t id, float x, float baseline, Gdiplus::GpPath* path) {
-  const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
-  GLYPHMETRICS metrics = {};
-  const UINT format = GGO_BEZIER | GGO_GLYPH_INDEX | GGO_UNHINTED;
-  const DWORD size = ::GetGlyphOutlineW(dc, id, format, &metrics, 0, nullptr, &identity);
-  if (size == GDI_ERROR || size == 0)
-    return;
-  std::vector<BYTE> buffer(size);
-  if (::GetGlyphOutlineW(dc, id, format, &metrics, size, buffer.data(), &identity) == GDI_ERROR)
-    return;
-  auto at = [x, baseline](const POINTFX& p) {
-    return Gdiplus::PointF(x + FixedValue(p.x), baseline - FixedValue(p.y));
-  };
-  size_t offset = 0;
-  while (offset + sizeof(TTPOLYGONHEADER) <= buffer.size()) {
-    const auto* header = reinterpret_cast<const TTPOLYGONHEADER*>(buffer.data() + offset);
-    if (header->cb < sizeof(TTPOLYGONHEADER) || offset + header->cb > buffer.size())
-      return;  // a malformed answer: what came before stands
-    G::GdipStartPathFigure(path);
-    Gdiplus::PointF current = at(header->pfxStart);
-    size_t curve_offset = offset + sizeof(TTPOLYGONHEADER);
-    const size_t end = offset + header->cb;
-    while (curve_offset + sizeof(TTPOLYCURVE) - sizeof(POINTFX) <= end) {
-      const auto* curve = reinterpret_cast<const TTPOLYCURVE*>(buffer.data() + curve_offset);
-      const size_t bytes = sizeof(TTPOLYCURVE) + (curve->cpfx - 1) * sizeof(POINTFX);
-      if (curve->cpfx == 0 || curve_offset + bytes > end)
-        break;
-      std::vector<Gdiplus::PointF> points{current};
-      for (WORD k = 0; k < curve->cpfx; ++k)
-        points.push_back(at(curve->apfx[k]));
-      if (curve->wType == TT_PRIM_CSPLINE && points.size() % 3 == 1) {
-        G::GdipAddPathBeziers(path, points.data(), static_cast<INT>(points.size()));
-      } else {
-        G::GdipAddPathLine2(path, points.data(), static_cast<INT>(points.size()));
-      }
-      current = points.back();
-      curve_offset += bytes;
-    }
-    G::GdipClosePathFigure(path);
-    offset = end;
-  }
-}
-
-}  // namespace
 
 void TextEffect_GdiPlus::DrawText(const Rect& rect,
                                   const std::wstring& text,

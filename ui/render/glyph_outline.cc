@@ -1,0 +1,99 @@
+#include "ui/render/glyph_outline.h"
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ui/render/gdiplus_holder.h"
+
+namespace ui {
+
+namespace G = Gdiplus::DllExports;
+
+namespace {
+
+float FixedValue(const FIXED& f) {
+  return static_cast<float>(f.value) + static_cast<float>(f.fract) / 65536.0f;
+}
+
+}  // namespace
+
+// GDI hands the outline as closed polygons of lines and cubic Bézier pieces
+// in 16.16 fixed point, y upwards.
+void AddGlyphOutline(HDC dc, uint16_t id, float x, float baseline, Gdiplus::GpPath* path) {
+  const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  GLYPHMETRICS metrics = {};
+  const UINT format = GGO_BEZIER | GGO_GLYPH_INDEX | GGO_UNHINTED;
+  const DWORD size = ::GetGlyphOutlineW(dc, id, format, &metrics, 0, nullptr, &identity);
+  if (size == GDI_ERROR || size == 0)
+    return;
+  std::vector<BYTE> buffer(size);
+  if (::GetGlyphOutlineW(dc, id, format, &metrics, size, buffer.data(), &identity) == GDI_ERROR)
+    return;
+  auto at = [x, baseline](const POINTFX& p) {
+    return Gdiplus::PointF(x + FixedValue(p.x), baseline - FixedValue(p.y));
+  };
+  size_t offset = 0;
+  while (offset + sizeof(TTPOLYGONHEADER) <= buffer.size()) {
+    const auto* header = reinterpret_cast<const TTPOLYGONHEADER*>(buffer.data() + offset);
+    if (header->cb < sizeof(TTPOLYGONHEADER) || offset + header->cb > buffer.size())
+      return;  // a malformed answer: what came before stands
+    G::GdipStartPathFigure(path);
+    Gdiplus::PointF current = at(header->pfxStart);
+    size_t curve_offset = offset + sizeof(TTPOLYGONHEADER);
+    const size_t end = offset + header->cb;
+    while (curve_offset + sizeof(TTPOLYCURVE) - sizeof(POINTFX) <= end) {
+      const auto* curve = reinterpret_cast<const TTPOLYCURVE*>(buffer.data() + curve_offset);
+      const size_t bytes = sizeof(TTPOLYCURVE) + (curve->cpfx - 1) * sizeof(POINTFX);
+      if (curve->cpfx == 0 || curve_offset + bytes > end)
+        break;
+      std::vector<Gdiplus::PointF> points{current};
+      for (WORD k = 0; k < curve->cpfx; ++k)
+        points.push_back(at(curve->apfx[k]));
+      if (curve->wType == TT_PRIM_CSPLINE && points.size() % 3 == 1) {
+        G::GdipAddPathBeziers(path, points.data(), static_cast<INT>(points.size()));
+      } else {
+        G::GdipAddPathLine2(path, points.data(), static_cast<INT>(points.size()));
+      }
+      current = points.back();
+      curve_offset += bytes;
+    }
+    G::GdipClosePathFigure(path);
+    offset = end;
+  }
+}
+
+bool GlyphOutgrowsFace(HDC dc, uint16_t id) {
+  TEXTMETRICW metrics = {};
+  wchar_t name[LF_FACESIZE] = {};
+  if (!dc || !::GetTextMetricsW(dc, &metrics) || ::GetTextFaceW(dc, LF_FACESIZE, name) == 0)
+    return false;
+  // Paints ask for every glyph of every line: the outline is read once.
+  using Key = std::tuple<std::wstring, LONG, LONG, BYTE, uint16_t>;
+  static std::map<Key, bool> known;
+  const Key key(name, metrics.tmHeight, metrics.tmWeight, metrics.tmItalic, id);
+  const auto found = known.find(key);
+  if (found != known.end())
+    return found->second;
+  bool outgrows = false;
+  Gdiplus::GpPath* path_handle = nullptr;
+  if (G::GdipCreatePath(Gdiplus::FillModeWinding, &path_handle) == Gdiplus::Ok) {
+    ScopedPath path(path_handle);
+    AddGlyphOutline(dc, id, 0, 0, path.get());
+    INT points = 0;
+    Gdiplus::RectF bounds;
+    if (G::GdipGetPointCount(path.get(), &points) == Gdiplus::Ok && points > 0 &&
+        G::GdipGetPathWorldBounds(path.get(), &bounds, nullptr, nullptr) == Gdiplus::Ok) {
+      outgrows = bounds.Y < -static_cast<float>(metrics.tmAscent) ||
+                 bounds.Y + bounds.Height > static_cast<float>(metrics.tmDescent);
+    }
+  }
+  // Skins name a handful of faces and sizes; a runaway table starts again.
+  if (known.size() >= 65536)
+    known.clear();
+  known.emplace(key, outgrows);
+  return outgrows;
+}
+
+}  // namespace ui

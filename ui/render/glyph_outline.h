@@ -1,0 +1,31 @@
+// A glyph's outline as the font selected into a DC gives it, turned into a
+// GDI+ path, and the glyphs whose outline GDI's own rasteriser does not
+// draw whole: Wine sizes every glyph's bitmap by the face's Windows ascent
+// and descent, so a part reaching beyond them (the dots of a final yeh) is
+// cut off. Such glyphs are filled from their outlines instead.
+//
+// Plain functions over a DC the caller owns; the answer of
+// GlyphOutgrowsFace is kept per face, size and glyph for the process.
+// UI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+#include "ui/render/gdiplus_api.h"
+
+namespace ui {
+
+// Adds the outline of glyph `id` of the font selected into `dc`, its origin
+// at (x, baseline), to `path`. Nothing for a glyph without an outline (a
+// space) or when GDI gives none; a malformed answer adds what came before
+// the fault.
+void AddGlyphOutline(HDC dc, uint16_t id, float x, float baseline, Gdiplus::GpPath* path);
+
+// Whether glyph `id`'s outline reaches below the descent or above the
+// ascent that the font selected into `dc` reports, so that GDI's bitmap of
+// it would lose that part.
+bool GlyphOutgrowsFace(HDC dc, uint16_t id);
+
+}  // namespace ui
