@@ -159,7 +159,9 @@ def rename(font, weight, donor_notices=()):
     """Gives the subset its own names. Each weight is a family of its own (as
     "<family> Regular" and "<family> Bold"), the face names the launcher's
     font table and the UI's preferred faces use; the typographic names group
-    the two."""
+    the two. The bold face says it is bold (style name, OS/2 and head flags):
+    a face that calls itself regular is thickened once more by GDI when a
+    skin asks for it bold, which widens every letter by a pixel."""
     name = font["name"]
     copyright_text = "; ".join([name.getDebugName(0)] + list(donor_notices))
     licence = name.getDebugName(13)
@@ -167,10 +169,11 @@ def rename(font, weight, donor_notices=()):
     version = name.getDebugName(5).split(";")[0]
     designer = name.getDebugName(9)
     face = f"{FAMILY} {weight}"
+    bold = weight == "Bold"
     records = {
         0: copyright_text,
         1: face,
-        2: "Regular",
+        2: "Bold" if bold else "Regular",
         3: f"{version.replace('Version ', '')};TVL;{POSTSCRIPT}-{weight}",
         4: face,
         5: f"{version}; subset of {SOURCE_FAMILY} for the Tarnvale Launcher",
@@ -190,8 +193,9 @@ def rename(font, weight, donor_notices=()):
         if text:
             name.setName(text, name_id, 3, 1, 0x409)
     os2 = font["OS/2"]
-    os2.fsSelection = (os2.fsSelection & ~0b1100001) | 0b1000000  # REGULAR only
-    font["head"].macStyle &= ~0b11
+    # fsSelection: ITALIC 0x01, BOLD 0x20, REGULAR 0x40; macStyle: bold 1, italic 2.
+    os2.fsSelection = (os2.fsSelection & ~0b1100001) | (0b0100000 if bold else 0b1000000)
+    font["head"].macStyle = (font["head"].macStyle & ~0b11) | (0b01 if bold else 0)
     if "CFF " in font:
         raise RuntimeError("outlines were not converted")
 

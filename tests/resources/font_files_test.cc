@@ -182,14 +182,45 @@ TEST_P(FontFiles, GdiplusFindsTheFilesFamilyByItsName) {
     }
     ASSERT_NE(nullptr, own) << "no family named after the file's face";
     Gdiplus::FontFamily& family = *own;
-    const int style = GetParam().weight >= FW_BOLD && std::wstring(GetParam().face) == L"Loma"
-                          ? Gdiplus::FontStyleBold
-                          : Gdiplus::FontStyleRegular;
+    const int style =
+        GetParam().weight >= FW_BOLD ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular;
     EXPECT_TRUE(family.IsStyleAvailable(style));
     Gdiplus::Font font(&family, 20, style, Gdiplus::UnitPixel);
     EXPECT_TRUE(font.IsAvailable());
   }
   Gdiplus::GdiplusShutdown(token);
+}
+
+// The width GDI gives `text` in `face` at `weight`, 40 px to the em.
+int TextWidth(const wchar_t* face, int weight, const std::wstring& text) {
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HFONT font = ::CreateFontW(-40, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                             DEFAULT_PITCH, face);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  SIZE size = {};
+  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  ::SelectObject(dc, old);
+  ::DeleteObject(font);
+  ::DeleteDC(dc);
+  return size.cx;
+}
+
+// A face that is its family's only one is drawn from its own outlines
+// whatever weight it is asked for at: the skin asks for the bold Chinese
+// face bold, and a face that called itself regular would be thickened by
+// GDI once more, every letter a pixel or more wider than the file draws it.
+TEST_P(FontFiles, AFaceAskedForAtItsOwnWeightIsNotThickenedAgain) {
+  const FontFile& font = GetParam();
+  if (std::wstring(font.face) == L"Loma")
+    GTEST_SKIP() << "Loma's family holds both weights";
+  for (const wchar_t* text :
+       {L"Download", L"\u5F00\u59CB\u6E38\u620F", L"\u0627\u0644\u062A\u062B\u0628\u064A\u062A"}) {
+    std::string shown;
+    ui::StringUtil::WideToUtf8(text, &shown);
+    EXPECT_EQ(TextWidth(font.face, FW_NORMAL, text), TextWidth(font.face, font.weight, text))
+        << shown;
+  }
 }
 
 std::string FontName(const testing::TestParamInfo<FontFile>& info) {
