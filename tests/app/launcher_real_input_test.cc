@@ -90,6 +90,11 @@ class LauncherRealInputTest : public testing::Test {
   test::TempDir dir_;
 };
 
+std::string Describe(const RECT& rect) {
+  return std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
+         std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
+}
+
 // The gear in the main window's caption opens the settings window, and the
 // settings window's own close button (in its caption too) closes it: both
 // clicks made with the real pointer, neither window moving.
@@ -104,16 +109,28 @@ TEST_F(LauncherRealInputTest, TheCaptionsButtonsTakeARealClickAndNoWindowMoves) 
   ASSERT_NE(nullptr, settings) << "the gear's click opened no settings window";
   const RECT main_after = WindowRect(main);
   EXPECT_TRUE(::EqualRect(&main_before, &main_after))
-      << main_before.left << "," << main_before.top << " -> " << main_after.left << ","
-      << main_after.top;
+      << Describe(main_before) << " -> " << Describe(main_after);
 
+  // The close fades the window out; the system then hides and destroys it: its
+  // place is read on every poll until it is gone or hidden, each read that
+  // still found the window. A single read after the hide could come after
+  // the destruction too, and find no window at all.
   const RECT settings_before = WindowRect(settings);
   ASSERT_TRUE(real_input::ClickControl(settings, "btn_close"));
-  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(settings) || !::IsWindowVisible(settings); }));
-  if (::IsWindow(settings)) {
-    const RECT settings_after = WindowRect(settings);
-    EXPECT_TRUE(::EqualRect(&settings_before, &settings_after));
-  }
+  RECT settings_moved = settings_before;
+  EXPECT_TRUE(WaitUntil([&] {
+    RECT now = {};
+    if (::GetWindowRect(settings, &now) && !::EqualRect(&now, &settings_before) &&
+        ::EqualRect(&settings_moved, &settings_before)) {
+      settings_moved = now;
+    }
+    return !::IsWindow(settings) || !::IsWindowVisible(settings);
+  }));
+  EXPECT_TRUE(::EqualRect(&settings_before, &settings_moved))
+      << Describe(settings_before) << " -> " << Describe(settings_moved);
+  const RECT main_end = WindowRect(main);
+  EXPECT_TRUE(::EqualRect(&main_before, &main_end))
+      << Describe(main_before) << " -> " << Describe(main_end);
 
   ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
   EXPECT_EQ(0, launcher.WaitForExit());

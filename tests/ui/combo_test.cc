@@ -33,22 +33,34 @@ namespace {
 // Plain arithmetic
 
 TEST(ComboMath, DropHeightIsTheElementsPlusTheFrameUpToTheLimit) {
+  // The list's padding is its frame: 1 pixel a side at 100 % and 125 %, 2 at
+  // 150 % and 200 %, as the combo scales it.
+  const ui::Rect one(1, 1, 1, 1);
+  const ui::Rect two(2, 2, 2, 2);
   struct Case {
     const char* what;
     std::vector<int32_t> heights;
+    ui::Rect padding;
     int32_t max;
     int32_t height;
   } const cases[] = {
-      {"17 of 30 against 150", std::vector<int32_t>(17, 30), 150, 150},
-      {"3 of 30", std::vector<int32_t>(3, 30), 150, 92},
-      {"3 of 30 against 200", std::vector<int32_t>(3, 30), 200, 92},
-      {"exactly the limit", {74, 74}, 150, 150},
-      {"no element: the frame", {}, 150, 2},
-      {"a negative measure counts as nothing", {-40, 30}, 150, 32},
-      {"a negative limit", {30}, -5, 0},
+      {"17 of 30 against 150", std::vector<int32_t>(17, 30), one, 150, 150},
+      {"3 of 30", std::vector<int32_t>(3, 30), one, 150, 92},
+      {"3 of 30 against 200", std::vector<int32_t>(3, 30), one, 200, 92},
+      {"exactly the limit", {74, 74}, one, 150, 150},
+      {"no element: the frame", {}, one, 150, 2},
+      {"a negative measure counts as nothing", {-40, 30}, one, 150, 32},
+      {"a negative limit", {30}, one, -5, 0},
+      {"3 of 38 at 125 %", std::vector<int32_t>(3, 38), one, 188, 116},
+      {"3 of 45 at 150 %", std::vector<int32_t>(3, 45), two, 225, 139},
+      {"5 of 45 at 150 %, exactly the limit", std::vector<int32_t>(5, 45), two, 229, 229},
+      {"3 of 60 at 200 %", std::vector<int32_t>(3, 60), two, 300, 184},
+      {"17 of 60 at 200 %", std::vector<int32_t>(17, 60), two, 300, 300},
+      {"a skin's own padding", std::vector<int32_t>(2, 30), ui::Rect(0, 3, 0, 5), 150, 68},
+      {"a negative padding counts as nothing", {30}, ui::Rect(0, -4, 0, 1), 150, 31},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(c.height, ui::ComboDropHeight(c.heights, c.max)) << c.what;
+    EXPECT_EQ(c.height, ui::ComboDropHeight(c.heights, c.padding, c.max)) << c.what;
 }
 
 TEST(ComboMath, DropRectSitsBelowWithAGapOrOnTheTopEdge) {
@@ -203,21 +215,29 @@ class ComboTest : public test::UiTest {
   }
 };
 
+// At a larger scale the list's frame is 2 pixels a side (the elements here
+// keep their 30 pixels): the drop-down grows by the frame, so the three
+// elements fit whole with no bar.
 TEST_F(ComboTest, OpensBelowWithAGapOrAboveNearTheScreenBottom) {
   const RECT work = WorkArea();
   struct Case {
     const char* what;
+    int dpi;
     POINT origin;
     int count;
     bool popup_top;
     ui::Rect expected;  // relative to the combo's top-left
   } const cases[] = {
-      {"room below, 3 elements", {100, 100}, 3, false, {0, 31, 180, 31 + 92}},
-      {"room below, 17 elements", {100, 100}, 17, false, {0, 31, 180, 31 + 150}},
-      {"at the screen's bottom", {100, work.bottom - 30}, 3, false, {0, -92, 180, 0}},
-      {"asked to open above", {100, 200}, 3, true, {0, -92, 180, 0}},
+      {"room below, 3 elements", 96, {100, 100}, 3, false, {0, 31, 180, 31 + 92}},
+      {"room below, 17 elements", 96, {100, 100}, 17, false, {0, 31, 180, 31 + 150}},
+      {"at the screen's bottom", 96, {100, work.bottom - 30}, 3, false, {0, -92, 180, 0}},
+      {"asked to open above", 96, {100, 200}, 3, true, {0, -92, 180, 0}},
+      {"at 150 %, 3 elements", 144, {100, 100}, 3, false, {0, 31, 180, 31 + 94}},
+      {"at 150 %, 17 elements", 144, {100, 100}, 17, false, {0, 31, 180, 31 + 150}},
+      {"at 200 %, above", 192, {100, 200}, 3, true, {0, -94, 180, 0}},
   };
   for (const Case& c : cases) {
+    test::ScopedDpiScale scale(c.dpi);
     ComboWindow w(c.origin, c.count);
     if (c.popup_top)
       w.combo->SetAttribute(L"popuptop", L"true");

@@ -44,8 +44,11 @@ void RegisterComboDescriber() {
 
 }  // namespace
 
-int32_t ComboDropHeight(const std::vector<int32_t>& element_heights, int32_t max_height) {
-  int64_t sum = 2;  // the list's frame
+int32_t ComboDropHeight(const std::vector<int32_t>& element_heights,
+                        const Rect& list_padding,
+                        int32_t max_height) {
+  int64_t sum = static_cast<int64_t>(std::max(list_padding.top, 0)) +
+                std::max(list_padding.bottom, 0);
   for (int32_t height : element_heights)
     sum += std::max(height, 0);
   return static_cast<int32_t>(std::min<int64_t>(sum, std::max(max_height, 0)));

@@ -42,9 +42,13 @@ class CComboWnd;
 class ListBox;
 class ListContainerElement;
 
-// The height of the drop-down: the elements' measured heights plus 2 for the
-// list's frame, at most `max_height`.
-int32_t ComboDropHeight(const std::vector<int32_t>& element_heights, int32_t max_height);
+// The height of the drop-down: the elements' measured heights plus the
+// list's padding above and below them (its frame, at the window's scale as
+// the list lays itself out with it), at most `max_height`. A frame left out
+// or taken at 100 % cuts the last row at a larger scale.
+int32_t ComboDropHeight(const std::vector<int32_t>& element_heights,
+                        const Rect& list_padding,
+                        int32_t max_height);
 
 // Where the drop-down goes, in screen pixels. `combo` is the combo's
 // rectangle on the screen; `drop_width` 1 or more overrides the combo's

@@ -41,7 +41,7 @@ Rect CComboWnd::DropRect() const {
     if (element != nullptr && element->IsVisible())
       heights.push_back(element->MeasureSize(Size{width, drop.height}).height);
   }
-  const int32_t height = ComboDropHeight(heights, drop.height);
+  const int32_t height = ComboDropHeight(heights, list->GetLayout()->GetPadding(), drop.height);
 
   POINT origin{place.left, place.top};
   ::ClientToScreen(owner_hwnd, &origin);
