@@ -1,6 +1,6 @@
 // Right-to-left text without a device context: which characters read right
 // to left, the embedding level of every character, and the arithmetic of the GDI text path (wrapping, placing lines in their
-// rectangle, coverage mask to premultiplied ink).
+// rectangle with the ink reaching beyond them, coverage mask to premultiplied ink).
 #include <windows.h>
 
 #include <string>
@@ -257,6 +257,62 @@ TEST(GdiText, LinesArePlacedAsTheGdiplusFormatPlacesThem) {
       EXPECT_EQ(c.lines[i].width, placed[i].width) << "line " << i;
       EXPECT_EQ(c.lines[i].rtl, placed[i].rtl) << "line " << i;
     }
+  }
+}
+
+TEST(GdiText, InkBeyondTheLinesBelongsToTheAlignedBlock) {
+  // A stand-in for the faces' ink: "j" hangs 4 px below its line, "t" rises
+  // 3 px above it, other letters stay inside. Lines are 20 px apart, so the
+  // overhang of a line with a neighbour on that side reaches into the
+  // neighbour's box and counts no more.
+  const ui::LineInk ink = [](const std::wstring& line) {
+    ui::InkOverhang overhang;
+    if (line.find(L'j') != std::wstring::npos)
+      overhang.below = 4;
+    if (line.find(L't') != std::wstring::npos)
+      overhang.above = 3;
+    return overhang;
+  };
+  struct Block {
+    std::vector<std::wstring> lines;
+    int32_t above, below;
+  } blocks[] = {
+      {{L"ab"}, 0, 0},
+      {{L"aj"}, 0, 4},
+      {{L"at", L"aj"}, 3, 4},
+      {{L"aj", L"ab"}, 0, 0},
+      {{L"ab", L"at"}, 0, 0},
+  };
+  for (const Block& b : blocks) {
+    const ui::InkOverhang overhang = ui::BlockInkOverhang(b.lines, 20, ink);
+    EXPECT_EQ(b.above, overhang.above) << Codes(b.lines[0]);
+    EXPECT_EQ(b.below, overhang.below) << Codes(b.lines[0]);
+  }
+  EXPECT_EQ(0, ui::BlockInkOverhang({L"aj"}, 20, nullptr).below) << "no ink measure";
+
+  // Placed in a 30 px box: the block with its ink is aligned, the lines
+  // inside it; a text whose ink stays inside sits where it always did.
+  const Rect box(0, 10, 100, 40);
+  struct Case {
+    const wchar_t* text;
+    uint32_t flags;
+    int32_t y;
+  } cases[] = {
+      {L"ab", DT_SINGLELINE, 10},
+      {L"ab", DT_SINGLELINE | DT_VCENTER, 15},
+      {L"ab", DT_SINGLELINE | DT_BOTTOM, 20},
+      {L"aj", DT_SINGLELINE, 10},
+      {L"aj", DT_SINGLELINE | DT_VCENTER, 13},
+      {L"aj", DT_SINGLELINE | DT_BOTTOM, 16},
+      {L"at", DT_SINGLELINE, 13},
+      {L"at", DT_SINGLELINE | DT_VCENTER, 16},
+      {L"at", DT_SINGLELINE | DT_BOTTOM, 20},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ui::PlacedLine> placed =
+        ui::LayoutTextLines(c.text, box, c.flags, false, 20, TenPerChar, ink);
+    ASSERT_EQ(1u, placed.size());
+    EXPECT_EQ(c.y, placed[0].y) << Codes(c.text) << " flags " << c.flags;
   }
 }
 

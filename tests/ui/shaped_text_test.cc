@@ -3,8 +3,8 @@
 // (tools/shapefixture): the glyphs the render context draws for each line,
 // taken where it draws them, must be the same, in the same visual order.
 // Then what ids alone cannot show: marks drawn above their letters, every
-// part of a glyph drawn, and character spacing kept out of clusters and
-// joined words.
+// part of a glyph drawn, a line measured as tall as its ink, and character
+// spacing kept out of clusters and joined words.
 #include <windows.h>
 
 #include <stddef.h>
@@ -312,6 +312,62 @@ TEST_F(ShapedTextTest, EveryPartOfAGlyphIsDrawn) {
       // little outside the curve; smoothing may add a faint pixel.
       EXPECT_NEAR(outline[2] - outline[0], ink.right - ink.left, 2.0);
       EXPECT_NEAR(outline[3] - outline[1], ink.bottom - ink.top, 2.0);
+    }
+  }
+}
+
+TEST_F(ShapedTextTest, ALineMeasuresAsTallAsItsInk) {
+  // The dots of a final yeh hang below the bundled faces' descent. A line
+  // measures tall enough for them and, drawn in a rectangle of its measured
+  // size, keeps them; a line whose ink stays inside the face measures the
+  // face's height as it always has.
+  struct Case {
+    const wchar_t* text;
+    bool outgrows;
+  } cases[] = {
+      {L"\u0641\u064A", true},                                         // في
+      {L"\u0627\u0644\u062A\u062B\u0628\u064A\u062A \u0641\u064A:", true},  // التثبيت في:
+      {L"Install to:", false},
+      {L"Pr\u0119dko\u015B\u0107 pobierania", false},
+      {L"\u5B89\u88C5\u5230\uFF1A", false},                           // 安装到：
+      {L"\u0E15\u0E34\u0E14\u0E15\u0E31\u0E49\u0E07\u0E17\u0E35\u0E48", false},  // ติดตั้งที่
+  };
+  ui::ScopedMemoryDc dc(::CreateCompatibleDC(nullptr));
+  ASSERT_TRUE(dc);
+  std::unique_ptr<ui::IRenderContext> measuring = Context(8, 8);
+  for (const int size : {18, 23}) {
+    for (const bool bold : {false, true}) {
+      const std::wstring font = (bold ? L"bold" : L"regular") + std::to_wstring(size);
+      ASSERT_NE(nullptr, ui::UiGlobals::AddFont(font, bold ? kBoldFace : kRegularFace, size, bold,
+                                                false, false, false));
+      ::SelectObject(dc.get(), ui::UiGlobals::GetFont(font)->font);
+      TEXTMETRICW metrics = {};
+      ASSERT_TRUE(::GetTextMetricsW(dc.get(), &metrics));
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << Narrow(font) << " [" << Codes(c.text) << "]");
+        const bool rtl = c.text[0] >= 0x0600 && c.text[0] <= 0x06FF;
+        double outline[4];
+        ASSERT_TRUE(OutlineBox(dc.get(), ui::ShapeLine(dc.get(), c.text, rtl, 0), outline));
+        // The ink's rows, from the line's top (the baseline sits at the ascent).
+        const double ink_top = metrics.tmAscent + outline[1];
+        const double ink_bottom = metrics.tmAscent + outline[3];
+        ASSERT_GE(ink_top, -0.5) << "no case reaches above the face";
+        ASSERT_EQ(c.outgrows, ink_bottom > metrics.tmHeight + 1.0) << "the case as described";
+        const Rect measured = measuring->MeasureText(c.text, font, DT_SINGLELINE, -1);
+        if (c.outgrows)
+          EXPECT_GE(measured.Height(), ink_bottom - 0.5);
+        else
+          EXPECT_EQ(metrics.tmHeight + 1, measured.Height());
+        // Clipped to the measured rectangle, nothing of the ink is lost.
+        std::unique_ptr<ui::IRenderContext> context =
+            Context(measured.Width() + 40, measured.Height() + 40);
+        const Rect rect(20, 20, 20 + measured.Width(), 20 + measured.Height());
+        context->DrawText(rect, c.text, 0xFF000000, font, DT_SINGLELINE, 255, false);
+        const RECT ink = InkBox(context.get());
+        ASSERT_LT(ink.top, ink.bottom) << "nothing drawn";
+        EXPECT_GE(ink.bottom, rect.top + ink_bottom - 1.0);
+        EXPECT_NEAR(outline[3] - outline[1], ink.bottom - ink.top, 2.0);
+      }
     }
   }
 }

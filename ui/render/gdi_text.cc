@@ -223,12 +223,28 @@ std::vector<std::wstring> WrapTextLines(const std::wstring& text,
   return lines;
 }
 
+InkOverhang BlockInkOverhang(const std::vector<std::wstring>& lines,
+                             int32_t line_height,
+                             const LineInk& ink) {
+  InkOverhang block;
+  if (!ink)
+    return block;
+  const int32_t count = static_cast<int32_t>(lines.size());
+  for (int32_t i = 0; i < count; ++i) {
+    const InkOverhang line = ink(lines[i]);
+    block.above = std::max(block.above, line.above - i * line_height);
+    block.below = std::max(block.below, line.below - (count - 1 - i) * line_height);
+  }
+  return block;
+}
+
 std::vector<PlacedLine> LayoutTextLines(const std::wstring& text,
                                         const Rect& rect,
                                         uint32_t dt_flags,
                                         bool line_limit,
                                         int32_t line_height,
-                                        const LineMeasure& measure) {
+                                        const LineMeasure& measure,
+                                        const LineInk& ink) {
   const int32_t width = rect.Width();
   const bool single_line = (dt_flags & DT_SINGLELINE) != 0;
   const bool text_rtl = FirstStrongIsRightToLeft(text);
@@ -275,8 +291,14 @@ std::vector<PlacedLine> LayoutTextLines(const std::wstring& text,
   for (size_t i = 0; i < placed.size(); ++i)
     block[paragraph_of[i]] = std::max(block[paragraph_of[i]], placed[i].width);
 
-  const int32_t height = static_cast<int32_t>(placed.size()) * line_height;
-  int32_t y = AlignedTextTop(rect, height, dt_flags);
+  std::vector<std::wstring> texts;
+  texts.reserve(placed.size());
+  for (const PlacedLine& line : placed)
+    texts.push_back(line.text);
+  const InkOverhang overhang = BlockInkOverhang(texts, line_height, ink);
+  const int32_t height =
+      overhang.above + static_cast<int32_t>(placed.size()) * line_height + overhang.below;
+  int32_t y = AlignedTextTop(rect, height, dt_flags) + overhang.above;
   for (size_t i = 0; i < placed.size(); ++i) {
     PlacedLine& line = placed[i];
     if (dt_flags & DT_CENTER)
@@ -322,10 +344,14 @@ std::vector<PlacedLine> LayoutShapedText(const std::wstring& text,
   const bool rtl = FirstStrongIsRightToLeft(text);
   ScopedSelect measuring(MeasuringDc(), smooth);
   *line_height = LineHeight(MeasuringDc());
-  return LayoutTextLines(text, rect, dt_flags, line_limit, *line_height,
-                         [rtl, spacing](const std::wstring& line) {
-                           return ShapeLine(MeasuringDc(), line, rtl, spacing).width;
-                         });
+  return LayoutTextLines(
+      text, rect, dt_flags, line_limit, *line_height,
+      [rtl, spacing](const std::wstring& line) {
+        return ShapeLine(MeasuringDc(), line, rtl, spacing).width;
+      },
+      [rtl, spacing](const std::wstring& line) {
+        return LineInkOverhang(MeasuringDc(), ShapeLine(MeasuringDc(), line, rtl, spacing));
+      });
 }
 
 void DrawGdiText(HDC target,
@@ -419,7 +445,14 @@ Rect MeasureGdiText(const std::wstring& text,
   // A bounded line reports no more than the width it has.
   if (width >= 0)
     widest = std::min(widest, width);
-  const int32_t height = static_cast<int32_t>(lines.size()) * LineHeight(MeasuringDc());
+  const InkOverhang overhang =
+      BlockInkOverhang(lines, LineHeight(MeasuringDc()), [rtl, spacing](const std::wstring& line) {
+        return LineInkOverhang(MeasuringDc(), ShapeLine(MeasuringDc(), line, rtl, spacing));
+      });
+  // The row the bounds add below the lines holds a pixel of the ink.
+  const int32_t ink_room = std::max(0, overhang.above + overhang.below - 1);
+  const int32_t height =
+      static_cast<int32_t>(lines.size()) * LineHeight(MeasuringDc()) + ink_room;
   return Rect(0, 0, widest + 1, height + 1);
 }
 

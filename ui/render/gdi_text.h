@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ui/render/geometry.h"
+#include "ui/render/shaped_text.h"
 
 namespace ui {
 
@@ -38,6 +39,18 @@ struct PlacedLine {
 
 // A line's width in pixels, as the drawing will take it.
 using LineMeasure = std::function<int32_t(const std::wstring&)>;
+
+// How far a line's ink reaches beyond its line box, as the drawing will
+// draw it.
+using LineInk = std::function<InkOverhang(const std::wstring&)>;
+
+// How far the ink of `lines`, stacked `line_height` apart, reaches above
+// the first line's top and below the last line's bottom (a line's overhang
+// that stays inside a neighbour's box counts for nothing). Nothing without
+// `ink`.
+InkOverhang BlockInkOverhang(const std::vector<std::wstring>& lines,
+                             int32_t line_height,
+                             const LineInk& ink);
 
 // The lines of `text`: cut at line feeds (a "\r" before one dropped); unless
 // `single_line` and while `width` is not -1, wrapped greedily at spaces to
@@ -68,13 +81,17 @@ bool ClosesLineBefore(wchar_t c);
 // letter does (a paragraph without letters reads as the text's first
 // letter). A right-to-left paragraph's lines are flush with its start, the
 // right: aligned left, its block goes to the left edge as wide as its
-// widest line and each line ends at the block's right.
+// widest line and each line ends at the block's right. Ink reaching beyond
+// the lines (`ink`, BlockInkOverhang) belongs to the block that is aligned,
+// the lines inside it: a rectangle as tall as the text measures holds the
+// ink, and text whose ink stays inside its lines is placed as without it.
 std::vector<PlacedLine> LayoutTextLines(const std::wstring& text,
                                         const Rect& rect,
                                         uint32_t dt_flags,
                                         bool line_limit,
                                         int32_t line_height,
-                                        const LineMeasure& measure);
+                                        const LineMeasure& measure,
+                                        const LineInk& ink = nullptr);
 
 // Where the block of wrapped lines, `text_height` tall, starts in `rect`:
 // DrawTextW aligns vertically only single lines, GDI+ aligns every block.
@@ -106,8 +123,9 @@ void DrawGdiText(HDC target,
 // The size DrawGdiText takes for `text`: unbounded with `width` -1 or 0 (as
 // GDI+ measuring takes a zero width), else
 // wrapped (unless DT_SINGLELINE) to `width`: the widest line and the lines'
-// height, as (0, 0, w + 1, h + 1) in the way GDI+ measuring reports its
-// bounds; (0, 0, 1, 1) without a font.
+// height with the room their ink takes beyond them (BlockInkOverhang), as
+// (0, 0, w + 1, h + 1) in the way GDI+ measuring reports its bounds, whose
+// extra row holds a pixel of that ink; (0, 0, 1, 1) without a font.
 // `spacing` pixels go between clusters as ShapeLine adds them.
 Rect MeasureGdiText(const std::wstring& text,
                     HFONT font,

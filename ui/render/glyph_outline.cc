@@ -64,36 +64,55 @@ void AddGlyphOutline(HDC dc, uint16_t id, float x, float baseline, Gdiplus::GpPa
   }
 }
 
-bool GlyphOutgrowsFace(HDC dc, uint16_t id) {
+bool GlyphReach(HDC dc, uint16_t id, float* top, float* bottom) {
   TEXTMETRICW metrics = {};
   wchar_t name[LF_FACESIZE] = {};
   if (!dc || !::GetTextMetricsW(dc, &metrics) || ::GetTextFaceW(dc, LF_FACESIZE, name) == 0)
     return false;
-  // Paints ask for every glyph of every line: the outline is read once.
+  // Paints and measures ask for every glyph of every line: the outline is
+  // read once.
+  struct Reach {
+    bool any = false;
+    float top = 0;
+    float bottom = 0;
+  };
   using Key = std::tuple<std::wstring, LONG, LONG, BYTE, uint16_t>;
-  static std::map<Key, bool> known;
+  static std::map<Key, Reach> known;
   const Key key(name, metrics.tmHeight, metrics.tmWeight, metrics.tmItalic, id);
-  const auto found = known.find(key);
-  if (found != known.end())
-    return found->second;
-  bool outgrows = false;
-  Gdiplus::GpPath* path_handle = nullptr;
-  if (G::GdipCreatePath(Gdiplus::FillModeWinding, &path_handle) == Gdiplus::Ok) {
-    ScopedPath path(path_handle);
-    AddGlyphOutline(dc, id, 0, 0, path.get());
-    INT points = 0;
-    Gdiplus::RectF bounds;
-    if (G::GdipGetPointCount(path.get(), &points) == Gdiplus::Ok && points > 0 &&
-        G::GdipGetPathWorldBounds(path.get(), &bounds, nullptr, nullptr) == Gdiplus::Ok) {
-      outgrows = bounds.Y < -static_cast<float>(metrics.tmAscent) ||
-                 bounds.Y + bounds.Height > static_cast<float>(metrics.tmDescent);
+  auto found = known.find(key);
+  if (found == known.end()) {
+    Reach reach;
+    Gdiplus::GpPath* path_handle = nullptr;
+    if (G::GdipCreatePath(Gdiplus::FillModeWinding, &path_handle) == Gdiplus::Ok) {
+      ScopedPath path(path_handle);
+      AddGlyphOutline(dc, id, 0, 0, path.get());
+      INT points = 0;
+      Gdiplus::RectF bounds;
+      if (G::GdipGetPointCount(path.get(), &points) == Gdiplus::Ok && points > 0 &&
+          G::GdipGetPathWorldBounds(path.get(), &bounds, nullptr, nullptr) == Gdiplus::Ok) {
+        reach = Reach{true, bounds.Y, bounds.Y + bounds.Height};
+      }
     }
+    // Skins name a handful of faces and sizes; a runaway table starts again.
+    if (known.size() >= 65536)
+      known.clear();
+    found = known.emplace(key, reach).first;
   }
-  // Skins name a handful of faces and sizes; a runaway table starts again.
-  if (known.size() >= 65536)
-    known.clear();
-  known.emplace(key, outgrows);
-  return outgrows;
+  if (!found->second.any)
+    return false;
+  *top = found->second.top;
+  *bottom = found->second.bottom;
+  return true;
+}
+
+bool GlyphOutgrowsFace(HDC dc, uint16_t id) {
+  TEXTMETRICW metrics = {};
+  float top = 0;
+  float bottom = 0;
+  if (!GlyphReach(dc, id, &top, &bottom) || !::GetTextMetricsW(dc, &metrics))
+    return false;
+  return top < -static_cast<float>(metrics.tmAscent) ||
+         bottom > static_cast<float>(metrics.tmDescent);
 }
 
 }  // namespace ui

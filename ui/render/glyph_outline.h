@@ -4,8 +4,8 @@
 // and descent, so a part reaching beyond them (the dots of a final yeh) is
 // cut off. Such glyphs are filled from their outlines instead.
 //
-// Plain functions over a DC the caller owns; the answer of
-// GlyphOutgrowsFace is kept per face, size and glyph for the process.
+// Plain functions over a DC the caller owns; a glyph's reach (GlyphReach)
+// is kept per face, size and glyph for the process.
 // UI thread only.
 #pragma once
 
@@ -22,6 +22,12 @@ namespace ui {
 // space) or when GDI gives none; a malformed answer adds what came before
 // the fault.
 void AddGlyphOutline(HDC dc, uint16_t id, float x, float baseline, Gdiplus::GpPath* path);
+
+// How far glyph `id`'s outline in the font selected into `dc` reaches up
+// and down from the baseline, in pixels with y growing downwards (`top`
+// negative above the baseline). False, and nothing written, for a glyph
+// without an outline (a space) or when GDI gives none.
+bool GlyphReach(HDC dc, uint16_t id, float* top, float* bottom);
 
 // Whether glyph `id`'s outline reaches below the descent or above the
 // ascent that the font selected into `dc` reports, so that GDI's bitmap of

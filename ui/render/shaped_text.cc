@@ -298,6 +298,31 @@ ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing
   return shaped;
 }
 
+InkOverhang LineInkOverhang(HDC dc, const ShapedLine& line) {
+  InkOverhang overhang;
+  TEXTMETRICW metrics = {};
+  if (!dc || line.glyphs.empty() || !::GetTextMetricsW(dc, &metrics))
+    return overhang;
+  float highest = 0;
+  float lowest = 0;
+  for (const ShapedGlyph& glyph : line.glyphs) {
+    float top = 0;
+    float bottom = 0;
+    if (!GlyphReach(dc, glyph.id, &top, &bottom))
+      continue;
+    highest = std::min(highest, top + static_cast<float>(glyph.y));
+    lowest = std::max(lowest, bottom + static_cast<float>(glyph.y));
+  }
+  // A sliver of a pixel beyond the face is smoothing's faint edge, not a
+  // row of ink worth a taller line.
+  constexpr float kSliver = 0.25f;
+  const float above = -highest - static_cast<float>(metrics.tmAscent) - kSliver;
+  const float below = lowest - static_cast<float>(metrics.tmDescent) - kSliver;
+  overhang.above = above > 0 ? static_cast<int32_t>(std::ceil(above)) : 0;
+  overhang.below = below > 0 ? static_cast<int32_t>(std::ceil(below)) : 0;
+  return overhang;
+}
+
 namespace {
 
 // The underline of a line `width` wide from `x`, at the face's own position

@@ -42,6 +42,18 @@ struct ShapedLine {
 // (or a face GDI gives no tables for) shapes to nothing.
 ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing);
 
+// How many whole pixels the ink of a line reaches above the ascent and
+// below the descent of the face it is drawn in: the dots of a final yeh hang
+// below the descent of the bundled faces. Both 0 for ink inside the face.
+struct InkOverhang {
+  int32_t above = 0;
+  int32_t below = 0;
+};
+
+// The overhang of `line`, shaped in the font selected into `dc`, measured
+// from its glyphs' outlines at their shaped positions (glyph_outline.h).
+InkOverhang LineInkOverhang(HDC dc, const ShapedLine& line);
+
 // Draws a shaped line's glyphs by index into `dc` (its selected font, text
 // colour and mode) with the line's left edge at `x` and its top at `top`.
 // A glyph reaching beyond the face's ascent or descent, which GDI would cut
