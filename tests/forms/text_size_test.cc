@@ -7,10 +7,11 @@
 // at 100 % within a pixel (a twin at another size drew the text of 16 px at
 // 14 px on a 95 % screen and left one of 17 px as at 100 %), no character
 // spacing appears that 100 % does not have, and the width the text is laid
-// out and drawn in grows with its font, within rounding (its glyphs were
-// placed for an em a pixel off the font's, so "Check for Updates" in bold
-// of 16 px stood 0.83 times as wide at 95 %, 15 px, and "Pre-download" in
-// bold of 12 px 1.16 times at 125 %, 15 px). Neither window is
+// out and drawn in is the width GDI's own layout gives it in the font of
+// that scale (its glyphs were placed for an em a pixel off the font's, so
+// "Check for Updates" in bold of 16 px stood 0.83 times as wide at 95 %,
+// 15 px, and "Pre-download" in bold of 12 px 1.16 times at 125 %, 15 px).
+// Neither window is
 // built again for a scale: the windows follow the change as the launcher's
 // do.
 #include <windows.h>
@@ -34,6 +35,7 @@
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
 #include "ui/render/render_context.h"
+#include "ui/render/scoped_gdi.h"
 #include "ui/render/text_effect.h"
 
 namespace {
@@ -45,7 +47,23 @@ struct Measured {
   double gdiplus_em = 0;  // its GDI+ twin's
   int32_t spacing = 0;    // pixels its text effect adds after each character
   int32_t width = 0;      // the text's width on one line, pixels
+  int32_t gdi_width = 0;  // the same in GDI's own layout, measured alike
 };
+
+// The width GDI's own layout gives `text` on one line in `logfont`
+// smoothed, as the render context reports a width (a pixel more).
+int32_t GdiLayoutWidth(const std::wstring& text, LOGFONTW logfont) {
+  logfont.lfQuality = ANTIALIASED_QUALITY;
+  ui::ScopedGdiFont font(::CreateFontIndirectW(&logfont));
+  ui::ScopedMemoryDc dc(::CreateCompatibleDC(nullptr));
+  if (!font || !dc)
+    return 0;
+  const ui::ScopedSelect font_in(dc.get(), font.get());
+  SIZE size = {};
+  if (!::GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size))
+    return 0;
+  return size.cx + 1;
+}
 
 // The label's own text, or a sample for a label without one yet (filled by
 // the code later): its font is checked all the same.
@@ -74,6 +92,7 @@ void MeasureLabels(ui::Window* window,
       measured.spacing = label->GetTextEffect()->GetCharacterSpacing();
     measured.width =
         window->GetRenderContext()->MeasureText(text, label->GetFont(), ui::kTextSingleLine, 0).Width();
+    measured.gdi_width = GdiLayoutWidth(text, logfont);
     out->push_back(measured);
   }
   if (auto* box = dynamic_cast<ui::Box*>(control)) {
@@ -146,13 +165,16 @@ TEST_F(TextSizeTest, EveryLabelFollowsTheScale) {
       EXPECT_LE(std::fabs(m.gdiplus_em - em), 1.0) << "GDI+ font " << m.gdiplus_em << " px, " << em;
       // Letters keep their spacing: none is added to make up a width.
       EXPECT_EQ(at_100[i].spacing, m.spacing) << "character spacing";
-      // The text is as much wider as its font's em (the em itself rounds to
-      // a whole pixel: 14 px at 75 % is 11 px, not 10.5); each glyph's
-      // position rounds on its own, a pixel or two, or a few hundredths of
-      // a long text.
-      const double width = static_cast<double>(at_100[i].width) * m.gdi_em / at_100[i].gdi_em;
+      // The text is as wide as the system lays it out in that font: each
+      // letter as wide as GDI draws it at that size. (Hinted letters are
+      // not exactly the scale times as wide: each rounds to a whole pixel
+      // at its size, and "Checking game files" stands about 0.9 times as wide
+      // at 150 % as the scale makes of 100 %, in GDI's own text too.) Only
+      // the face's kerning, which GDI's layout leaves out, may differ: a
+      // pixel or two, a few hundredths of a long text.
+      const double width = m.gdi_width;
       EXPECT_LE(std::fabs(m.width - width), std::max(2.0, width * 0.04))
-          << "text " << m.width << " px wide, " << width;
+          << "text " << m.width << " px wide, GDI's " << width;
     }
   }
   threads_->RunOn(0, [] { ui::UiGlobals::ChangeScale(100); });

@@ -16,22 +16,6 @@
 namespace ui {
 namespace {
 
-// Selects an object into a DC for one scope.
-class ScopedSelect {
- public:
-  ScopedSelect(HDC dc, HGDIOBJ object) : dc_(dc), previous_(::SelectObject(dc, object)) {}
-  ~ScopedSelect() {
-    if (previous_)
-      ::SelectObject(dc_, previous_);
-  }
-  ScopedSelect(const ScopedSelect&) = delete;
-  ScopedSelect& operator=(const ScopedSelect&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ previous_;
-};
-
 // The grayscale anti-aliased twin of `font`, made on first use and kept by
 // its description, so a font the skin reloads with the same look finds it
 // again and a handle value the system reuses cannot find a stale one.

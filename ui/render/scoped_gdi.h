@@ -1,6 +1,7 @@
 // Owners of plain GDI handles for one scope: an object (font, bitmap, brush)
-// deleted with DeleteObject, a memory DC with DeleteDC. Whoever holds the
-// owner owns the handle; any thread that made it.
+// deleted with DeleteObject, a memory DC with DeleteDC, and an object's
+// selection into a DC. Whoever holds the owner owns the handle; any thread
+// that made it.
 #pragma once
 
 #include <windows.h>
@@ -28,6 +29,24 @@ using ScopedGdiFont = std::unique_ptr<std::remove_pointer<HFONT>::type, DeleteGd
 using ScopedGdiBitmap = std::unique_ptr<std::remove_pointer<HBITMAP>::type, DeleteGdiObject>;
 using ScopedGdiBrush = std::unique_ptr<std::remove_pointer<HBRUSH>::type, DeleteGdiObject>;
 using ScopedMemoryDc = std::unique_ptr<std::remove_pointer<HDC>::type, DeleteMemoryDc>;
+
+// Selects an object into a DC for one scope and puts the one it replaced
+// back; the object must outlive the selection. Nothing for a null object.
+class ScopedSelect {
+ public:
+  ScopedSelect(HDC dc, HGDIOBJ object)
+      : dc_(dc), previous_(object ? ::SelectObject(dc, object) : nullptr) {}
+  ~ScopedSelect() {
+    if (previous_)
+      ::SelectObject(dc_, previous_);
+  }
+  ScopedSelect(const ScopedSelect&) = delete;
+  ScopedSelect& operator=(const ScopedSelect&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
 
 // A 32-bit top-down DIB section of `width` x `height` pixels for `dc`, its
 // pixels at `*bits`; null (and `*bits` null) when the system refuses it.

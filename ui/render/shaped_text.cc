@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "ui/render/gdiplus_holder.h"
 #include "ui/render/geometry.h"
 #include "ui/render/glyph_outline.h"
+#include "ui/render/hinted_font.h"
 #include "ui/render/scoped_gdi.h"
 #include "ui/render/supersample.h"
 
@@ -28,7 +30,8 @@ DWORD GdiTableTag(hb_tag_t tag) {
 }
 
 // One face as HarfBuzz sees it: its tables read from GDI on demand through a
-// DC of its own that holds the face, and a HarfBuzz font per pixel size.
+// DC of its own that holds the face, a HarfBuzz font per pixel size, and
+// over it one with GDI's advances per GDI font of that face.
 class ShapingFace {
  public:
   explicit ShapingFace(const LOGFONTW& logfont) {
@@ -45,6 +48,7 @@ class ShapingFace {
     face_ = hb_face_create_for_tables(&ShapingFace::ReferenceTable, this, nullptr);
   }
   ~ShapingFace() {
+    hinted_.clear();
     for (auto& sized : fonts_)
       hb_font_destroy(sized.second);
     hb_face_destroy(face_);
@@ -65,6 +69,30 @@ class ShapingFace {
     hb_font_set_scale(font, em_pixels * 64, em_pixels * 64);
     hb_font_set_ppem(font, em_pixels, em_pixels);
     fonts_.emplace(em_pixels, font);
+    return font;
+  }
+
+  // The face as the GDI font `drawn` (of `em_pixels` to the em) draws it:
+  // the font of that size with the advances GDI steps by; null as FontAt.
+  HintedFont* HintedAt(const LOGFONTW& drawn, int32_t em_pixels) {
+    hb_font_t* unhinted = FontAt(em_pixels);
+    if (!unhinted)
+      return nullptr;
+    // Lines and escapement do not change a glyph's advance.
+    LOGFONTW kind = drawn;
+    kind.lfUnderline = kind.lfStrikeOut = FALSE;
+    kind.lfEscapement = kind.lfOrientation = 0;
+    std::string key(reinterpret_cast<const char*>(&kind), sizeof(kind));
+    auto found = hinted_.find(key);
+    if (found != hinted_.end())
+      return found->second.get();
+    // A skin uses a handful of sizes; a runaway list is dropped and made
+    // again.
+    if (hinted_.size() >= 32)
+      hinted_.clear();
+    auto made = std::make_unique<HintedFont>(unhinted);
+    HintedFont* font = made.get();
+    hinted_.emplace(std::move(key), std::move(made));
     return font;
   }
 
@@ -91,6 +119,7 @@ class ShapingFace {
   ScopedMemoryDc dc_;
   hb_face_t* face_ = nullptr;
   std::map<int32_t, hb_font_t*> fonts_;
+  std::map<std::string, std::unique_ptr<HintedFont>> hinted_;
 };
 
 // The pixels to the em of the font selected into `dc`, as GDI draws its
@@ -109,10 +138,12 @@ int32_t EmPixels(HDC dc, const LOGFONTW& logfont) {
 }
 
 // The shaping face of the font selected into `dc`, kept by face name,
-// weight and slant (the size is the HarfBuzz font's), and its em in pixels.
-ShapingFace* FaceOf(HDC dc, std::wstring* face_name, int32_t* em_pixels) {
+// weight and slant (the size is the HarfBuzz font's), its em in pixels and
+// the font's description under the face's own name.
+ShapingFace* FaceOf(HDC dc, std::wstring* face_name, int32_t* em_pixels, LOGFONTW* drawn) {
   HFONT selected = static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT));
-  LOGFONTW logfont = {};
+  LOGFONTW& logfont = *drawn;
+  logfont = LOGFONTW{};
   if (!selected || ::GetObjectW(selected, sizeof(logfont), &logfont) != sizeof(logfont))
     return nullptr;
   *em_pixels = EmPixels(dc, logfont);
@@ -243,12 +274,14 @@ ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing
     return shaped;
   std::wstring face_name;
   int32_t em_pixels = 0;
-  ShapingFace* face = FaceOf(dc, &face_name, &em_pixels);
+  LOGFONTW drawn = {};
+  ShapingFace* face = FaceOf(dc, &face_name, &em_pixels, &drawn);
   if (!face)
     return shaped;
-  hb_font_t* font = face->FontAt(em_pixels);
-  if (!font)
+  HintedFont* hinted = face->HintedAt(drawn, em_pixels);
+  if (!hinted)
     return shaped;
+  const HintedFont::Binding font(hinted, dc);
   std::vector<Run> runs = RunsOf(line);
   // A line of neutrals alone still reads in its paragraph's direction.
   if (runs.size() == 1 && rtl && runs[0].level == 0 && !IsRealScript(runs[0].script))
@@ -272,7 +305,7 @@ ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing
                         static_cast<int>(run.length));
     hb_buffer_set_direction(buffer, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_set_script(buffer, IsRealScript(run.script) ? run.script : HB_SCRIPT_COMMON);
-    hb_shape(font, buffer, nullptr, 0);
+    hb_shape(font.get(), buffer, nullptr, 0);
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
@@ -349,6 +382,17 @@ void DrawUnderline(HDC dc, int32_t x, int32_t baseline, int32_t width) {
     ::FillRect(dc, &bar, ink.get());
 }
 
+// A twin of the font selected into `dc` without its underline; null when
+// the system makes none.
+ScopedGdiFont WithoutUnderline(HDC dc) {
+  HFONT selected = static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT));
+  LOGFONTW logfont = {};
+  if (!selected || ::GetObjectW(selected, sizeof(logfont), &logfont) != sizeof(logfont))
+    return nullptr;
+  logfont.lfUnderline = FALSE;
+  return ScopedGdiFont(::CreateFontIndirectW(&logfont));
+}
+
 // Fills the outlines of `glyphs` of the font selected into `dc` in its text
 // colour, smoothed as GDI smooths the rest of the line.
 void FillGlyphOutlines(HDC dc,
@@ -403,6 +447,13 @@ void DrawShapedLine(HDC dc, int32_t x, int32_t top, const std::wstring& text, co
   for (const ShapedGlyph& glyph : line.glyphs)
     (GlyphOutgrowsFace(dc, glyph.id) ? by_outline : by_gdi).push_back(&glyph);
   if (!by_gdi.empty()) {
+    // GDI underlines a glyph-index run itself, but only as far as its steps
+    // reach and where it likes; the line's own underline follows below, so
+    // the glyphs go in the font's twin without one.
+    ScopedGdiFont plain;
+    if (metrics.tmUnderlined)
+      plain = WithoutUnderline(dc);
+    const ScopedSelect plain_in(dc, plain.get());
     const UINT previous_align = ::SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
     const size_t n = by_gdi.size();
     std::vector<WORD> ids(n);

@@ -1,8 +1,10 @@
-// Text shaped by HarfBuzz in the face GDI has selected, and its glyphs drawn
-// by index at HarfBuzz's positions. Every text the render context draws or
-// measures, plain or decorated, goes this way, so Arabic joins and Thai and
-// Arabic marks sit where the face's own tables put them on every system
-// (Wine's GDI and GDI+ skip the faces' mark attachment).
+// Text shaped by HarfBuzz in the face GDI has selected, each glyph advancing
+// by the whole pixels GDI draws it for at that size (hinted_font.h), and
+// its glyphs drawn by index at those positions. Every text the render
+// context draws or measures, plain or decorated, goes this way, so Arabic
+// joins and Thai and Arabic marks sit where the face's own tables put them
+// on every system (Wine's GDI and GDI+ skip the faces' mark attachment),
+// and letters are spaced as GDI spaces its own text.
 //
 // A line is cut into runs of one embedding level (bidi_text.h) and one
 // script, each run shaped whole with the text around it as context, and
@@ -58,6 +60,8 @@ InkOverhang LineInkOverhang(HDC dc, const ShapedLine& line);
 // colour and mode) with the line's left edge at `x` and its top at `top`.
 // A glyph reaching beyond the face's ascent or descent, which GDI would cut
 // there, is filled from its outline instead (glyph_outline.h), smoothed.
+// An underlined font's underline runs under the whole line's width, drawn
+// once: the glyphs go in the font's twin without one.
 void DrawShapedLine(HDC dc, int32_t x, int32_t top, const std::wstring& text, const ShapedLine& line);
 
 // Tells the glyph recorder (if any) of a line drawn in the font selected
