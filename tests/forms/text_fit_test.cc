@@ -1,21 +1,24 @@
 // Every text of the launcher's windows fits its control in every interface
-// language at 100 % and 150 %: the theme's screenshot tools build each window
-// and page as the launcher shows them, walking all 18 languages at one display
-// scale per run, and save beside each picture the control tree the test seam
-// describes. Each label reports its text laid out by its own rules (wrapping
-// included, untrimmed) and the rectangle the text is drawn in; a text larger
-// than its rectangle is cut on screen. Only a line in a control that takes
-// the layout's width and asks for an ellipsis may end in one, and never in
-// an area whose few words are all the player gets of a state (below). A
-// panel around an animated text keeps its place and size while the text
-// animates. A scrolling view whose content is taller than the view shows its
-// scroll bar. The pre-download area's pages keep one block in one place, in
-// the game button's column, holding all they show.
+// language at 95 %, 100 % and 150 %: the theme's screenshot tools build each
+// window and page as the launcher shows them, walking all 18 languages at one
+// display scale per run, and save beside each picture the control tree the
+// test seam describes. 95 % is what a 1366 x 768 screen gets; every scale
+// but 100 % rounds each length of a row on its own, so parts that fill their
+// box at 100 % may pass it by a pixel. Each label reports its
+// text laid out by its own rules (wrapping included, untrimmed) and the
+// rectangle the text is drawn in; a text larger than its rectangle is cut on
+// screen. Only a line in a control that takes the layout's width and asks
+// for an ellipsis may end in one, and never in an area whose few words are
+// all the player gets of a state (below). A panel around an animated text
+// keeps its place and size while the text animates. A scrolling view whose
+// content is taller than the view shows its scroll bar. The pre-download
+// area's pages keep one block in one place, in the game button's column,
+// holding all they show.
 //
 // One process per tool and scale, all started at once before the first case
 // (their windows wait on fades and slides far more than they compute, and
 // each reads back only its own offscreen render and tree); one case per tool
-// then reads its two runs.
+// then reads its runs.
 #include <windows.h>
 
 #include <algorithm>
@@ -291,7 +294,7 @@ const Tool kTools[] = {{"MainPages", TVL_PAGE_SHOTS},
                        {"Settings", TVL_SETTING_SHOTS},
                        {"Dialogs", TVL_DIALOG_SHOTS},
                        {"Boxes", TVL_BOX_SHOTS}};
-constexpr int kScales[] = {100, 150};
+constexpr int kScales[] = {95, 100, 150};
 
 // One tool's run at one scale: where it wrote, and how it ended.
 struct ToolRun {
@@ -343,7 +346,7 @@ class TextFitTest : public testing::TestWithParam<Tool> {
 
 std::map<std::string, std::unique_ptr<ToolRun>> TextFitTest::runs_;
 
-TEST_P(TextFitTest, EveryLabelFitsInEveryLanguageAt100And150Percent) {
+TEST_P(TextFitTest, EveryLabelFitsInEveryLanguageAt95And100And150Percent) {
   std::vector<std::string> cut;
   std::vector<std::string> jumping;
   PreDownloadBlocks blocks;
