@@ -52,6 +52,37 @@ int32_t LineHeight(HDC dc) {
   return std::max<int32_t>(1, metrics.tmHeight);
 }
 
+// The lines of one text shaped in the font selected into the measuring DC,
+// each once: wrapping measures a line's width, the block's ink reads the
+// same shape. Lives for one measure or layout call; UI thread.
+class MeasuredLines {
+ public:
+  MeasuredLines(bool rtl, int32_t spacing) : rtl_(rtl), spacing_(spacing) {}
+  MeasuredLines(const MeasuredLines&) = delete;
+  MeasuredLines& operator=(const MeasuredLines&) = delete;
+
+  LineMeasure Width() {
+    return [this](const std::wstring& line) { return Shape(line).width; };
+  }
+  LineInk Ink() {
+    return [this](const std::wstring& line) {
+      return LineInkOverhang(MeasuringDc(), Shape(line));
+    };
+  }
+
+ private:
+  const ShapedLine& Shape(const std::wstring& line) {
+    auto found = shapes_.find(line);
+    if (found == shapes_.end())
+      found = shapes_.emplace(line, ShapeLine(MeasuringDc(), line, rtl_, spacing_)).first;
+    return found->second;
+  }
+
+  const bool rtl_;
+  const int32_t spacing_;
+  std::map<std::wstring, ShapedLine> shapes_;
+};
+
 // A lone space or tab (not the base of combining marks), where a line may
 // wrap; `i` is a cluster boundary.
 bool IsBreakSpaceAt(const std::wstring& text, size_t i) {
@@ -328,14 +359,9 @@ std::vector<PlacedLine> LayoutShapedText(const std::wstring& text,
   const bool rtl = FirstStrongIsRightToLeft(text);
   ScopedSelect measuring(MeasuringDc(), smooth);
   *line_height = LineHeight(MeasuringDc());
-  return LayoutTextLines(
-      text, rect, dt_flags, line_limit, *line_height,
-      [rtl, spacing](const std::wstring& line) {
-        return ShapeLine(MeasuringDc(), line, rtl, spacing).width;
-      },
-      [rtl, spacing](const std::wstring& line) {
-        return LineInkOverhang(MeasuringDc(), ShapeLine(MeasuringDc(), line, rtl, spacing));
-      });
+  MeasuredLines shaped(rtl, spacing);
+  return LayoutTextLines(text, rect, dt_flags, line_limit, *line_height, shaped.Width(),
+                         shaped.Ink());
 }
 
 void DrawGdiText(HDC target,
@@ -418,9 +444,8 @@ Rect MeasureGdiText(const std::wstring& text,
     return Rect(0, 0, 1, 1);
   const bool rtl = FirstStrongIsRightToLeft(text);
   ScopedSelect measuring(MeasuringDc(), smooth);
-  const LineMeasure measure = [rtl, spacing](const std::wstring& line) {
-    return ShapeLine(MeasuringDc(), line, rtl, spacing).width;
-  };
+  MeasuredLines shaped(rtl, spacing);
+  const LineMeasure measure = shaped.Width();
   const std::vector<std::wstring> lines =
       WrapTextLines(text, width, (dt_flags & DT_SINGLELINE) != 0, measure);
   int32_t widest = 0;
@@ -429,10 +454,7 @@ Rect MeasureGdiText(const std::wstring& text,
   // A bounded line reports no more than the width it has.
   if (width >= 0)
     widest = std::min(widest, width);
-  const InkOverhang overhang =
-      BlockInkOverhang(lines, LineHeight(MeasuringDc()), [rtl, spacing](const std::wstring& line) {
-        return LineInkOverhang(MeasuringDc(), ShapeLine(MeasuringDc(), line, rtl, spacing));
-      });
+  const InkOverhang overhang = BlockInkOverhang(lines, LineHeight(MeasuringDc()), shaped.Ink());
   // The row the bounds add below the lines holds a pixel of the ink.
   const int32_t ink_room = std::max(0, overhang.above + overhang.below - 1);
   const int32_t height =
