@@ -70,10 +70,13 @@ DONORS = (("NotoSans", ((0x20, 0x24F), (0x0300, 0x036F), (0x0370, 0x052F), (0x1E
 ARABIC_FORMS = ((0xFB50, 0xFDFF), (0xFE70, 0xFEFC))
 
 # Blocks kept whole besides the language files' own characters: printable
-# ASCII, Latin-1 and Latin Extended-A (install paths, names), general
-# punctuation, CJK symbols and punctuation, kana, and full-width forms.
-EXTRA_RANGES = ((0x20, 0x7E), (0xA0, 0x17F), (0x2010, 0x203A), (0x3000, 0x303F),
-                (0x3041, 0x30FF), (0xFF01, 0xFF5E), (0xFFE0, 0xFFE6))
+# ASCII, Latin-1 and Latin Extended-A (install paths, names), Thai (shaping
+# splits sara am, "\u0E33", into nikhahit and sara aa, and draws those two:
+# a face holding only the characters of the texts drew an empty box for the
+# nikhahit), general punctuation, CJK symbols and punctuation, kana, and
+# full-width forms.
+EXTRA_RANGES = ((0x20, 0x7E), (0xA0, 0x17F), (0x0E01, 0x0E5B), (0x2010, 0x203A),
+                (0x3000, 0x303F), (0x3041, 0x30FF), (0xFF01, 0xFF5E), (0xFFE0, 0xFFE6))
 
 # Largest distance, in font units (1000 per em), between a cubic outline and
 # the quadratic curves that replace it: invisible at any size the skin uses.

@@ -145,7 +145,12 @@ TEST_F(ShapedTextTest, EveryLanguageTextDrawsTheGlyphsHarfBuzzGives) {
         std::vector<uint16_t> reference;
         for (const Json::Value& id : ids)
           reference.push_back(static_cast<uint16_t>(id.asUInt()));
-        if (line.face != font.second || ids.isNull() || reference != line.glyphs) {
+        // Glyph 0 is the face's empty box: a character, or a part shaping
+        // splits one into (Thai sara am into nikhahit and sara aa), the
+        // face cannot draw, even where HarfBuzz agrees.
+        const bool boxes =
+            std::find(line.glyphs.begin(), line.glyphs.end(), uint16_t{0}) != line.glyphs.end();
+        if (line.face != font.second || ids.isNull() || reference != line.glyphs || boxes) {
           differences.push_back(entry["lang"].asString() + " " + entry["id"].asString() + " " +
                                 Narrow(line.face) + " [" + Codes(line.text) + "]\n  drawn " +
                                 IdList(line.glyphs) + "\n  hb    " + IdList(reference));
