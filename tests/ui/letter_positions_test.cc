@@ -21,10 +21,18 @@
 #include <string>
 #include <vector>
 
+#include <set>
+#include <regex>
+
 #include "gtest/gtest.h"
 #include "tests/ui/render_test_support.h"
+#include "ui/core/dpi_manager.h"
+#include "ui/core/language_table.h"
+#include "ui/core/string_util.h"
 #include "ui/core/ui_globals.h"
+#include "ui/render/gdi_text.h"
 #include "ui/render/scoped_gdi.h"
+#include "ui/render/shaped_text.h"
 
 namespace {
 
@@ -32,8 +40,6 @@ using render_test::PixelAt;
 using render_test::RenderTest;
 using ui::Rect;
 
-constexpr int kWidth = 220;
-constexpr int kHeight = 40;
 constexpr int kLeft = 10;
 // Coverage a letter's own ink reaches; a pixel that had less than kClear
 // before the letter was drawn is the letter's, not the smoothing of the
@@ -41,20 +47,44 @@ constexpr int kLeft = 10;
 constexpr int kSolid = 96;
 constexpr int kClear = 32;
 
-// One picture's coverage (0..255), row by row.
-using Coverage = std::vector<uint8_t>;
+// One picture's coverage (0..255), row by row, and its size.
+struct Coverage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+  Coverage(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, 0) {}
+  uint8_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+};
 
 // The first column where `after` has solid ink that `before` did not have
 // at all; -1 when it adds none.
 int FirstNewInkColumn(const Coverage& before, const Coverage& after) {
-  for (int x = 0; x < kWidth; ++x) {
-    for (int y = 0; y < kHeight; ++y) {
-      const size_t i = static_cast<size_t>(y) * kWidth + x;
-      if (after[i] >= kSolid && before[i] < kClear)
+  for (int x = 0; x < after.width; ++x) {
+    for (int y = 0; y < after.height; ++y) {
+      const size_t i = static_cast<size_t>(y) * after.width + x;
+      if (after.pixels[i] >= kSolid && before.pixels[i] < kClear)
         return x;
     }
   }
   return -1;
+}
+
+// The faces' and texts' names here are ASCII.
+std::string Ascii(const std::wstring& text) {
+  return std::string(text.begin(), text.end());
+}
+
+std::string Narrow(const std::wstring& wide) {
+  std::string narrow;
+  ui::StringUtil::WideToMultiByte(wide, &narrow, CP_UTF8);
+  return narrow;
+}
+
+std::string Joined(const std::vector<int>& values) {
+  std::string out;
+  for (int value : values)
+    out += (out.empty() ? "" : " ") + std::to_string(value);
+  return out;
 }
 
 class LetterPositionsTest : public RenderTest {
@@ -65,16 +95,15 @@ class LetterPositionsTest : public RenderTest {
 
   // `text` drawn by the launcher's render context in the named font `id`.
   Coverage DrawnByLauncher(const std::wstring& text, const wchar_t* id) {
-    std::unique_ptr<ui::IRenderContext> context = Context(kWidth, kHeight);
-    Coverage coverage(static_cast<size_t>(kWidth) * kHeight, 0);
+    Coverage coverage(width_, height_);
     if (text.empty())
       return coverage;
-    context->DrawText(Rect(kLeft, 0, kWidth, kHeight), text, 0xFF000000, id,
+    std::unique_ptr<ui::IRenderContext> context = Context(width_, height_);
+    context->DrawText(Rect(kLeft, 0, width_, height_), text, 0xFF000000, id,
                       DT_SINGLELINE | DT_NOCLIP, 255, false);
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x)
-        coverage[static_cast<size_t>(y) * kWidth + x] =
-            static_cast<uint8_t>(PixelAt(context.get(), x, y).a);
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x)
+        coverage.at(x, y) = static_cast<uint8_t>(PixelAt(context.get(), x, y).a);
     }
     return coverage;
   }
@@ -83,7 +112,7 @@ class LetterPositionsTest : public RenderTest {
   // advances given) in the named font `id`, smoothed as the launcher
   // smooths it, white on black.
   Coverage DrawnByGdi(const std::wstring& text, const wchar_t* id) {
-    Coverage coverage(static_cast<size_t>(kWidth) * kHeight, 0);
+    Coverage coverage(width_, height_);
     LOGFONTW logfont = {};
     EXPECT_EQ(static_cast<int>(sizeof(logfont)),
               ::GetObjectW(ui::UiGlobals::GetFont(id)->font, sizeof(logfont), &logfont));
@@ -91,12 +120,12 @@ class LetterPositionsTest : public RenderTest {
     ui::ScopedGdiFont font(::CreateFontIndirectW(&logfont));
     ui::ScopedMemoryDc dc(::CreateCompatibleDC(nullptr));
     void* bits = nullptr;
-    ui::ScopedGdiBitmap bitmap = ui::MakeTopDownDib(dc.get(), kWidth, kHeight, &bits);
+    ui::ScopedGdiBitmap bitmap = ui::MakeTopDownDib(dc.get(), width_, height_, &bits);
     EXPECT_TRUE(font && dc && bits);
     if (!font || !dc || !bits)
       return coverage;
     uint32_t* pixels = static_cast<uint32_t*>(bits);
-    std::fill(pixels, pixels + kWidth * kHeight, 0u);
+    std::fill(pixels, pixels + width_ * height_, 0u);
     const ui::ScopedSelect bitmap_in(dc.get(), bitmap.get());
     const ui::ScopedSelect font_in(dc.get(), font.get());
     ::SetTextColor(dc.get(), RGB(255, 255, 255));
@@ -104,9 +133,9 @@ class LetterPositionsTest : public RenderTest {
     ::ExtTextOutW(dc.get(), kLeft, 0, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()),
                   nullptr);
     ::GdiFlush();
-    for (size_t i = 0; i < coverage.size(); ++i) {
+    for (size_t i = 0; i < coverage.pixels.size(); ++i) {
       const uint32_t p = pixels[i];
-      coverage[i] = static_cast<uint8_t>(
+      coverage.pixels[i] = static_cast<uint8_t>(
           std::max(std::max(p & 0xFF, (p >> 8) & 0xFF), (p >> 16) & 0xFF));
     }
     return coverage;
@@ -121,23 +150,36 @@ class LetterPositionsTest : public RenderTest {
       Coverage after = draw(text.substr(0, i + 1));
       if (text[i] != L' ')
         edges.push_back(FirstNewInkColumn(before, after));
-      before.swap(after);
+      std::swap(before, after);
     }
     return edges;
   }
+
+  // Whether the launcher's letters of `text` in the named font `id` stand
+  // within 1 px of GDI's; a failure says where each stands.
+  ::testing::AssertionResult LettersAgree(const std::wstring& text, const std::wstring& id) {
+    const std::vector<int> by_gdi = LetterEdges(
+        text, [&](const std::wstring& part) { return DrawnByGdi(part, id.c_str()); });
+    const std::vector<int> by_launcher = LetterEdges(
+        text, [&](const std::wstring& part) { return DrawnByLauncher(part, id.c_str()); });
+    if (by_gdi.size() != by_launcher.size())
+      return ::testing::AssertionFailure() << "letters counted differently";
+    bool agree = true;
+    for (size_t i = 0; i < by_gdi.size(); ++i) {
+      if (by_gdi[i] < 0)
+        return ::testing::AssertionFailure() << "letter " << i << " drew no ink";
+      agree = agree && abs(by_gdi[i] - by_launcher[i]) <= 1;
+    }
+    if (agree)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "letters' left edges\n  GDI      " << Joined(by_gdi)
+                                         << "\n  launcher " << Joined(by_launcher);
+  }
+
+  // The picture's size, room for a few words at the font's size.
+  int width_ = 220;
+  int height_ = 40;
 };
-
-// The faces' and texts' names here are ASCII.
-std::string Ascii(const std::wstring& text) {
-  return std::string(text.begin(), text.end());
-}
-
-std::string Joined(const std::vector<int>& values) {
-  std::string out;
-  for (int value : values)
-    out += (out.empty() ? "" : " ") + std::to_string(value);
-  return out;
-}
 
 TEST_F(LetterPositionsTest, PlainLatinLettersStandWhereGdiLaysThemOut) {
   struct Face {
@@ -159,21 +201,223 @@ TEST_F(LetterPositionsTest, PlainLatinLettersStandWhereGdiLaysThemOut) {
       for (const wchar_t* text : texts) {
         SCOPED_TRACE(Ascii(face.face) + (face.bold ? " bold " : " ") + std::to_string(size) +
                      " px: " + Ascii(text));
-        const std::vector<int> by_gdi = LetterEdges(
-            text, [&](const std::wstring& part) { return DrawnByGdi(part, id.c_str()); });
-        const std::vector<int> by_launcher = LetterEdges(
-            text, [&](const std::wstring& part) { return DrawnByLauncher(part, id.c_str()); });
-        ASSERT_EQ(by_gdi.size(), by_launcher.size());
-        bool agree = true;
-        for (size_t i = 0; i < by_gdi.size(); ++i) {
-          ASSERT_GE(by_gdi[i], 0) << "letter " << i << " drew no ink";
-          agree = agree && abs(by_gdi[i] - by_launcher[i]) <= 1;
-        }
-        EXPECT_TRUE(agree) << "letters' left edges\n  GDI      " << Joined(by_gdi)
-                           << "\n  launcher " << Joined(by_launcher);
+        EXPECT_TRUE(LettersAgree(text, id));
       }
     }
   }
 }
 
+// The sizes the skin's named fonts take at every UI scale, with whether
+// the skin asks for any of them bold, read from global.xml.
+struct NamedSize {
+  int pixels;
+  bool bold;
+  bool operator<(const NamedSize& other) const {
+    return pixels != other.pixels ? pixels < other.pixels : bold < other.bold;
+  }
+};
+
+std::set<NamedSize> NamedFontSizesAtEveryScale() {
+  std::set<NamedSize> sizes;
+  FILE* file = _wfopen(TVL_GLOBAL_XML, L"rb");
+  EXPECT_NE(nullptr, file);
+  if (!file)
+    return sizes;
+  std::string markup;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+    markup.append(buffer, got);
+  fclose(file);
+  const std::regex font("<Font [^>]*size=\"([0-9]+)\"[^>]*>");
+  ui::DpiManager* dpi = ui::DpiManager::GetInstance();
+  dpi->SetDpiAware(true);
+  for (auto it = std::sregex_iterator(markup.begin(), markup.end(), font);
+       it != std::sregex_iterator(); ++it) {
+    const int units = std::stoi((*it)[1]);
+    const bool bold = it->str().find("bold=\"true\"") != std::string::npos;
+    // The scales a monitor gives: 75 % to 100 % in steps of 5, then of 25.
+    for (int scale : {75, 80, 85, 90, 95, 100, 125, 150, 175, 200}) {
+      dpi->SetScale(scale);
+      sizes.insert(NamedSize{dpi->ScaleInt(units), bold});
+    }
+  }
+  dpi->SetScale(100);
+  dpi->SetDpiAware(false);
+  return sizes;
+}
+
+// Texts of the language files, a few words each, that no shaping rule
+// changes from GDI's own layout: Latin letters without ligatures.
+std::vector<std::wstring> LatinSamples() {
+  struct Sample {
+    const wchar_t* language;
+    const char* key;
+  } const samples[] = {
+      {L"en", "STRING_PREDLC_BEFORE"},  {L"de", "STRING_PREDLC_WAITING"},
+      {L"pl", "STRING_PREDLC_BEFORE"},  {L"fr", "STRING_PREDLC_BEFORE"},
+      {L"tr", "STRING_PREDLC_BEFORE"},  {L"es", "STRING_PREDLC_BEFORE"},
+      {L"it", "STRING_PREDLC_BEFORE"},  {L"pt_BR", "STRING_PREDLC_BEFORE"},
+      {L"id", "STRING_PREDLC_BEFORE"},  {L"ms", "STRING_PREDLC_BEFORE"},
+  };
+  std::vector<std::wstring> texts;
+  for (const Sample& sample : samples) {
+    ui::LanguageTable table;
+    EXPECT_TRUE(table.LoadFromFile(std::wstring(TVL_LANGUAGE_DIR) + L"/" + sample.language + L".ini"))
+        << Narrow(sample.language);
+    std::wstring text = table.GetText(std::wstring(sample.key, sample.key + strlen(sample.key)));
+    EXPECT_FALSE(text.empty()) << Narrow(sample.language);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// Every size the named fonts take at every scale, regular and bold in the
+// bundled faces the skin's "system" and "button" stand for: the letters of
+// the words the pictures showed uneven ("D ownload", "releas ed", "as it"
+// drawn "asit" at 95 %) and a few words of each Latin language file stand
+// where GDI lays them out, so every word space is there.
+TEST_F(LetterPositionsTest, EveryNamedFontAtEveryScaleSpacesLettersAsGdiDoes) {
+  const std::set<NamedSize> sizes = NamedFontSizesAtEveryScale();
+  ASSERT_GT(sizes.size(), 20u);
+  std::vector<std::wstring> samples;
+  for (const std::wstring& text : LatinSamples()) {
+    // Its first three words.
+    size_t end = 0;
+    for (int word = 0; word < 3 && end != std::wstring::npos; ++word)
+      end = text.find(L' ', end + 1);
+    samples.push_back(text.substr(0, end));
+  }
+  int font_number = 0;
+  size_t next_sample = 0;
+  int last_pixels = 0;
+  for (const NamedSize& size : sizes) {
+    if (size.pixels == last_pixels)
+      continue;
+    last_pixels = size.pixels;
+    // Both weights at every size: underlined and button fonts share them.
+    for (bool bold : {false, true}) {
+      const std::wstring id = L"named" + std::to_wstring(font_number++);
+      ASSERT_NE(nullptr, ui::UiGlobals::AddFont(id, bold ? L"Tarnvale Sans CN Bold"
+                                                         : L"Tarnvale Sans CN Regular",
+                                                size.pixels, bold, false, false, false));
+      const std::wstring& sample = samples[next_sample++ % samples.size()];
+      for (const std::wstring& text :
+           {std::wstring(L"Download"), std::wstring(L"released as it"), sample}) {
+        width_ = kLeft * 2 + size.pixels * static_cast<int>(text.size());
+        height_ = size.pixels * 2;
+        SCOPED_TRACE((bold ? "bold " : "regular ") + std::to_string(size.pixels) + " px: " +
+                     Narrow(text));
+        EXPECT_TRUE(LettersAgree(text, id));
+      }
+    }
+  }
+}
+
+// The lines of every text of every language file, by language.
+std::vector<std::pair<std::string, std::vector<std::wstring>>> LanguageLines() {
+  std::vector<std::pair<std::string, std::vector<std::wstring>>> languages;
+  WIN32_FIND_DATAW found;
+  const std::wstring folder = std::wstring(TVL_LANGUAGE_DIR) + L"/";
+  HANDLE find = ::FindFirstFileW((folder + L"*.ini").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE)
+    return languages;
+  do {
+    FILE* file = _wfopen((folder + found.cFileName).c_str(), L"rb");
+    if (!file)
+      continue;
+    std::string bytes;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+      bytes.append(buffer, got);
+    fclose(file);
+    std::wstring wide;
+    ui::StringUtil::MultiByteToWide(bytes, &wide, CP_UTF8);
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start < wide.size()) {
+      size_t end = wide.find(L'\n', start);
+      if (end == std::wstring::npos)
+        end = wide.size();
+      std::wstring line = wide.substr(start, end - start);
+      start = end + 1;
+      const size_t equals = line.find(L'=');
+      if (equals == std::wstring::npos || line.empty() || line[0] == L';' || line[0] == L'[')
+        continue;
+      line = line.substr(equals + 1);
+      while (!line.empty() && (line.back() == L'\r' || line.back() == L' '))
+        line.pop_back();
+      // A text's own line breaks, written as "\n", part it into lines.
+      size_t piece = 0;
+      while (piece <= line.size()) {
+        size_t next = line.find(L"\\n", piece);
+        if (next == std::wstring::npos)
+          next = line.size();
+        if (next > piece)
+          lines.push_back(line.substr(piece, next - piece));
+        piece = next + 2;
+      }
+    }
+    languages.emplace_back(Narrow(found.cFileName), lines);
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+  return languages;
+}
+
+// Every word space of every language's texts (a few texts of each language
+// at each size, all of them over the sizes) at every size the named fonts
+// take at every scale, regular and bold: a line is as wide as the words on
+// either side of a space and the space's own advance as GDI gives it (less
+// 1 px at most), so no space is lost, as "as it" drawn "asit" and Arabic
+// "\u0648\u0627\u0644\u0639\u0628 \u0641\u0648\u0631" drawn without its space were, in
+// left-to-right and right-to-left lines alike.
+TEST_F(LetterPositionsTest, EveryWordSpaceKeepsTheSpacesAdvance) {
+  const auto languages = LanguageLines();
+  ASSERT_GE(languages.size(), 18u);
+  std::set<int> pixel_sizes;
+  for (const NamedSize& size : NamedFontSizesAtEveryScale())
+    pixel_sizes.insert(size.pixels);
+  ui::ScopedMemoryDc dc(::CreateCompatibleDC(nullptr));
+  void* bits = nullptr;
+  ui::ScopedGdiBitmap bitmap = ui::MakeTopDownDib(dc.get(), 16, 16, &bits);
+  ASSERT_TRUE(dc && bitmap);
+  const ui::ScopedSelect bitmap_in(dc.get(), bitmap.get());
+  int font_number = 0;
+  size_t round = 0;
+  int spaces = 0;
+  for (int pixels : pixel_sizes) {
+    for (bool bold : {false, true}) {
+      const std::wstring id = L"spaces" + std::to_wstring(font_number++);
+      ASSERT_NE(nullptr, ui::UiGlobals::AddFont(id, bold ? L"Tarnvale Sans CN Bold"
+                                                         : L"Tarnvale Sans CN Regular",
+                                                pixels, bold, false, false, false));
+      const ui::ScopedSelect font_in(dc.get(), ui::SmoothFont(ui::UiGlobals::GetFont(id)->font));
+      SIZE space = {};
+      ASSERT_TRUE(::GetTextExtentPoint32W(dc.get(), L" ", 1, &space));
+      ++round;
+      for (const auto& [language, lines] : languages) {
+        for (size_t k = 0; k < 3 && k < lines.size(); ++k) {
+          const std::wstring& line = lines[(round * 3 + k) % lines.size()];
+          // Arabic paragraphs read right to left.
+          const bool rtl = language == "ar.ini";
+          const int32_t whole = ui::ShapeLine(dc.get(), line, rtl, 0).width;
+          for (size_t i = 1; i + 1 < line.size(); ++i) {
+            if (line[i] != L' ' || line[i - 1] == L' ' || line[i + 1] == L' ')
+              continue;
+            const int32_t before = ui::ShapeLine(dc.get(), line.substr(0, i), rtl, 0).width;
+            const int32_t after = ui::ShapeLine(dc.get(), line.substr(i + 1), rtl, 0).width;
+            ++spaces;
+            EXPECT_GE(whole - before - after, space.cx - 1)
+                << language << (bold ? " bold " : " regular ") << pixels << " px, the space at "
+                << i << " of \"" << Narrow(line) << "\"";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(spaces, 1000);
+}
+
 }  // namespace
+

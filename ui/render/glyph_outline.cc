@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/render/gdiplus_holder.h"
@@ -64,39 +65,53 @@ void AddGlyphOutline(HDC dc, uint16_t id, float x, float baseline, Gdiplus::GpPa
   }
 }
 
-bool GlyphReach(HDC dc, uint16_t id, float* top, float* bottom) {
-  TEXTMETRICW metrics = {};
+namespace {
+
+// Every face and size's table of glyph reaches, for the process.
+using FaceKey = std::tuple<std::wstring, LONG, LONG, BYTE>;
+using ReachTable = std::unordered_map<uint16_t, GlyphReaches::Known>;
+std::map<FaceKey, std::shared_ptr<ReachTable>>& Tables() {
+  static std::map<FaceKey, std::shared_ptr<ReachTable>> tables;
+  return tables;
+}
+
+}  // namespace
+
+GlyphReaches::GlyphReaches(HDC dc) : dc_(dc) {
   wchar_t name[LF_FACESIZE] = {};
-  if (!dc || !::GetTextMetricsW(dc, &metrics) || ::GetTextFaceW(dc, LF_FACESIZE, name) == 0)
+  if (!dc || !::GetTextMetricsW(dc, &metrics_) || ::GetTextFaceW(dc, LF_FACESIZE, name) == 0) {
+    metrics_ = TEXTMETRICW{};
+    return;
+  }
+  auto& tables = Tables();
+  // Skins name a handful of faces and sizes; a runaway list starts again.
+  if (tables.size() >= 256)
+    tables.clear();
+  std::shared_ptr<ReachTable>& table =
+      tables[FaceKey(name, metrics_.tmHeight, metrics_.tmWeight, metrics_.tmItalic)];
+  if (!table)
+    table = std::make_shared<ReachTable>();
+  known_ = table;
+}
+
+bool GlyphReaches::Reach(uint16_t id, float* top, float* bottom) {
+  if (!known_)
     return false;
-  // Paints and measures ask for every glyph of every line: the outline is
-  // read once.
-  struct Reach {
-    bool any = false;
-    float top = 0;
-    float bottom = 0;
-  };
-  using Key = std::tuple<std::wstring, LONG, LONG, BYTE, uint16_t>;
-  static std::map<Key, Reach> known;
-  const Key key(name, metrics.tmHeight, metrics.tmWeight, metrics.tmItalic, id);
-  auto found = known.find(key);
-  if (found == known.end()) {
-    Reach reach;
+  auto found = known_->find(id);
+  if (found == known_->end()) {
+    Known reach;
     Gdiplus::GpPath* path_handle = nullptr;
     if (G::GdipCreatePath(Gdiplus::FillModeWinding, &path_handle) == Gdiplus::Ok) {
       ScopedPath path(path_handle);
-      AddGlyphOutline(dc, id, 0, 0, path.get());
+      AddGlyphOutline(dc_, id, 0, 0, path.get());
       INT points = 0;
       Gdiplus::RectF bounds;
       if (G::GdipGetPointCount(path.get(), &points) == Gdiplus::Ok && points > 0 &&
           G::GdipGetPathWorldBounds(path.get(), &bounds, nullptr, nullptr) == Gdiplus::Ok) {
-        reach = Reach{true, bounds.Y, bounds.Y + bounds.Height};
+        reach = Known{true, bounds.Y, bounds.Y + bounds.Height};
       }
     }
-    // Skins name a handful of faces and sizes; a runaway table starts again.
-    if (known.size() >= 65536)
-      known.clear();
-    found = known.emplace(key, reach).first;
+    found = known_->emplace(id, reach).first;
   }
   if (!found->second.any)
     return false;
@@ -105,14 +120,21 @@ bool GlyphReach(HDC dc, uint16_t id, float* top, float* bottom) {
   return true;
 }
 
-bool GlyphOutgrowsFace(HDC dc, uint16_t id) {
-  TEXTMETRICW metrics = {};
+bool GlyphReaches::OutgrowsFace(uint16_t id) {
   float top = 0;
   float bottom = 0;
-  if (!GlyphReach(dc, id, &top, &bottom) || !::GetTextMetricsW(dc, &metrics))
+  if (!Reach(id, &top, &bottom))
     return false;
-  return top < -static_cast<float>(metrics.tmAscent) ||
-         bottom > static_cast<float>(metrics.tmDescent);
+  return top < -static_cast<float>(metrics_.tmAscent) ||
+         bottom > static_cast<float>(metrics_.tmDescent);
+}
+
+bool GlyphReach(HDC dc, uint16_t id, float* top, float* bottom) {
+  return GlyphReaches(dc).Reach(id, top, bottom);
+}
+
+bool GlyphOutgrowsFace(HDC dc, uint16_t id) {
+  return GlyphReaches(dc).OutgrowsFace(id);
 }
 
 }  // namespace ui

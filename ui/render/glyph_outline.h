@@ -5,13 +5,17 @@
 // cut off. Such glyphs are filled from their outlines instead.
 //
 // Plain functions over a DC the caller owns; a glyph's reach (GlyphReach)
-// is kept per face, size and glyph for the process.
+// is kept per face, size and glyph for the process. A line asks through a
+// GlyphReaches, which looks the font up once for all its glyphs.
 // UI thread only.
 #pragma once
 
 #include <windows.h>
 
 #include <stdint.h>
+
+#include <memory>
+#include <unordered_map>
 
 #include "ui/render/gdiplus_api.h"
 
@@ -33,5 +37,33 @@ bool GlyphReach(HDC dc, uint16_t id, float* top, float* bottom);
 // ascent that the font selected into `dc` reports, so that GDI's bitmap of
 // it would lose that part.
 bool GlyphOutgrowsFace(HDC dc, uint16_t id);
+
+// GlyphReach and GlyphOutgrowsFace for the many glyphs of one line in the
+// font selected into `dc`: the font's metrics, face and table of reaches
+// are looked up once when made, each glyph's outline read once for the
+// process. Lives while the font stays selected (one draw or measure).
+class GlyphReaches {
+ public:
+  explicit GlyphReaches(HDC dc);
+  GlyphReaches(const GlyphReaches&) = delete;
+  GlyphReaches& operator=(const GlyphReaches&) = delete;
+
+  bool Reach(uint16_t id, float* top, float* bottom);
+  bool OutgrowsFace(uint16_t id);
+  // The font's metrics; all zero when the DC gives none.
+  const TEXTMETRICW& metrics() const { return metrics_; }
+
+  struct Known {
+    bool any = false;
+    float top = 0;
+    float bottom = 0;
+  };
+
+ private:
+  HDC dc_;
+  TEXTMETRICW metrics_ = {};
+  // The process's table of this face and size; null without a font.
+  std::shared_ptr<std::unordered_map<uint16_t, Known>> known_;
+};
 
 }  // namespace ui

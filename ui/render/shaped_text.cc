@@ -257,6 +257,15 @@ bool IsJoiningLetter(const std::wstring& line, size_t i) {
          category == HB_UNICODE_GENERAL_CATEGORY_MODIFIER_LETTER;
 }
 
+// GDI lays text out without kerning, and its hinted glyphs are drawn for
+// their whole-pixel advances: kerned in fractions of a pixel and rounded
+// glyph by glyph, the letters of a line drifted from GDI's layout by a
+// pixel at every kerned pair, three or four over a few words ("Te", "oa",
+// "ea"). Marks still sit where the face's tables put them.
+const hb_feature_t kFeatures[] = {
+    {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+};
+
 int32_t Pixels(int64_t sixty_fourths) {
   return static_cast<int32_t>(std::lround(static_cast<double>(sixty_fourths) / 64.0));
 }
@@ -305,7 +314,7 @@ ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing
                         static_cast<int>(run.length));
     hb_buffer_set_direction(buffer, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_set_script(buffer, IsRealScript(run.script) ? run.script : HB_SCRIPT_COMMON);
-    hb_shape(font.get(), buffer, nullptr, 0);
+    hb_shape(font.get(), buffer, kFeatures, sizeof(kFeatures) / sizeof(kFeatures[0]));
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
@@ -333,15 +342,18 @@ ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing
 
 InkOverhang LineInkOverhang(HDC dc, const ShapedLine& line) {
   InkOverhang overhang;
-  TEXTMETRICW metrics = {};
-  if (!dc || line.glyphs.empty() || !::GetTextMetricsW(dc, &metrics))
+  if (!dc || line.glyphs.empty())
+    return overhang;
+  GlyphReaches reaches(dc);
+  const TEXTMETRICW& metrics = reaches.metrics();
+  if (metrics.tmHeight == 0)
     return overhang;
   float highest = 0;
   float lowest = 0;
   for (const ShapedGlyph& glyph : line.glyphs) {
     float top = 0;
     float bottom = 0;
-    if (!GlyphReach(dc, glyph.id, &top, &bottom))
+    if (!reaches.Reach(glyph.id, &top, &bottom))
       continue;
     highest = std::min(highest, top + static_cast<float>(glyph.y));
     lowest = std::max(lowest, bottom + static_cast<float>(glyph.y));
@@ -421,13 +433,27 @@ void FillGlyphOutlines(HDC dc,
   const COLORREF color = ::GetTextColor(dc);
   const Gdiplus::ARGB ink = 0xFF000000u | (static_cast<uint32_t>(GetRValue(color)) << 16) |
                             (static_cast<uint32_t>(GetGValue(color)) << 8) | GetBValue(color);
-  DrawSupersampled(dc, area, [&path, ink](Gdiplus::GpGraphics* graphics) {
+  auto fill_path = [&path, ink](Gdiplus::GpGraphics* graphics) {
     Gdiplus::GpSolidFill* fill = nullptr;
     if (Gdiplus::DllExports::GdipCreateSolidFill(ink, &fill) != Gdiplus::Ok)
       return;
     ScopedBrush brush(fill);
     Gdiplus::DllExports::GdipFillPath(graphics, brush.get(), path.get());
-  });
+  };
+  // A plain font's glyphs are filled plain too, as GDI draws the rest.
+  HFONT selected = static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT));
+  LOGFONTW logfont = {};
+  if (selected && ::GetObjectW(selected, sizeof(logfont), &logfont) == sizeof(logfont) &&
+      logfont.lfQuality == NONANTIALIASED_QUALITY) {
+    Gdiplus::GpGraphics* graphics = nullptr;
+    if (Gdiplus::DllExports::GdipCreateFromHDC(dc, &graphics) != Gdiplus::Ok)
+      return;
+    ScopedGraphics owned(graphics);
+    Gdiplus::DllExports::GdipSetSmoothingMode(graphics, Gdiplus::SmoothingModeNone);
+    fill_path(graphics);
+    return;
+  }
+  DrawSupersampled(dc, area, fill_path);
 }
 
 }  // namespace
@@ -435,8 +461,8 @@ void FillGlyphOutlines(HDC dc,
 void DrawShapedLine(HDC dc, int32_t x, int32_t top, const std::wstring& text, const ShapedLine& line) {
   if (!dc || line.glyphs.empty())
     return;
-  TEXTMETRICW metrics = {};
-  ::GetTextMetricsW(dc, &metrics);
+  GlyphReaches reaches(dc);
+  const TEXTMETRICW& metrics = reaches.metrics();
   const int32_t baseline = top + metrics.tmAscent;
   NoteDrawnGlyphs(dc, text, line);
   // GDI draws the glyphs it draws whole; the rest are filled from their
@@ -445,7 +471,7 @@ void DrawShapedLine(HDC dc, int32_t x, int32_t top, const std::wstring& text, co
   std::vector<const ShapedGlyph*> by_outline;
   by_gdi.reserve(line.glyphs.size());
   for (const ShapedGlyph& glyph : line.glyphs)
-    (GlyphOutgrowsFace(dc, glyph.id) ? by_outline : by_gdi).push_back(&glyph);
+    (reaches.OutgrowsFace(glyph.id) ? by_outline : by_gdi).push_back(&glyph);
   if (!by_gdi.empty()) {
     // GDI underlines a glyph-index run itself, but only as far as its steps
     // reach and where it likes; the line's own underline follows below, so
