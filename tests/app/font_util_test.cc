@@ -72,7 +72,10 @@ class FontInstall : public testing::Test {
     FontUtil::UninstallFonts(nullptr);
     ui::g_textAntiAlias = false;
   }
-  void TearDown() override { FontUtil::UninstallFonts(nullptr); }
+  void TearDown() override {
+    FontUtil::UninstallFonts(nullptr);
+    ui::g_textAntiAlias = true;  // the framework's own default
+  }
 
   test::TempDir dir_;
 };

@@ -15,7 +15,9 @@
 #include "tests/support/process_memory.h"
 #include "tests/ui/render_test_support.h"
 #include "ui/core/dpi_manager.h"
+#include "ui/core/image_info.h"
 #include "ui/core/ui_globals.h"
+#include "ui/render/resized_pieces.h"
 #include "ui/render/text_effect.h"
 
 namespace {
@@ -230,25 +232,51 @@ TEST_F(RenderContextTest, TextIsDrawnInsideItsRectangleAndMeasuredByLength) {
                     false);
   EXPECT_TRUE(AnyInk(context.get(), Rect(10, 10, 190, 40)));
   EXPECT_FALSE(AnyInk(context.get(), Rect(0, 41, 200, 60)));
-  // Opaque text is smoothed whatever the framework's switch says: full
-  // coverage leaves the colour's own alpha, its edges intermediate values.
+  // The framework's switch (the command line's text option) chooses smoothed
+  // text, whose edges have intermediate values, or plain text, every pixel
+  // inked fully or not at all; full coverage leaves the colour's own alpha
+  // either way. Latin and an Arabic word whose dots GDI would cut (filled
+  // from their outlines), in the bundled face.
+  const bool was_smooth = ui::g_textAntiAlias;
+  render_test::AddPrivateFonts(std::wstring(TVL_RESOURCE_FONT_DIR) + L"/");
+  ASSERT_NE(nullptr, ui::UiGlobals::AddFont(L"bundled", L"Tarnvale Sans CN Regular", 28, false,
+                                            false, false, false));
   for (bool anti_alias : {false, true}) {
     ui::g_textAntiAlias = anti_alias;
-    std::unique_ptr<ui::IRenderContext> probe = Context(200, 60);
-    probe->DrawText(Rect(0, 0, 200, 60), L"HHHH", 0xFFFFFFFFu, L"big", DT_SINGLELINE, 255, false);
-    int most_opaque = 0;
-    int partial = 0;
-    for (int y = 0; y < 60; ++y) {
-      for (int x = 0; x < 200; ++x) {
-        const int a = PixelAt(probe.get(), x, y).a;
-        most_opaque = std::max(most_opaque, a);
-        partial += a > 0 && a < 255 ? 1 : 0;
+    for (const wchar_t* text : {L"HHHH", L"\x0641\x064A"}) {
+      SCOPED_TRACE(testing::Message() << "anti-alias " << anti_alias << ", text " << text[0]);
+      std::unique_ptr<ui::IRenderContext> probe = Context(200, 60);
+      probe->DrawText(Rect(0, 0, 200, 60), text, 0xFFFFFFFFu, L"bundled", DT_SINGLELINE, 255,
+                      false);
+      int most_opaque = 0;
+      int partial = 0;
+      int inked = 0;
+      for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 200; ++x) {
+          const int a = PixelAt(probe.get(), x, y).a;
+          most_opaque = std::max(most_opaque, a);
+          partial += a > 0 && a < 255 ? 1 : 0;
+          inked += a > 0 ? 1 : 0;
+        }
       }
+      EXPECT_EQ(255, most_opaque);
+      if (anti_alias)
+        EXPECT_GT(partial, 0);
+      else
+        EXPECT_EQ(0, partial) << "of " << inked << " inked pixels";
+      // Measured as drawn: plain glyphs may step differently.
+      const Rect measured = probe->MeasureText(text, L"bundled", DT_SINGLELINE, -1);
+      int right = 0;
+      for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 200; ++x) {
+          if (PixelAt(probe.get(), x, y).a > 0)
+            right = std::max(right, x + 1);
+        }
+      }
+      EXPECT_LE(right, measured.right + 1);
     }
-    EXPECT_EQ(255, most_opaque) << "anti-alias " << anti_alias;
-    EXPECT_GT(partial, 0) << "anti-alias " << anti_alias;
   }
-  ui::g_textAntiAlias = false;
+  ui::g_textAntiAlias = was_smooth;
 
   // Unknown font id or empty text: nothing.
   std::unique_ptr<ui::IRenderContext> blank = Context(200, 60);
@@ -281,6 +309,7 @@ TEST_F(RenderContextTest, TextIsDrawnInsideItsRectangleAndMeasuredByLength) {
 // opaque cores and valid premultiplied pixels, over a transparent target and
 // over a translucent one (whose alpha no letter may lower).
 TEST_F(RenderContextTest, DecoratedTextIsSmoothedOverAnyBackground) {
+  const bool was_smooth = ui::g_textAntiAlias;
   ui::g_textAntiAlias = true;
   struct Case {
     const char* what;
@@ -329,13 +358,14 @@ TEST_F(RenderContextTest, DecoratedTextIsSmoothedOverAnyBackground) {
       EXPECT_EQ(0, unpremultiplied);
     }
   }
-  ui::g_textAntiAlias = false;
+  ui::g_textAntiAlias = was_smooth;
 }
 
 // Decorated text of a hostile size: a label as large as a 4K screen would ask
 // a supersampled paint for a scratch of half a gigabyte, a larger one was not
 // drawn at all. Too large for the scratch, it is drawn without it.
 TEST_F(RenderContextTest, DecoratedTextTooLargeForTheScratchIsDrawnWithoutIt) {
+  const bool was_smooth = ui::g_textAntiAlias;
   ui::g_textAntiAlias = true;
   const struct {
     int width, height;
@@ -352,7 +382,7 @@ TEST_F(RenderContextTest, DecoratedTextTooLargeForTheScratchIsDrawnWithoutIt) {
     EXPECT_TRUE(AnyInk(context.get(), Rect(0, 0, 300, 120)));
     EXPECT_LE(test::PeakMemory(), before + 256ull * 1024 * 1024);
   }
-  ui::g_textAntiAlias = false;
+  ui::g_textAntiAlias = was_smooth;
 }
 
 TEST_F(RenderContextTest, LinesShapesAndPathsLandWhereAsked) {
@@ -518,6 +548,49 @@ TEST_F(RenderContextTest, ImagesGrownAboveTheirSizeAreSmoothAndAtTheirSizeExact)
       EXPECT_TRUE(Near(PixelAt(part.get(), x, 5), PixelAt(context.get(), x, 5), 0))
           << c.size << " x " << x;
     }
+  }
+}
+
+// A piece drawn at another size than its own is resampled once and kept:
+// drawn again it takes the kept pixels. Released, its image's pieces go with
+// it, so a new image (its bitmap may well get the old handle) draws its own
+// pixels, never those kept for the image before; another size is another
+// piece; a piece too large to keep is still drawn.
+TEST_F(RenderContextTest, AResizedPieceIsKeptUntilItsImageOrSizeChanges) {
+  auto grey_image = [](uint8_t grey) {
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(8, 8, PixelFormat32bppARGB));
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x)
+        bitmap->SetPixel(x, y, Gdiplus::Color(255, grey, grey, grey));
+    }
+    return ui::ImageInfo::LoadFromBitmap(bitmap, L"grey");
+  };
+  ui::ResizedPieces& kept = ui::ResizedPieces::Get();
+  kept.Clear();
+  auto centre_drawn = [&](const ui::ImageInfo& image, const Rect& dest) {
+    std::unique_ptr<ui::IRenderContext> context = Context(20, 20);
+    context->DrawImage(Rect(0, 0, 20, 20), image.GetFrame(0), image.has_alpha(), dest,
+                       Rect(0, 0, 8, 8), Rect(), 255, false, false);
+    return PixelAt(context.get(), 6, 6);
+  };
+  for (int round = 0; round < 4; ++round) {
+    const uint8_t grey = static_cast<uint8_t>(40 + 60 * round);
+    SCOPED_TRACE(testing::Message() << "grey " << static_cast<int>(grey));
+    const Bgra expected = {grey, grey, grey, 255};
+    std::unique_ptr<ui::ImageInfo> image = grey_image(grey);
+    ASSERT_NE(nullptr, image);
+    EXPECT_TRUE(Near(centre_drawn(*image, Rect(0, 0, 12, 12)), expected, 1));
+    EXPECT_EQ(1u, kept.count());
+    EXPECT_TRUE(Near(centre_drawn(*image, Rect(0, 0, 12, 12)), expected, 1));
+    EXPECT_EQ(1u, kept.count());
+    EXPECT_TRUE(Near(centre_drawn(*image, Rect(0, 0, 16, 16)), expected, 1));
+    EXPECT_EQ(2u, kept.count());
+    // Larger than the cache keeps: drawn as far as it shows, not kept.
+    EXPECT_TRUE(Near(centre_drawn(*image, Rect(0, 0, 3000, 2200)), expected, 1));
+    EXPECT_EQ(2u, kept.count());
+    image.reset();
+    EXPECT_EQ(0u, kept.count());
+    EXPECT_EQ(0u, kept.bytes());
   }
 }
 

@@ -74,7 +74,7 @@ class TranslucentTextTest : public UiTest {
   }
 
   void TearDown() override {
-    ui::g_textAntiAlias = false;
+    ui::g_textAntiAlias = true;  // the framework's own default
     ui::UiGlobals::CloseResourceZip();
     UiTest::TearDown();
   }

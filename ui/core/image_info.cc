@@ -12,6 +12,19 @@
 namespace ui {
 
 namespace {
+BitmapReleaseListener g_bitmap_release_listener = nullptr;
+}  // namespace
+
+void SetBitmapReleaseListener(BitmapReleaseListener listener) {
+  g_bitmap_release_listener = listener;
+}
+
+void NoteBitmapReleased(HBITMAP bitmap) {
+  if (g_bitmap_release_listener)
+    g_bitmap_release_listener(bitmap);
+}
+
+namespace {
 
 constexpr PROPID kPropertyTagFrameDelay = 0x5100;
 // The time dimension of animated images.

@@ -54,10 +54,20 @@ std::unique_ptr<Gdiplus::Bitmap> DecodeImageBlock(HGLOBAL block,
 std::unique_ptr<Gdiplus::Bitmap> DecodeImageFile(const std::wstring& path,
                                                  PixelReservation* hold = nullptr);
 
+// Told of every bitmap an ImageInfo (or any ScopedHBitmap) is about to
+// delete, so a drawing layer keeping copies made from it (resized pieces)
+// drops them before the system can hand the handle to another bitmap. One
+// listener for the process, null for none; UI thread.
+using BitmapReleaseListener = void (*)(HBITMAP bitmap);
+void SetBitmapReleaseListener(BitmapReleaseListener listener);
+void NoteBitmapReleased(HBITMAP bitmap);
+
 struct GdiObjectDeleter {
   void operator()(HBITMAP bitmap) const {
-    if (bitmap != nullptr)
+    if (bitmap != nullptr) {
+      NoteBitmapReleased(bitmap);
       ::DeleteObject(bitmap);
+    }
   }
 };
 using ScopedHBitmap = std::unique_ptr<std::remove_pointer<HBITMAP>::type, GdiObjectDeleter>;

@@ -14,7 +14,7 @@
 
 namespace ui {
 
-bool g_textAntiAlias = false;
+bool g_textAntiAlias = true;
 
 namespace {
 

@@ -35,7 +35,9 @@ struct FontEntry;
 // Framework-wide factory for markup tags the builder does not know.
 using CreateControlCallback = std::function<Control*(const std::wstring& tag)>;
 
-// Text is drawn anti-aliased when set (by the launcher's font installation).
+// Text is drawn anti-aliased (grey smoothing) when set, plain (every pixel
+// inked or not) when cleared; set from the command line's text option by the
+// launcher's font installation, smoothed until then. UI thread.
 extern bool g_textAntiAlias;
 
 class UiGlobals {

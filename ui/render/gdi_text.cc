@@ -16,14 +16,14 @@
 namespace ui {
 namespace {
 
-// The grayscale anti-aliased twin of `font`, made on first use and kept by
-// its description, so a font the skin reloads with the same look finds it
+// The twin of `font` drawn at `quality`, made on first use and kept by its
+// description, so a font the skin reloads with the same look finds it
 // again and a handle value the system reuses cannot find a stale one.
-HFONT AntiAliasedFont(HFONT font) {
+HFONT FontTwin(HFONT font, BYTE quality) {
   LOGFONTW logfont = {};
   if (!font || ::GetObjectW(font, sizeof(logfont), &logfont) != sizeof(logfont))
     return nullptr;
-  logfont.lfQuality = ANTIALIASED_QUALITY;
+  logfont.lfQuality = quality;
   static std::map<std::string, ScopedGdiFont> fonts;
   std::string key(reinterpret_cast<const char*>(&logfont), sizeof(logfont));
   auto found = fonts.find(key);
@@ -39,6 +39,16 @@ HFONT AntiAliasedFont(HFONT font) {
   HFONT handle = made.get();
   fonts.emplace(std::move(key), std::move(made));
   return handle;
+}
+
+// The twin text is drawn with: grayscale anti-aliased (no ClearType
+// fringes), unless the font was made plain on purpose (PlainFont).
+HFONT AntiAliasedFont(HFONT font) {
+  LOGFONTW logfont = {};
+  if (!font || ::GetObjectW(font, sizeof(logfont), &logfont) != sizeof(logfont))
+    return nullptr;
+  return FontTwin(font, logfont.lfQuality == NONANTIALIASED_QUALITY ? NONANTIALIASED_QUALITY
+                                                                     : ANTIALIASED_QUALITY);
 }
 
 HDC MeasuringDc() {
@@ -347,6 +357,10 @@ uint32_t TextInkPixel(uint8_t coverage, uint32_t argb) {
 
 HFONT SmoothFont(HFONT font) {
   return AntiAliasedFont(font);
+}
+
+HFONT PlainFont(HFONT font) {
+  return FontTwin(font, NONANTIALIASED_QUALITY);
 }
 
 std::vector<PlacedLine> LayoutShapedText(const std::wstring& text,

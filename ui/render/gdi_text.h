@@ -6,7 +6,8 @@
 //
 // GDI text writes no alpha, so the text is drawn white on black into a
 // scratch 32-bit DIB covering the visible part of the layout rectangle, with
-// a grayscale anti-aliased twin of the named font (no ClearType fringes).
+// a grayscale anti-aliased twin of the named font (no ClearType fringes),
+// or a plain one when the caller hands a plain font (PlainFont).
 // That coverage mask becomes premultiplied ink of the text colour, which
 // AlphaBlend lays onto the target through the target's own window origin and
 // clip region. The scratch DC and DIB live for one call; the anti-aliased
@@ -134,8 +135,14 @@ Rect MeasureGdiText(const std::wstring& text,
                     int32_t spacing = 0);
 
 // The grayscale anti-aliased twin of `font` that text is drawn with (kept
-// for the process), or null for a null font.
+// for the process), or null for a null font. A plain font (PlainFont)
+// stays plain.
 HFONT SmoothFont(HFONT font);
+
+// The twin of `font` drawn without smoothing, every pixel inked or not
+// (kept for the process); DrawGdiText and MeasureGdiText given it draw and
+// measure plain text. Null for a null font.
+HFONT PlainFont(HFONT font);
 
 // The lines DrawGdiText lays out for `text` in `rect` with `smooth` (a
 // SmoothFont), `spacing` pixels between clusters, and the lines' height.

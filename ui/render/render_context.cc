@@ -17,6 +17,7 @@
 #include "ui/render/scoped_gdi.h"
 #include "ui/render/smooth_resample.h"
 #include "ui/render/pen.h"
+#include "ui/render/resized_pieces.h"
 #include "ui/render/supersample.h"
 #include "ui/render/text_effect.h"
 
@@ -132,32 +133,85 @@ SourceRows ReadResizedSources(HBITMAP bitmap, const std::vector<NineGridPiece>& 
   return rows;
 }
 
+// The pixels of `piece`'s source within `rows`; false when `rows` do not
+// hold them.
+bool SourcePlane(const SourceRows& rows, const NineGridPiece& piece, PixelPlane* plane) {
+  const Rect& s = piece.source;
+  if (rows.pixels.empty() || s.IsEmpty() || piece.dest.IsEmpty() || s.left < rows.area.left ||
+      s.right > rows.area.right || s.top < rows.area.top || s.bottom > rows.area.bottom) {
+    return false;
+  }
+  // The rows were read bottom-up: image row y is buffer row (bottom - 1 - y).
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(rows.image_width) * 4;
+  plane->bits = rows.pixels.data() + stride * (rows.area.bottom - 1 - s.top) + s.left * 4;
+  plane->stride = -stride;
+  plane->width = s.Width();
+  plane->height = s.Height();
+  return true;
+}
+
+// Draws the part of the destination `d` inside `paint` from `pixels`, a
+// memory DC holding `d`'s pixels from `origin` on: copied when `copy`,
+// else blended with `blend`.
+void DrawFrom(HDC dc,
+              HDC pixels,
+              const Point& origin,
+              const Rect& d,
+              const Rect& paint,
+              bool copy,
+              const BLENDFUNCTION& blend) {
+  const Rect visible = d.Intersect(paint);
+  if (visible.IsEmpty())
+    return;
+  const int32_t x = origin.x + visible.left - d.left;
+  const int32_t y = origin.y + visible.top - d.top;
+  if (copy) {
+    ::BitBlt(dc, visible.left, visible.top, visible.Width(), visible.Height(), pixels, x, y,
+             SRCCOPY);
+  } else {
+    ::AlphaBlend(dc, visible.left, visible.top, visible.Width(), visible.Height(), pixels, x, y,
+                 visible.Width(), visible.Height(), blend);
+  }
+}
+
 // Draws the part of `piece` inside `paint`, resampled smoothly from `rows`:
-// copied when `copy`, else blended with `blend`. False when `rows` do not
-// hold the piece's source or the scratch pixels cannot be had, so the caller
-// lets the system stretch it instead.
+// copied when `copy`, else blended with `blend`. A piece is resampled whole
+// once and kept (resized_pieces.h) while its image lives; one too large to
+// keep is resampled as far as it shows. False when `rows` do not hold the
+// piece's source (the cache neither) or the scratch pixels cannot be had,
+// so the caller lets the system stretch it instead.
 bool DrawResampled(HDC dc,
+                   HBITMAP bitmap,
+                   const void* bitmap_bits,
                    const SourceRows& rows,
                    const NineGridPiece& piece,
                    const Rect& paint,
                    bool copy,
                    const BLENDFUNCTION& blend) {
   const Rect& d = piece.dest;
-  const Rect& s = piece.source;
-  if (rows.pixels.empty() || s.IsEmpty() || d.IsEmpty() || s.left < rows.area.left ||
-      s.right > rows.area.right || s.top < rows.area.top || s.bottom > rows.area.bottom) {
+  if (d.IsEmpty() || piece.source.IsEmpty())
     return false;
-  }
   const Rect visible = d.Intersect(paint);
   if (visible.IsEmpty())
     return true;
-  // The rows were read bottom-up: image row y is buffer row (bottom - 1 - y).
-  const ptrdiff_t stride = static_cast<ptrdiff_t>(rows.image_width) * 4;
   PixelPlane plane;
-  plane.bits = rows.pixels.data() + stride * (rows.area.bottom - 1 - s.top) + s.left * 4;
-  plane.stride = -stride;
-  plane.width = s.Width();
-  plane.height = s.Height();
+  const bool have_source = SourcePlane(rows, piece, &plane);
+  const ResizedPieces::Piece* kept = ResizedPieces::Get().Find(
+      bitmap, bitmap_bits, piece.source, d.Width(), d.Height(), [&](uint8_t* out) {
+        return have_source && ResamplePiece(plane, d.Width(), d.Height(),
+                                            Rect(0, 0, d.Width(), d.Height()), out,
+                                            static_cast<ptrdiff_t>(d.Width()) * 4);
+      });
+  ScopedMemoryDc memory(CreateCompatibleDC(dc));
+  if (!memory)
+    return false;
+  if (kept) {
+    const ScopedSelect kept_in(memory.get(), kept->bitmap.get());
+    DrawFrom(dc, memory.get(), Point{0, 0}, d, paint, copy, blend);
+    return true;
+  }
+  if (!have_source)
+    return false;
   void* bits = nullptr;
   ScopedGdiBitmap scratch = MakeTopDownDib(dc, visible.Width(), visible.Height(), &bits);
   if (!scratch)
@@ -168,18 +222,8 @@ bool DrawResampled(HDC dc,
                      static_cast<ptrdiff_t>(visible.Width()) * 4)) {
     return false;
   }
-  ScopedMemoryDc memory(CreateCompatibleDC(dc));
-  if (!memory)
-    return false;
-  HGDIOBJ previous = SelectObject(memory.get(), scratch.get());
-  if (copy) {
-    ::BitBlt(dc, visible.left, visible.top, visible.Width(), visible.Height(), memory.get(), 0,
-             0, SRCCOPY);
-  } else {
-    ::AlphaBlend(dc, visible.left, visible.top, visible.Width(), visible.Height(), memory.get(),
-                 0, 0, visible.Width(), visible.Height(), blend);
-  }
-  SelectObject(memory.get(), previous);
+  const ScopedSelect scratch_in(memory.get(), scratch.get());
+  DrawFrom(dc, memory.get(), Point{-window.left, -window.top}, d, paint, copy, blend);
   return true;
 }
 
@@ -191,6 +235,12 @@ TextFonts FindFonts(const std::wstring& id, const std::wstring& text) {
   if (!entry || !entry->gdiplus_font)
     return TextFonts{};
   return FontsForText(TextFonts{entry->font, NativeFont(entry->gdiplus_font.get())}, text);
+}
+
+// The font text in `font` is drawn and measured with: smoothed, or plain
+// when the process asks for plain text (the command line's text option).
+HFONT TextDrawnWith(HFONT font) {
+  return g_textAntiAlias ? font : PlainFont(font);
 }
 
 }  // namespace
@@ -312,9 +362,24 @@ void RenderContext_GdiPlus::DrawImage(const Rect& paint,
       NineGridPieces(paint, dest, source, corners, tile_x, tile_y);
   if (pieces.empty())
     return;
-  // Read before the bitmap is selected into a DC: the system reads only a
-  // bitmap that no DC holds.
-  const SourceRows rows = ReadResizedSources(bitmap, pieces);
+  // A DIB section's resized pieces are kept: its pixels' address tells it
+  // from a later bitmap under the same handle.
+  BITMAP info = {};
+  const void* bitmap_bits =
+      ::GetObjectW(bitmap, sizeof(info), &info) == sizeof(info) ? info.bmBits : nullptr;
+  ResizedPieces& kept = ResizedPieces::Get();
+  bool all_kept = bitmap_bits != nullptr;
+  for (const NineGridPiece& piece : pieces) {
+    const Rect& d = piece.dest;
+    const Rect& s = piece.source;
+    if ((d.Width() != s.Width() || d.Height() != s.Height()) && d.Intersects(paint) &&
+        !kept.Has(bitmap, bitmap_bits, s, d.Width(), d.Height())) {
+      all_kept = false;
+    }
+  }
+  // Read before the bitmap is selected into a DC (the system reads only a
+  // bitmap that no DC holds), unless every resized piece is kept.
+  const SourceRows rows = all_kept ? SourceRows() : ReadResizedSources(bitmap, pieces);
   HDC memory = CreateCompatibleDC(dc_);
   if (!memory)
     return;
@@ -328,7 +393,8 @@ void RenderContext_GdiPlus::DrawImage(const Rect& paint,
     const Rect& d = piece.dest;
     const Rect& s = piece.source;
     const bool resized = d.Width() != s.Width() || d.Height() != s.Height();
-    if (resized && DrawResampled(dc_, rows, piece, paint, copy_resized, blend))
+    if (resized &&
+        DrawResampled(dc_, bitmap, bitmap_bits, rows, piece, paint, copy_resized, blend))
       continue;
     if (copy_resized && resized) {
       StretchBlt(dc_, d.left, d.top, d.Width(), d.Height(), memory, s.left, s.top, s.Width(),
@@ -480,7 +546,8 @@ void RenderContext_GdiPlus::DrawText(const Rect& rect,
     return;
   const TextFonts fonts = FindFonts(font_id, text);
   if (fonts.gdiplus_font)
-    DrawGdiText(dc_, rect, text, fonts.font, dt_flags, line_limit, FadeFillColor(color, fade));
+    DrawGdiText(dc_, rect, text, TextDrawnWith(fonts.font), dt_flags, line_limit,
+                FadeFillColor(color, fade));
 }
 
 void RenderContext_GdiPlus::DrawTextWithEffect(const Rect& rect,
@@ -544,7 +611,8 @@ Rect RenderContext_GdiPlus::MeasureText(const std::wstring& text,
                                         int32_t width) {
   // Measured in the font DrawText draws with, so an auto-sized label fits.
   const TextFonts fonts = FindFonts(font_id, text);
-  return fonts.gdiplus_font ? MeasureGdiText(text, fonts.font, dt_flags, width) : Rect(0, 0, 1, 1);
+  return fonts.gdiplus_font ? MeasureGdiText(text, TextDrawnWith(fonts.font), dt_flags, width)
+                            : Rect(0, 0, 1, 1);
 }
 
 void RenderContext_GdiPlus::DrawPath(const IPath* path, const IPen* pen) {
