@@ -457,7 +457,9 @@ GAME_BUTTON_LOOKS = {
     "normal": (mix(YELLOW, WHITE, 0.12), mix(YELLOW, BROWN, 0.25)),
     "hover": (mix(YELLOW, WHITE, 0.32), mix(YELLOW, WHITE, 0.05)),
     "push": (mix(YELLOW, BROWN, 0.45), mix(YELLOW, BROWN, 0.25)),
-    "gray": (mix(GRAY, WHITE, 0.35), mix(GRAY, DARK_GRAY, 0.4)),
+    # Disabled: pale, so its grey caption ("gray84") still reads at 2.5:1
+    # while plainly unlike the yellow face with its dark caption.
+    "gray": (mix(LIGHT_GRAY, WHITE, 0.45), mix(LIGHT_GRAY, WHITE, 0.1)),
 }
 
 

@@ -335,7 +335,8 @@ TEST_F(LauncherSkin, GlobalXmlHoldsTheColoursInOrderWithTheValuesTheWindowsUse) 
       {L"lightcolor", 0xff888888},
       {L"light_green", 0xff21c7a6},
       {L"textdefaultcolor", 0xff333333},
-      {L"textdefaultdisablecolor", 0xffa1aebc},
+      // Darker than the grey-blue first given, so disabled captions are read.
+      {L"textdefaultdisablecolor", 0xff5b6775},
       {L"bk_wnd_lightcolor", 0xffffffff},
       {L"bk_listitem_hovered", 0xfff0f2f5},
       {L"bk_listitem_selected", 0xffe4e7eb},
@@ -591,14 +592,17 @@ TEST(ContrastRatio, KnownPairs) {
 }
 
 // Every control of every window skin that writes its caption on a face image
-// of its own (the buttons), in each state a player sees it enabled (normal,
-// hot, pushed, each falling back as the control does), reads against every
-// opaque pixel in the middle of that face: 4.5:1, or 3:1 for bold text from
-// 19 px. Disabled looks are left to differ as they like.
-TEST_F(LauncherSkin, EnabledCaptionsStandOutFromTheirFaces) {
+// of its own (the buttons), in each state a player sees it (normal, hot,
+// pushed, disabled, each falling back as the control does), reads against
+// every opaque pixel in the middle of that face: enabled 4.5:1, or 3:1 for
+// bold text from 19 px; disabled at least 2.5:1 (the caption of a button
+// that cannot be pressed is still read), yet plainly unlike the enabled
+// look: fainter than the normal caption on its face, in another colour.
+TEST_F(LauncherSkin, CaptionsStandOutFromTheirFaces) {
   std::vector<std::wstring> skins;
   FindFiles(Theme(), L"", L".xml", &skins);
   std::set<std::wstring> checked;
+  std::set<std::wstring> checked_disabled;
   for (const std::wstring& skin : skins) {
     if (skin == L"global.xml")
       continue;
@@ -617,19 +621,30 @@ TEST_F(LauncherSkin, EnabledCaptionsStandOutFromTheirFaces) {
         continue;
       const ui::FontEntry* font = ui::UiGlobals::GetFont(a[L"font"]);
       ASSERT_NE(nullptr, font) << Narrow(skin) << " " << Narrow(a[L"name"]);
-      const double required = test::RequiredContrast(font->bold, font->units);
-      // Empty hot and pushed looks fall back to hot, then normal.
-      const wchar_t* states[] = {L"normal", L"hot", L"pushed"};
-      std::wstring image_of[3], colour_of[3];
-      for (int i = 0; i < 3; ++i) {
+      const double enabled_required = test::RequiredContrast(font->bold, font->units);
+      // Empty hot and pushed looks fall back to hot, then normal; an empty
+      // disabled image to the normal one, an empty disabled colour to the
+      // theme's default disabled text colour.
+      const wchar_t* states[] = {L"normal", L"hot", L"pushed", L"disabled"};
+      constexpr int kDisabled = 3;
+      std::wstring image_of[4], colour_of[4];
+      double worst_of[4] = {};
+      for (int i = 0; i < 4; ++i) {
         image_of[i] = a[std::wstring(states[i]) + L"image"];
         colour_of[i] = a[std::wstring(states[i]) + L"textcolor"];
+        if (i == kDisabled) {
+          if (image_of[i].empty())
+            image_of[i] = image_of[0];
+          if (colour_of[i].empty())
+            colour_of[i] = ui::UiGlobals::GetDefaultDisabledTextColor();
+          continue;
+        }
         if (i > 0 && image_of[i].empty())
           image_of[i] = image_of[i - 1];
         if (i > 0 && colour_of[i].empty())
           colour_of[i] = colour_of[i - 1];
       }
-      for (int i = 0; i < 3; ++i) {
+      for (int i = 0; i < 4; ++i) {
         ui::ImageDescriptor descriptor;
         descriptor.Reset();
         descriptor.file = image_of[i];
@@ -643,13 +658,30 @@ TEST_F(LauncherSkin, EnabledCaptionsStandOutFromTheirFaces) {
         double worst = 21;
         for (uint32_t p : pixels)
           worst = std::min(worst, test::ContrastRatio(colour, p));
+        worst_of[i] = worst;
+        const double required = i == kDisabled ? 2.5 : enabled_required;
         EXPECT_GE(worst, required) << Narrow(skin) << " " << Narrow(a[L"name"]) << " "
                                    << Narrow(states[i]) << ": " << Narrow(colour_of[i])
                                    << " on " << Narrow(descriptor.file);
       }
+      // A control the skin lets be disabled (it has a disabled look) shows it.
+      if (!a[L"disabledimage"].empty() || !a[L"disabledtextcolor"].empty()) {
+        const uint32_t normal = ui::UiGlobals::GetTextColor(colour_of[0]);
+        const uint32_t disabled = ui::UiGlobals::GetTextColor(colour_of[kDisabled]);
+        EXPECT_GE(test::ContrastRatio(normal, disabled), 1.5)
+            << Narrow(skin) << " " << Narrow(a[L"name"]) << ": the disabled caption "
+            << Narrow(colour_of[kDisabled]) << " is too like the enabled "
+            << Narrow(colour_of[0]);
+        EXPECT_LT(worst_of[kDisabled], worst_of[0])
+            << Narrow(skin) << " " << Narrow(a[L"name"]) << ": disabled reads as enabled";
+        checked_disabled.insert(a[L"name"]);
+      }
       checked.insert(a[L"name"]);
     }
   }
+  // The settings window's update buttons, disabled while an update runs.
+  for (const wchar_t* name : {L"btn_launcher_update", L"btn_game_update", L"btn_confirm"})
+    EXPECT_TRUE(checked_disabled.count(name)) << Narrow(name);
   // The buttons a player meets first are among those checked.
   for (const wchar_t* name : {L"btn_game", L"btn_yes", L"btn_no", L"btn_confirm", L"btn_cancel"})
     EXPECT_TRUE(checked.count(name)) << Narrow(name);
