@@ -365,24 +365,46 @@ std::vector<std::pair<std::string, std::vector<std::wstring>>> LanguageLines() {
   return languages;
 }
 
+// The columns holding solid ink (coverage from kSolid) of `glyphs` drawn by the
+// launcher's own glyph drawing in the font selected into `dc`, which holds
+// a DIB `width` wide; first and last, or false for none.
+bool InkColumns(HDC dc, void* bits, int width, int height, const std::vector<ui::ShapedGlyph>& glyphs,
+                int* first, int* last) {
+  uint32_t* pixels = static_cast<uint32_t*>(bits);
+  std::fill(pixels, pixels + width * height, 0u);
+  ui::ShapedLine part;
+  part.glyphs = glyphs;
+  ui::DrawShapedLine(dc, kLeft, height / 4, L"", part);
+  ::GdiFlush();
+  *first = -1;
+  for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < height; ++y) {
+      const uint32_t p = pixels[y * width + x];
+      if (std::max(std::max(p & 0xFF, (p >> 8) & 0xFF), (p >> 16) & 0xFF) >= kSolid) {
+        if (*first < 0)
+          *first = x;
+        *last = x;
+        break;
+      }
+    }
+  }
+  return *first >= 0;
+}
+
 // Every word space of every language's texts (a few texts of each language
 // at each size, all of them over the sizes) at every size the named fonts
-// take at every scale, regular and bold: a line is as wide as the words on
-// either side of a space and the space's own advance as GDI gives it (less
-// 1 px at most), so no space is lost, as "as it" drawn "asit" and Arabic
-// "\u0648\u0627\u0644\u0639\u0628 \u0641\u0648\u0631" drawn without its space were, in
-// left-to-right and right-to-left lines alike.
+// take at every scale, regular and bold: the empty columns between the ink
+// of the words on either side of a space, as the launcher draws them, are at
+// least the space's advance as GDI gives it, less 1 px. A letter whose ink
+// reaches beyond its advance into the space (the tail of a final Arabic
+// beh) closed the gap of a two-pixel space: "\u0648\u0627\u0644\u0639\u0628
+// \u0641\u0648\u0631" read as one word at 11 px.
 TEST_F(LetterPositionsTest, EveryWordSpaceKeepsTheSpacesAdvance) {
   const auto languages = LanguageLines();
   ASSERT_GE(languages.size(), 18u);
   std::set<int> pixel_sizes;
   for (const NamedSize& size : NamedFontSizesAtEveryScale())
     pixel_sizes.insert(size.pixels);
-  ui::ScopedMemoryDc dc(::CreateCompatibleDC(nullptr));
-  void* bits = nullptr;
-  ui::ScopedGdiBitmap bitmap = ui::MakeTopDownDib(dc.get(), 16, 16, &bits);
-  ASSERT_TRUE(dc && bitmap);
-  const ui::ScopedSelect bitmap_in(dc.get(), bitmap.get());
   int font_number = 0;
   size_t round = 0;
   int spaces = 0;
@@ -392,25 +414,47 @@ TEST_F(LetterPositionsTest, EveryWordSpaceKeepsTheSpacesAdvance) {
       ASSERT_NE(nullptr, ui::UiGlobals::AddFont(id, bold ? L"Tarnvale Sans CN Bold"
                                                          : L"Tarnvale Sans CN Regular",
                                                 pixels, bold, false, false, false));
-      const ui::ScopedSelect font_in(dc.get(), ui::SmoothFont(ui::UiGlobals::GetFont(id)->font));
-      SIZE space = {};
-      ASSERT_TRUE(::GetTextExtentPoint32W(dc.get(), L" ", 1, &space));
       ++round;
       for (const auto& [language, lines] : languages) {
-        for (size_t k = 0; k < 3 && k < lines.size(); ++k) {
-          const std::wstring& line = lines[(round * 3 + k) % lines.size()];
+        for (size_t k = 0; k < 2 && k < lines.size(); ++k) {
+          const std::wstring& line = lines[(round * 2 + k) % lines.size()];
+          if (line.find(L' ') == std::wstring::npos)
+            continue;
+          ui::ScopedMemoryDc dc(::CreateCompatibleDC(nullptr));
+          const ui::ScopedSelect font_in(dc.get(),
+                                         ui::SmoothFont(ui::UiGlobals::GetFont(id)->font));
+          SIZE space = {};
+          WORD space_id = 0;
+          ASSERT_TRUE(::GetTextExtentPoint32W(dc.get(), L" ", 1, &space));
+          ASSERT_NE(GDI_ERROR, ::GetGlyphIndicesW(dc.get(), L" ", 1, &space_id, 0));
           // Arabic paragraphs read right to left.
-          const bool rtl = language == "ar.ini";
-          const int32_t whole = ui::ShapeLine(dc.get(), line, rtl, 0).width;
-          for (size_t i = 1; i + 1 < line.size(); ++i) {
-            if (line[i] != L' ' || line[i - 1] == L' ' || line[i + 1] == L' ')
+          const ui::ShapedLine shaped = ui::ShapeLine(dc.get(), line, language == "ar.ini", 0);
+          const int width = shaped.width + 4 * pixels + 2 * kLeft;
+          const int height = pixels * 3;
+          void* bits = nullptr;
+          ui::ScopedGdiBitmap bitmap = ui::MakeTopDownDib(dc.get(), width, height, &bits);
+          ASSERT_TRUE(bitmap && bits);
+          const ui::ScopedSelect bitmap_in(dc.get(), bitmap.get());
+          ::SetTextColor(dc.get(), RGB(255, 255, 255));
+          ::SetBkMode(dc.get(), TRANSPARENT);
+          const std::vector<ui::ShapedGlyph>& glyphs = shaped.glyphs;
+          for (size_t i = 1; i + 1 < glyphs.size(); ++i) {
+            if (glyphs[i].id != space_id || glyphs[i - 1].id == space_id ||
+                glyphs[i + 1].id == space_id)
               continue;
-            const int32_t before = ui::ShapeLine(dc.get(), line.substr(0, i), rtl, 0).width;
-            const int32_t after = ui::ShapeLine(dc.get(), line.substr(i + 1), rtl, 0).width;
+            int left_first = 0, left_last = 0, right_first = 0, right_last = 0;
+            if (!InkColumns(dc.get(), bits, width, height,
+                            std::vector<ui::ShapedGlyph>(glyphs.begin(), glyphs.begin() + i),
+                            &left_first, &left_last) ||
+                !InkColumns(dc.get(), bits, width, height,
+                            std::vector<ui::ShapedGlyph>(glyphs.begin() + i + 1, glyphs.end()),
+                            &right_first, &right_last)) {
+              continue;
+            }
             ++spaces;
-            EXPECT_GE(whole - before - after, space.cx - 1)
-                << language << (bold ? " bold " : " regular ") << pixels << " px, the space at "
-                << i << " of \"" << Narrow(line) << "\"";
+            EXPECT_GE(right_first - left_last - 1, space.cx - 1)
+                << language << (bold ? " bold " : " regular ") << pixels << " px, the "
+                << i << "th glyph of \"" << Narrow(line) << "\"";
           }
         }
       }

@@ -94,9 +94,10 @@ GlyphReaches::GlyphReaches(HDC dc) : dc_(dc) {
   known_ = table;
 }
 
-bool GlyphReaches::Reach(uint16_t id, float* top, float* bottom) {
+const GlyphReaches::Known& GlyphReaches::Find(uint16_t id) {
+  static const Known kNone;
   if (!known_)
-    return false;
+    return kNone;
   auto found = known_->find(id);
   if (found == known_->end()) {
     Known reach;
@@ -108,15 +109,29 @@ bool GlyphReaches::Reach(uint16_t id, float* top, float* bottom) {
       Gdiplus::RectF bounds;
       if (G::GdipGetPointCount(path.get(), &points) == Gdiplus::Ok && points > 0 &&
           G::GdipGetPathWorldBounds(path.get(), &bounds, nullptr, nullptr) == Gdiplus::Ok) {
-        reach = Known{true, bounds.Y, bounds.Y + bounds.Height};
+        reach = Known{true, bounds.Y, bounds.Y + bounds.Height, bounds.X, bounds.X + bounds.Width};
       }
     }
     found = known_->emplace(id, reach).first;
   }
-  if (!found->second.any)
+  return found->second;
+}
+
+bool GlyphReaches::Reach(uint16_t id, float* top, float* bottom) {
+  const Known& known = Find(id);
+  if (!known.any)
     return false;
-  *top = found->second.top;
-  *bottom = found->second.bottom;
+  *top = known.top;
+  *bottom = known.bottom;
+  return true;
+}
+
+bool GlyphReaches::Span(uint16_t id, float* left, float* right) {
+  const Known& known = Find(id);
+  if (!known.any)
+    return false;
+  *left = known.left;
+  *right = known.right;
   return true;
 }
 

@@ -50,6 +50,8 @@ class GlyphReaches {
 
   bool Reach(uint16_t id, float* top, float* bottom);
   bool OutgrowsFace(uint16_t id);
+  // How far the outline reaches left and right of the origin, in pixels.
+  bool Span(uint16_t id, float* left, float* right);
   // The font's metrics; all zero when the DC gives none.
   const TEXTMETRICW& metrics() const { return metrics_; }
 
@@ -57,7 +59,10 @@ class GlyphReaches {
     bool any = false;
     float top = 0;
     float bottom = 0;
+    float left = 0;
+    float right = 0;
   };
+  const Known& Find(uint16_t id);
 
  private:
   HDC dc_;

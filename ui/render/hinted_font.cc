@@ -73,13 +73,29 @@ void HintedFont::Advances(hb_font_t*,
 }
 
 hb_position_t HintedFont::AdvanceOf(hb_codepoint_t glyph) {
-  auto known = advances_.find(glyph);
-  if (known != advances_.end())
-    return known->second;
   const hb_position_t unhinted = hb_font_get_glyph_h_advance(hb_font_get_parent(font_), glyph);
   // A mark stays where the face puts it, over the letter before it.
   if (unhinted == 0 || glyph > 0xFFFF || !dc_)
     return unhinted;
+  const Drawn& drawn = DrawnGlyph(glyph);
+  return drawn.known ? drawn.advance : unhinted;
+}
+
+bool HintedFont::InkSpan(hb_codepoint_t glyph, hb_position_t* left, hb_position_t* right) {
+  if (glyph > 0xFFFF || !dc_)
+    return false;
+  const Drawn& drawn = DrawnGlyph(glyph);
+  if (!drawn.ink)
+    return false;
+  *left = drawn.ink_left;
+  *right = drawn.ink_right;
+  return true;
+}
+
+const HintedFont::Drawn& HintedFont::DrawnGlyph(hb_codepoint_t glyph) {
+  auto known = drawn_.find(glyph);
+  if (known != drawn_.end())
+    return known->second;
   if (format_ == 0) {
     unsigned x_ppem = 0, y_ppem = 0;
     hb_font_get_ppem(font_, &x_ppem, &y_ppem);
@@ -87,14 +103,18 @@ hb_position_t HintedFont::AdvanceOf(hb_codepoint_t glyph) {
   }
   const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
   GLYPHMETRICS metrics = {};
-  if (::GetGlyphOutlineW(dc_, glyph, format_ | GGO_GLYPH_INDEX, &metrics, 0, nullptr,
-                         &identity) == GDI_ERROR ||
-      metrics.gmCellIncX < 0) {
-    return unhinted;
+  Drawn drawn;
+  const DWORD bytes =
+      ::GetGlyphOutlineW(dc_, glyph, format_ | GGO_GLYPH_INDEX, &metrics, 0, nullptr, &identity);
+  if (bytes != GDI_ERROR && metrics.gmCellIncX >= 0) {
+    drawn.known = true;
+    drawn.advance = metrics.gmCellIncX * 64;
+    // An empty glyph still reports a box of a pixel; it has no bitmap.
+    drawn.ink = bytes > 0 && metrics.gmBlackBoxX > 0;
+    drawn.ink_left = metrics.gmptGlyphOrigin.x * 64;
+    drawn.ink_right = (metrics.gmptGlyphOrigin.x + static_cast<LONG>(metrics.gmBlackBoxX)) * 64;
   }
-  const hb_position_t advance = metrics.gmCellIncX * 64;
-  advances_.emplace(glyph, advance);
-  return advance;
+  return drawn_.emplace(glyph, drawn).first->second;
 }
 
 }  // namespace ui

@@ -31,6 +31,11 @@ class HintedFont {
   HintedFont(const HintedFont&) = delete;
   HintedFont& operator=(const HintedFont&) = delete;
 
+  // Where glyph `glyph`'s ink, as GDI draws it at this size, begins and
+  // ends, in 1/64 pixel from its origin; false for a glyph without ink (a
+  // space) or one GDI gives no metrics for. Only while a Binding lasts.
+  bool InkSpan(hb_codepoint_t glyph, hb_position_t* left, hb_position_t* right);
+
   // The font to shape with while the GDI font it stands for is selected
   // into `dc`, for as long as the Binding lasts.
   class Binding {
@@ -56,13 +61,22 @@ class HintedFont {
                        unsigned advance_stride,
                        void* user_data);
   hb_position_t AdvanceOf(hb_codepoint_t glyph);
+  // What GDI gives for `glyph` in the format it draws in, read once.
+  struct Drawn {
+    bool known = false;  // GDI gave metrics
+    hb_position_t advance = 0;
+    bool ink = false;
+    hb_position_t ink_left = 0;
+    hb_position_t ink_right = 0;
+  };
+  const Drawn& DrawnGlyph(hb_codepoint_t glyph);
 
   hb_font_t* font_ = nullptr;
   HDC dc_ = nullptr;
   // The GetGlyphOutline format of the bitmaps GDI draws this font's glyphs
   // in; 0 until known.
   UINT format_ = 0;
-  std::unordered_map<hb_codepoint_t, hb_position_t> advances_;
+  std::unordered_map<hb_codepoint_t, Drawn> drawn_;
 };
 
 }  // namespace ui

@@ -270,6 +270,81 @@ int32_t Pixels(int64_t sixty_fourths) {
   return static_cast<int32_t>(std::lround(static_cast<double>(sixty_fourths) / 64.0));
 }
 
+// A glyph of a line being shaped, in visual order: the character it was
+// shaped from and its origin in 1/64 pixel.
+struct Placed {
+  uint16_t id;
+  uint32_t cluster;
+  int64_t x, y;
+};
+
+bool IsWordSpace(wchar_t c) {
+  return c == L' ' || c == 0x00A0 || c == 0x3000;
+}
+
+// Moves the words of `placed` apart where a letter's ink reaches so far
+// into the space between them that the empty gap between the words' ink is
+// less than the space's own advance less a pixel: the tail of a final
+// Arabic beh reaches far beyond its origin, and at small sizes, where GDI's
+// space is two pixels, it closed the gap ("والعب فور" read as one word).
+// Letters whose ink keeps near their advances, as Latin ones do, stay
+// where GDI puts them. Returns how far the line grew, in 1/64 pixel.
+int64_t KeepWordSpaces(HDC dc,
+                       const std::wstring& line,
+                       HintedFont* font,
+                       std::vector<Placed>* placed) {
+  std::vector<Placed>& glyphs = *placed;
+  const size_t n = glyphs.size();
+  GlyphReaches reaches(dc);
+  // The ink as drawn: GDI's bitmap, or the outline for a glyph filled from
+  // it (DrawShapedLine).
+  auto ink_span = [&](uint16_t id, hb_position_t* from, hb_position_t* to) {
+    float left = 0, right = 0;
+    if (reaches.OutgrowsFace(id) && reaches.Span(id, &left, &right)) {
+      *from = static_cast<hb_position_t>(std::floor(left) * 64);
+      *to = static_cast<hb_position_t>(std::ceil(right) * 64);
+      return true;
+    }
+    return font->InkSpan(id, from, to);
+  };
+  auto is_space = [&](size_t i) {
+    return glyphs[i].cluster < line.size() && IsWordSpace(line[glyphs[i].cluster]);
+  };
+  int64_t shift = 0;
+  for (size_t k = 0; k < n; ++k) {
+    glyphs[k].x += shift;
+    if (!is_space(k) || k == 0 || k + 1 == n || is_space(k - 1) || is_space(k + 1))
+      continue;
+    // The ink of the word on each side, up to the next space.
+    bool left_ink = false, right_ink = false;
+    int64_t left_edge = 0, right_edge = 0;
+    for (size_t j = k; j-- > 0 && !is_space(j);) {
+      hb_position_t from = 0, to = 0;
+      if (ink_span(glyphs[j].id, &from, &to)) {
+        left_edge = left_ink ? std::max<int64_t>(left_edge, glyphs[j].x + to) : glyphs[j].x + to;
+        left_ink = true;
+      }
+    }
+    for (size_t j = k + 1; j < n && !is_space(j); ++j) {
+      hb_position_t from = 0, to = 0;
+      if (ink_span(glyphs[j].id, &from, &to)) {
+        const int64_t edge = glyphs[j].x + shift + from;
+        right_edge = right_ink ? std::min(right_edge, edge) : edge;
+        right_ink = true;
+      }
+    }
+    if (!left_ink || !right_ink)
+      continue;
+    // A pixel less than the space is what GDI's own layout leaves beside
+    // letters that lean into it ("k f", "r V"); those stay as GDI puts them.
+    const int64_t gap = right_edge - left_edge;
+    const int64_t least = glyphs[k + 1].x + shift - glyphs[k].x - 64;
+    if (gap < least)
+      shift += least - gap;
+  }
+  return shift;
+}
+
 GlyphRecorder& Recorder() {
   static GlyphRecorder recorder;
   return recorder;
@@ -298,11 +373,6 @@ ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing
   ToVisualOrder(&runs);
 
   hb_buffer_t* buffer = hb_buffer_create();
-  struct Placed {
-    uint16_t id;
-    uint32_t cluster;
-    int64_t x, y;
-  };
   std::vector<Placed> placed;
   int64_t pen = 0;
   for (const Run& run : runs) {
@@ -325,6 +395,7 @@ ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing
     }
   }
   hb_buffer_destroy(buffer);
+  pen += KeepWordSpaces(dc, line, hinted, &placed);
 
   // Spacing goes between clusters only, never between two joined letters.
   int32_t extra = 0;
