@@ -284,11 +284,12 @@ bool IsWordSpace(wchar_t c) {
 
 // Moves the words of `placed` apart where a letter's ink reaches so far
 // into the space between them that the empty gap between the words' ink is
-// less than the space's own advance less a pixel: the tail of a final
-// Arabic beh reaches far beyond its origin, and at small sizes, where GDI's
-// space is two pixels, it closed the gap ("والعب فور" read as one word).
-// Letters whose ink keeps near their advances, as Latin ones do, stay
-// where GDI puts them. Returns how far the line grew, in 1/64 pixel.
+// less than the space's own advance (less a pixel beside letters of scripts
+// that do not join): the tail of a final Arabic beh reaches far beyond its
+// origin, and at small sizes, where GDI's space is two pixels, it closed the
+// gap ("والعب فور" read as one word). Letters whose ink keeps near their
+// advances, as Latin ones do, stay where GDI puts them. Returns how far the
+// line grew, in 1/64 pixel.
 int64_t KeepWordSpaces(HDC dc,
                        const std::wstring& line,
                        HintedFont* font,
@@ -336,9 +337,13 @@ int64_t KeepWordSpaces(HDC dc,
     if (!left_ink || !right_ink)
       continue;
     // A pixel less than the space is what GDI's own layout leaves beside
-    // letters that lean into it ("k f", "r V"); those stay as GDI puts them.
+    // Latin letters that lean into it ("k f", "r V"); those stay as GDI
+    // puts them. Beside a letter of a joining script the whole space shows:
+    // a pixel of it between two Arabic words still reads as one word.
+    const bool joining = IsJoiningLetter(line, glyphs[k - 1].cluster) ||
+                         IsJoiningLetter(line, glyphs[k + 1].cluster);
     const int64_t gap = right_edge - left_edge;
-    const int64_t least = glyphs[k + 1].x + shift - glyphs[k].x - 64;
+    const int64_t least = glyphs[k + 1].x + shift - glyphs[k].x - (joining ? 0 : 64);
     if (gap < least)
       shift += least - gap;
   }
