@@ -395,7 +395,8 @@ bool InkColumns(HDC dc, void* bits, int width, int height, const std::vector<ui:
 // at each size, all of them over the sizes) at every size the named fonts
 // take at every scale, regular and bold: the empty columns between the ink
 // of the words on either side of a space, as the launcher draws them, are at
-// least the space's advance as GDI gives it, less 1 px. A letter whose ink
+// least the space's advance as GDI gives it, less 1 px (the whole advance
+// in Arabic lines). A letter whose ink
 // reaches beyond its advance into the space (the tail of a final Arabic
 // beh) closed the gap of a two-pixel space: "\u0648\u0627\u0644\u0639\u0628
 // \u0641\u0648\u0631" read as one word at 11 px.
@@ -452,7 +453,10 @@ TEST_F(LetterPositionsTest, EveryWordSpaceKeepsTheSpacesAdvance) {
               continue;
             }
             ++spaces;
-            EXPECT_GE(right_first - left_last - 1, space.cx - 1)
+            // Between Arabic words the whole space shows: a pixel of it
+            // still reads as one word.
+            const int least = language == "ar.ini" ? space.cx : space.cx - 1;
+            EXPECT_GE(right_first - left_last - 1, least)
                 << language << (bold ? " bold " : " regular ") << pixels << " px, the "
                 << i << "th glyph of \"" << Narrow(line) << "\"";
           }
