@@ -68,37 +68,15 @@ std::unique_ptr<ui::ZipHandle> OpenEmbeddedArchive(HMODULE module) {
   return ui::OpenZipArchive(data, size, ui::kZipSourceMemory, "");
 }
 
-// The bytes of member `name` of `archive`, at most `max_size` of them.
-bool ReadArchiveMember(ui::ZipArchive* archive,
-                       const std::wstring& name,
-                       uint32_t max_size,
-                       std::string* bytes) {
-  std::string utf8;
-  int32_t index = -1;
-  ui::ZipEntry entry;
-  if (!ui::StringUtil::WideToUtf8(name.c_str(), &utf8) ||
-      archive->Locate(utf8, &index) != ui::kZipOk || index < 0 ||
-      archive->GetEntry(index, &entry) != ui::kZipOk || entry.uncompressed_size < 0 ||
-      static_cast<uint32_t>(entry.uncompressed_size) > max_size) {
-    return false;
-  }
-  std::string data(static_cast<size_t>(entry.uncompressed_size), '\0');
-  char empty = 0;
-  if (archive->UnzipEntry(index, data.empty() ? &empty : &data[0],
-                          static_cast<uint32_t>(data.size())) != ui::kZipOk) {
-    return false;
-  }
-  bytes->swap(data);
-  return true;
-}
-
 // The texts an outside language file lacks come from the file of the same
 // language that the launcher carries.
 void FillLanguageGapsFrom(HMODULE module) {
   ui::UiGlobals::SetLanguageFallback([module](const std::wstring& file_name, std::string* bytes) {
     std::unique_ptr<ui::ZipHandle> embedded = OpenEmbeddedArchive(module);
-    return embedded && ReadArchiveMember(embedded->archive.get(), L"resources/lang/" + file_name,
-                                         ui::kMaxLanguageFileSize, bytes);
+    std::string name;
+    return embedded &&
+           ui::StringUtil::WideToUtf8((L"resources/lang/" + file_name).c_str(), &name) &&
+           embedded->archive->ReadMember(name, ui::kMaxLanguageFileSize, bytes) == ui::kZipOk;
   });
 }
 

@@ -2,11 +2,9 @@
 // settings window, built from the shipped theme with the launcher's bundled
 // faces, measured through its window's render context at 100 % and again
 // after the process's scale changes to 75, 95, 125, 150 and 200 % (as on a
-// small screen or a display of more dots per inch). The fonts each text is
-// drawn with, the GDI font and its GDI+ twin, are the scale times the size
-// at 100 % within a pixel (a twin at another size drew the text of 16 px at
-// 14 px on a 95 % screen and left one of 17 px as at 100 %), no character
-// spacing appears that 100 % does not have, and the width the text is laid
+// small screen or a display of more dots per inch). The font each text is
+// drawn with is the scale times the size at 100 % within a pixel, no
+// character spacing appears that 100 % does not have, and the width the text is laid
 // out and drawn in is the width GDI's own layout gives it in the font of
 // that scale (its glyphs were placed for an em a pixel off the font's, so
 // "Check for Updates" in bold of 16 px stood 0.83 times as wide at 95 %,
@@ -40,11 +38,10 @@
 
 namespace {
 
-// The two fonts one label's text is drawn with.
+// The font one label's text is drawn with.
 struct Measured {
   std::wstring where;  // window, control name and text, for the messages
   int32_t gdi_em = 0;     // the GDI font's em height, pixels
-  double gdiplus_em = 0;  // its GDI+ twin's
   int32_t spacing = 0;    // pixels its text effect adds after each character
   int32_t width = 0;      // the text's width on one line, pixels
   int32_t gdi_width = 0;  // the same in GDI's own layout, measured alike
@@ -80,14 +77,13 @@ void MeasureLabels(ui::Window* window,
     return;
   auto* label = dynamic_cast<ui::Label*>(control);
   const ui::FontEntry* font = label ? ui::UiGlobals::GetFont(label->GetFont()) : nullptr;
-  if (font && font->gdiplus_font) {
+  if (font && font->font) {
     Measured measured;
     const std::wstring text = SampleOf(label);
     measured.where = window_name + L" " + control->GetName() + L" \"" + text + L"\"";
     LOGFONTW logfont = {};
     ::GetObjectW(font->font, sizeof(logfont), &logfont);
     measured.gdi_em = -logfont.lfHeight;
-    measured.gdiplus_em = font->gdiplus_font->GetSize();
     if (label->GetTextEffect())
       measured.spacing = label->GetTextEffect()->GetCharacterSpacing();
     measured.width =
@@ -158,11 +154,10 @@ TEST_F(TextSizeTest, EveryLabelFollowsTheScale) {
     for (size_t i = 0; i < scaled.size(); ++i) {
       const Measured& m = scaled[i];
       SCOPED_TRACE(Narrow(m.where) + " at " + std::to_string(scale) + " %");
-      // Both fonts the text may be drawn with are the scale times the size
-      // at 100 %.
+      // The font the text is drawn with is the scale times the size at
+      // 100 %.
       const double em = at_100[i].gdi_em * scale / 100.0;
       EXPECT_LE(std::fabs(m.gdi_em - em), 1.0) << "GDI font " << m.gdi_em << " px, " << em;
-      EXPECT_LE(std::fabs(m.gdiplus_em - em), 1.0) << "GDI+ font " << m.gdiplus_em << " px, " << em;
       // Letters keep their spacing: none is added to make up a width.
       EXPECT_EQ(at_100[i].spacing, m.spacing) << "character spacing";
       // The text is as wide as the system lays it out in that font: each

@@ -22,7 +22,6 @@
 #include "ui/core/ui_globals.h"
 #include "ui/render/font_fallback.h"
 #include "ui/render/gdiplus_api.h"
-#include "ui/render/gdiplus_native.h"
 #include "ui/render/gdiplus_session.h"
 
 namespace {
@@ -300,7 +299,7 @@ TEST_F(SkinFaces, EveryLanguageIsDrawnInTheFaceTheSkinAsksForBoldIncluded) {
     const ui::FontEntry* entry = ui::UiGlobals::GetFont(font.id);
     ASSERT_NE(nullptr, entry);
     EXPECT_EQ(font.face, entry->face);
-    const ui::TextFonts named{entry->font, ui::NativeFont(entry->gdiplus_font.get())};
+    const ui::TextFonts named{entry->font};
     for (const auto& [language, text] : texts) {
       // The face the render layer draws this language's texts in.
       const ui::TextFonts drawn = ui::FontsForText(named, text);

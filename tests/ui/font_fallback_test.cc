@@ -71,7 +71,7 @@ class FontFallbackTest : public RenderTest {
 
   static ui::TextFonts Named(const wchar_t* id) {
     const ui::FontEntry* entry = ui::UiGlobals::GetFont(id);
-    return ui::TextFonts{entry->font, ui::NativeFont(entry->gdiplus_font.get())};
+    return ui::TextFonts{entry->font};
   }
 };
 
@@ -142,12 +142,11 @@ TEST_F(FontFallbackTest, FallbackKeepsTheLookAndTheOwnFaceStaysWhenItCovers) {
   for (const wchar_t* text : {L"\u0e44\u0e17\u0e22", L"Play", L"\u0e44\r\n\u200f"}) {
     const ui::TextFonts same = ui::FontsForText(named, text);
     EXPECT_EQ(named.font, same.font);
-    EXPECT_EQ(named.gdiplus_font, same.gdiplus_font);
   }
 
   const ui::TextFonts arabic = ui::FontsForText(named, L"\u0639\u0627\u0645");
+  ASSERT_NE(nullptr, arabic.font);
   ASSERT_NE(named.font, arabic.font);
-  ASSERT_NE(nullptr, arabic.gdiplus_font);
   LOGFONTW was = {}, now = {};
   ::GetObjectW(named.font, sizeof(was), &was);
   ::GetObjectW(arabic.font, sizeof(now), &now);
@@ -156,15 +155,10 @@ TEST_F(FontFallbackTest, FallbackKeepsTheLookAndTheOwnFaceStaysWhenItCovers) {
   EXPECT_EQ(was.lfWeight, now.lfWeight);
   EXPECT_EQ(was.lfItalic, now.lfItalic);
   EXPECT_EQ(was.lfUnderline, now.lfUnderline);
-  INT style = 0;
-  Gdiplus::DllExports::GdipGetFontStyle(arabic.gdiplus_font, &style);
-  EXPECT_EQ(Gdiplus::FontStyleBoldItalic | Gdiplus::FontStyleUnderline, style);
-  EXPECT_EQ(L"Tahoma", render_test::FamilyName(arabic.gdiplus_font));
 
   // Made once: the next text that needs it finds the same fonts.
   const ui::TextFonts again = ui::FontsForText(named, L"\u0645\u0631\u062d\u0628\u0627");
   EXPECT_EQ(arabic.font, again.font);
-  EXPECT_EQ(arabic.gdiplus_font, again.gdiplus_font);
 
   // CJK goes to the bundled CJK face.
   EXPECT_EQ(kCnFace, FaceOf(ui::FontsForText(named, L"\u6d4b\u8bd5\u6587\u5b57").font));

@@ -2,12 +2,15 @@
 // and reloads while another thread reads.
 #include "ui/core/language_table.h"
 
+#include <string.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
 
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
+#include "ui/core/skin_limits.h"
 #include "ui/core/string_util.h"
 
 namespace {
@@ -136,14 +139,24 @@ TEST(LanguageTable, GapsAreFilledFromAnotherFileOfTheLanguage) {
   EXPECT_EQ(L"Overridden", table.GetText(L"STRING_MISSING"));
 }
 
-TEST(LanguageTable, AMissingFileEmptiesTheTableAndAnEmptyFileLoads) {
+// A file refused from disk loses nothing, as one refused from memory: the
+// table keeps the texts it held. An empty file is a file and loads.
+TEST(LanguageTable, ARefusedFileKeepsTheTableAndAnEmptyFileLoads) {
   test::TempDir dir;
+  dir.WriteFile(L"too_large.ini",
+                "STRING_A=Large\n" + std::string(ui::kMaxLanguageFileSize, ' ') + "\n");
+  for (const char* name : {"missing.ini", "too_large.ini"}) {
+    SCOPED_TRACE(name);
+    LanguageTable table;
+    ASSERT_TRUE(table.LoadFromBytes("STRING_A=A\n"));
+    EXPECT_FALSE(table.LoadFromFile(dir.Join(std::wstring(name, name + strlen(name)))));
+    EXPECT_EQ(L"A", table.GetText(L"STRING_A"));
+  }
   LanguageTable table;
-  table.LoadFromBytes("STRING_A=A\n");
-  EXPECT_FALSE(table.LoadFromFile(dir.Join(L"missing.ini")));
-  EXPECT_EQ(L"", table.GetText(L"STRING_A"));
+  ASSERT_TRUE(table.LoadFromBytes("STRING_A=A\n"));
   dir.WriteFile(L"empty.ini", "");
   EXPECT_TRUE(table.LoadFromFile(dir.Join(L"empty.ini")));
+  EXPECT_EQ(L"", table.GetText(L"STRING_A"));
   EXPECT_FALSE(table.ParseLines({}));
   EXPECT_TRUE(table.ParseLines({L"STRING_ADDED=Added"}));
   EXPECT_EQ(L"Added", table.GetText(L"STRING_ADDED"));

@@ -164,7 +164,6 @@ TEST_F(NamedFontsTest, SystemWithoutConfiguredFacesIsTheFallbackAndBecomesTheDef
   EXPECT_EQ(font, entry->font);
   EXPECT_EQ(kYaHei, entry->face);  // Wine reports Windows 6.0 or later
   EXPECT_EQ(12, entry->size);
-  ASSERT_NE(nullptr, entry->gdiplus_font);
   const LOGFONTW logfont = LogFontOf(font);
   EXPECT_STREQ(kYaHei, logfont.lfFaceName);
   EXPECT_EQ(-12, logfont.lfHeight);

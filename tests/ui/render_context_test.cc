@@ -208,22 +208,25 @@ TEST_F(RenderContextTest, WindowOriginAndClipsAreHonoured) {
 }
 
 TEST_F(RenderContextTest, TahomaFromTheWinePrefixIsTheFaceTextUses) {
-  // Under Wine a missing face is replaced silently: assert what was resolved,
-  // through GDI+ and through GDI.
-  EXPECT_EQ(L"Tahoma", render_test::FamilyName(TextFont()));
+  // Under Wine a missing face is replaced silently: assert what GDI chose,
+  // for the named font text is drawn with and for one made here.
+  auto chosen_face = [](HFONT font) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return std::wstring(face);
+  };
   EXPECT_EQ(L"Tahoma", ui::UiGlobals::GetFont(L"text")->face);
+  EXPECT_EQ(L"Tahoma", chosen_face(ui::UiGlobals::GetFont(L"text")->font));
   LOGFONTW lf = {};
   lf.lfHeight = -14;
   wcscpy(lf.lfFaceName, L"Tahoma");
   HFONT font = CreateFontIndirectW(&lf);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
-  wchar_t face[LF_FACESIZE] = {};
-  GetTextFaceW(dc, LF_FACESIZE, face);
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  EXPECT_EQ(L"Tahoma", chosen_face(font));
   DeleteObject(font);
-  EXPECT_STREQ(L"Tahoma", face);
 }
 
 TEST_F(RenderContextTest, TextIsDrawnInsideItsRectangleAndMeasuredByLength) {

@@ -80,17 +80,6 @@ class FixtureDib {
   uint8_t* bits_ = nullptr;
 };
 
-// The family name GDI+ resolved a font to.
-inline std::wstring FamilyName(Gdiplus::GpFont* font) {
-  Gdiplus::GpFontFamily* family = nullptr;
-  if (!font || Gdiplus::DllExports::GdipGetFamily(font, &family) != Gdiplus::Ok)
-    return L"";
-  ui::ScopedFontFamily owned(family);
-  WCHAR name[LF_FACESIZE] = {};
-  Gdiplus::DllExports::GdipGetFamilyName(family, name, LANG_NEUTRAL);
-  return name;
-}
-
 // Every font file (*.ttf) of `folder` (ending in a separator) made
 // available to this process only: the launcher's bundled faces.
 inline void AddPrivateFonts(const std::wstring& folder) {
@@ -117,10 +106,6 @@ class RenderTest : public ::testing::Test {
     ui::UiGlobals::AddTextColor(L"accent", 0xFF3366CC);
   }
   void TearDown() override { ui::UiGlobals::RemoveAllNamedResources(); }
-
-  static Gdiplus::GpFont* TextFont() {
-    return ui::NativeFont(ui::UiGlobals::GetFont(L"text")->gdiplus_font.get());
-  }
 
   std::unique_ptr<ui::IRenderContext> Context(int width, int height) {
     std::unique_ptr<ui::IRenderContext> context = factory_.CreateRenderContext();

@@ -143,33 +143,43 @@ TEST(UiGlobalsStartup, StartsAndShutsDownTwiceInOneProcess) {
 }
 
 // Nothing GDI+ or GDI made for fonts outlives a shut-down: the memory DC is
-// deleted, and the sans-serif family (the last resort for a face GDI+
-// cannot use) is asked for anew, so text still draws after a restart.
+// deleted, and the sans-serif family (the last resort for a face GDI makes
+// no font of) is asked for anew, so text still draws after a restart.
 TEST(UiGlobalsStartup, FontsDrawAfterEveryRestartAndLeaveNoDcBehind) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     ui::UiGlobals::Startup(L"", nullptr, L"", L"en");
     HFONT font = nullptr;
-    std::unique_ptr<Gdiplus::Font> gdiplus_font;
-    ASSERT_TRUE(ui::MakeSansSerifFonts(14, false, false, false, &font, &gdiplus_font));
+    ASSERT_TRUE(ui::MakeSansSerifFonts(14, false, false, false, &font));
     int inked = 0;
     {
-      Gdiplus::Bitmap bitmap(64, 32, PixelFormat32bppARGB);
-      Gdiplus::Graphics graphics(&bitmap);
-      graphics.Clear(Gdiplus::Color(255, 255, 255, 255));
-      Gdiplus::SolidBrush ink(Gdiplus::Color(255, 0, 0, 0));
-      graphics.DrawString(L"Tvl", -1, gdiplus_font.get(), Gdiplus::PointF(2, 2), &ink);
-      graphics.Flush();
-      for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 64; ++x) {
-          Gdiplus::Color color;
-          bitmap.GetPixel(x, y, &color);
-          inked += color.GetR() < 128 ? 1 : 0;
-        }
-      }
+      BITMAPINFO info = {};
+      info.bmiHeader.biSize = sizeof(info.bmiHeader);
+      info.bmiHeader.biWidth = 64;
+      info.bmiHeader.biHeight = -32;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      void* bits = nullptr;
+      HDC canvas = ::CreateCompatibleDC(nullptr);
+      HBITMAP bitmap = ::CreateDIBSection(canvas, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+      ASSERT_NE(nullptr, bitmap);
+      HGDIOBJ old_bitmap = ::SelectObject(canvas, bitmap);
+      HGDIOBJ old_font = ::SelectObject(canvas, font);
+      RECT all = {0, 0, 64, 32};
+      ::FillRect(canvas, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+      ::SetTextColor(canvas, RGB(0, 0, 0));
+      ::SetBkMode(canvas, TRANSPARENT);
+      ::TextOutW(canvas, 2, 2, L"Tvl", 3);
+      ::GdiFlush();
+      const uint32_t* pixels = static_cast<const uint32_t*>(bits);
+      for (int i = 0; i < 64 * 32; ++i)
+        inked += ((pixels[i] >> 16) & 0xFF) < 128 ? 1 : 0;
+      ::SelectObject(canvas, old_font);
+      ::SelectObject(canvas, old_bitmap);
+      ::DeleteObject(bitmap);
+      ::DeleteDC(canvas);
     }
     EXPECT_GT(inked, 0);
-    gdiplus_font.reset();
     ::DeleteObject(font);
     HDC dc = ui::FontMakingDc();
     ASSERT_NE(nullptr, dc);

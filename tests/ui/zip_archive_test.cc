@@ -316,6 +316,41 @@ TEST(ZipArchive, HostileMembersFailWithoutCrashing) {
     ASSERT_NE(nullptr, handle) << c.label;
     std::string out;
     EXPECT_EQ(ui::kZipUnpackFailed, Unpack(handle->archive.get(), 0, 4096, &out)) << c.label;
+    // Read whole, the member gives nothing either: what was there stays.
+    std::string kept = "kept";
+    EXPECT_NE(ui::kZipOk,
+              handle->archive->ReadMember(c.member.name, ui::kZipMaxMemberSize, &kept))
+        << c.label;
+    EXPECT_EQ("kept", kept) << c.label;
+  }
+}
+
+// A member read whole by its name: the bytes exactly, or a reason and the
+// caller's bytes untouched.
+TEST(ZipArchive, ReadMemberGivesAWholeMemberOrNothing) {
+  const std::string archive = SkinLikeArchive();
+  auto handle = OpenMemory(archive);
+  ASSERT_NE(nullptr, handle);
+  std::string big;
+  for (int i = 0; i < 3000; ++i)
+    big += "line " + std::to_string(i) + "\n";
+  struct Case {
+    const char* name;
+    uint32_t max_size;
+    uint32_t result;
+    std::string bytes;
+  } const cases[] = {
+      {"big.txt", ui::kZipMaxMemberSize, ui::kZipOk, big},
+      {"RESOURCES/lang/EN.ini", 11, ui::kZipOk, "STRING_A=A\n"},
+      {"empty.txt", 0, ui::kZipOk, ""},
+      {"resources/lang/en.ini", 10, ui::kZipMore, "before"},
+      {"resources\\lang\\en.ini", 100, ui::kZipNotFound, "before"},
+      {"", 100, ui::kZipNotFound, "before"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = "before";
+    EXPECT_EQ(c.result, handle->archive->ReadMember(c.name, c.max_size, &bytes)) << c.name;
+    EXPECT_EQ(c.bytes, bytes) << c.name;
   }
 }
 

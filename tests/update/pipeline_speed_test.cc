@@ -2,11 +2,15 @@
 // development server's throttle: a fresh install whose small files are done
 // at once while one large file is left at the server's rate, then a speed
 // limit set while it downloads, then a pause and a continue. The figures are
-// held against the byte reports the same window received.
+// held against the byte reports the same window received. After a launcher
+// ended in the middle of an update and started again, they are held against
+// the bytes the server's request log says it sent.
 #include <windows.h>
 
 #include <stdint.h>
+#include <stdio.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,6 +148,207 @@ TEST_F(PipelineSpeed, ShownSpeedAndTimeLeftAreWhatTheJobReceived) {
   EXPECT_NEAR(took, static_cast<double>(reading.secondsLeft), 0.2 * took);
   ASSERT_TRUE(RunToRest());
   EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+}
+
+// Milliseconds since 1601 on the system clock, the clock the server's log
+// is written by.
+int64_t WallMs() {
+  FILETIME now = {};
+  ::GetSystemTimeAsFileTime(&now);
+  return static_cast<int64_t>((static_cast<uint64_t>(now.dwHighDateTime) << 32 |
+                               now.dwLowDateTime) /
+                              10000);
+}
+
+// A log record's arrival ("2026-12-14T17:30:01.123+00:00") on the same clock.
+int64_t ArrivalMs(const Json::Value& record) {
+  SYSTEMTIME time = {};
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+  if (sscanf(record["time"].asString().c_str(), "%d-%d-%dT%d:%d:%d.%d", &year, &month, &day,
+             &hour, &minute, &second, &ms) != 7)
+    return 0;
+  time.wYear = static_cast<WORD>(year);
+  time.wMonth = static_cast<WORD>(month);
+  time.wDay = static_cast<WORD>(day);
+  time.wHour = static_cast<WORD>(hour);
+  time.wMinute = static_cast<WORD>(minute);
+  time.wSecond = static_cast<WORD>(second);
+  time.wMilliseconds = static_cast<WORD>(ms);
+  FILETIME file = {};
+  if (!::SystemTimeToFileTime(&time, &file))
+    return 0;
+  return static_cast<int64_t>((static_cast<uint64_t>(file.dwHighDateTime) << 32 |
+                               file.dwLowDateTime) /
+                              10000);
+}
+
+// What the server sent of the files between two moments of its clock: each
+// throttled reply's bytes spread evenly from its arrival to its end.
+double ServerBytesBetween(const std::vector<Json::Value>& log, int64_t from, int64_t to) {
+  double bytes = 0;
+  for (const Json::Value& record : log) {
+    if (record["endpoint"].asString() != "content" ||
+        record["path"].asString().find(".pak") == std::string::npos)
+      continue;
+    const double start = static_cast<double>(ArrivalMs(record));
+    const double end = start + std::max(1.0, record["duration_ms"].asDouble());
+    const double overlap = std::min<double>(end, to) - std::max<double>(start, from);
+    if (overlap > 0)
+      bytes += record["bytes"].asDouble() * overlap / (end - start);
+  }
+  return bytes;
+}
+
+std::string Filled(size_t size, int seed) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>((i * 7919 + seed * 104729) >> 3);
+  return bytes;
+}
+
+// A launcher ended in the middle of an update and started again. The update
+// folder then holds files complete, half done and not begun; the files whose
+// targets are of unknown content (here: files new in this version that the
+// game folder holds under their names with the right size) are queued only
+// once the target check has read them, while the download already runs, and
+// are found whole on disk then. One file is served with a
+// wrong byte once and fetched again after its digest failed. The speed shown
+// is what the server sent over the same seconds from the first reading on,
+// and the time left is the time the rest took: neither the bytes found on
+// disk nor those of the file fetched again move them.
+TEST_F(PipelineSpeed, AfterARestartTheSpeedIsWhatTheServerSends) {
+  // The download manager runs its transfers in batches of five, the next
+  // batch once the last of one has ended; files of one size keep five
+  // replies, each at the server's rate, under way throughout.
+  constexpr int32_t kRate = 40960;        // bytes per second of each reply
+  constexpr size_t kFileSize = 393216;    // 9.6 s at that rate
+  constexpr size_t kNewFileSize = 65536;  // 1.6 s
+  constexpr int kChecked = 5;             // new files, found by the target check
+  constexpr int kChanged = 14;
+  Files v1, v2;
+  auto name = [](const char* stem, int i) {
+    char text[32];
+    snprintf(text, sizeof(text), "Data/%s%02d.pak", stem, i);
+    return std::string(text);
+  };
+  for (int i = 0; i < kChecked; ++i)
+    v2[name("a", i)] = Filled(kNewFileSize, 2000 + i);
+  for (int i = 0; i < kChanged; ++i) {
+    v1[name("f", i)] = Filled(kFileSize, i);
+    v2[name("f", i)] = Filled(kFileSize, 1000 + i);
+  }
+  // What it gives back when it starts again is a large part of a speed
+  // window.
+  const std::string retried = "Data/r.pak";
+  v1[retried] = Filled(kFileSize, 3000);
+  v2[retried] = Filled(kFileSize, 3001);
+  // The map's order queues the new files first, then the changed ones, the
+  // retried one last.
+  Install(v1, test::kVersion1);
+  StartServer();
+  Serve(v2, test::kVersion2);
+  const std::string throttle = R"({"path": "*.pak", "rate": )" + std::to_string(kRate) + "}";
+  ASSERT_TRUE(server_->SetFaults("[" + throttle + "]"));
+
+  // The first run ends in the middle of the second batch: the new files are
+  // whole, the first five changed ones half done, the rest not begun.
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  auto whole_new_files = [&] {
+    int whole = 0;
+    for (const Json::Value& record : server_->Log()) {
+      if (record["path"].asString().find("/Data/a") != std::string::npos &&
+          record["end"].asString() == "complete")
+        ++whole;
+    }
+    return whole;
+  };
+  DWORD asked = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    // The log is asked a few times a second, not at every tick.
+    if (::GetTickCount() - asked < 100)
+      return false;
+    asked = ::GetTickCount();
+    return whole_new_files() >= kChecked;
+  }));
+  ASSERT_TRUE(RunFor(4800));
+  StopPipeline();
+
+  // The game folder holds the new files' names with other bytes of their
+  // size: their check runs beside the downloads.
+  for (int i = 0; i < kChecked; ++i)
+    test::WriteTreeFile(game_dir(), name("a", i), Filled(kNewFileSize, 4000 + i));
+  // The retried file's first fetch holds a wrong byte. Fetched again alone
+  // at the end, it comes fast, so that the time it adds to the rest (which
+  // no figure can foresee) stays small.
+  ASSERT_TRUE(server_->SetFaults(
+      R"([{"path": "*/)" + retried + R"(", "wrong_bytes": 1, "times": 1, "rate": )" +
+      std::to_string(kRate) + R"(}, {"path": "*/)" + retried + R"(", "rate": )" +
+      std::to_string(10 * kRate) + "}, " + throttle + "]"));
+  const int64_t seq = LastSeq();
+  const size_t first_message = Messages().size();
+  const int64_t wall_minus_tick = WallMs() - static_cast<int64_t>(::GetTickCount());
+  StartPipeline();
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
+
+  const std::vector<Json::Value> log = server_->Log(seq);
+  int retried_fetches = 0;
+  for (const Json::Value& record : log) {
+    if (record["path"].asString() == "/cdn/" + retried)
+      ++retried_fetches;
+  }
+  EXPECT_EQ(2, retried_fetches) << "the retried file was not fetched again";
+
+  // The job's start (its first byte report follows the stats clock's start),
+  // the speed readings, and the moment the last byte arrived.
+  const std::vector<Message> all = Messages();
+  DWORD start = 0;
+  DWORD finished = 0;
+  std::vector<Message> readings;
+  for (size_t i = first_message; i < all.size(); ++i) {
+    const Message& m = all[i];
+    if (m.id == LauncherMessage::kDownloadProgress) {
+      if (!start)
+        start = m.at;
+      if (m.wparam > 0 && static_cast<WPARAM>(m.lparam) == m.wparam)
+        finished = m.at;
+    } else if (m.id == LauncherMessage::kDownloadSpeed && start) {
+      readings.push_back(m);
+    }
+  }
+  ASSERT_NE(0u, start);
+  ASSERT_NE(0u, finished);
+  ASSERT_LE(15u, readings.size());
+  // Each reading spans the seconds since the newest earlier one at least the
+  // speed's window old, or since the start while there is none.
+  std::vector<DWORD> samples = {start};
+  int time_left_checked = 0;
+  for (size_t i = 0; i < readings.size(); ++i) {
+    const Message& reading = readings[i];
+    DWORD from = start;
+    for (DWORD sample : samples) {
+      if (reading.at - sample >= DownloadRate::kWindowMs)
+        from = sample;
+    }
+    samples.push_back(reading.at);
+    const int64_t wall_from = wall_minus_tick + from;
+    const int64_t wall_to = wall_minus_tick + reading.at;
+    const double sent =
+        ServerBytesBetween(log, wall_from, wall_to) * 1000.0 / (wall_to - wall_from);
+    EXPECT_NEAR(sent, static_cast<double>(reading.lparam), 0.2 * sent)
+        << "reading " << i << " at " << (reading.at - start) << " ms";
+    // The time left is shown in whole seconds, cut down: only readings with
+    // enough left to tell are held to the time the rest took.
+    const double took = (static_cast<int32_t>(finished - reading.at)) / 1000.0;
+    if (took >= 15.0) {
+      ++time_left_checked;
+      EXPECT_NEAR(took, static_cast<double>(reading.wparam) + 0.5, 0.2 * took)
+          << "reading " << i << " at " << (reading.at - start) << " ms";
+    }
+  }
+  EXPECT_LE(5, time_left_checked);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <cwchar>
 #include <vector>
 
-#include "ui/core/layout_cache.h"
 #include "ui/core/resource_path.h"
 #include "ui/core/ui_globals.h"
+#include "ui/markup/layout_cache.h"
 
 namespace ui {
 

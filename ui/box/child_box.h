@@ -2,7 +2,7 @@
 // layout, and when the child box is first initialised (bound to a parent)
 // that layout is built into a new box and added as its child, so one skin
 // file can place a shared piece of another where an element stands. The
-// parsed layout is cached per path (CreateChildBoxContent, ui/core/layout_cache.h):
+// parsed layout is cached per path (CreateChildBoxContent, ui/markup/layout_cache.h):
 // several child boxes of one file parse it once and get their own controls.
 // What a load builds is spent from its window's one element budget
 // (build_budget.h), whenever it happens: child boxes loading child boxes

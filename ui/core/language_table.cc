@@ -98,20 +98,16 @@ bool LanguageTable::LoadFromFile(const std::wstring& path) {
       ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes) &&
       attributes.nFileSizeHigh == 0 && attributes.nFileSizeLow <= kMaxLanguageFileSize;
   std::unique_ptr<FILE, FileCloser> file(small_enough ? _wfopen(path.c_str(), L"rt") : nullptr);
-  if (!file) {
-    Clear();
+  if (!file)
     return false;
-  }
   std::vector<std::wstring> lines;
   char buffer[kLineBufferBytes];
   while (fgets(buffer, sizeof(buffer), file.get()))
     KeepLine(buffer, &lines);
   file.reset();
   auto texts = std::make_shared<Texts>();
-  if (!AddEntries(lines, texts.get())) {
-    Clear();
+  if (!AddEntries(lines, texts.get()))
     return false;
-  }
   Swap(std::move(texts));
   return true;
 }

@@ -31,14 +31,14 @@ class LanguageTable {
   LanguageTable& operator=(const LanguageTable&) = delete;
 
   // Replaces the table with the file's entries (UTF-8, read in text mode,
-  // lines longer than 4095 bytes arrive in pieces). False when the file
-  // cannot be opened or is larger than kMaxLanguageFileSize; the table is
-  // empty then.
+  // lines longer than 4095 bytes arrive in pieces). A file that cannot be
+  // opened or is larger than kMaxLanguageFileSize is refused: false, and the
+  // table keeps what it held.
   bool LoadFromFile(const std::wstring& path);
   // The same for a whole file in a movable global block; the caller keeps and
   // frees the block. Lines end at line feeds and zero bytes. A file with a
   // text longer than kMaxLanguageTextSize bytes is refused: false, and the
-  // table keeps what it held.
+  // table keeps what it held, as for a file.
   bool LoadFromMemory(HGLOBAL block);
   // The same for the bytes of a whole file.
   bool LoadFromBytes(const std::string& bytes);

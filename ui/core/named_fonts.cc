@@ -3,6 +3,7 @@
 #include "ui/core/named_fonts.h"
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -10,7 +11,7 @@
 #include "ui/core/named_resources.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
-#include "ui/render/gdiplus_font_twin.h"
+#include "ui/render/gdiplus_api.h"
 
 namespace ui {
 
@@ -50,8 +51,11 @@ void CopyFace(const std::wstring& face, LOGFONTW* font) {
   font->lfFaceName[length] = L'\0';
 }
 
-std::unique_ptr<Gdiplus::Font> GdiplusFontFrom(const LOGFONTW& logfont) {
-  return MakeGdiplusTwin(FontMakingDc(), logfont);
+// Whether GDI+ finds a font for the description: a face the configuration
+// names is used only then. The font made to ask is not kept.
+bool GdiplusMakesFont(const LOGFONTW& logfont) {
+  const Gdiplus::Font probe(FontMakingDc(), &logfont);
+  return probe.GetLastStatus() == Gdiplus::Ok;
 }
 
 FontAliasFaces AliasFaces(int first) {
@@ -65,12 +69,7 @@ FontAliasFaces AliasFaces(int first) {
 
 }  // namespace
 
-bool MakeSansSerifFonts(int points,
-                        bool bold,
-                        bool underline,
-                        bool italic,
-                        HFONT* font,
-                        std::unique_ptr<Gdiplus::Font>* gdiplus_font) {
+bool MakeSansSerifFonts(int points, bool bold, bool underline, bool italic, HFONT* font) {
   // The generic family is asked for anew each time, never kept: a family
   // made in one GDI+ session is gone after the framework's shut-down.
   Gdiplus::GpFontFamily* generic = nullptr;
@@ -101,7 +100,6 @@ bool MakeSansSerifFonts(int points,
   if (gdi == nullptr)
     return false;
   *font = gdi;
-  *gdiplus_font = std::move(made);
   return true;
 }
 
@@ -113,7 +111,6 @@ HDC FontMakingDc() {
 }
 
 FontEntry::~FontEntry() {
-  gdiplus_font.reset();
   if (font != nullptr)
     ::DeleteObject(font);
 }
@@ -134,7 +131,7 @@ void UiGlobals::ProbeConfiguredFontFaces() {
         logfont.lfWeight += 700;
       if (i == 2)
         logfont.lfItalic = TRUE;
-      registry.usable[group + i] = GdiplusFontFrom(logfont) != nullptr;
+      registry.usable[group + i] = GdiplusMakesFont(logfont);
     }
   }
 }
@@ -145,9 +142,9 @@ bool UiGlobals::IsConfiguredFontFaceUsable(int index) {
 
 namespace {
 
-// The entry's two fonts for a face already resolved, `units` (skin pixels)
-// at the process's current scale; null when neither the face nor the last
-// resort makes them.
+// The entry's font for a face already resolved, `units` (skin pixels) at
+// the process's current scale; null when neither the face nor the last
+// resort makes one.
 std::unique_ptr<FontEntry> MakeFontEntry(const std::wstring& resolved,
                                          int units,
                                          bool bold,
@@ -166,17 +163,10 @@ std::unique_ptr<FontEntry> MakeFontEntry(const std::wstring& resolved,
 
   auto entry = std::make_unique<FontEntry>();
   entry->font = ::CreateFontIndirectW(&logfont);
-  entry->gdiplus_font = GdiplusFontFrom(logfont);
-  if (entry->font == nullptr || entry->gdiplus_font == nullptr) {
-    if (entry->font != nullptr)
-      ::DeleteObject(entry->font);
-    entry->font = nullptr;
-    entry->gdiplus_font.reset();
-    // The size as given, in points: the sans-serif family is the last
-    // resort, not a faithful copy.
-    if (!MakeSansSerifFonts(units, bold, underline, italic, &entry->font, &entry->gdiplus_font))
-      return nullptr;
-  }
+  // The size as given, in points: the sans-serif family is the last resort,
+  // not a faithful copy.
+  if (entry->font == nullptr && !MakeSansSerifFonts(units, bold, underline, italic, &entry->font))
+    return nullptr;
   entry->face = resolved;
   entry->units = units;
   entry->size = scaled;
@@ -245,9 +235,8 @@ void UiGlobals::RescaleFonts() {
         ::SelectObject(dc, fresh->font);
     }
     // The entry stays where it is (texts hold its id, the render context
-    // may hold it); the old fonts go with `fresh`.
+    // may hold it); the old font goes with `fresh`.
     std::swap(entry->font, fresh->font);
-    entry->gdiplus_font.swap(fresh->gdiplus_font);
     entry->size = fresh->size;
   }
 }

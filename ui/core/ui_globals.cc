@@ -286,15 +286,19 @@ HGLOBAL UiGlobals::GetZipData(const std::wstring& path, uint32_t max_size) {
 }
 
 bool UiGlobals::ReadZipMember(const std::wstring& path, uint32_t max_size, std::string* bytes) {
-  int32_t index = -1;
-  uint32_t size = 0;
-  if (!FindMemberToRead(path, max_size, &index, &size))
+  const std::wstring member = ResourcePath::ToZipEntryName(path);
+  std::string utf8;
+  ZipHandle* handle = G().archive.get();
+  if (!handle || !handle->archive || member.empty() ||
+      !StringUtil::WideToUtf8(member.c_str(), &utf8))
     return false;
-  std::string data(size, '\0');
-  if (!UnzipMemberInto(index, size ? &data[0] : nullptr, size))
+  if (handle->mode != ZipHandle::kReadingMode) {
+    g_lastZipError = kZipNotReadingHandle;
     return false;
-  bytes->swap(data);
-  return true;
+  }
+  g_lastZipError = handle->archive->ReadMember(
+      utf8, std::min<uint32_t>(max_size, kZipMaxMemberSize), bytes);
+  return g_lastZipError == kZipOk;
 }
 
 bool UiGlobals::ReadResourceFile(const std::wstring& path, std::string* bytes, uint32_t max_size) {

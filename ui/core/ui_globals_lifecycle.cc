@@ -10,11 +10,11 @@
 
 #include "ui/control/control.h"
 #include "ui/core/dpi_manager.h"
-#include "ui/core/layout_cache.h"
 #include "ui/core/timer_manager.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/user32_entries.h"
 #include "ui/core/window.h"
+#include "ui/markup/layout_cache.h"
 #include "ui/render/gdiplus_session.h"
 #include "ui/render/render_factory.h"
 

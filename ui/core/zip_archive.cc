@@ -537,6 +537,27 @@ uint32_t ZipArchive::FinishMember(bool encrypted) {
   return encrypted ? kZipWrongPassword : kZipUnpackFailed;
 }
 
+uint32_t ZipArchive::ReadMember(const std::string& utf8_name,
+                                uint32_t max_size,
+                                std::string* bytes) {
+  int32_t index = -1;
+  uint32_t result = Locate(utf8_name, &index);
+  ZipEntry entry;
+  if (result == kZipOk)
+    result = GetEntry(index, &entry);
+  if (result != kZipOk)
+    return result;
+  if (entry.uncompressed_size < 0 || static_cast<uint32_t>(entry.uncompressed_size) > max_size)
+    return kZipMore;
+  std::string data(static_cast<size_t>(entry.uncompressed_size), '\0');
+  // A member of size 0 is read too: the read checks its CRC.
+  char empty = 0;
+  result = UnzipEntry(index, data.empty() ? &empty : &data[0], static_cast<uint32_t>(data.size()));
+  if (result == kZipOk)
+    bytes->swap(data);
+  return result;
+}
+
 uint32_t ZipArchive::UnzipEntry(int32_t index, void* buffer, uint32_t length) {
   if (!reader_)
     return kZipBadArgument;

@@ -102,6 +102,11 @@ class ZipArchive {
   // position or -1.
   uint32_t Locate(const std::string& utf8_name, int32_t* index);
 
+  // The whole member that Locate finds by `utf8_name`, unpacked and its CRC
+  // checked, into `bytes` (untouched unless kZipOk). kZipMore when the
+  // member holds more than `max_size` bytes; nothing is unpacked then.
+  uint32_t ReadMember(const std::string& utf8_name, uint32_t max_size, std::string* bytes);
+
   int32_t member_count() const { return member_count_; }
 
   void Close();

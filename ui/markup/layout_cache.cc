@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "ui/box/box.h"
+#include "ui/markup/layout_cache.h"
 #include "ui/markup/markup_builder.h"
-#include "ui/core/layout_cache.h"
 #include "ui/core/ui_globals.h"
 
 namespace ui {

@@ -33,12 +33,12 @@
 #include "ui/core/dpi_manager.h"
 #include "ui/core/event_type.h"
 #include "ui/core/language_table.h"
-#include "ui/core/layout_cache.h"
 #include "ui/core/named_resources.h"
 #include "ui/core/resource_path.h"
 #include "ui/core/string_util.h"
 #include "ui/core/window.h"
 #include "ui/core/window_impl_base.h"
+#include "ui/markup/layout_cache.h"
 
 namespace ui {
 

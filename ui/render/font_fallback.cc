@@ -10,9 +10,6 @@
 #include <utility>
 
 #include "ui/render/font_face_choice.h"
-#include "ui/render/gdiplus_font_twin.h"
-#include "ui/render/gdiplus_native.h"
-#include "ui/render/gdiplus_holder.h"
 #include "ui/render/scoped_gdi.h"
 
 namespace ui {
@@ -65,34 +62,26 @@ BlockGlyphs AskBlock(const std::wstring& face, unsigned block) {
   return glyphs;
 }
 
-// A fallback font: the GDI font and its GDI+ twin.
-struct FallbackFont {
-  ScopedGdiFont font;
-  std::unique_ptr<Gdiplus::Font> gdiplus_font;
-};
-
 // Keyed by the whole description of the fallback font.
-std::map<std::string, FallbackFont>& FallbackCache() {
-  static std::map<std::string, FallbackFont> fonts;
+std::map<std::string, ScopedGdiFont>& FallbackCache() {
+  static std::map<std::string, ScopedGdiFont> fonts;
   return fonts;
 }
 
 TextFonts MakeFallback(LOGFONTW logfont) {
   const std::string key(reinterpret_cast<const char*>(&logfont), sizeof(logfont));
-  std::map<std::string, FallbackFont>& fonts = FallbackCache();
+  std::map<std::string, ScopedGdiFont>& fonts = FallbackCache();
   auto found = fonts.find(key);
   if (found != fonts.end())
-    return TextFonts{found->second.font.get(), NativeFont(found->second.gdiplus_font.get())};
+    return TextFonts{found->second.get()};
   // Skins reloaded with new sizes must not grow this for ever; all are
   // made again on demand.
   if (fonts.size() >= 64)
     fonts.clear();
-  FallbackFont made;
-  made.font.reset(::CreateFontIndirectW(&logfont));
-  made.gdiplus_font = MakeGdiplusTwin(QueryDc(), logfont);
-  if (!made.font || !made.gdiplus_font)
+  ScopedGdiFont made(::CreateFontIndirectW(&logfont));
+  if (!made)
     return TextFonts{};
-  TextFonts fallback{made.font.get(), NativeFont(made.gdiplus_font.get())};
+  TextFonts fallback{made.get()};
   fonts.emplace(key, std::move(made));
   return fallback;
 }

@@ -5,8 +5,8 @@
 //
 // Which glyphs a face has is asked of GDI (GetGlyphIndicesW on a memory DC)
 // once per face and block of 256 characters and kept for the process. The
-// fallback fonts, a GDI font and its GDI+ twin, are made on first use and
-// owned by a cache kept per font description; the returned handles stay
+// fallback fonts are made on first use and owned by a cache kept per font
+// description; the returned handles stay
 // valid until the cache drops them, which it only does while making another
 // (so never during one draw). Thread 0 only.
 #pragma once
@@ -15,17 +15,14 @@
 
 #include <string>
 
-#include "ui/render/gdiplus_api.h"
-
 namespace ui {
 
 struct TextFonts {
   HFONT font = nullptr;
-  Gdiplus::GpFont* gdiplus_font = nullptr;
 };
 
 // The fonts that draw `text` named in `named` (the registered font's GDI
-// font and GDI+ twin): `named` itself when its face has every glyph the text
+// font): `named` itself when its face has every glyph the text
 // needs (always for ASCII text, without asking any font), else the same
 // look in the chosen fallback face.
 TextFonts FontsForText(const TextFonts& named, const std::wstring& text);

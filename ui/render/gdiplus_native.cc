@@ -10,12 +10,6 @@ struct MemberAccess {
   friend typename Tag::Type MemberOf(Tag) { return kMember; }
 };
 
-struct FontHandle {
-  using Type = Gdiplus::GpFont* Gdiplus::Font::*;
-  friend Type MemberOf(FontHandle);
-};
-template struct MemberAccess<FontHandle, &Gdiplus::Font::nativeFont>;
-
 struct ImageHandle {
   using Type = Gdiplus::GpImage* Gdiplus::Image::*;
   friend Type MemberOf(ImageHandle);
@@ -23,10 +17,6 @@ struct ImageHandle {
 template struct MemberAccess<ImageHandle, &Gdiplus::Image::nativeImage>;
 
 }  // namespace
-
-Gdiplus::GpFont* NativeFont(const Gdiplus::Font* font) {
-  return font ? font->*MemberOf(FontHandle{}) : nullptr;
-}
 
 Gdiplus::GpImage* NativeImage(const Gdiplus::Image* image) {
   return image ? image->*MemberOf(ImageHandle{}) : nullptr;

@@ -11,7 +11,6 @@
 #include "ui/render/font_fallback.h"
 #include "ui/render/gdi_text.h"
 #include "ui/render/gdiplus_holder.h"
-#include "ui/render/gdiplus_native.h"
 #include "ui/render/nine_grid.h"
 #include "ui/render/path.h"
 #include "ui/render/scoped_gdi.h"
@@ -228,13 +227,13 @@ bool DrawResampled(HDC dc,
 }
 
 // The fonts that draw `text` in the registered font `id`: its own, or the
-// same look in a face that has the glyphs its face lacks. Both null when the
-// id names no font or the font has no GDI+ twin.
+// same look in a face that has the glyphs its face lacks. Null when the id
+// names no font.
 TextFonts FindFonts(const std::wstring& id, const std::wstring& text) {
   const FontEntry* entry = UiGlobals::GetFont(id);
-  if (!entry || !entry->gdiplus_font)
+  if (!entry || !entry->font)
     return TextFonts{};
-  return FontsForText(TextFonts{entry->font, NativeFont(entry->gdiplus_font.get())}, text);
+  return FontsForText(TextFonts{entry->font}, text);
 }
 
 // The font text in `font` is drawn and measured with: smoothed, or plain
@@ -545,7 +544,7 @@ void RenderContext_GdiPlus::DrawText(const Rect& rect,
   if (text.empty())
     return;
   const TextFonts fonts = FindFonts(font_id, text);
-  if (fonts.gdiplus_font)
+  if (fonts.font)
     DrawGdiText(dc_, rect, text, TextDrawnWith(fonts.font), dt_flags, line_limit,
                 FadeFillColor(color, fade));
 }
@@ -560,7 +559,7 @@ void RenderContext_GdiPlus::DrawTextWithEffect(const Rect& rect,
   if (text.empty() || !effect)
     return;
   const TextFonts fonts = FindFonts(font_id, text);
-  if (!fonts.gdiplus_font)
+  if (!fonts.font)
     return;
   auto draw_directly = [&] {
     ScopedGraphics graphics = GraphicsOn(dc_);
@@ -611,8 +610,8 @@ Rect RenderContext_GdiPlus::MeasureText(const std::wstring& text,
                                         int32_t width) {
   // Measured in the font DrawText draws with, so an auto-sized label fits.
   const TextFonts fonts = FindFonts(font_id, text);
-  return fonts.gdiplus_font ? MeasureGdiText(text, TextDrawnWith(fonts.font), dt_flags, width)
-                            : Rect(0, 0, 1, 1);
+  return fonts.font ? MeasureGdiText(text, TextDrawnWith(fonts.font), dt_flags, width)
+                    : Rect(0, 0, 1, 1);
 }
 
 void RenderContext_GdiPlus::DrawPath(const IPath* path, const IPen* pen) {

@@ -124,9 +124,8 @@ uint32_t DownloadManager::Tick() const {
 
 void DownloadManager::StartStatsClock() {
   statsStart_ = ::GetTickCount();
-  // Bytes found on disk when the files were queued were not received now.
   lastSpeedTick_ = Tick();
-  rate_.Restart(lastSpeedTick_, doneBytes_);
+  rate_.Restart(lastSpeedTick_, receivedBytes_);
 }
 
 size_t DownloadManager::runningTaskCount() {

@@ -157,7 +157,7 @@ class DownloadManager {
   void Resume();
 
   // The job's size and start, set by the states after queuing: the speed
-  // counts the bytes done from here on.
+  // counts the bytes received from here on.
   void set_total_bytes(int64_t bytes) { totalBytes_ = bytes; }
   void StartStatsClock();
 
@@ -360,7 +360,13 @@ class DownloadManager {
   ResumeFlusher flusher_;
 
   int64_t totalBytes_ = 0;
+  // What the progress text counts: bytes received, found on disk when a
+  // file is queued, less a restarted file's.
   int64_t doneBytes_ = 0;
+  // What the speed counts: the bytes that arrived from the network and went
+  // to their files. It only grows; bytes found on disk and a restarted
+  // file's bytes never reach it.
+  int64_t receivedBytes_ = 0;
   int64_t avgSpeed_ = 0;
   int64_t minSpeed_ = 100000000000LL;
   int64_t maxSpeed_ = 0;

@@ -879,6 +879,7 @@ void DownloadManager::RecordWritten(DownloadTask* task, size_t n) {
     }
   }
   doneBytes_ += static_cast<int64_t>(n);
+  receivedBytes_ += static_cast<int64_t>(n);
   if (currentLocation_ != task->localFile)
     currentLocation_ = task->localFile;
   // The byte report normally goes out with each second's speed report
@@ -972,7 +973,7 @@ void DownloadManager::CancelAll(int32_t limit_mode) {
   doneBytes_ = 0;
   lastProgressTick_ = 0;
   lastSpeedTick_ = Tick();
-  rate_.Restart(lastSpeedTick_, 0);
+  rate_.Restart(lastSpeedTick_, receivedBytes_);
   ResetStats();
   limitMode_ = limit_mode;
 }

@@ -29,10 +29,11 @@ void DownloadManager::UpdateSpeed() {
   if (paused_ || static_cast<uint32_t>(tick_ - lastSpeedTick_) < kSpeedStepMs)
     return;
   lastSpeedTick_ = tick_;
-  // What the job received: the bytes the progress text counts, over the
-  // last seconds. An average of each transfer's own lifetime rate says
-  // nothing once fast files are done and slow ones are left.
-  const int64_t speed = rate_.Add(tick_, doneBytes_);
+  // What the job received over the last seconds. An average of each
+  // transfer's own lifetime rate says nothing once fast files are done and
+  // slow ones are left; the bytes counted as done jump when a file queued
+  // meanwhile is found on disk and fall when a file starts again.
+  const int64_t speed = rate_.Add(tick_, receivedBytes_);
   int64_t remaining = 0;
   if (totalBytes_ >= doneBytes_ && speed > 0)
     remaining = (totalBytes_ - doneBytes_) / speed;
@@ -118,7 +119,7 @@ void DownloadManager::ApplyPendingLimit() {
   DWORD now = ::GetTickCount();
   // The speed shown starts again from the new limit.
   lastSpeedTick_ = tick_;
-  rate_.Restart(tick_, doneBytes_);
+  rate_.Restart(tick_, receivedBytes_);
   for (auto& task : runningTasks_) {
     task->rateLimit = changedLimit_;
     task->paceStartTick = now;
@@ -161,7 +162,7 @@ void DownloadManager::Resume() {
   ResetStats();
   // The paused time is no part of the speed.
   lastSpeedTick_ = Tick();
-  rate_.Restart(lastSpeedTick_, doneBytes_);
+  rate_.Restart(lastSpeedTick_, receivedBytes_);
   events().ReportLauncherDetail("16", "", "", "");
   events().ReportAttribution("click_launch_continue_download_game", "", "", "");
   events().NotifyMainWindow(LauncherMessage::kDownloadPaused, 0, 0);
