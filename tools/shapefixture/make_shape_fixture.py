@@ -129,6 +129,18 @@ def runs_of(line, vtol, levels):
     """The runs of one line in visual order: FriBidi's runs of one level,
     each cut where the script changes (a right-to-left run's pieces from its
     end); characters of no script go with the piece they are in."""
+    # FriBidi's tool always puts a right-to-left letter's marks after it in
+    # visual order (rule L3, for display without a shaper); the shaper wants
+    # them where the run's order puts them, before it.
+    vtol = list(vtol)
+    i = 0
+    while i < len(vtol):
+        end = i + 1
+        while (end < len(vtol) and levels[vtol[i]] % 2 and vtol[end] == vtol[end - 1] + 1
+               and unicodedata.bidirectional(line[vtol[end]]) == "NSM"):
+            end += 1
+        vtol[i:end] = vtol[i:end][::-1]
+        i = end
     bidi_runs = []  # [first, last] logical indices in visual order
     for position, logical in enumerate(vtol):
         if bidi_runs:

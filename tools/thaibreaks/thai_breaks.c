@@ -1,22 +1,37 @@
-/* Where libthai's word breaker (th_brk) breaks each line of its input: a
- * host tool the build runs over the Thai language file, whose output the
- * wrapping test checks the launcher's Thai line ends against.
+/* Where libthai's word breaker (th_brk) breaks each line of its input, and
+ * whether a text is a word of its dictionary: a host tool the build runs
+ * over the Thai language file, whose output the wrapping test checks the
+ * launcher's Thai line ends against.
  *
  *   thai_breaks < lines.txt > breaks.txt
+ *   thai_breaks --words < texts.txt > answers.txt
  *
  * Each input line (UTF-8) gives one output line: the break positions, in
- * characters from the line's start, separated by spaces. */
+ * characters from the line's start, separated by spaces; with --words, 1
+ * when the line is a word of libthai's dictionary, else 0. */
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
 
+#include <datrie/trie.h>
 #include <thai/thbrk.h>
 #include <thai/thwbrk.h>
 
-int main(void) {
+/* libthai's dictionary, where Debian installs it. */
+#define THAI_DICTIONARY "/usr/share/libthai/thbrk.tri"
+
+int main(int argc, char** argv) {
   setlocale(LC_ALL, "C.UTF-8");
+  Trie* words = NULL;
+  if (argc > 1 && strcmp(argv[1], "--words") == 0) {
+    words = trie_new_from_file(THAI_DICTIONARY);
+    if (!words) {
+      fprintf(stderr, "thai_breaks: cannot read %s\n", THAI_DICTIONARY);
+      return 1;
+    }
+  }
   ThBrk* breaker = th_brk_new(NULL);
   if (!breaker) {
     fprintf(stderr, "thai_breaks: libthai's dictionary is missing\n");
@@ -35,6 +50,13 @@ int main(void) {
       return 1;
     }
     wide[count] = L'\0';
+    if (words) {
+      AlphaChar key[65536];
+      for (size_t i = 0; i <= count; ++i)
+        key[i] = (AlphaChar)wide[i];
+      printf("%d\n", trie_retrieve(words, key, NULL) ? 1 : 0);
+      continue;
+    }
     int found = th_brk_wc_find_breaks(breaker, wide, positions,
                                       sizeof positions / sizeof positions[0]);
     for (int i = 0; i < found; ++i)
@@ -42,5 +64,7 @@ int main(void) {
     printf("\n");
   }
   th_brk_delete(breaker);
+  if (words)
+    trie_free(words);
   return 0;
 }
