@@ -12,7 +12,6 @@
 #include <tuple>
 #include <utility>
 
-#include "ui/render/bidi_text.h"
 #include "ui/render/gdiplus_holder.h"
 #include "ui/render/geometry.h"
 #include "ui/render/glyph_outline.h"
@@ -200,48 +199,34 @@ struct Run {
   hb_script_t script = HB_SCRIPT_COMMON;
 };
 
-// The runs of a line in text order. Characters of no script of their own
-// (spaces, punctuation, marks) go with the run they are in.
-std::vector<Run> RunsOf(const std::wstring& line) {
-  const std::vector<int> levels = BidiLevels(line);
+// The runs of a line in visual order: each run of one level cut where the
+// script changes, the pieces of a right-to-left run from its end.
+// Characters of no script of their own (spaces, punctuation, marks) go with
+// the piece they are in.
+std::vector<Run> ScriptRunsOf(const std::wstring& line, const std::vector<BidiRun>& levels) {
   std::vector<Run> runs;
-  size_t i = 0;
-  while (i < line.size()) {
-    size_t units = 1;
-    const hb_script_t script = hb_unicode_script(Unicode(), CodePointAt(line, i, &units));
-    const bool starts_run =
-        runs.empty() || runs.back().level != levels[i] ||
-        (IsRealScript(script) && IsRealScript(runs.back().script) && script != runs.back().script);
-    if (starts_run) {
-      runs.push_back(Run{i, 0, levels[i], script});
-    } else if (!IsRealScript(runs.back().script)) {
-      runs.back().script = script;
+  for (const BidiRun& level : levels) {
+    const size_t first = runs.size();
+    const size_t end = std::min(line.size(), level.start + level.length);
+    size_t i = level.start;
+    while (i < end) {
+      size_t units = 1;
+      const hb_script_t script = hb_unicode_script(Unicode(), CodePointAt(line, i, &units));
+      const bool starts_run = runs.size() == first ||
+                              (IsRealScript(script) && IsRealScript(runs.back().script) &&
+                               script != runs.back().script);
+      if (starts_run) {
+        runs.push_back(Run{i, 0, level.level, script});
+      } else if (!IsRealScript(runs.back().script)) {
+        runs.back().script = script;
+      }
+      runs.back().length += std::min(units, end - i);
+      i += units;
     }
-    runs.back().length += units;
-    i += units;
+    if (level.RightToLeft())
+      std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(first), runs.end());
   }
   return runs;
-}
-
-// The runs in the order they are drawn from left to right: every sequence
-// of runs at or above a level reversed, highest level first.
-void ToVisualOrder(std::vector<Run>* runs) {
-  int highest = 0;
-  for (const Run& run : *runs)
-    highest = std::max(highest, run.level);
-  for (int level = highest; level >= 1; --level) {
-    for (size_t i = 0; i < runs->size();) {
-      if ((*runs)[i].level < level) {
-        ++i;
-        continue;
-      }
-      size_t end = i;
-      while (end < runs->size() && (*runs)[end].level >= level)
-        ++end;
-      std::reverse(runs->begin() + i, runs->begin() + end);
-      i = end;
-    }
-  }
 }
 
 // A letter of a script whose letters connect (spacing would tear them).
@@ -358,6 +343,15 @@ GlyphRecorder& Recorder() {
 }  // namespace
 
 ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing) {
+  const BidiParagraph paragraph(
+      line, rtl ? ParagraphDirection::kRightToLeft : ParagraphDirection::kLeftToRight);
+  return ShapeLine(dc, line, paragraph.VisualRuns(0, line.size()), spacing);
+}
+
+ShapedLine ShapeLine(HDC dc,
+                     const std::wstring& line,
+                     const std::vector<BidiRun>& bidi_runs,
+                     int32_t spacing) {
   ShapedLine shaped;
   if (!dc || line.empty())
     return shaped;
@@ -371,11 +365,11 @@ ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing
   if (!hinted)
     return shaped;
   const HintedFont::Binding font(hinted, dc);
-  std::vector<Run> runs = RunsOf(line);
-  // A line of neutrals alone still reads in its paragraph's direction.
-  if (runs.size() == 1 && rtl && runs[0].level == 0 && !IsRealScript(runs[0].script))
-    runs[0].level = 1;
-  ToVisualOrder(&runs);
+  const std::vector<Run> runs =
+      bidi_runs.empty()
+          ? ScriptRunsOf(line, BidiParagraph(line, ParagraphDirection::kLeftToRightFallback)
+                                   .VisualRuns(0, line.size()))
+          : ScriptRunsOf(line, bidi_runs);
 
   hb_buffer_t* buffer = hb_buffer_create();
   std::vector<Placed> placed;
