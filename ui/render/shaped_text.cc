@@ -17,6 +17,7 @@
 #include "ui/render/glyph_outline.h"
 #include "ui/render/hinted_font.h"
 #include "ui/render/scoped_gdi.h"
+#include "ui/render/shape_cache.h"
 #include "ui/render/supersample.h"
 
 namespace ui {
@@ -348,22 +349,66 @@ ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing
   return ShapeLine(dc, line, paragraph.VisualRuns(0, line.size()), spacing);
 }
 
-ShapedLine ShapeLine(HDC dc,
-                     const std::wstring& line,
-                     const std::vector<BidiRun>& bidi_runs,
-                     int32_t spacing) {
+namespace {
+
+// The lines shaped so far. Skins show a few hundred texts in a handful of
+// fonts; 4 MiB holds every line of every window many times over, and a
+// runaway stream of new texts only cycles it.
+ShapeCache& Shapes() {
+  static ShapeCache shapes(4u << 20);
+  return shapes;
+}
+
+uint64_t g_shaped_lines = 0;
+
+// The face file's own header ('head': its revision, checksum and dates),
+// which tells two files under one face name apart: a font update, or a
+// privately loaded face, may bring another file under a name already shaped.
+std::string FaceFileHeader(HDC dc) {
+  char head[54] = {};
+  const DWORD got = ::GetFontData(dc, GdiTableTag(HB_TAG('h', 'e', 'a', 'd')), 0, head,
+                                  sizeof(head));
+  return got == GDI_ERROR ? std::string() : std::string(head, std::min<size_t>(got, sizeof(head)));
+}
+
+// Everything a line's shape depends on: the font as GDI selected it (its
+// description under the face GDI chose, that face's file and the em it is
+// shaped at), the spacing, the runs and the text.
+std::string ShapeKey(HDC dc,
+                     const LOGFONTW& drawn,
+                     int32_t em_pixels,
+                     int32_t spacing,
+                     const std::vector<BidiRun>& runs,
+                     const std::wstring& line) {
+  std::string key;
+  auto append = [&key](const void* data, size_t size) {
+    key.append(static_cast<const char*>(data), size);
+  };
+  LOGFONTW font = drawn;
+  const size_t name_length = wcsnlen(font.lfFaceName, LF_FACESIZE);
+  std::fill(font.lfFaceName + name_length, font.lfFaceName + LF_FACESIZE, L'\0');
+  append(&font, sizeof(font));
+  key += FaceFileHeader(dc);
+  append(&em_pixels, sizeof(em_pixels));
+  append(&spacing, sizeof(spacing));
+  const uint64_t run_count = runs.size();
+  append(&run_count, sizeof(run_count));
+  for (const BidiRun& run : runs) {
+    const uint64_t fields[3] = {run.start, run.length, static_cast<uint64_t>(run.level)};
+    append(fields, sizeof(fields));
+  }
+  append(line.data(), line.size() * sizeof(wchar_t));
+  return key;
+}
+
+// Shapes `line` with HarfBuzz in `hinted`, the font selected into `dc`.
+ShapedLine ShapeWithHarfBuzz(HDC dc,
+                             const std::wstring& line,
+                             const std::vector<BidiRun>& bidi_runs,
+                             int32_t spacing,
+                             HintedFont* hinted) {
   ShapedLine shaped;
-  if (!dc || line.empty())
-    return shaped;
-  std::wstring face_name;
-  int32_t em_pixels = 0;
-  LOGFONTW drawn = {};
-  ShapingFace* face = FaceOf(dc, &face_name, &em_pixels, &drawn);
-  if (!face)
-    return shaped;
-  HintedFont* hinted = face->HintedAt(drawn, em_pixels);
-  if (!hinted)
-    return shaped;
+  ++g_shaped_lines;
   const HintedFont::Binding font(hinted, dc);
   const std::vector<Run> runs =
       bidi_runs.empty()
@@ -408,6 +453,35 @@ ShapedLine ShapeLine(HDC dc,
   }
   shaped.width = std::max(0, Pixels(pen) + extra);
   return shaped;
+}
+
+}  // namespace
+
+ShapedLine ShapeLine(HDC dc,
+                     const std::wstring& line,
+                     const std::vector<BidiRun>& bidi_runs,
+                     int32_t spacing) {
+  if (!dc || line.empty())
+    return ShapedLine();
+  std::wstring face_name;
+  int32_t em_pixels = 0;
+  LOGFONTW drawn = {};
+  ShapingFace* face = FaceOf(dc, &face_name, &em_pixels, &drawn);
+  if (!face)
+    return ShapedLine();
+  HintedFont* hinted = face->HintedAt(drawn, em_pixels);
+  if (!hinted)
+    return ShapedLine();
+  std::string key = ShapeKey(dc, drawn, em_pixels, spacing, bidi_runs, line);
+  if (const ShapedLine* kept = Shapes().Find(key))
+    return *kept;
+  ShapedLine shaped = ShapeWithHarfBuzz(dc, line, bidi_runs, spacing, hinted);
+  Shapes().Insert(std::move(key), shaped);
+  return shaped;
+}
+
+uint64_t ShapedLineCount() {
+  return g_shaped_lines;
 }
 
 InkOverhang LineInkOverhang(HDC dc, const ShapedLine& line) {
