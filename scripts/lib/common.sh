@@ -14,7 +14,7 @@ tvl_deps_key() {
   {
     cat "$TVL_ROOT/scripts/build-deps" "$TVL_ROOT/cmake/mingw-w64-x86_64.cmake"
     dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix libz-mingw-w64-dev \
-      googletest cmake 2>/dev/null
+      googletest cmake icu-devtools 2>/dev/null
   } | sha256sum | cut -c1-16
 }
 

@@ -1,15 +1,18 @@
-// Right-to-left text without a device context: which characters read right
-// to left, the embedding level of every character, and the arithmetic of the GDI text path (wrapping, placing lines in their
-// rectangle with the ink reaching beyond them, coverage mask to premultiplied ink).
+// Right-to-left text without a device context: the direction of a
+// paragraph, the embedding level of every character, and the arithmetic of
+// the GDI text path (wrapping, placing lines in their rectangle with the ink
+// reaching beyond them, coverage mask to premultiplied ink).
 #include <windows.h>
+
+#include <wchar.h>
 
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/ui/code_points.h"
-#include "ui/render/bidi_text.h"
 #include "ui/render/gdi_text.h"
+#include "ui/render/unicode_bidi.h"
 
 namespace {
 
@@ -18,13 +21,6 @@ using ui::Rect;
 using test::Codes;
 
 TEST(BidiText, DirectionOfCharactersAndParagraphs) {
-  EXPECT_TRUE(ui::ContainsRightToLeft(L"abc \u0639\u0627\u0645"));
-  EXPECT_TRUE(ui::ContainsRightToLeft(L"\u05E9\u05DC\u05D5\u05DD"));  // Hebrew
-  EXPECT_TRUE(ui::ContainsRightToLeft(L"\uFEFB"));                    // lam-alef form
-  EXPECT_TRUE(ui::ContainsRightToLeft(L"\u08A0"));
-  EXPECT_FALSE(ui::ContainsRightToLeft(L"Tarnvale 42 %"));
-  EXPECT_FALSE(ui::ContainsRightToLeft(L"\uFEFF\u0E01\u4E2D"));  // BOM, Thai, Chinese
-
   struct Case {
     const wchar_t* text;
     bool rtl;
@@ -36,6 +32,9 @@ TEST(BidiText, DirectionOfCharactersAndParagraphs) {
       {L"\u4E2D \u0639", false},
       {L"", false},
       {L"12 (%)", false},
+      {L"\u05E9\u05DC\u05D5\u05DD", true},  // Hebrew
+      {L"\uFEFB", true},                    // lam-alef form
+      {L"\uFEFF\u0E01\u4E2D", false},       // BOM, Thai, Chinese
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.rtl, ui::FirstStrongIsRightToLeft(c.text)) << Codes(c.text);
@@ -64,7 +63,9 @@ TEST(BidiText, EveryCharacterGetsItsEmbeddingLevel) {
       {L"", {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(c.levels, ui::BidiLevels(c.text)) << Codes(c.text);
+    EXPECT_EQ(c.levels, ui::BidiParagraph(c.text, ui::ParagraphDirection::kLeftToRightFallback)
+                            .LineLevels(0, wcslen(c.text)))
+        << Codes(c.text);
 }
 
 // An Arabic word of ten letters and one of two, and the two in a paragraph

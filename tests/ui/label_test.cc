@@ -20,6 +20,7 @@
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
 #include "ui/render/render_context.h"
+#include "ui/render/shaped_text.h"
 #include "ui/render/text_effect.h"
 
 namespace {
@@ -524,6 +525,31 @@ TEST_F(LabelTest, ABarRepaintsOnlyWhenItsFilledPixelsChange) {
     EXPECT_EQ(step.repaints, !dirty.IsEmpty()) << step.value;
     EXPECT_EQ(step.value, bar->GetValue()) << "the value is kept all the same";
   }
+}
+
+// Text is shaped once for its font: painting the same window again, however
+// often, shapes nothing, and a new text is shaped and drawn, not a stale one.
+TEST_F(LabelTest, ARepaintOfAnUnchangedWindowShapesNothing) {
+  ui::Label* english = AddLabel(L"The update is downloaded in the background; play as it runs.", 60);
+  AddLabel(L"\u062C\u0627\u0631\u064D \u0627\u0644\u062A\u062D\u0645\u064A\u0644 23.67% ( 7.10M/30.00M)");
+  AddLabel(L"\u0E01\u0E33\u0E25\u0E31\u0E07\u0E14\u0E32\u0E27\u0E19\u0E4C\u0E42\u0E2B\u0E25\u0E14"
+           L"\u0E40\u0E21\u0E37\u0E48\u0E2D\u0E01\u0E32\u0E23\u0E2D\u0E31\u0E1B\u0E40\u0E14\u0E15", 60);
+  const uint64_t before_show = ui::ShapedLineCount();
+  Show();
+  const uint64_t shown = ui::ShapedLineCount();
+  ASSERT_GT(shown, before_show) << "the first paint shapes its lines";
+  const int red_before = CountColor(english->GetPos(), test::kRed);
+  ASSERT_GT(red_before, 0);
+
+  for (int repaint = 0; repaint < 3; ++repaint)
+    Repaint();
+  EXPECT_EQ(shown, ui::ShapedLineCount()) << "lines shaped again for an unchanged window";
+  EXPECT_EQ(red_before, CountColor(english->GetPos(), test::kRed)) << "drawn from the kept shapes";
+
+  english->SetText(L"Wait");
+  Repaint();
+  EXPECT_GT(ui::ShapedLineCount(), shown) << "a new text is shaped";
+  EXPECT_LT(CountColor(english->GetPos(), test::kRed), red_before / 2) << "and drawn, not the old one";
 }
 
 }  // namespace

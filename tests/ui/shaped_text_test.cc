@@ -1,7 +1,9 @@
 // Shaped text on real fonts. The reference is HarfBuzz's own hb-shape, run
-// at build time over every text of every language file in the bundled faces
-// (tools/shapefixture): the glyphs the render context draws for each line,
-// taken where it draws them, must be the same, in the same visual order.
+// at build time over every text of every language file in the bundled faces,
+// also filled with the figures the windows put into them, in the visual
+// order GNU FriBidi gives (tools/shapefixture): the glyphs the render context
+// draws for each line, taken where it draws them, must be the same, in the
+// same visual order.
 // Then what ids alone cannot show: marks drawn above their letters, every
 // part of a glyph drawn, a line measured as tall as its ink, and character
 // spacing kept out of clusters and joined words.
@@ -136,9 +138,13 @@ TEST_F(ShapedTextTest, EveryLanguageTextDrawsTheGlyphsHarfBuzzGives) {
     ASSERT_TRUE(expected.isObject());
     for (const Json::Value& entry : texts) {
       drawn_.clear();
-      const std::wstring text = Wide(entry["text"].asString());
       // Wide enough that no line wraps.
-      context->DrawText(Rect(0, 0, 1000000, 64), text, 0xFF000000, font.first, 0, 255, false);
+      context->DrawText(Rect(0, 0, 1000000, 64), Wide(entry["text"].asString()), 0xFF000000,
+                        font.first, 0, 255, false);
+      for (const Json::Value& filled : entry["filled"]) {
+        context->DrawText(Rect(0, 0, 1000000, 64), Wide(filled.asString()), 0xFF000000,
+                          font.first, 0, 255, false);
+      }
       for (const Drawn& line : drawn_) {
         ++lines;
         const Json::Value& ids = expected[Narrow(line.text)];

@@ -273,8 +273,19 @@ TEST_F(WindowInputTest, FiltersComeFirstButNeverStopTheMouseMove) {
 }
 
 // The real hover: the cursor rests on a control, the system reports the
-// hover after the tooltip's delay and the tooltip shows the control's text.
-TEST_F(WindowInputTest, HoverRaisesTheEventAndShowsTheTooltip) {
+// hover after the tooltip's delay and the tooltip shows the control's text,
+// read right to left when its first letter is right-to-left (an Arabic tip
+// would otherwise put "KB/S." at its right end, where it is read first).
+struct TooltipCase {
+  const wchar_t* text;
+  bool right_to_left;
+};
+
+class WindowTooltipTest : public WindowInputTest,
+                          public ::testing::WithParamInterface<TooltipCase> {};
+
+TEST_P(WindowTooltipTest, HoverRaisesTheEventAndShowsTheTooltip) {
+  b_->SetToolTipText(GetParam().text);
   POINT on_b{150, 50};
   ::ClientToScreen(window_.GetHWND(), &on_b);
   ::SetWindowPos(window_.GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -295,13 +306,27 @@ TEST_F(WindowInputTest, HoverRaisesTheEventAndShowsTheTooltip) {
   ASSERT_NE(nullptr, tooltip);
   TOOLINFOW info = {};
   info.cbSize = sizeof(info);
-  wchar_t text[64] = {};
+  wchar_t text[256] = {};
   info.lpszText = text;
   info.hwnd = window_.GetHWND();
   info.uId = reinterpret_cast<UINT_PTR>(window_.GetHWND());
   ASSERT_TRUE(::SendMessageW(tooltip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
-  EXPECT_STREQ(L"tip of b", text);
+  EXPECT_STREQ(GetParam().text, text);
+  EXPECT_EQ(GetParam().right_to_left, (info.uFlags & TTF_RTLREADING) != 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tips,
+    WindowTooltipTest,
+    ::testing::Values(
+        TooltipCase{L"tip of b", false},
+        // "Set the download speed limit, in KB/S."
+        TooltipCase{L"\u062D\u062F\u062F \u0633\u0631\u0639\u0629 \u0627\u0644\u062A\u0646\u0632\u064A\u0644 "
+                    L"\u0628\u0640 KB/S.",
+                    true},
+        // A tip that starts with a figure reads as its first letter.
+        TooltipCase{L"100 - 10240 KB/S \u0641\u0642\u0637", false},
+        TooltipCase{L"100 - 10240 \u0641\u0642\u0637 KB/S", true}));
 
 // WM_NOTIFY's lParam is a pointer only for a sender in this process; another
 // thread or process can send any number. The window reads a notification

@@ -6,13 +6,14 @@ the launcher's drawn glyphs with.
     make_shape_fixture.py LANG_DIR FONT_DIR OUTPUT
 
 A text is read as the launcher reads it ("\\r" and "\\n" written as backslash
-sequences become real characters) and cut into lines at line feeds; each line
-into runs of one direction and one script, shaped by hb-shape with the
-direction and script given, and the runs put into visual order. Directions
-are resolved from Unicode's own bidirectional classes: the paragraph reads
-right to left when its first strong letter does; neutrals between letters of
-one direction take it, else the paragraph's; numbers in a right-to-left
-paragraph (or after right-to-left letters) read left to right inside it.
+sequences become real characters); a text with a place for a figure is also
+filled with each figure the windows put there (sizes, speeds, times,
+versions, percentages), as the launcher fills it. Each text is cut into
+lines at line feeds; each line is put into visual order by GNU FriBidi's
+own command-line tool (Debian's libfribidi-bin), a paragraph without strong
+letters reading as its text's first strong letter; its runs of one level
+are cut into runs of one script, shaped by hb-shape with the direction and
+script given, and laid out in FriBidi's order.
 """
 import json
 import os
@@ -51,54 +52,69 @@ def read_texts(path):
     return texts
 
 
-def levels_of(line):
-    """The embedding level of every character of one line."""
-    # Clusters: a character with the non-spacing marks after it.
-    clusters = []
-    for i, c in enumerate(line):
-        if unicodedata.bidirectional(c) == "NSM" and clusters:
-            clusters[-1][1] = i + 1
-        else:
-            clusters.append([i, i + 1, unicodedata.bidirectional(c)])
-    kinds = [k for _, _, k in clusters]
-    first = next((k for k in kinds if k in ("L", "R", "AL")), "L")
-    rtl = first in ("R", "AL")
-    base = 1 if rtl else 0
-    strong = [None] * len(clusters)
-    level = [None] * len(clusters)
-    previous = base
-    for i, kind in enumerate(kinds):
-        if kind in ("R", "AL"):
-            strong[i] = previous = 1
-            level[i] = 1
-        elif kind == "L":
-            strong[i] = previous = 0
-            level[i] = 2 if rtl else 0
-        elif kind in ("EN", "AN"):
-            strong[i] = 0 if previous == 0 else 1
-            level[i] = 2 if (rtl or previous == 1) else 0
+# The figures the windows fill into "%ls" and "%s", formatted as they format
+# them: a download's percentage with its sizes (percent sign first in one
+# language), a speed, a time left, versions, a size needed.
+FIGURES = [
+    "42.50% ( 1.02G/ 2.40G)", "%42.50 ( 1.02G/ 2.40G)", "23.67% ( 7.10M/30.00M)",
+    " 5.25M", "200.79KB", "00:04:29", "00:01:56", "00:00:24", "2.0.17", "1.0.77.0.2",
+    "1.4.2", " 4.00G",
+]
+
+
+def fill_one(text, value):
+    """The text with its first "%ls" or "%s" replaced by `value` and "%%"
+    read as "%", as the launcher fills a translation."""
+    out = []
+    filled = False
     i = 0
-    while i < len(clusters):
-        if strong[i] is not None:
+    while i < len(text):
+        if text.startswith("%%", i):
+            out.append("%")
+            i += 2
+        elif not filled and text.startswith("%ls", i):
+            out.append(value)
+            filled = True
+            i += 3
+        elif not filled and text.startswith("%s", i):
+            out.append(value)
+            filled = True
+            i += 2
+        else:
+            out.append(text[i])
             i += 1
-            continue
-        end = i
-        while end < len(clusters) and strong[end] is None:
-            end += 1
-        before = base if i == 0 else strong[i - 1]
-        after = base if end == len(clusters) else strong[end]
-        direction = before if before == after else base
-        for k in range(i, end):
-            level[k] = 1 if direction == 1 else (2 if rtl else 0)
-        i = end
-    k = len(clusters) - 1
-    while k >= 0 and strong[k] is None and line[clusters[k][0]] in " \t\u00a0":
-        level[k] = base
-        k -= 1
-    levels = []
-    for (start, end, _), lvl in zip(clusters, level):
-        levels += [lvl] * (end - start)
-    return levels
+    return "".join(out)
+
+
+def first_strong_is_rtl(text):
+    for c in text:
+        kind = unicodedata.bidirectional(c)
+        if kind in ("R", "AL"):
+            return True
+        if kind == "L":
+            return False
+    return False
+
+
+def fribidi_orders(lines, rtl_fallback):
+    """FriBidi's levels and visual-to-logical map of every line."""
+    if not lines:
+        return {}
+    args = ["fribidi", "--nopad", "--nobreak", "--novisual", "--vtol", "--levels",
+            "--wrtl" if rtl_fallback else "--wltr"]
+    out = subprocess.run(args, input="\n".join(lines) + "\n", check=True, capture_output=True,
+                         text=True, env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")).stdout
+    rows = out.split("\n")
+    if len(rows) < 2 * len(lines):
+        sys.exit("fribidi gave %d rows for %d lines" % (len(rows), len(lines)))
+    orders = {}
+    for k, line in enumerate(lines):
+        vtol = [int(v) for v in rows[2 * k].split()]
+        levels = [int(v) for v in rows[2 * k + 1].split()]
+        if len(vtol) != len(line) or len(levels) != len(line):
+            sys.exit("fribidi's maps do not fit %r" % line)
+        orders[line] = (vtol, levels)
+    return orders
 
 
 def script_of(c):
@@ -109,31 +125,45 @@ def script_of(c):
     return SCRIPTS.get(first)
 
 
-def runs_of(line):
-    levels = levels_of(line)
-    runs = []  # [start, end, level, script]
-    for i, c in enumerate(line):
-        script = script_of(c)
-        if (not runs or runs[-1][2] != levels[i]
-                or (script and runs[-1][3] and script != runs[-1][3])):
-            runs.append([i, i + 1, levels[i], script])
-        else:
-            runs[-1][1] = i + 1
-            if not runs[-1][3]:
-                runs[-1][3] = script
-    # visual order: reverse every sequence at or above each level
-    highest = max((r[2] for r in runs), default=0)
-    for lvl in range(highest, 0, -1):
-        i = 0
-        while i < len(runs):
-            if runs[i][2] < lvl:
-                i += 1
+def runs_of(line, vtol, levels):
+    """The runs of one line in visual order: FriBidi's runs of one level,
+    each cut where the script changes (a right-to-left run's pieces from its
+    end); characters of no script go with the piece they are in."""
+    # FriBidi's tool always puts a right-to-left letter's marks after it in
+    # visual order (rule L3, for display without a shaper); the shaper wants
+    # them where the run's order puts them, before it.
+    vtol = list(vtol)
+    i = 0
+    while i < len(vtol):
+        end = i + 1
+        while (end < len(vtol) and levels[vtol[i]] % 2 and vtol[end] == vtol[end - 1] + 1
+               and unicodedata.bidirectional(line[vtol[end]]) == "NSM"):
+            end += 1
+        vtol[i:end] = vtol[i:end][::-1]
+        i = end
+    bidi_runs = []  # [first, last] logical indices in visual order
+    for position, logical in enumerate(vtol):
+        if bidi_runs:
+            first, last = bidi_runs[-1]
+            step = -1 if levels[logical] % 2 else 1
+            if levels[logical] == levels[last] and logical == last + step:
+                bidi_runs[-1][1] = logical
                 continue
-            end = i
-            while end < len(runs) and runs[end][2] >= lvl:
-                end += 1
-            runs[i:end] = runs[i:end][::-1]
-            i = end
+        bidi_runs.append([logical, logical])
+    runs = []  # [start, end, level, script]
+    for first, last in bidi_runs:
+        start, end = min(first, last), max(first, last) + 1
+        level = levels[start]
+        pieces = []
+        for i in range(start, end):
+            script = script_of(line[i])
+            if not pieces or (script and pieces[-1][3] and script != pieces[-1][3]):
+                pieces.append([i, i + 1, level, script])
+            else:
+                pieces[-1][1] = i + 1
+                if not pieces[-1][3]:
+                    pieces[-1][3] = script
+        runs += pieces[::-1] if level % 2 else pieces
     return runs
 
 
@@ -172,20 +202,31 @@ def main():
     for file in sorted(os.listdir(lang_dir)):
         if file.endswith(".ini"):
             for key, text in read_texts(os.path.join(lang_dir, file)):
-                entries.append({"lang": file[:-4], "id": key, "text": text})
+                entry = {"lang": file[:-4], "id": key, "text": text}
+                if "%s" in text or "%ls" in text:
+                    entry["filled"] = [fill_one(text, figure) for figure in FIGURES]
+                entries.append(entry)
+    # Each line with the fallback direction of its text.
+    lines = {False: set(), True: set()}
+    for entry in entries:
+        for text in [entry["text"]] + entry.get("filled", []):
+            rtl = first_strong_is_rtl(text)
+            for line in text.split("\n"):
+                if line.endswith("\r"):
+                    line = line[:-1]
+                if line:
+                    lines[rtl].add(line)
     pieces = set()
     layouts = {}
-    for entry in entries:
-        for line in entry["text"].split("\n"):
-            if line.endswith("\r"):
-                line = line[:-1]
-            if not line or line in layouts:
-                continue
+    for rtl in (False, True):
+        for line, (vtol, levels) in fribidi_orders(sorted(lines[rtl]), rtl).items():
             runs = []
-            for start, end, level, script in runs_of(line):
+            for start, end, level, script in runs_of(line, vtol, levels):
                 piece = (line[start:end], "rtl" if level % 2 else "ltr", script or "")
                 runs.append(piece)
                 pieces.add(piece)
+            if line in layouts and layouts[line] != runs:
+                sys.exit("the line %r reads two ways" % line)
             layouts[line] = runs
     fixture = {"texts": entries, "faces": {}}
     for face, file in FACES.items():

@@ -13,6 +13,8 @@
 
 #include <vector>
 
+#include <unicode/ubidi.h>
+
 #include "ui/box/box.h"
 #include "ui/control/control.h"
 #include "ui/control/rich_edit.h"
@@ -142,6 +144,11 @@ void Window::ShowTooltip(Control* control) {
   tool_info_ = TOOLINFOW{};
   tool_info_.cbSize = sizeof(TOOLINFOW);
   tool_info_.uFlags = TTF_IDISHWND;
+  // The system draws the tip: one whose first strong letter reads right to
+  // left is drawn in that reading order (numbers and "KB/S" inside it too).
+  if (ubidi_getBaseDirection(reinterpret_cast<const UChar*>(tooltip_text_.c_str()),
+                             static_cast<int32_t>(tooltip_text_.size())) == UBIDI_RTL)
+    tool_info_.uFlags |= TTF_RTLREADING;
   tool_info_.hwnd = hwnd_;
   tool_info_.uId = reinterpret_cast<UINT_PTR>(hwnd_);
   tool_info_.hinst = ::GetModuleHandleW(nullptr);

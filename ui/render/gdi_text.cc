@@ -7,11 +7,12 @@
 #include <type_traits>
 #include <utility>
 
-#include "ui/render/bidi_text.h"
 #include "ui/render/cluster_breaks.h"
+#include "ui/render/line_breaks.h"
 #include "ui/render/string_format_mapping.h"
 #include "ui/render/scoped_gdi.h"
 #include "ui/render/shaped_text.h"
+#include "ui/render/unicode_bidi.h"
 
 namespace ui {
 namespace {
@@ -93,10 +94,23 @@ class MeasuredLines {
   std::map<std::wstring, ShapedLine> shapes_;
 };
 
-// A lone space or tab (not the base of combining marks), where a line may
-// wrap; `i` is a cluster boundary.
-bool IsBreakSpaceAt(const std::wstring& text, size_t i) {
-  return (text[i] == L' ' || text[i] == L'\t') && NextClusterBoundary(text, i) == i + 1;
+// A line of a paragraph: the code units [start, end) of it.
+struct LineSpan {
+  size_t start = 0;
+  size_t end = 0;
+};
+
+// A space or tab at the end of a line, which hangs past its width.
+bool IsHangingSpace(wchar_t c) {
+  return c == L' ' || c == L'\t';
+}
+
+// `end` moved back over the spaces before it, not past `start`.
+size_t TrimHangingSpaces(const std::wstring& paragraph, size_t start, size_t end) {
+  while (end > start && IsHangingSpace(paragraph[end - 1]) &&
+         IsClusterBoundary(paragraph, end - 1))
+    --end;
+  return end;
 }
 
 // The cut at `fit` of the word [line_start, end) moved so that the next
@@ -126,61 +140,97 @@ size_t CutBeforeClosingMarks(const std::wstring& paragraph,
   return fit;
 }
 
-// Appends the lines of one paragraph (no line feed in it) wrapped to `width`.
-// Every cut falls between clusters, and only whole clusters are measured.
-void WrapParagraph(const std::wstring& paragraph,
-                   int32_t width,
-                   const LineMeasure& measure,
-                   std::vector<std::wstring>* lines) {
-  std::wstring line;
-  size_t i = 0;
-  while (i < paragraph.size()) {
-    // The next word with the spaces before it.
-    size_t end = i;
-    while (end < paragraph.size() && IsBreakSpaceAt(paragraph, end))
-      ++end;
-    while (end < paragraph.size() && !IsBreakSpaceAt(paragraph, end))
-      end = NextClusterBoundary(paragraph, end);
-    std::wstring candidate = line + paragraph.substr(i, end - i);
-    if (measure(candidate) <= width) {
-      line = std::move(candidate);
-      i = end;
-      continue;
-    }
-    if (!line.empty()) {
-      lines->push_back(line);
-      line.clear();
-      while (i < paragraph.size() && IsBreakSpaceAt(paragraph, i))
-        ++i;  // the spaces at the wrap go
-      continue;
-    }
-    // A word too wide for a line of its own: as many clusters of it as
-    // fit, at least one.
-    size_t fit = NextClusterBoundary(paragraph, i);
-    while (fit < end) {
-      const size_t next = NextClusterBoundary(paragraph, fit);
-      if (measure(paragraph.substr(i, next - i)) > width)
-        break;
-      fit = next;
-    }
-    fit = CutBeforeClosingMarks(paragraph, i, fit, end);
-    lines->push_back(paragraph.substr(i, fit - i));
-    i = fit;
+// The lines of one paragraph (no line feed in it) wrapped to `width`, as
+// [start, end) offsets into it. Lines end where the line breaking rules
+// allow (line_breaks.h), and where the next would not begin with closing
+// punctuation; the spaces at a wrap are dropped. A piece between two
+// breaks too wide for a line of its own is cut between clusters, as many as
+// fit (at least one); only whole clusters are measured.
+std::vector<LineSpan> WrapParagraph(const std::wstring& paragraph,
+                                    int32_t width,
+                                    const LineMeasure& measure) {
+  std::vector<size_t> breaks;
+  for (size_t at : LineBreakOpportunities(paragraph)) {
+    if (IsClusterBoundary(paragraph, at) && !ClosesLineBefore(paragraph[at]))
+      breaks.push_back(at);
   }
-  if (!line.empty() || paragraph.empty())
-    lines->push_back(line);
+  breaks.push_back(paragraph.size());
+  std::vector<LineSpan> lines;
+  size_t start = 0;   // the line's first unit
+  size_t fitted = 0;  // the end of the pieces that fit on it so far
+  size_t next_break = 0;
+  while (start < paragraph.size()) {
+    while (breaks[next_break] <= fitted)
+      ++next_break;
+    const size_t next = breaks[next_break];
+    // Spaces at the end of a wrapped line hang; the paragraph's last ones
+    // are measured as they stand.
+    const size_t visible =
+        next == paragraph.size() ? next : TrimHangingSpaces(paragraph, start, next);
+    if (measure(paragraph.substr(start, visible - start)) <= width) {
+      fitted = next;
+      if (next == paragraph.size()) {
+        lines.push_back({start, next});
+        return lines;
+      }
+      continue;
+    }
+    if (fitted > start) {
+      lines.push_back({start, TrimHangingSpaces(paragraph, start, fitted)});
+      start = fitted;
+      continue;
+    }
+    // A piece too wide for a line of its own: as many clusters of it as
+    // fit, at least one.
+    size_t fit = NextClusterBoundary(paragraph, start);
+    while (fit < visible) {
+      const size_t after = NextClusterBoundary(paragraph, fit);
+      if (measure(paragraph.substr(start, after - start)) > width)
+        break;
+      fit = after;
+    }
+    fit = CutBeforeClosingMarks(paragraph, start, fit, next);
+    lines.push_back({start, TrimHangingSpaces(paragraph, start, fit)});
+    start = fit;
+    while (start < next && IsHangingSpace(paragraph[start]) &&
+           IsClusterBoundary(paragraph, start + 1))
+      ++start;  // the spaces at the cut go
+    fitted = start;
+  }
+  if (lines.empty())
+    lines.push_back({0, paragraph.size()});
+  return lines;
 }
 
-// The direction of a paragraph: that of its first letter, else `otherwise`.
-bool ReadsRightToLeft(const std::wstring& paragraph, bool otherwise) {
-  for (wchar_t c : paragraph) {
-    const BidiClass kind = ClassifyBidi(c);
-    if (kind == BidiClass::kRightToLeft)
-      return true;
-    if (kind == BidiClass::kLeftToRight)
-      return false;
+// A paragraph of a text (cut at line feeds, a "\r" before one dropped) and
+// its lines as offsets into it.
+struct WrappedParagraph {
+  std::wstring text;
+  std::vector<LineSpan> lines;
+};
+
+std::vector<WrappedParagraph> WrapParagraphs(const std::wstring& text,
+                                             int32_t width,
+                                             bool single_line,
+                                             const LineMeasure& measure) {
+  std::vector<WrappedParagraph> paragraphs;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t feed = text.find(L'\n', start);
+    if (feed == std::wstring::npos)
+      feed = text.size();
+    WrappedParagraph paragraph;
+    paragraph.text = text.substr(start, feed - start);
+    if (!paragraph.text.empty() && paragraph.text.back() == L'\r')
+      paragraph.text.pop_back();
+    if (single_line || width < 0)
+      paragraph.lines.push_back({0, paragraph.text.size()});
+    else
+      paragraph.lines = WrapParagraph(paragraph.text, width, measure);
+    paragraphs.push_back(std::move(paragraph));
+    start = feed + 1;
   }
-  return otherwise;
+  return paragraphs;
 }
 
 }  // namespace
@@ -231,19 +281,9 @@ std::vector<std::wstring> WrapTextLines(const std::wstring& text,
                                         bool single_line,
                                         const LineMeasure& measure) {
   std::vector<std::wstring> lines;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t feed = text.find(L'\n', start);
-    if (feed == std::wstring::npos)
-      feed = text.size();
-    std::wstring paragraph = text.substr(start, feed - start);
-    if (!paragraph.empty() && paragraph.back() == L'\r')
-      paragraph.pop_back();
-    if (single_line || width < 0)
-      lines.push_back(paragraph);
-    else
-      WrapParagraph(paragraph, width, measure, &lines);
-    start = feed + 1;
+  for (const WrappedParagraph& paragraph : WrapParagraphs(text, width, single_line, measure)) {
+    for (const LineSpan& line : paragraph.lines)
+      lines.push_back(paragraph.text.substr(line.start, line.end - line.start));
   }
   return lines;
 }
@@ -273,26 +313,26 @@ std::vector<PlacedLine> LayoutTextLines(const std::wstring& text,
   const int32_t width = rect.Width();
   const bool single_line = (dt_flags & DT_SINGLELINE) != 0;
   const bool text_rtl = FirstStrongIsRightToLeft(text);
-  // Each line with the paragraph it belongs to.
+  // Each line with the paragraph it belongs to. A paragraph's levels are
+  // resolved whole, then its lines are put in reading order one by one.
   std::vector<PlacedLine> placed;
   std::vector<size_t> paragraph_of;
   size_t paragraph = 0;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t feed = text.find(L'\n', start);
-    if (feed == std::wstring::npos)
-      feed = text.size();
-    const std::wstring piece = text.substr(start, feed - start);
-    const bool rtl = ReadsRightToLeft(piece, text_rtl);
-    for (std::wstring& line : WrapTextLines(piece, width, single_line, measure)) {
+  for (const WrappedParagraph& wrapped : WrapParagraphs(text, width, single_line, measure)) {
+    // A paragraph without letters reads as the text's first letter does.
+    const BidiParagraph bidi(wrapped.text, text_rtl ? ParagraphDirection::kRightToLeftFallback
+                                                    : ParagraphDirection::kLeftToRightFallback);
+    for (const LineSpan& span : wrapped.lines) {
       PlacedLine out;
-      out.text = std::move(line);
-      out.rtl = rtl;
+      out.text = wrapped.text.substr(span.start, span.end - span.start);
+      out.rtl = bidi.RightToLeft();
+      out.runs = bidi.VisualRuns(span.start, span.end);
+      for (BidiRun& run : out.runs)
+        run.start -= span.start;
       placed.push_back(std::move(out));
       paragraph_of.push_back(paragraph);
     }
     ++paragraph;
-    start = feed + 1;
   }
   if (line_limit && line_height > 0) {
     const size_t whole = static_cast<size_t>(std::max(1, rect.Height() / line_height));
@@ -308,6 +348,10 @@ std::vector<PlacedLine> LayoutTextLines(const std::wstring& text,
         return static_cast<double>(measure(candidate));
       });
       line.width = measure(line.text);
+      // The shortened line reads in its paragraph's direction.
+      line.runs = BidiParagraph(line.text, line.rtl ? ParagraphDirection::kRightToLeft
+                                                    : ParagraphDirection::kLeftToRight)
+                      .VisualRuns(0, line.text.size());
     }
   }
   // A right-to-left paragraph aligned left: its widest line decides where
@@ -423,7 +467,7 @@ void DrawGdiText(HDC target,
     ::SetWindowOrgEx(scratch.get(), area.left, area.top, nullptr);
     for (const PlacedLine& line : lines) {
       DrawShapedLine(scratch.get(), line.x, line.y, line.text,
-                     ShapeLine(scratch.get(), line.text, line.rtl, 0));
+                     ShapeLine(scratch.get(), line.text, line.runs, 0));
     }
     ::SetWindowOrgEx(scratch.get(), 0, 0, nullptr);
     ::GdiFlush();

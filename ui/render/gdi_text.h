@@ -24,18 +24,21 @@
 
 #include "ui/render/geometry.h"
 #include "ui/render/shaped_text.h"
+#include "ui/render/unicode_bidi.h"
 
 namespace ui {
 
 // One line of laid-out text: its text, where it starts (left, top, in the
-// layout rectangle's coordinates), its width, and whether its paragraph
-// reads right to left (the line is then drawn in that reading order).
+// layout rectangle's coordinates), its width, whether its paragraph reads
+// right to left, and its runs in the order they are drawn (offsets into the
+// line's text), from the levels of the whole paragraph (unicode_bidi.h).
 struct PlacedLine {
   std::wstring text;
   int32_t x = 0;
   int32_t y = 0;
   int32_t width = 0;
   bool rtl = false;
+  std::vector<BidiRun> runs;
 };
 
 // A line's width in pixels, as the drawing will take it.
@@ -54,9 +57,10 @@ InkOverhang BlockInkOverhang(const std::vector<std::wstring>& lines,
                              const LineInk& ink);
 
 // The lines of `text`: cut at line feeds (a "\r" before one dropped); unless
-// `single_line` and while `width` is not -1, wrapped greedily at spaces to
-// `width`, a word wider than that cut where it no longer fits (at least one
-// character a line). Cuts fall between clusters only (cluster_breaks.h): a
+// `single_line` and while `width` is not -1, wrapped greedily to `width`
+// where the line breaking rules allow (line_breaks.h: at spaces, between
+// Chinese and Japanese characters, between Thai words), a piece wider than
+// that cut where it no longer fits (at least one character a line). Cuts fall between clusters only (cluster_breaks.h): a
 // letter keeps its marks, a surrogate pair stays whole, and `measure` is
 // never handed a piece of a cluster. Spaces at a wrap are dropped. A cut
 // never leaves closing punctuation at the start of a line
@@ -80,9 +84,10 @@ bool ClosesLineBefore(wchar_t c);
 // with `line_limit` only the lines that fit whole are kept (at least one).
 // Each paragraph (cut at line feeds) reads right to left when its first
 // letter does (a paragraph without letters reads as the text's first
-// letter). A right-to-left paragraph's lines are flush with its start, the
-// right: aligned left, its block goes to the left edge as wide as its
-// widest line and each line ends at the block's right. Ink reaching beyond
+// letter); its levels are resolved whole before it is cut into lines. A
+// right-to-left paragraph's lines are flush with its start, the right:
+// aligned left, its block goes to the left edge as wide as its widest line
+// and each line ends at the block's right. Ink reaching beyond
 // the lines (`ink`, BlockInkOverhang) belongs to the block that is aligned,
 // the lines inside it: a rectangle as tall as the text measures holds the
 // ink, and text whose ink stays inside its lines is placed as without it.

@@ -12,12 +12,12 @@
 #include <tuple>
 #include <utility>
 
-#include "ui/render/bidi_text.h"
 #include "ui/render/gdiplus_holder.h"
 #include "ui/render/geometry.h"
 #include "ui/render/glyph_outline.h"
 #include "ui/render/hinted_font.h"
 #include "ui/render/scoped_gdi.h"
+#include "ui/render/shape_cache.h"
 #include "ui/render/supersample.h"
 
 namespace ui {
@@ -200,48 +200,34 @@ struct Run {
   hb_script_t script = HB_SCRIPT_COMMON;
 };
 
-// The runs of a line in text order. Characters of no script of their own
-// (spaces, punctuation, marks) go with the run they are in.
-std::vector<Run> RunsOf(const std::wstring& line) {
-  const std::vector<int> levels = BidiLevels(line);
+// The runs of a line in visual order: each run of one level cut where the
+// script changes, the pieces of a right-to-left run from its end.
+// Characters of no script of their own (spaces, punctuation, marks) go with
+// the piece they are in.
+std::vector<Run> ScriptRunsOf(const std::wstring& line, const std::vector<BidiRun>& levels) {
   std::vector<Run> runs;
-  size_t i = 0;
-  while (i < line.size()) {
-    size_t units = 1;
-    const hb_script_t script = hb_unicode_script(Unicode(), CodePointAt(line, i, &units));
-    const bool starts_run =
-        runs.empty() || runs.back().level != levels[i] ||
-        (IsRealScript(script) && IsRealScript(runs.back().script) && script != runs.back().script);
-    if (starts_run) {
-      runs.push_back(Run{i, 0, levels[i], script});
-    } else if (!IsRealScript(runs.back().script)) {
-      runs.back().script = script;
+  for (const BidiRun& level : levels) {
+    const size_t first = runs.size();
+    const size_t end = std::min(line.size(), level.start + level.length);
+    size_t i = level.start;
+    while (i < end) {
+      size_t units = 1;
+      const hb_script_t script = hb_unicode_script(Unicode(), CodePointAt(line, i, &units));
+      const bool starts_run = runs.size() == first ||
+                              (IsRealScript(script) && IsRealScript(runs.back().script) &&
+                               script != runs.back().script);
+      if (starts_run) {
+        runs.push_back(Run{i, 0, level.level, script});
+      } else if (!IsRealScript(runs.back().script)) {
+        runs.back().script = script;
+      }
+      runs.back().length += std::min(units, end - i);
+      i += units;
     }
-    runs.back().length += units;
-    i += units;
+    if (level.RightToLeft())
+      std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(first), runs.end());
   }
   return runs;
-}
-
-// The runs in the order they are drawn from left to right: every sequence
-// of runs at or above a level reversed, highest level first.
-void ToVisualOrder(std::vector<Run>* runs) {
-  int highest = 0;
-  for (const Run& run : *runs)
-    highest = std::max(highest, run.level);
-  for (int level = highest; level >= 1; --level) {
-    for (size_t i = 0; i < runs->size();) {
-      if ((*runs)[i].level < level) {
-        ++i;
-        continue;
-      }
-      size_t end = i;
-      while (end < runs->size() && (*runs)[end].level >= level)
-        ++end;
-      std::reverse(runs->begin() + i, runs->begin() + end);
-      i = end;
-    }
-  }
 }
 
 // A letter of a script whose letters connect (spacing would tear them).
@@ -358,24 +344,77 @@ GlyphRecorder& Recorder() {
 }  // namespace
 
 ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing) {
+  const BidiParagraph paragraph(
+      line, rtl ? ParagraphDirection::kRightToLeft : ParagraphDirection::kLeftToRight);
+  return ShapeLine(dc, line, paragraph.VisualRuns(0, line.size()), spacing);
+}
+
+namespace {
+
+// The lines shaped so far. Skins show a few hundred texts in a handful of
+// fonts; 4 MiB holds every line of every window many times over, and a
+// runaway stream of new texts only cycles it.
+ShapeCache& Shapes() {
+  static ShapeCache shapes(4u << 20);
+  return shapes;
+}
+
+uint64_t g_shaped_lines = 0;
+
+// The face file's own header ('head': its revision, checksum and dates),
+// which tells two files under one face name apart: a font update, or a
+// privately loaded face, may bring another file under a name already shaped.
+std::string FaceFileHeader(HDC dc) {
+  char head[54] = {};
+  const DWORD got = ::GetFontData(dc, GdiTableTag(HB_TAG('h', 'e', 'a', 'd')), 0, head,
+                                  sizeof(head));
+  return got == GDI_ERROR ? std::string() : std::string(head, std::min<size_t>(got, sizeof(head)));
+}
+
+// Everything a line's shape depends on: the font as GDI selected it (its
+// description under the face GDI chose, that face's file and the em it is
+// shaped at), the spacing, the runs and the text.
+std::string ShapeKey(HDC dc,
+                     const LOGFONTW& drawn,
+                     int32_t em_pixels,
+                     int32_t spacing,
+                     const std::vector<BidiRun>& runs,
+                     const std::wstring& line) {
+  std::string key;
+  auto append = [&key](const void* data, size_t size) {
+    key.append(static_cast<const char*>(data), size);
+  };
+  LOGFONTW font = drawn;
+  const size_t name_length = wcsnlen(font.lfFaceName, LF_FACESIZE);
+  std::fill(font.lfFaceName + name_length, font.lfFaceName + LF_FACESIZE, L'\0');
+  append(&font, sizeof(font));
+  key += FaceFileHeader(dc);
+  append(&em_pixels, sizeof(em_pixels));
+  append(&spacing, sizeof(spacing));
+  const uint64_t run_count = runs.size();
+  append(&run_count, sizeof(run_count));
+  for (const BidiRun& run : runs) {
+    const uint64_t fields[3] = {run.start, run.length, static_cast<uint64_t>(run.level)};
+    append(fields, sizeof(fields));
+  }
+  append(line.data(), line.size() * sizeof(wchar_t));
+  return key;
+}
+
+// Shapes `line` with HarfBuzz in `hinted`, the font selected into `dc`.
+ShapedLine ShapeWithHarfBuzz(HDC dc,
+                             const std::wstring& line,
+                             const std::vector<BidiRun>& bidi_runs,
+                             int32_t spacing,
+                             HintedFont* hinted) {
   ShapedLine shaped;
-  if (!dc || line.empty())
-    return shaped;
-  std::wstring face_name;
-  int32_t em_pixels = 0;
-  LOGFONTW drawn = {};
-  ShapingFace* face = FaceOf(dc, &face_name, &em_pixels, &drawn);
-  if (!face)
-    return shaped;
-  HintedFont* hinted = face->HintedAt(drawn, em_pixels);
-  if (!hinted)
-    return shaped;
+  ++g_shaped_lines;
   const HintedFont::Binding font(hinted, dc);
-  std::vector<Run> runs = RunsOf(line);
-  // A line of neutrals alone still reads in its paragraph's direction.
-  if (runs.size() == 1 && rtl && runs[0].level == 0 && !IsRealScript(runs[0].script))
-    runs[0].level = 1;
-  ToVisualOrder(&runs);
+  const std::vector<Run> runs =
+      bidi_runs.empty()
+          ? ScriptRunsOf(line, BidiParagraph(line, ParagraphDirection::kLeftToRightFallback)
+                                   .VisualRuns(0, line.size()))
+          : ScriptRunsOf(line, bidi_runs);
 
   hb_buffer_t* buffer = hb_buffer_create();
   std::vector<Placed> placed;
@@ -414,6 +453,35 @@ ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing
   }
   shaped.width = std::max(0, Pixels(pen) + extra);
   return shaped;
+}
+
+}  // namespace
+
+ShapedLine ShapeLine(HDC dc,
+                     const std::wstring& line,
+                     const std::vector<BidiRun>& bidi_runs,
+                     int32_t spacing) {
+  if (!dc || line.empty())
+    return ShapedLine();
+  std::wstring face_name;
+  int32_t em_pixels = 0;
+  LOGFONTW drawn = {};
+  ShapingFace* face = FaceOf(dc, &face_name, &em_pixels, &drawn);
+  if (!face)
+    return ShapedLine();
+  HintedFont* hinted = face->HintedAt(drawn, em_pixels);
+  if (!hinted)
+    return ShapedLine();
+  std::string key = ShapeKey(dc, drawn, em_pixels, spacing, bidi_runs, line);
+  if (const ShapedLine* kept = Shapes().Find(key))
+    return *kept;
+  ShapedLine shaped = ShapeWithHarfBuzz(dc, line, bidi_runs, spacing, hinted);
+  Shapes().Insert(std::move(key), shaped);
+  return shaped;
+}
+
+uint64_t ShapedLineCount() {
+  return g_shaped_lines;
 }
 
 InkOverhang LineInkOverhang(HDC dc, const ShapedLine& line) {

@@ -6,11 +6,15 @@
 // on every system (Wine's GDI and GDI+ skip the faces' mark attachment),
 // and letters are spaced as GDI spaces its own text.
 //
-// A line is cut into runs of one embedding level (bidi_text.h) and one
-// script, each run shaped whole with the text around it as context, and
-// the runs put into visual order. The face's tables come from GDI
+// A line comes as runs of one embedding level in visual order, from the
+// levels of its whole paragraph (unicode_bidi.h); each is cut further into
+// runs of one script, each shaped whole with the line around it as
+// context, right-to-left ones (whose brackets HarfBuzz mirrors) from their
+// end. The face's tables come from GDI
 // (GetFontData) through a DC of the module's own, one HarfBuzz face per
-// face, weight and slant kept for the process. UI thread only.
+// face, weight and slant kept for the process. A line once shaped is kept
+// for its font, runs and spacing (shape_cache.h): measuring, wrapping and
+// drawing it again take the same glyphs. UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -21,28 +25,31 @@
 #include <string>
 #include <vector>
 
+#include "ui/render/shaped_line.h"
+#include "ui/render/unicode_bidi.h"
+
 namespace ui {
 
-// A glyph of a shaped line: its index in the face and where its origin sits,
-// in pixels from the line's left edge and baseline (y grows downwards).
-struct ShapedGlyph {
-  uint16_t id = 0;
-  int32_t x = 0;
-  int32_t y = 0;
-};
-
-// A line in visual order and its advance width in pixels.
-struct ShapedLine {
-  std::vector<ShapedGlyph> glyphs;
-  int32_t width = 0;
-};
-
-// Shapes one line (no line feed) in the font selected into `dc`, in a
-// paragraph that reads right to left when `rtl`. `spacing` pixels go between
-// clusters, except between two letters of a joining script (Arabic), whose
+// Shapes one line (no line feed) in the font selected into `dc`, drawn as
+// `runs` (offsets into `line`, in visual order, covering it; a line without
+// runs reads as a paragraph of its own in its first letter's direction).
+// `spacing` pixels go between clusters, except between two letters of a joining script (Arabic), whose
 // connection spacing would tear: there the word stays whole. An empty line
 // (or a face GDI gives no tables for) shapes to nothing.
+ShapedLine ShapeLine(HDC dc,
+                     const std::wstring& line,
+                     const std::vector<BidiRun>& runs,
+                     int32_t spacing);
+
+// Shapes `line` read as a paragraph of its own that reads right to left
+// when `rtl`: for measuring, where the order of the runs changes no width.
 ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing);
+
+// How many lines HarfBuzz has shaped in this process. A line shaped before
+// in the same font, with the same runs and spacing, is taken from the
+// shaper's cache (shape_cache.h) and not counted: a repaint of an unchanged
+// window adds nothing.
+uint64_t ShapedLineCount();
 
 // How many whole pixels the ink of a line reaches above the ascent and
 // below the descent of the face it is drawn in: the dots of a final yeh hang

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "ui/core/skin_limits.h"
-#include "ui/render/bidi_text.h"
 #include "ui/render/gdi_text.h"
 #include "ui/render/gdiplus_holder.h"
 #include "ui/render/glyph_outline.h"
@@ -93,12 +92,11 @@ void TextEffect_GdiPlus::DrawText(const Rect& rect,
   int32_t line_height = 0;
   const std::vector<PlacedLine> lines =
       LayoutShapedText(text, smooth, rect, dt_flags, line_limit, spacing_, &line_height);
-  const bool rtl = FirstStrongIsRightToLeft(text);
   HGDIOBJ previous = ::SelectObject(dc.get(), smooth);
   TEXTMETRICW metrics = {};
   ::GetTextMetricsW(dc.get(), &metrics);
   for (const PlacedLine& line : lines) {
-    const ShapedLine shaped = ShapeLine(dc.get(), line.text, rtl, spacing_);
+    const ShapedLine shaped = ShapeLine(dc.get(), line.text, line.runs, spacing_);
     NoteDrawnGlyphs(dc.get(), line.text, shaped);
     const float baseline = static_cast<float>(line.y + metrics.tmAscent);
     for (const ShapedGlyph& glyph : shaped.glyphs) {
