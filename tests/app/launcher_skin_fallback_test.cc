@@ -559,9 +559,10 @@ TEST_F(LauncherSkinFallbackTest, TextsAnOutsideLanguageFileLacksAreTheCarriedOne
 // gear stays where a player clicks it, and English can be chosen again.
 TEST_F(LauncherSkinFallbackTest, ALongTitleLeavesTheGearToThePlayer) {
   std::vector<ZipMember> members = OutsideSkin();
-  std::string title;
+  const std::string words = "Die langen Chroniken von Tarnvale";
+  std::string title = words;
   while (title.size() + 40 < ui::kMaxLanguageTextSize - std::strlen(kOutsideMark))
-    title += "Die langen Chroniken von Tarnvale \xE2\x80\x93 ";
+    title += " \xE2\x80\x93 " + words;
   {
     std::string& german = Find(&members, "resources/lang/de.ini")->data;
     const size_t line = german.find("STRING_GAME_TITLE=");
@@ -584,13 +585,23 @@ TEST_F(LauncherSkinFallbackTest, ALongTitleLeavesTheGearToThePlayer) {
     ASSERT_TRUE(real_input::ClickControl(settings, "combo_set_language"));
     HWND drop = nullptr;
     seam::ControlInfo row;
-    ASSERT_TRUE(WaitUntil([&] {
+    auto find_row = [&] {
       std::string tree;
       drop = test::ShownWindowOf(launcher.pid(), L"ComboWnd");
       return drop && seam::Ask(drop, seam::kTree, &tree) &&
              seam::FindVisibleControlWithText(tree, kOutsideMark + name, &row) &&
              row.rect.bottom > row.rect.top;
-    })) << "no row " << name;
+    };
+    ASSERT_TRUE(WaitUntil(find_row)) << "no row " << name;
+    // The list opens at the running language; a row above it is scrolled
+    // to with the wheel, as a player does.
+    RECT shown = {};
+    ::GetClientRect(drop, &shown);
+    if (row.rect.top < shown.top) {
+      ASSERT_TRUE(real_input::WheelAt(real_input::WindowCentreOnScreen(drop), 5 * WHEEL_DELTA));
+      ASSERT_TRUE(WaitUntil([&] { return find_row() && row.rect.top >= shown.top; }))
+          << "row " << name << " at " << row.rect.top;
+    }
     ASSERT_TRUE(real_input::ClickRect(drop, row.rect));
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(drop) || !::IsWindowVisible(drop); }));
     ASSERT_TRUE(real_input::ClickControl(settings, "btn_confirm"));
