@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/common_config.h"
+#include "app/startup_trace.h"
 #include "ui/box/box.h"
 #include "ui/core/image_header.h"
 #include "ui/core/language_table.h"
@@ -74,6 +75,8 @@ class CheckSpending {
     return bytes <= bounds_.max_inflated_bytes && inflated_ <= bounds_.max_inflated_bytes - bytes;
   }
   void Inflated(uint64_t bytes) { inflated_ += bytes; }
+  uint64_t inflated() const { return inflated_; }
+  uint64_t Elapsed() const { return Now() - started_; }
   std::string TooMuch(const std::wstring& name) const {
     return Narrow(name) + " takes the members past " +
            std::to_string(bounds_.max_inflated_bytes) + " inflated bytes";
@@ -260,11 +263,12 @@ std::vector<std::wstring> ThemeLayoutsOf(ui::ZipArchive* reference) {
   return layouts;
 }
 
-bool CheckSkinArchive(const std::vector<std::wstring>& layouts,
-                      const std::wstring& language,
-                      std::string* why,
-                      const SkinCheckBounds& bounds) {
-  CheckSpending spending(bounds);
+namespace {
+
+bool CheckWithin(const std::vector<std::wstring>& layouts,
+                 const std::wstring& language,
+                 CheckSpending& spending,
+                 std::string* why) {
   if (!CheckMembers(ui::UiGlobals::GetResourceArchive(), &spending, why) ||
       !CheckLanguage(language, why) || !CheckCommonConfig(why)) {
     return false;
@@ -274,4 +278,17 @@ bool CheckSkinArchive(const std::vector<std::wstring>& layouts,
       return false;
   }
   return !spending.OutOfTime(why);
+}
+
+}  // namespace
+
+bool CheckSkinArchive(const std::vector<std::wstring>& layouts,
+                      const std::wstring& language,
+                      std::string* why,
+                      const SkinCheckBounds& bounds) {
+  CheckSpending spending(bounds);
+  const bool buildable = CheckWithin(layouts, language, spending, why);
+  StartupTrace::Note("skin: the check inflated " + std::to_string(spending.inflated()) +
+                       " bytes in " + std::to_string(spending.Elapsed()) + " ms");
+  return buildable;
 }
