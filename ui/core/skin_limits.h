@@ -127,9 +127,10 @@ constexpr uint32_t kMaxLanguageFileSize = 1024 * 1024;
 // a whole. The longest text of the shipped files is under 600 bytes; a label
 // of a megabyte costs seconds and hundreds of megabytes to lay out. A text a
 // layout gives a control itself (an attribute whose name ends in "text", as
-// "text" and "tooltiptext", or any value of a Class or an Event, whose
-// attribute lists may carry one) is bounded alike: a layout with a longer
-// one is malformed, a skin failure. The theme's longest value is 86 bytes.
+// "text" and "tooltiptext", any value of a Class and an Event's
+// "applyattribute", attribute lists that may carry one) is bounded alike: a
+// layout with a longer one is malformed, a skin failure. The theme's longest
+// such value is 86 bytes.
 constexpr size_t kMaxLanguageTextSize = 4096;
 
 // What the check of an outside archive may inflate over all the members of

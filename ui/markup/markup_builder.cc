@@ -223,14 +223,30 @@ bool IsTextAttribute(const wchar_t* name) {
   return length >= 4 && ::_wcsicmp(name + length - 4, L"text") == 0;
 }
 
+// What of an element may carry a text besides its text attributes: an
+// attribute list (any value of a Class, an Event's "applyattribute").
+enum class TextCarriers { kTextsOnly, kEveryValue, kAppliedList };
+
+bool CarriesText(const wchar_t* name, TextCarriers carriers) {
+  switch (carriers) {
+    case TextCarriers::kEveryValue:
+      return true;
+    case TextCarriers::kAppliedList:
+      if (std::wcscmp(name, L"applyattribute") == 0)
+        return true;
+      break;
+    case TextCarriers::kTextsOnly:
+      break;
+  }
+  return IsTextAttribute(name);
+}
+
 // Whether `node` gives a text longer than a language text may be: the
-// layout is then malformed. An attribute list (a Class, an Event's
-// applyattribute) may carry a text inside it: with `lists`, every value is
-// bounded so.
-bool HoldsOverlongText(MarkupNode node, bool lists = false) {
+// layout is then malformed.
+bool HoldsOverlongText(MarkupNode node, TextCarriers carriers = TextCarriers::kTextsOnly) {
   const int count = node.GetAttributeCount();
   for (int i = 0; i < count; ++i) {
-    if ((lists || IsTextAttribute(node.GetAttributeName(i))) &&
+    if (CarriesText(node.GetAttributeName(i), carriers) &&
         Utf8LengthUpTo(node.GetAttributeValue(i), kMaxLanguageTextSize) > kMaxLanguageTextSize) {
       return true;
     }
@@ -474,7 +490,7 @@ Control* MarkupBuilder::ParseChildren(MarkupNode node, Control* parent, Window* 
       continue;
     }
     if (tag == L"Event" || tag == L"BubbledEvent") {
-      if (HoldsOverlongText(child, true)) {
+      if (HoldsOverlongText(child, TextCarriers::kAppliedList)) {
         state.over_budget = true;
         return first;
       }
@@ -619,7 +635,7 @@ void MarkupBuilder::ApplyGlobalResources(MarkupNode root) {
       if (!face.empty())
         UiGlobals::AddFont(id, face, static_cast<int>(size), bold, underline, italic, is_default);
     } else if (tag == L"Class") {
-      if (HoldsOverlongText(child, true)) {
+      if (HoldsOverlongText(child, TextCarriers::kEveryValue)) {
         State().over_budget = true;
         continue;
       }
@@ -648,7 +664,7 @@ void MarkupBuilder::ApplyWindowClasses(MarkupNode root, Window* window) {
   for (MarkupNode child = root.GetChild(); child.IsValid(); child = child.GetSibling()) {
     if (std::wcscmp(child.GetName(), L"Class") != 0)
       continue;
-    if (HoldsOverlongText(child, true)) {
+    if (HoldsOverlongText(child, TextCarriers::kEveryValue)) {
       State().over_budget = true;
       continue;
     }
