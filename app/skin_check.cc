@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/common_config.h"
+#include "app/startup_trace.h"
 #include "ui/box/box.h"
 #include "ui/core/image_header.h"
 #include "ui/core/language_table.h"
@@ -54,10 +55,45 @@ bool IsImageName(const std::wstring& name) {
   return false;
 }
 
+// What the check has spent of its bounds so far.
+class CheckSpending {
+ public:
+  explicit CheckSpending(const SkinCheckBounds& bounds)
+      : bounds_(bounds), started_(Now()) {}
+
+  // Milliseconds on the monotonic clock.
+  uint64_t Now() const { return bounds_.clock_ms ? bounds_.clock_ms() : ::GetTickCount64(); }
+  bool OutOfTime(std::string* why) const {
+    const uint64_t now = Now();
+    if (now < started_ || now - started_ <= bounds_.max_ms)
+      return false;
+    *why = "the check took more than " + std::to_string(bounds_.max_ms) + " ms";
+    return true;
+  }
+  // Whether `bytes` more may still be inflated; false past the bound.
+  bool MayInflate(uint64_t bytes) const {
+    return bytes <= bounds_.max_inflated_bytes && inflated_ <= bounds_.max_inflated_bytes - bytes;
+  }
+  void Inflated(uint64_t bytes) { inflated_ += bytes; }
+  uint64_t inflated() const { return inflated_; }
+  uint64_t Elapsed() const { return Now() - started_; }
+  std::string TooMuch(const std::wstring& name) const {
+    return Narrow(name) + " takes the members past " +
+           std::to_string(bounds_.max_inflated_bytes) + " inflated bytes";
+  }
+
+ private:
+  const SkinCheckBounds& bounds_;
+  const uint64_t started_;
+  uint64_t inflated_ = 0;
+};
+
 // Reads every member to its end, so that its CRC is checked, a piece at a
 // time; an image member is kept whole (within its file bound) for its
-// header, which must claim a size the decoder may be asked for.
-bool CheckMembers(ui::ZipArchive* archive, std::string* why) {
+// header, which must claim a size the decoder may be asked for. All the
+// members together inflate within the check's bound, and it keeps to its
+// time.
+bool CheckMembers(ui::ZipArchive* archive, CheckSpending* spending, std::string* why) {
   if (!archive)
     return true;
   std::vector<char> piece(64 * 1024);
@@ -71,6 +107,15 @@ bool CheckMembers(ui::ZipArchive* archive, std::string* why) {
     // the language files are ever read.
     if ((!entry.name.empty() && entry.name.back() == L'/') || !IsSkinMember(entry.name))
       continue;
+    if (spending->OutOfTime(why))
+      return false;
+    // The size a member declares is the most it may inflate to: one that
+    // would pass the total is refused before it is read.
+    if (entry.uncompressed_size < 0 ||
+        !spending->MayInflate(static_cast<uint64_t>(entry.uncompressed_size))) {
+      *why = spending->TooMuch(entry.name);
+      return false;
+    }
     const bool image = IsImageName(entry.name);
     if (image && (entry.uncompressed_size < 0 ||
                   static_cast<uint32_t>(entry.uncompressed_size) > ui::kMaxImageFileSize)) {
@@ -78,19 +123,23 @@ bool CheckMembers(ui::ZipArchive* archive, std::string* why) {
       return false;
     }
     std::string kept;
+    size_t unpacked = 0;
     uint32_t result = ui::kZipMore;
     while (result == ui::kZipMore) {
       result = archive->UnzipEntry(i, piece.data(), static_cast<uint32_t>(piece.size()));
       if (result != ui::kZipOk && result != ui::kZipMore)
         break;
-      if (!image)
-        continue;
       // What this call delivered: the whole piece, or up to the member's end.
       const size_t delivered =
           result == ui::kZipMore
               ? piece.size()
-              : std::min(piece.size(), static_cast<size_t>(entry.uncompressed_size) - kept.size());
-      kept.append(piece.data(), delivered);
+              : std::min(piece.size(), static_cast<size_t>(entry.uncompressed_size) - unpacked);
+      unpacked += delivered;
+      spending->Inflated(delivered);
+      if (result == ui::kZipMore && spending->OutOfTime(why))
+        return false;
+      if (image)
+        kept.append(piece.data(), delivered);
     }
     if (result != ui::kZipOk) {
       *why = Narrow(entry.name) + " is damaged (error " + std::to_string(result) + ")";
@@ -214,16 +263,32 @@ std::vector<std::wstring> ThemeLayoutsOf(ui::ZipArchive* reference) {
   return layouts;
 }
 
-bool CheckSkinArchive(const std::vector<std::wstring>& layouts,
-                      const std::wstring& language,
-                      std::string* why) {
-  if (!CheckMembers(ui::UiGlobals::GetResourceArchive(), why) || !CheckLanguage(language, why) ||
-      !CheckCommonConfig(why)) {
+namespace {
+
+bool CheckWithin(const std::vector<std::wstring>& layouts,
+                 const std::wstring& language,
+                 CheckSpending& spending,
+                 std::string* why) {
+  if (!CheckMembers(ui::UiGlobals::GetResourceArchive(), &spending, why) ||
+      !CheckLanguage(language, why) || !CheckCommonConfig(why)) {
     return false;
   }
   for (const std::wstring& layout : layouts) {
-    if (!CheckLayout(layout, why))
+    if (spending.OutOfTime(why) || !CheckLayout(layout, why))
       return false;
   }
-  return true;
+  return !spending.OutOfTime(why);
+}
+
+}  // namespace
+
+bool CheckSkinArchive(const std::vector<std::wstring>& layouts,
+                      const std::wstring& language,
+                      std::string* why,
+                      const SkinCheckBounds& bounds) {
+  CheckSpending spending(bounds);
+  const bool buildable = CheckWithin(layouts, language, spending, why);
+  StartupTrace::Note("skin: the check inflated " + std::to_string(spending.inflated()) +
+                       " bytes in " + std::to_string(spending.Elapsed()) + " ms");
+  return buildable;
 }

@@ -16,9 +16,13 @@
 // Thread 0, with the UI framework started. Plain functions, no state.
 #pragma once
 
+#include <stdint.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "ui/core/skin_limits.h"
 #include "ui/core/ui_globals.h"
 
 namespace ui {
@@ -41,13 +45,23 @@ class SkinFailureCatcher {
   bool caught_ = false;
 };
 
+// What the whole check may spend: the bytes it inflates from the theme and
+// language members together, and its time on a monotonic clock (milliseconds;
+// GetTickCount64 when none is given). Past either the archive is refused.
+struct SkinCheckBounds {
+  uint64_t max_inflated_bytes = ui::kMaxSkinCheckBytes;
+  uint64_t max_ms = ui::kMaxSkinCheckMs;
+  std::function<uint64_t()> clock_ms;
+};
+
 // The layouts the launcher's skin is made of: every ".xml" member of
 // `reference` (the archive the launcher carries) in the theme folder
 // "resources/themes/default/", named relative to it ("main\skin.xml").
 std::vector<std::wstring> ThemeLayoutsOf(ui::ZipArchive* reference);
 
 // True when every member of the current archive's theme folder and language
-// folder unpacks with its CRC, each
+// folder unpacks with its CRC, all of them together within
+// `bounds.max_inflated_bytes` and the whole check within `bounds.max_ms`, each
 // image member (".png", ".gif", ".bmp", ".jpg", ".jpeg") claims a size within
 // the image bounds, the language file of `language`
 // ("resources\lang\<language>.ini") can be read within its bound, defines
@@ -58,4 +72,5 @@ std::vector<std::wstring> ThemeLayoutsOf(ui::ZipArchive* reference);
 // `why` naming the first file that failed and how.
 bool CheckSkinArchive(const std::vector<std::wstring>& layouts,
                       const std::wstring& language,
-                      std::string* why);
+                      std::string* why,
+                      const SkinCheckBounds& bounds = SkinCheckBounds());

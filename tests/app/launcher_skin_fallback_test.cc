@@ -13,6 +13,8 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -254,6 +256,57 @@ const Damage kDamages[] = {
        const char side[4] = {0, 1, static_cast<char>(0x86), static_cast<char>(0xA0)};
        data.replace(16, 4, side, 4);
        data.replace(20, 4, side, 4);
+     }},
+    {"a font of 40,000 pixels in global.xml",
+     [](std::vector<ZipMember>* m) {
+       std::string& data = Find(m, kGlobal)->data;
+       const size_t font = data.find("id=\"system_16\"");
+       const size_t size = data.find("size=\"16\"", font);
+       data.replace(size, 9, "size=\"40000\"");
+     }},
+    {"five theme members of 16 MiB, 80 MiB together",
+     [](std::vector<ZipMember>* m) {
+       for (int i = 0; i < 5; ++i) {
+         ZipMember padding;
+         padding.name = "resources/themes/default/public/padding" + std::to_string(i) + ".png";
+         padding.data = std::string(16u << 20, '\0');
+         m->push_back(padding);
+       }
+     }},
+    {"an include of count 120 of a 4 MiB layout holding one invisible label",
+     [](std::vector<ZipMember>* m) {
+       ZipMember big;
+       big.name = "resources/themes/default/main/big.xml";
+       big.data = "<Window><Label visible=\"false\" text=\"x\"/>";
+       big.data += std::string(ui::kMaxMarkupFileSize - big.data.size() - 9, ' ') + "</Window>";
+       m->push_back(big);
+       std::string& data = Find(m, kMainSkin)->data;
+       const size_t root_box = data.find('>', data.find("<VBox", data.find("<Window"))) + 1;
+       data.insert(root_box, "<Include source=\"main/big.xml\" count=\"120\"/>");
+     }},
+    {"100 child boxes of one 4 MiB layout, under 100 spellings",
+     [](std::vector<ZipMember>* m) {
+       ZipMember big;
+       big.name = "resources/themes/default/main/big.xml";
+       big.data = "<Window><VBox><Label visible=\"false\" text=\"x\"/></VBox>";
+       big.data += std::string(ui::kMaxMarkupFileSize - big.data.size() - 9, ' ') + "</Window>";
+       m->push_back(big);
+       std::string boxes;
+       for (int i = 0; i < 100; ++i) {
+         std::string path = "main/";
+         for (int dots = 0; dots < i; ++dots)
+           path += "./";
+         boxes += "<ChildBox xmlfile=\"" + path + "big.xml\" height=\"1\"/>";
+       }
+       std::string& data = Find(m, kMainSkin)->data;
+       const size_t root_box = data.find('>', data.find("<VBox", data.find("<Window"))) + 1;
+       data.insert(root_box, boxes);
+     }},
+    {"a text attribute of 1 MiB in main/skin.xml",
+     [](std::vector<ZipMember>* m) {
+       std::string& data = Find(m, kMainSkin)->data;
+       const size_t root_box = data.find('>', data.find("<VBox", data.find("<Window"))) + 1;
+       data.insert(root_box, "<Label visible=\"false\" text=\"" + std::string(1 << 20, 'x') + "\"/>");
      }},
     {"100,000 one-byte members before the genuine ones",
      [](std::vector<ZipMember>* m) {
@@ -499,6 +552,106 @@ TEST_F(LauncherSkinFallbackTest, TextsAnOutsideLanguageFileLacksAreTheCarriedOne
                 << " (carried: " << Figures(carried) << ")\n";
     }
   }
+}
+
+// A German title far longer than the title bar, within the bound of a
+// language text: the title ends where the buttons beside it begin, so the
+// gear stays where a player clicks it, and English can be chosen again.
+TEST_F(LauncherSkinFallbackTest, ALongTitleLeavesTheGearToThePlayer) {
+  std::vector<ZipMember> members = OutsideSkin();
+  const std::string words = "Die langen Chroniken von Tarnvale";
+  std::string title = words;
+  while (title.size() + 40 < ui::kMaxLanguageTextSize - std::strlen(kOutsideMark))
+    title += " \xE2\x80\x93 " + words;
+  {
+    std::string& german = Find(&members, "resources/lang/de.ini")->data;
+    const size_t line = german.find("STRING_GAME_TITLE=");
+    ASSERT_NE(std::string::npos, line);
+    german.replace(line, german.find('\n', line) - line,
+                   std::string("STRING_GAME_TITLE=") + kOutsideMark + title);
+  }
+  dir_.WriteFile(L"resources.zip", test::BuildZip(members));
+  LauncherProcess launcher;
+  HWND main = test::StartLauncherAtRest(&launcher, dir_.path(), dir_.Join(L"trace.txt"));
+  ASSERT_NE(nullptr, main) << dir_.ReadFile(L"trace.txt");
+
+  // Picks the language named `name` in the settings the gear opens, as a
+  // player does: the gear, the combo, its row, then the confirm button.
+  auto choose_language = [&](const std::string& name) {
+    ASSERT_TRUE(real_input::ClickControl(main, "btn_settings")) << "no gear to click";
+    HWND settings = test::WaitForSettings();
+    ASSERT_NE(nullptr, settings) << "the gear's click opened no settings window";
+    ASSERT_TRUE(test::WaitLaidOut(settings, "combo_set_language"));
+    ASSERT_TRUE(real_input::ClickControl(settings, "combo_set_language"));
+    HWND drop = nullptr;
+    seam::ControlInfo row;
+    auto find_row = [&] {
+      std::string tree;
+      drop = test::ShownWindowOf(launcher.pid(), L"ComboWnd");
+      return drop && seam::Ask(drop, seam::kTree, &tree) &&
+             seam::FindVisibleControlWithText(tree, kOutsideMark + name, &row) &&
+             row.rect.bottom > row.rect.top;
+    };
+    ASSERT_TRUE(WaitUntil(find_row)) << "no row " << name;
+    // The list opens at the running language; a row above it is scrolled
+    // to with the wheel, as a player does.
+    RECT shown = {};
+    ::GetClientRect(drop, &shown);
+    if (row.rect.top < shown.top) {
+      ASSERT_TRUE(real_input::WheelAt(real_input::WindowCentreOnScreen(drop), 5 * WHEEL_DELTA));
+      ASSERT_TRUE(WaitUntil([&] { return find_row() && row.rect.top >= shown.top; }))
+          << "row " << name << " at " << row.rect.top;
+    }
+    ASSERT_TRUE(real_input::ClickRect(drop, row.rect));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(drop) || !::IsWindowVisible(drop); }));
+    ASSERT_TRUE(real_input::ClickControl(settings, "btn_confirm"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !::IsWindow(settings) || !::IsWindowVisible(settings); }));
+  };
+  auto shown_title = [&] {
+    std::string tree, text;
+    if (!seam::Ask(main, seam::kTree, &tree) || !seam::ReadField(tree, "wnd_title", "text", &text))
+      return std::string();
+    return text;
+  };
+
+  ASSERT_NO_FATAL_FAILURE(choose_language("Deutsch"));
+  ASSERT_TRUE(WaitUntil([&] { return shown_title() == kOutsideMark + title; })) << shown_title();
+  ASSERT_TRUE(seam::Sync(main));
+  {
+    // The title bar's buttons and the game button inside the window, the
+    // title ending before the first of them.
+    std::string tree;
+    ASSERT_TRUE(seam::Ask(main, seam::kTree, &tree));
+    RECT client = {};
+    ::GetClientRect(main, &client);
+    seam::ControlInfo title_label;
+    ASSERT_TRUE(seam::FindVisibleControl(tree, "wnd_title", &title_label));
+    for (const char* name : {"btn_settings", "minbtn", "btn_close", "btn_game"}) {
+      SCOPED_TRACE(name);
+      seam::ControlInfo control;
+      ASSERT_TRUE(seam::FindVisibleControl(tree, name, &control));
+      EXPECT_GE(control.rect.left, client.left);
+      EXPECT_LE(control.rect.right, client.right);
+      EXPECT_GT(control.rect.right, control.rect.left);
+    }
+    seam::ControlInfo gear;
+    ASSERT_TRUE(seam::FindVisibleControl(tree, "btn_settings", &gear));
+    EXPECT_LE(title_label.rect.right, gear.rect.left);
+  }
+
+  ASSERT_NO_FATAL_FAILURE(choose_language("English"));
+  const std::string english = kOutsideMark + std::string("Tarnvale");
+  EXPECT_TRUE(WaitUntil([&] { return shown_title() == english; })) << shown_title();
+  ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+  // The choice is the one saved: English is language 0.
+  const std::string saved = dir_.ReadFile(L"save\\EnvConfig.json");
+  const size_t key = saved.find("\"languageType\"");
+  ASSERT_NE(std::string::npos, key) << saved;
+  const size_t value = saved.find_first_of("0123456789", key);
+  ASSERT_NE(std::string::npos, value) << saved;
+  EXPECT_EQ(0, std::atoi(saved.c_str() + value)) << saved;
 }
 
 const char kSettingsPage[] = "resources/themes/default/setting/tab_page0.xml";

@@ -15,6 +15,7 @@
 #include "app/data/settings_files.h"
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
+#include "app/skin_check.h"
 #include "base/thread_registry.h"
 #include "gtest/gtest.h"
 #include "tests/app/carried_skin.h"
@@ -260,6 +261,51 @@ TEST_F(SkinArchiveChoice, TextsAnOutsideLanguageFileLacksAreTheCarriedOnes) {
     ui::UiGlobals::SetLanguage(L"de");
     ui::UiGlobals::ReloadSkin(std::wstring(), nullptr);
     EXPECT_EQ(c.confirm_de, Text(L"STRING_CONFIRM"));
+    ui::UiGlobals::CloseResourceZip();
+  }
+}
+
+// The check of an outside archive inflates a bounded total over all the
+// theme and language members together, each of them within its own bound,
+// and keeps to its time on a monotonic clock, which it reads as it goes.
+TEST_F(SkinArchiveChoice, TheChecksInflatedBytesAndTimeAreBounded) {
+  const std::string sixteen_mib(16u << 20, '\0');
+  struct Case {
+    const char* label;
+    int members;
+    // Milliseconds the clock moves at each reading.
+    uint64_t tick_ms;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"three members of 16 MiB", 3, 0, true},
+      {"five members of 16 MiB", 5, 0, false},
+      {"a clock that moves 1 s a reading", 3, 1000, false},
+      {"a clock that moves 1 ms a reading", 3, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::TempDir dir;
+    std::vector<test::ZipMember> members(1);
+    members[0].name = "resources/lang/en.ini";
+    members[0].data = "STRING_CONFIRM=Mine\n";
+    for (int i = 0; i < c.members; ++i) {
+      test::ZipMember padding;
+      padding.name = "resources/themes/default/main/padding" + std::to_string(i) + ".bin";
+      padding.data = sixteen_mib;
+      members.push_back(padding);
+    }
+    dir.WriteFile(L"resources.zip", test::BuildZip(members));
+    dir.WriteFile(L"update\\keep.txt", "");
+    test::ScopedCurrentDirectory cwd(dir.path());
+    ASSERT_EQ(SkinArchiveSource::kExternalCopy,
+              OpenPreferredSkinArchive(::GetModuleHandleW(nullptr)));
+    ui::UiGlobals::Startup(L"resources\\", nullptr, L"themes\\default", L"en");
+    uint64_t now = 5000;
+    SkinCheckBounds bounds;
+    bounds.clock_ms = [&now, &c] { return now += c.tick_ms; };
+    std::string why;
+    EXPECT_EQ(c.accepted, CheckSkinArchive({}, L"en", &why, bounds)) << why;
     ui::UiGlobals::CloseResourceZip();
   }
 }

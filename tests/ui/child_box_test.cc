@@ -15,6 +15,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/box/child_box.h"
+#include "ui/markup/layout_cache.h"
 #include "ui/markup/markup_builder.h"
 #include "ui/core/skin_limits.h"
 #include "ui/core/ui_globals.h"
@@ -135,6 +136,66 @@ TEST_F(ChildBoxTest, OneFileIsParsedOnceForSeveralBoxes) {
   ASSERT_NE(nullptr, child);
   ASSERT_EQ(1, child->GetCount());
   EXPECT_EQ(L"piece", child->GetItemAt(0)->GetName());
+}
+
+// A layout of `size` bytes whose box holds one control.
+std::string LayoutOfSize(size_t size) {
+  const std::string head = "<Window><VBox><Control/></VBox>";
+  const std::string tail = "</Window>";
+  return head + std::string(size - head.size() - tail.size(), ' ') + tail;
+}
+
+// The parsed layouts are kept once per file, however its path is spelt, and
+// within their bytes together; the child boxes of one window spend the
+// window's bytes each time they build a file, cached or not.
+TEST_F(ChildBoxTest, LayoutsAreKeptOncePerFileAndEveryLoadSpendsTheWindowsBytes) {
+  ui::ClearLayoutCache();
+  const std::string piece = "<Window><VBox name=\"piece\"><Control/></VBox></Window>";
+  dir_.WriteFile(L"sub\\piece.xml", piece);
+  std::wstring spellings;
+  for (int i = 0; i < 100; ++i) {
+    std::wstring path = i % 2 ? L"sub/" : L"sub\\";
+    for (int dots = 0; dots < i % 7; ++dots)
+      path += L"./";
+    if (i % 5 == 0)
+      path += L"other/../";
+    path += i % 3 == 0 ? L"PIECE.xml" : L"piece.xml";
+    spellings += L"<ChildBox xmlfile=\"" + path + L"\"/>";
+  }
+  ui::Control* root = Build(L"<Window><VBox>" + spellings + L"</VBox></Window>");
+  ASSERT_NE(nullptr, root);
+  EXPECT_EQ(100, FilledChildBoxes(root));
+  EXPECT_EQ(1u, ui::UiGlobals::LayoutCacheSize());
+  EXPECT_EQ(piece.size(), ui::LayoutCacheBytes());
+  EXPECT_TRUE(errors_.empty());
+
+  // A hundred child boxes of one 4 MiB layout in one window: the bytes the
+  // window may build from hold a few of them, and the failure is said once.
+  const size_t big = ui::kMaxMarkupFileSize;
+  dir_.WriteFile(L"big.xml", LayoutOfSize(big));
+  std::wstring boxes;
+  for (int i = 0; i < 100; ++i)
+    boxes += L"<ChildBox xmlfile=\"big.xml\"/>";
+  test::CountingWindow window;
+  ASSERT_NE(nullptr, window.CreateAndBind(ui::Rect(0, 0, 200, 100)));
+  ui::MarkupBuilder builder;
+  ui::Control* many = builder.Create(L"<Window><VBox>" + boxes + L"</VBox></Window>", nullptr,
+                                     nullptr);
+  ASSERT_NE(nullptr, many);
+  window.AttachRoot(many);
+  EXPECT_GE(FilledChildBoxes(many), 1);
+  EXPECT_LE(FilledChildBoxes(many), static_cast<int>(ui::kMaxMarkupBytesPerBuild / big));
+  EXPECT_EQ(1u, errors_.size());
+
+  // Distinct large layouts: the cache keeps what its bytes hold, and a
+  // layout it cannot keep is still built.
+  for (int i = 0; i < 12; ++i) {
+    const std::wstring name = L"big" + std::to_wstring(i) + L".xml";
+    dir_.WriteFile(name, LayoutOfSize(big));
+    std::unique_ptr<ui::Box> box(ui::UiGlobals::CreateBoxWithCache(name, nullptr));
+    EXPECT_NE(nullptr, box);
+    EXPECT_LE(ui::LayoutCacheBytes(), ui::kMaxLayoutCacheBytes);
+  }
 }
 
 TEST_F(ChildBoxTest, InAWindowTheContentIsBuiltOnceAndItsNamesAreFound) {

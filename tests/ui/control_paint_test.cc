@@ -12,6 +12,7 @@
 #include "gtest/gtest.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/argb_probe.h"
+#include "tests/ui/hostile_images.h"
 #include "tests/ui/manual_timers.h"
 #include "tests/ui/scoped_dpi_scale.h"
 #include "tests/ui/window_fixture.h"
@@ -273,6 +274,31 @@ TEST_F(ControlPaintTest, GifWithPlayCountOneStopsOnItsLastFrame) {
   control.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
   EXPECT_FALSE(control.GetBackgroundImage().playing);
   EXPECT_TRUE(Near(0xFF00FF00, Pixel(8, 8))) << "the last (green) frame shows";
+}
+
+// A GIF whose frames all show one picture (2,000 of them, of no delay, as a
+// skin may carry for a background) keeps no timer once it shows; one whose
+// frames differ still plays.
+TEST_F(ControlPaintTest, AGifWhoseFramesShowNothingNewKeepsNoTimer) {
+  test::TempDir dir;
+  dir.WriteFile(L"still.gif", test::GifFile(2000, 1, 1, 0));
+  ui::Control still;
+  still.SetAttribute(L"bkimage", L"file='" + dir.Join(L"still.gif") + L"'");
+  still.SetPos(ui::Rect(0, 0, 16, 16));
+  still.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
+  ASSERT_TRUE(still.GetBackgroundImage().image);
+  ASSERT_EQ(2000u, still.GetBackgroundImage().image->frame_count());
+  test::PumpFor(400);
+  EXPECT_EQ(0u, ui::TimerManager::GetInstance().timer_id()) << "a still picture keeps a timer";
+  EXPECT_EQ(0, still.GetBackgroundImage().current_frame);
+
+  ui::Control moving;
+  moving.SetAttribute(L"bkimage", std::wstring(L"file='") + TVL_FIXTURE_IMAGE_DIR +
+                                      L"\\two_frames.gif'");
+  moving.SetPos(ui::Rect(0, 0, 16, 16));
+  moving.PaintBlended(context_.get(), ui::Rect(0, 0, 60, 60));
+  ASSERT_TRUE(moving.GetBackgroundImage().image);
+  EXPECT_TRUE(test::PumpUntil([&] { return moving.GetBackgroundImage().current_frame == 1; }, 5000));
 }
 
 // Animations on the real 16 ms timer.

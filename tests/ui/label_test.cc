@@ -14,6 +14,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/ui/label_window.h"
+#include "ui/control/button.h"
 #include "ui/control/label_format.h"
 #include "ui/control/progress.h"
 #include "ui/markup/markup_builder.h"
@@ -370,6 +371,70 @@ TEST_F(LabelTest, MeasuresItsTextAndOnlyPadsAText) {
   EXPECT_LE(paragraph->GetPos().Width(), 300);
   EXPECT_GE(paragraph->GetPos().Height(), 2 * line.Height()) << "wrapped onto two lines at least";
   EXPECT_TRUE(paragraph->NeedsMeasure()) << "its height depends on the width it gets";
+}
+
+// A label sizing itself to its text in a row of buttons: a text longer than
+// the row gives way to the buttons, which keep their size inside the row,
+// and ends where its room ends, drawing nothing over them. A text that fits
+// keeps its width.
+TEST_F(LabelTest, AnAutoWidthLabelInARowGivesWayToTheButtonsBesideIt) {
+  struct Case {
+    const char* what;
+    std::wstring title;
+    bool fits;
+  } const cases[] = {
+      {"a short title", L"WW", true},
+      {"a title longer than the row", std::wstring(200, L'W'), false},
+  };
+  bool shown = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root_->RemoveAll();
+    auto* row = new ui::HBox();
+    row->SetFixedHeight(30, false);
+    row->SetAttribute(L"childmargin", L"4");
+    auto* title = new ui::Label();
+    title->SetText(c.title);
+    title->SetAttribute(L"height", L"stretch");
+    auto* version = new ui::Label();
+    version->SetText(L"1.0");
+    version->SetAttribute(L"height", L"stretch");
+    auto* gap = new ui::Control();
+    std::vector<ui::Button*> buttons;
+    row->Add(title);
+    row->Add(version);
+    row->Add(gap);
+    for (int i = 0; i < 3; ++i) {
+      auto* button = new ui::Button();
+      button->SetFixedWidth(40, false, false);
+      button->SetFixedHeight(20, false);
+      row->Add(button);
+      buttons.push_back(button);
+    }
+    root_->Add(row);
+    if (!shown)
+      Show();
+    shown = true;
+    Repaint();
+
+    const ui::Rect room = row->GetPos();
+    const int natural = window_.GetRenderContext()->MeasureText(c.title, L"", 0x8120, 0).Width();
+    int left = room.left;
+    for (ui::Button* button : buttons) {
+      EXPECT_EQ(40, button->GetPos().Width());
+      EXPECT_GE(button->GetPos().left, left);
+      EXPECT_LE(button->GetPos().right, room.right);
+      left = button->GetPos().right;
+      EXPECT_EQ(0, CountColor(button->GetPos(), kRed)) << "the title drawn over a button";
+    }
+    EXPECT_GE(title->GetPos().left, room.left);
+    EXPECT_LE(title->GetPos().right, buttons[0]->GetPos().left);
+    if (c.fits)
+      EXPECT_EQ(natural, title->GetPos().Width());
+    else
+      EXPECT_LT(title->GetPos().Width(), natural);
+    EXPECT_GT(CountColor(title->GetPos(), kRed), 0);
+  }
 }
 
 TEST_F(LabelTest, PaintsInTheColourOfItsState) {

@@ -4,6 +4,7 @@
 // that have no parent to go to.
 #include "ui/markup/markup_builder.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,104 @@ TEST_F(MarkupBuilderTest, GlobalXmlFillsTheRegistriesAndYieldsNoControl) {
   ui::UiGlobals::RemoveAllNamedResources();
   ui::UiGlobals::ReloadSkin(L"", nullptr);
   EXPECT_TRUE(ui::UiGlobals::GetClassAttributes(L"caption", &attributes));
+}
+
+// A named font's size is bounded: past it global.xml is malformed (a skin
+// failure) and no font of that size is made, at either end.
+TEST_F(MarkupBuilderTest, AFontSizePastTheBoundMakesGlobalXmlMalformed) {
+  struct Case {
+    const char* size;
+    bool made;
+  } const cases[] = {
+      {"1", true}, {"200", true}, {"0", false}, {"-12", false}, {"201", false},
+      {"20000", false}, {"40000", false}, {"99999999999999", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    ui::UiGlobals::RemoveAllNamedResources();
+    skin_failures.clear();
+    Write(L"global.xml", std::string("<Global><Font id=\"sized\" name=\"Tahoma\" size=\"") +
+                             c.size + "\"/></Global>");
+    ui::Window scratch;
+    ui::MarkupBuilder builder;
+    delete builder.Create(L"global.xml", nullptr, &scratch);
+    EXPECT_EQ(c.made, ui::UiGlobals::GetFont(L"sized") != nullptr);
+    EXPECT_EQ(c.made, skin_failures.empty());
+    EXPECT_EQ(c.made, ui::UiGlobals::AddFont(L"direct", L"Tahoma",
+                                             static_cast<int>(std::strtol(c.size, nullptr, 10)),
+                                             false, false, false, false) != nullptr);
+  }
+}
+
+// A text a layout gives a control is bounded as a language text is: 4,096
+// UTF-8 bytes. A longer one, given directly, through a class or by an
+// event's attribute list, makes the layout malformed.
+TEST_F(MarkupBuilderTest, ALayoutTextPastTheLanguageBoundIsASkinFailure) {
+  const std::string at_bound(ui::kMaxLanguageTextSize, 'x');
+  const std::string past_bound(ui::kMaxLanguageTextSize + 1, 'x');
+  std::string euros;  // three bytes a character: 4,098 bytes in 1,366 characters
+  for (int i = 0; i < 1366; ++i)
+    euros += "\xE2\x82\xAC";
+  struct Case {
+    const char* what;
+    std::string element;
+    bool built;
+  } const cases[] = {
+      {"text at the bound", "<VBox><Label text=\"" + at_bound + "\"/></VBox>", true},
+      {"text a byte past", "<VBox><Label text=\"" + past_bound + "\"/></VBox>", false},
+      {"text of 1 MiB", "<VBox><Label text=\"" + std::string(1 << 20, 'x') + "\"/></VBox>", false},
+      {"1,366 euro signs", "<VBox><Label text=\"" + euros + "\"/></VBox>", false},
+      {"a tooltip past", "<VBox><Control tooltiptext=\"" + past_bound + "\"/></VBox>", false},
+      {"a class carrying it",
+       "<Class name=\"long\" value=\"text=&quot;" + past_bound +
+           "&quot;\"/><VBox><Label class=\"long\"/></VBox>",
+       false},
+      {"an event carrying it",
+       "<VBox><Label name=\"l\"><Event type=\"click\" receiver=\"l\" applyattribute=\"text=&quot;" +
+           past_bound + "&quot;\"/></Label></VBox>",
+       false},
+      {"another attribute as long", "<VBox><Control name=\"" + past_bound + "\"/></VBox>", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    skin_failures.clear();
+    Write(L"texts.xml", "<Window>" + c.element + "</Window>");
+    CountingWindow window;
+    ASSERT_NE(nullptr, window.CreateAndBind(ui::Rect(0, 0, 200, 100)));
+    ui::MarkupBuilder builder;
+    std::unique_ptr<ui::Control> built(builder.Create(L"texts.xml", nullptr, &window));
+    EXPECT_EQ(c.built, built != nullptr);
+    EXPECT_EQ(c.built, skin_failures.empty());
+  }
+}
+
+// The bytes of markup a build is made from count every time a file is
+// built: one file of a megabyte included more times than the budget holds is
+// a skin failure, however few elements it has; a window's child boxes spend
+// from the same bytes.
+TEST_F(MarkupBuilderTest, TheBytesABuildIsMadeFromAreBounded) {
+  const size_t megabyte = 1u << 20;
+  const std::string head = "<Window><Label visible=\"false\" text=\"x\"/>";
+  Write(L"big.xml", head + std::string(megabyte - head.size() - 9, ' ') + "</Window>");
+  const int fits = static_cast<int>(ui::kMaxMarkupBytesPerBuild / megabyte) - 1;
+  struct Case {
+    const char* what;
+    int count;
+    bool built;
+  } const cases[] = {
+      {"within the bytes", fits, true},
+      {"past the bytes", fits + 2, false},
+      {"120 times", 120, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    skin_failures.clear();
+    Write(L"fan.xml", "<Window><VBox><Include source=\"big.xml\" count=\"" +
+                          std::to_string(c.count) + "\"/></VBox></Window>");
+    std::unique_ptr<ui::Control> built = Build(L"fan.xml");
+    EXPECT_EQ(c.built, built != nullptr);
+    EXPECT_EQ(c.built, skin_failures.empty());
+  }
 }
 
 TEST_F(MarkupBuilderTest, WindowSizeTakesTheShadowPaddingWhenAttached) {

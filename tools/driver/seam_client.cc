@@ -265,6 +265,23 @@ bool FindVisibleControl(const std::string& tree_json, const std::string& name, C
   return false;
 }
 
+bool FindVisibleControlWithText(const std::string& tree_json,
+                                const std::string& text,
+                                ControlInfo* info) {
+  const std::string head = "{\"name\":";
+  for (size_t at = tree_json.find(head); at != std::string::npos;
+       at = tree_json.find(head, at + 1)) {
+    std::string value;
+    ControlInfo found;
+    if (ReadObjectField(tree_json, at, "text", &value) && value == text &&
+        ReadControlAt(tree_json, at, &found) && found.visible) {
+      *info = found;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool ReadField(const std::string& tree_json,
                const std::string& name,
                const std::string& field,

@@ -39,6 +39,12 @@ bool FindControl(const std::string& tree_json, const std::string& name, ControlI
 // as visible (hidden pages of a tab box may hold controls of the same name).
 bool FindVisibleControl(const std::string& tree_json, const std::string& name, ControlInfo* info);
 
+// The first visible control whose own "text" field is `text` (UTF-8): a row
+// of a list that has no name of its own. Plain text work: safe on any input.
+bool FindVisibleControlWithText(const std::string& tree_json,
+                                const std::string& text,
+                                ControlInfo* info);
+
 // The value of the field `field` among the own fields of a control object
 // (not its children's): a string unescaped to UTF-8, anything else as its
 // JSON text. The object is the first visible control named `name`, else the

@@ -5,7 +5,9 @@
 
 #include "ui/box/box.h"
 #include "ui/box/saturated.h"
+#include "ui/control/button.h"
 #include "ui/control/control.h"
+#include "ui/control/label.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/image_descriptor.h"
 
@@ -197,9 +199,21 @@ static_assert(kHorAlignLeft == kAlignStart && kVerAlignTop == kAlignStart &&
                   kHorAlignRight == kAlignEnd && kVerAlignBottom == kAlignEnd,
               "the stack reads both alignments by one number");
 
+// A text label that sizes its width to its text: in a row it gives way to
+// the controls beside it, so that a long text (a translation, a title from
+// an update) cannot push buttons out of their window. Buttons keep their
+// size: they are what must stay reachable.
+bool GivesWayInRow(Control* child, const StackAxis& axis) {
+  return !axis.vertical && child->GetFixedWidth() == kSizeAuto &&
+         dynamic_cast<Label*>(child) != nullptr && dynamic_cast<Button*>(child) == nullptr;
+}
+
 // Stacks the flowing children along the axis: stretching ones share what the
 // fixed ones leave (the remainder a pixel each to the first), each placed
 // across by its alignment; floating children are placed against `rect`.
+// When a row's children need more than its length, its labels that give
+// way (GivesWayInRow) share only what the others leave, the first taking
+// its text's width first; their texts end in an ellipsis where the room ends.
 Size ArrangeStack(const std::vector<Control*>& children,
                   Rect rect,
                   int32_t child_margin,
@@ -209,6 +223,7 @@ Size ArrangeStack(const std::vector<Control*>& children,
   const int32_t length = axis.Main(room);
   const int32_t breadth = axis.Cross(room);
   int64_t fixed_total = 0;
+  int64_t giving_total = 0;
   int32_t stretch_count = 0;
   int32_t flow_count = 0;
   for (Control* child : children) {
@@ -221,12 +236,20 @@ Size ArrangeStack(const std::vector<Control*>& children,
       ++stretch_count;
       fixed_total += int64_t{axis.MainLead(m)} + axis.MainTrail(m);
     } else {
-      fixed_total +=
-          int64_t{axis.ClampMain(child, axis.Main(size))} + axis.MainLead(m) + axis.MainTrail(m);
+      const int32_t along = axis.ClampMain(child, axis.Main(size));
+      fixed_total += int64_t{along} + axis.MainLead(m) + axis.MainTrail(m);
+      if (GivesWayInRow(child, axis))
+        giving_total += along;
     }
   }
   if (flow_count >= 1)
     fixed_total += int64_t{flow_count - 1} * child_margin;
+  // What the labels that give way may take together.
+  int64_t giving_room = giving_total;
+  if (giving_total > 0 && fixed_total > length) {
+    giving_room = std::max<int64_t>(0, giving_total - (fixed_total - length));
+    fixed_total -= giving_total - giving_room;
+  }
   const int32_t expand =
       stretch_count >= 1
           ? Saturated(std::max<int64_t>(0, (int64_t{length} - fixed_total) / stretch_count))
@@ -256,6 +279,10 @@ Size ArrangeStack(const std::vector<Control*>& children,
       }
     }
     along = axis.ClampMain(child, along);
+    if (along != kSizeStretch && GivesWayInRow(child, axis)) {
+      along = Saturated(std::max<int64_t>(0, std::min<int64_t>(along, giving_room)));
+      giving_room -= along;
+    }
     int32_t across = axis.Cross(size);
     if (across == kSizeStretch)
       across = SaturatedSum({breadth, -int64_t{axis.CrossLead(m)}, -int64_t{axis.CrossTrail(m)}});

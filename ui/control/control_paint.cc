@@ -306,6 +306,35 @@ bool Control::DrawImage(IRenderContext* context,
   return true;
 }
 
+namespace {
+
+// How long frame `index` stays on the screen: its own delay and those of the
+// frames after it that show the same pixels, up to one round of the loop.
+// A GIF's frames that change nothing then cost no timer of their own.
+int64_t GifShownForMs(const ImageInfo& image, size_t index) {
+  const size_t frames = image.frame_count();
+  int64_t shown = GifFrameDelayMs(image.GetFrameDelay(index));
+  for (size_t step = 1; step < frames; ++step) {
+    const size_t next = (index + step) % frames;
+    if (!image.RepeatsPreviousFrame(next))
+      break;
+    shown += GifFrameDelayMs(image.GetFrameDelay(next));
+  }
+  return std::min<int64_t>(shown, INT32_MAX);
+}
+
+// Whether every frame shows what the one before it showed: the animation is
+// a still picture.
+bool GifShowsOnePicture(const ImageInfo& image) {
+  for (size_t k = 0; k < image.frame_count(); ++k) {
+    if (!image.RepeatsPreviousFrame(k))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void Control::GifPlay() {
   Image& image = background_image_;
   const int32_t play_count = image.descriptor.play_count;
@@ -316,7 +345,7 @@ void Control::GifPlay() {
     return;
   }
   const size_t frames = image.image->frame_count();
-  auto arm = [this](int delay_ms) {
+  auto arm = [this](int64_t delay_ms) {
     gif_timer_flag_.Cancel();
     TimerManager::GetInstance().AddTimer(gif_timer_flag_.GetWeakFlag(),
                                          ToWeakCallback([this] { GifPlay(); }),
@@ -326,27 +355,34 @@ void Control::GifPlay() {
     image.current_frame = 0;
     gif_timer_flag_.Cancel();
     image.playing = true;
-    arm(GifFrameDelayMs(image.image->GetFrameDelay(0)));
+    // Frames that all show one picture have nothing to play: the first
+    // stays, with no timer.
+    if (!GifShowsOnePicture(*image.image))
+      arm(GifShownForMs(*image.image, 0));
     InvalidateBackgroundImage();
     return;
   }
-  const uint32_t old_delay = image.image->GetFrameDelay(static_cast<size_t>(image.current_frame));
-  image.current_frame += 1;
-  if (static_cast<size_t>(image.current_frame) >= frames) {
-    image.current_frame = 0;
-    image.played_loops += 1;
+  const int64_t old_delay = GifShownForMs(*image.image, static_cast<size_t>(image.current_frame));
+  // On to the next frame that shows something new; the frames between
+  // were shown in the time the last one was held.
+  for (size_t step = 0; step < frames; ++step) {
+    image.current_frame += 1;
+    if (static_cast<size_t>(image.current_frame) >= frames) {
+      image.current_frame = 0;
+      image.played_loops += 1;
+    }
+    if (!image.image->RepeatsPreviousFrame(static_cast<size_t>(image.current_frame)))
+      break;
   }
   if (play_count > 0 && image.played_loops >= play_count) {
     FinishGifPlay();
     InvalidateBackgroundImage();
     return;
   }
-  const uint32_t new_delay = image.image->GetFrameDelay(static_cast<size_t>(image.current_frame));
-  if (old_delay != 0 && new_delay != 0 && old_delay != new_delay)
-    arm(GifFrameDelayMs(new_delay));
-  // A frame that shows what is already shown costs no paint.
-  if (!image.image->RepeatsPreviousFrame(static_cast<size_t>(image.current_frame)))
-    InvalidateBackgroundImage();
+  const int64_t new_delay = GifShownForMs(*image.image, static_cast<size_t>(image.current_frame));
+  if (old_delay != new_delay)
+    arm(new_delay);
+  InvalidateBackgroundImage();
 }
 
 void Control::StopGifPlay(int frame) {

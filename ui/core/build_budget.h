@@ -1,5 +1,6 @@
 // What the skin builds of one window have spent of the bounds in
-// skin_limits.h. A window's own skin and every child box that loads a file
+// skin_limits.h: elements, controls, includes, bindings and the bytes of
+// markup built from. A window's own skin and every child box that loads a file
 // into it later, at any depth and at any time, spend from the window's one
 // budget, so child boxes that each load further child boxes cannot multiply
 // what one window may hold. A build that belongs to no window (a layout
@@ -15,6 +16,8 @@
 // markup builder and the window base spend from them. Thread 0 only.
 #pragma once
 
+#include <stdint.h>
+
 namespace ui {
 
 class Window;
@@ -24,6 +27,8 @@ struct BuildBudget {
   int controls = 0;
   int includes = 0;
   int bindings = 0;
+  // Bytes of markup built from, each build of a file counting its bytes.
+  uint64_t markup_bytes = 0;
   // A child box load passed the budget: later ones are refused unmade.
   bool child_loads_refused = false;
 
@@ -33,13 +38,15 @@ struct BuildBudget {
     int controls;
     int includes;
     int bindings;
+    uint64_t markup_bytes;
   };
-  Spent spent() const { return Spent{elements, controls, includes, bindings}; }
+  Spent spent() const { return Spent{elements, controls, includes, bindings, markup_bytes}; }
   void GiveBack(const Spent& before) {
     elements = before.elements;
     controls = before.controls;
     includes = before.includes;
     bindings = before.bindings;
+    markup_bytes = before.markup_bytes;
   }
 };
 

@@ -9,6 +9,7 @@
 
 #include "ui/core/dpi_manager.h"
 #include "ui/core/named_resources.h"
+#include "ui/core/skin_limits.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
 #include "ui/render/gdiplus_api.h"
@@ -186,6 +187,9 @@ HFONT UiGlobals::AddFont(const std::wstring& id_in,
                          bool italic,
                          bool is_default) {
   FontRegistry& registry = Registry();
+  // A font past the bound would cost hundreds of megabytes to draw with.
+  if (size < kMinFontSize || size > kMaxFontSize)
+    return nullptr;
   const std::wstring id = id_in.empty() ? std::to_wstring(registry.fonts.size()) : id_in;
   const std::wstring resolved =
       ResolveFontFace(face, bold, italic, AliasFaces(0), AliasFaces(3), Fallback());

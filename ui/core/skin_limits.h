@@ -58,6 +58,13 @@ constexpr uint32_t kMaxImageFrames = 2000;
 // An image file above this size is not read at all.
 constexpr uint32_t kMaxImageFileSize = 64u * 1024 * 1024;
 
+// A named font's size in skin pixels (at 100 %): a font of tens of
+// thousands of pixels costs hundreds of megabytes and seconds a glyph. A
+// Font past it makes global.xml malformed, a skin failure. The theme's
+// largest font is 64 pixels.
+constexpr int kMinFontSize = 1;
+constexpr int kMaxFontSize = 200;
+
 // Colours of a text outline: one outline pass per entry, each drawing the
 // whole text again.
 constexpr int32_t kMaxOutlineEntries = 64;
@@ -76,6 +83,16 @@ constexpr uint64_t kMaxLiveImagePixels = 16ull * 1024 * 1024;
 // walking them costs time even when nothing is made. More is a skin
 // failure. The theme's largest build handles under a hundred.
 constexpr int kMaxElementsPerBuild = 1000000;
+// Bytes of markup one build may build from, every time a file is built
+// counted (an include of count n counts its file n times, a child box
+// loaded later counts its file again): parsing and building cost in
+// proportion to them even where the elements stay few. More is a skin
+// failure. The theme's largest window builds from under 64 KiB.
+constexpr uint64_t kMaxMarkupBytesPerBuild = 16ull * 1024 * 1024;
+// Bytes of markup the parsed-layout cache keeps over all its layouts; a
+// layout that would pass it is built from a parse of its own and not kept.
+// The theme's cached layouts together are under 32 KiB.
+constexpr uint64_t kMaxLayoutCacheBytes = 32ull * 1024 * 1024;
 // Skin event bindings (one per type and receiver of each Event or
 // BubbledEvent element) one build may make; past it the build is a skin
 // failure. The theme binds none.
@@ -108,7 +125,20 @@ constexpr int32_t kMaxArchiveMembers = 16384;
 constexpr uint32_t kMaxLanguageFileSize = 1024 * 1024;
 // One language text, in UTF-8 bytes: a file with a longer one is refused as
 // a whole. The longest text of the shipped files is under 600 bytes; a label
-// of a megabyte costs seconds and hundreds of megabytes to lay out.
+// of a megabyte costs seconds and hundreds of megabytes to lay out. A text a
+// layout gives a control itself (an attribute whose name ends in "text", as
+// "text" and "tooltiptext", any value of a Class and an Event's
+// "applyattribute", attribute lists that may carry one) is bounded alike: a
+// layout with a longer one is malformed, a skin failure. The theme's longest
+// such value is 86 bytes.
 constexpr size_t kMaxLanguageTextSize = 4096;
+
+// What the check of an outside archive may inflate over all the members of
+// its theme and language folders together before it refuses the archive,
+// and the time it may take: one member is bounded by itself, but thousands
+// of them each at their bound would hold the first window back for minutes.
+// The shipped archive inflates to well under a megabyte.
+constexpr uint64_t kMaxSkinCheckBytes = 64ull * 1024 * 1024;
+constexpr uint32_t kMaxSkinCheckMs = 10000;
 
 }  // namespace ui

@@ -237,7 +237,8 @@ class UiGlobals {
   // Registers a font under `id` (an empty id becomes the number of fonts
   // registered so far). The faces "system" and "button" resolve through the
   // configured faces; `size` is in pixels at 96 dpi. An id already
-  // registered keeps its first font; null then, or when no font could be
+  // registered keeps its first font; null then, when `size` lies outside
+  // kMinFontSize..kMaxFontSize (skin_limits.h), or when no font could be
   // made. `is_default` makes `id` the font of an empty id.
   static HFONT AddFont(const std::wstring& id,
                        const std::wstring& face,

@@ -3,6 +3,8 @@
 // does UiGlobals::FillBox and CreateBoxWithCache). Thread 0 only.
 #pragma once
 
+#include <stdint.h>
+
 #include <string>
 
 namespace ui {
@@ -23,5 +25,9 @@ bool LoadChildBoxLater(ChildBox* box);
 
 // Forgets every parsed layout: after the skin changed they are read anew.
 void ClearLayoutCache();
+
+// Bytes of markup the cached layouts hold together (at most
+// kMaxLayoutCacheBytes); a path is cached once in any spelling.
+uint64_t LayoutCacheBytes();
 
 }  // namespace ui

@@ -207,6 +207,53 @@ MarkupBuilder* IncludedLayout(const std::wstring& source) {
   return it->second.get();
 }
 
+// The UTF-8 bytes of `text`, counted until they pass `bound`.
+size_t Utf8LengthUpTo(const wchar_t* text, size_t bound) {
+  size_t bytes = 0;
+  for (const wchar_t* c = text; *c != L'\0' && bytes <= bound; ++c) {
+    const uint32_t unit = static_cast<uint16_t>(*c);
+    // A surrogate half is two of a pair's four bytes.
+    bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : (unit >= 0xD800 && unit < 0xE000) ? 2 : 3;
+  }
+  return bytes;
+}
+
+bool IsTextAttribute(const wchar_t* name) {
+  const size_t length = std::wcslen(name);
+  return length >= 4 && ::_wcsicmp(name + length - 4, L"text") == 0;
+}
+
+// What of an element may carry a text besides its text attributes: an
+// attribute list (any value of a Class, an Event's "applyattribute").
+enum class TextCarriers { kTextsOnly, kEveryValue, kAppliedList };
+
+bool CarriesText(const wchar_t* name, TextCarriers carriers) {
+  switch (carriers) {
+    case TextCarriers::kEveryValue:
+      return true;
+    case TextCarriers::kAppliedList:
+      if (std::wcscmp(name, L"applyattribute") == 0)
+        return true;
+      break;
+    case TextCarriers::kTextsOnly:
+      break;
+  }
+  return IsTextAttribute(name);
+}
+
+// Whether `node` gives a text longer than a language text may be: the
+// layout is then malformed.
+bool HoldsOverlongText(MarkupNode node, TextCarriers carriers = TextCarriers::kTextsOnly) {
+  const int count = node.GetAttributeCount();
+  for (int i = 0; i < count; ++i) {
+    if (CarriesText(node.GetAttributeName(i), carriers) &&
+        Utf8LengthUpTo(node.GetAttributeValue(i), kMaxLanguageTextSize) > kMaxLanguageTextSize) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool IsResourceTag(const wchar_t* tag) {
   return std::wcscmp(tag, L"Image") == 0 || std::wcscmp(tag, L"Font") == 0 ||
          std::wcscmp(tag, L"Class") == 0 || std::wcscmp(tag, L"TextColor") == 0;
@@ -336,6 +383,11 @@ Control* MarkupBuilder::Build(CreateControlCallback callback,
   Control* built = nullptr;
   {
     ScopedBuild guard(source_);
+    // Every build of a file spends its bytes, however often it is built.
+    BuildBudget& budget = *State().budget;
+    budget.markup_bytes += document_.source_size();
+    if (budget.markup_bytes > kMaxMarkupBytesPerBuild)
+      State().over_budget = true;
     built = BuildRoot(root, window, parent, box);
     if (guard.outermost() && State().over_budget) {
       // The skin cannot be built: a control of its own goes back unmade;
@@ -377,6 +429,10 @@ Control* MarkupBuilder::BuildRoot(MarkupNode root, Window* window, Control* pare
   for (MarkupNode child = root.GetChild(); child.IsValid(); child = child.GetSibling()) {
     if (IsResourceTag(child.GetName()))
       continue;
+    if (HoldsOverlongText(child)) {
+      State().over_budget = true;
+      return nullptr;
+    }
     if (box) {
       const int count = child.GetAttributeCount();
       for (int i = 0; i < count; ++i)
@@ -434,10 +490,14 @@ Control* MarkupBuilder::ParseChildren(MarkupNode node, Control* parent, Window* 
       continue;
     }
     if (tag == L"Event" || tag == L"BubbledEvent") {
+      if (HoldsOverlongText(child, TextCarriers::kAppliedList)) {
+        state.over_budget = true;
+        return first;
+      }
       AttachXmlEvent(tag == L"BubbledEvent", child, parent);
       continue;
     }
-    if (budget.controls >= kMaxControlsPerBuild) {
+    if (budget.controls >= kMaxControlsPerBuild || HoldsOverlongText(child)) {
       state.over_budget = true;
       return first;
     }
@@ -546,7 +606,7 @@ void MarkupBuilder::ApplyGlobalResources(MarkupNode root) {
     const int count = child.GetAttributeCount();
     if (tag == L"Font") {
       std::wstring id, face;
-      int size = 12;
+      long size = 12;
       bool bold = false, underline = false, italic = false, is_default = false;
       for (int i = 0; i < count; ++i) {
         const std::wstring name = child.GetAttributeName(i);
@@ -556,7 +616,7 @@ void MarkupBuilder::ApplyGlobalResources(MarkupNode root) {
         else if (name == L"name")
           face = value;
         else if (name == L"size")
-          size = static_cast<int>(std::wcstol(value.c_str(), nullptr, 10));
+          size = std::wcstol(value.c_str(), nullptr, 10);
         else if (name == L"bold")
           bold = value == L"true";
         else if (name == L"underline")
@@ -566,9 +626,19 @@ void MarkupBuilder::ApplyGlobalResources(MarkupNode root) {
         else if (name == L"default")
           is_default = value == L"true";
       }
+      // A size past the bound makes the skin malformed, not a font of some
+      // other size: the skin asked for what cannot be drawn.
+      if (size < kMinFontSize || size > kMaxFontSize) {
+        State().over_budget = true;
+        continue;
+      }
       if (!face.empty())
-        UiGlobals::AddFont(id, face, size, bold, underline, italic, is_default);
+        UiGlobals::AddFont(id, face, static_cast<int>(size), bold, underline, italic, is_default);
     } else if (tag == L"Class") {
+      if (HoldsOverlongText(child, TextCarriers::kEveryValue)) {
+        State().over_budget = true;
+        continue;
+      }
       std::wstring name;
       std::wstring list = ClassAttributeList(child, &name);
       if (!name.empty())
@@ -594,6 +664,10 @@ void MarkupBuilder::ApplyWindowClasses(MarkupNode root, Window* window) {
   for (MarkupNode child = root.GetChild(); child.IsValid(); child = child.GetSibling()) {
     if (std::wcscmp(child.GetName(), L"Class") != 0)
       continue;
+    if (HoldsOverlongText(child, TextCarriers::kEveryValue)) {
+      State().over_budget = true;
+      continue;
+    }
     std::wstring name;
     std::wstring list = ClassAttributeList(child, &name);
     if (!name.empty())

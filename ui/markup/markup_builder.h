@@ -12,7 +12,10 @@
 // includes, make more than kMaxControlsPerBuild controls, handle more than
 // kMaxElementsPerBuild elements, bind more than kMaxEventBindingsPerBuild
 // skin handlers or nest elements deeper than kMaxBuildNesting across its
-// includes is a skin failure: it stops, is reported through
+// includes, build from more than kMaxMarkupBytesPerBuild bytes of markup
+// (each file counted every time it is built), give a control a text longer
+// than kMaxLanguageTextSize, or register a font outside kMinFontSize..
+// kMaxFontSize is a skin failure: it stops, is reported through
 // UiGlobals::ReportError, and a control of its own is not returned. The
 // handlers it binds never run inside themselves and nest at most
 // kMaxSkinEventNesting deep. The counts are one budget per window: a

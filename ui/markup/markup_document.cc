@@ -101,8 +101,10 @@ bool MarkupDocument::LoadFromMemory(const wchar_t* text) {
     text = L"";
   const size_t length = wcslen(text);
   text_.assign(text, text + length + 1);
-  if (Parse())
+  if (Parse()) {
+    source_size_ = length;
     return true;
+  }
   Release();
   return false;
 }
@@ -169,8 +171,10 @@ bool MarkupDocument::LoadFromUtf8(const char* bytes, size_t size) {
     Release();
     return Failed(kMarkupErrorNotUtf8, nullptr);
   }
-  if (Parse())
+  if (Parse()) {
+    source_size_ = size;
     return true;
+  }
   Release();
   return false;
 }
@@ -178,6 +182,7 @@ bool MarkupDocument::LoadFromUtf8(const char* bytes, size_t size) {
 void MarkupDocument::Release() {
   std::vector<wchar_t>().swap(text_);
   std::vector<MarkupElement>().swap(elements_);
+  source_size_ = 0;
 }
 
 MarkupNode MarkupDocument::GetRoot() {

@@ -114,6 +114,9 @@ class MarkupDocument {
   const MarkupElement& element(uint32_t index) const { return elements_[index]; }
   const wchar_t* text() const { return text_.data(); }
   uint32_t text_length() const { return static_cast<uint32_t>(text_.size()); }
+  // The size of what was parsed: its bytes for UTF-8, its characters for
+  // text given in memory; 0 when nothing is loaded.
+  size_t source_size() const { return source_size_; }
 
   // At most 99 characters; empty after a successful parse.
   const std::wstring& error_message() const { return error_message_; }
@@ -141,6 +144,7 @@ class MarkupDocument {
   std::wstring error_message_;
   std::wstring error_location_;
   bool preserve_whitespace_ = true;
+  size_t source_size_ = 0;
 };
 
 }  // namespace ui
