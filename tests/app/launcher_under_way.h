@@ -66,6 +66,17 @@ inline RECT WindowRect(HWND window) {
   return rect;
 }
 
+// True when the top-level `window` is the active window of its thread and
+// the foreground one, and the keyboard focus lies in it.
+inline bool IsActiveWithFocus(HWND window) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof(info);
+  const DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+  return thread && ::GetGUIThreadInfo(thread, &info) && info.hwndActive == window &&
+         ::GetForegroundWindow() == window && info.hwndFocus != nullptr &&
+         (info.hwndFocus == window || ::IsChild(window, info.hwndFocus));
+}
+
 // True once the visible control `name` of `window` is laid out (a rectangle
 // that is not empty).
 inline bool WaitLaidOut(HWND window, const char* name) {
@@ -183,9 +194,16 @@ inline bool BringAbout(UnderWay under_way,
         return false;
       }
       if (under_way == UnderWay::kMessageBoxOpen) {
-        // Its OK on the folder it opened with, which holds no game.
+        // Its OK on the folder it opened with, which holds no game, once the
+        // browser is the active window with the keyboard focus inside it, as
+        // a player sees it before clicking. The browser runs on a thread of
+        // its own and the system activates it a moment after it shows; on a
+        // busy machine a click sent before that activation was now and then
+        // lost: the browser stayed open, its OK enabled, no click taken.
         HWND ok = ::GetDlgItem(browser, IDOK);
-        if (!ok || !WaitUntil([&] { return ::IsWindowEnabled(ok) != FALSE; })) {
+        if (!ok || !WaitUntil([&] {
+              return ::IsWindowEnabled(ok) != FALSE && IsActiveWithFocus(browser);
+            })) {
           *why = "the folder browser's OK never took a click";
           return false;
         }

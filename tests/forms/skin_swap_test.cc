@@ -9,6 +9,9 @@
 // shows which skin a tree came from.
 #include <windows.h>
 
+#include <json/json.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,42 @@ class SkinSwapTest : public test::MainWindowTest {
   test::ScopedCurrentDirectory cwd_{dir_.path()};
 };
 
+// Drops the places of the controls a player cannot see: those hidden, and
+// everything inside them. A hidden control keeps the place of its last
+// layout, which depends on whether a paint came between its showing and its
+// hiding: the main window shows its empty asset page until the store's first
+// refresh picks the page, and laid out in between, the hidden page keeps the
+// rectangle of that paint. The place of all that shows is compared in full.
+void DropHiddenPlaces(Json::Value* control, bool hidden) {
+  if (!control->isObject())
+    return;
+  hidden = hidden || ((*control)["visible"].isBool() && !(*control)["visible"].asBool());
+  if (hidden) {
+    control->removeMember("rect");
+    control->removeMember("textbox");
+  }
+  Json::Value& children = (*control)["children"];
+  if (children.isArray()) {
+    for (Json::Value& child : children)
+      DropHiddenPlaces(&child, hidden);
+  } else {
+    control->removeMember("children");
+  }
+}
+
+// The seam's tree as a player sees it: what shows, and where.
+std::string AsSeen(const std::string& tree) {
+  Json::Value root;
+  std::string errors;
+  const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+  if (!reader->parse(tree.data(), tree.data() + tree.size(), &root, &errors))
+    return "unreadable tree: " + errors + "\n" + tree;
+  DropHiddenPlaces(&root["root"], false);
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  return Json::writeString(writer, root);
+}
+
 void ExpectEmbeddedSkin(const std::string& tree) {
   EXPECT_EQ(std::string::npos, tree.find("outside_only")) << tree;
   EXPECT_EQ(std::string::npos, tree.find("Outside: ")) << tree;
@@ -146,7 +185,7 @@ TEST_F(SkinSwapTest, ALanguageWhoseOutsideFileIsDamagedRebuildsTheWindowFromTheE
   const RECT after = Rect();
   EXPECT_TRUE(::EqualRect(&place, &after));
   ExpectEmbeddedSkin(swapped);
-  EXPECT_EQ(FreshTree(), swapped);
+  EXPECT_EQ(AsSeen(FreshTree()), AsSeen(swapped));
 }
 
 TEST_F(SkinSwapTest, AnUpdatedArchiveThatCannotBeBuiltRebuildsTheWindowFromTheEmbeddedSkin) {
@@ -172,7 +211,7 @@ TEST_F(SkinSwapTest, AnUpdatedArchiveThatCannotBeBuiltRebuildsTheWindowFromTheEm
   const RECT after = Rect();
   EXPECT_TRUE(::EqualRect(&place, &after));
   ExpectEmbeddedSkin(swapped);
-  EXPECT_EQ(FreshTree(), swapped);
+  EXPECT_EQ(AsSeen(FreshTree()), AsSeen(swapped));
 }
 
 }  // namespace

@@ -143,8 +143,12 @@ TEST_P(PreDownloadExitTest, ExitEndsTheLauncherWithThePreDownloadWindowOpen) {
   })) << "the start button opened no confirmation";
 
   if (GetParam().open == Open::kPopup) {
-    // Confirmed, and sent slowly enough that the progress page stays.
-    ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/pre/*", "rate": 20000}])"));
+    // Confirmed, with one of the files left unanswered, so that the progress
+    // page stays however long the player takes to reach the hint box. The
+    // whole pre-download is a few kilobytes: sent slowly, it was over in
+    // seconds, and on a busy machine the page had gone before the pointer
+    // arrived.
+    ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/pre/Data/*", "stall": true}])"));
     ASSERT_TRUE(WaitUntil([&] {
       std::string tree;
       seam::ControlInfo confirm;
