@@ -18,6 +18,7 @@
 
 #include "gtest/gtest.h"
 #include "json/json.h"
+#include "tests/support/file_content.h"
 #include "tests/ui/code_points.h"
 #include "tests/ui/render_test_support.h"
 #include "ui/core/string_util.h"
@@ -36,17 +37,6 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
-bool ReadFile(const std::wstring& path, std::string* bytes) {
-  FILE* file = _wfopen(path.c_str(), L"rb");
-  if (!file)
-    return false;
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-    bytes->append(buffer, got);
-  fclose(file);
-  return true;
-}
 
 bool IsThai(wchar_t c) {
   return c >= 0x0E00 && c <= 0x0E7F;
@@ -82,8 +72,8 @@ class ThaiWrapTest : public RenderTest {
 };
 
 TEST_F(ThaiWrapTest, EveryWrappedThaiLineEndsBetweenWords) {
-  std::string bytes;
-  ASSERT_TRUE(ReadFile(TVL_THAI_BREAKS, &bytes));
+  const std::string bytes = test::ReadFileContent(TVL_THAI_BREAKS);
+  ASSERT_FALSE(bytes.empty());
   Json::Value fixture;
   Json::CharReaderBuilder builder;
   std::string errors;
