@@ -35,6 +35,35 @@ UINT TaskbarCreatedMessage() {
   return message;
 }
 
+// The main window's one-shot timer that has a window brought back from the
+// tray take the keyboard once more, and how long after the restore it runs.
+//
+// Under Wine without a window manager, the display moves its keyboard focus
+// only for a request dated no earlier than the last focus change. A click on
+// the tray icon gives the tray's window the display's focus, dated by the
+// click; the launcher's own request, made as it answers that click, is dated
+// by its process's clock, which can trail the display's by a few hundred
+// milliseconds: the display ignores it, and the keys go on reaching the
+// tray although the system counts the main window as in front. A request
+// made once that much later is dated after the click and is taken.
+constexpr UINT_PTR kRetakeKeyboardTimer = 0x5452;
+constexpr UINT kRetakeKeyboardDelayMs = 500;
+
+// Asks the system once more to give `window` the keyboard, so that it asks
+// the display again with the time of now: the focus is let go first, since
+// the system skips a change to the window that has it already. Nothing is
+// done unless `window` is still the one in front and takes input: never
+// when a question of the launcher or another program has the foreground
+// since.
+void RetakeKeyboardIfInFront(HWND window) {
+  if (::GetForegroundWindow() != window || !::IsWindowVisible(window) || ::IsIconic(window) ||
+      !::IsWindowEnabled(window)) {
+    return;
+  }
+  ::SetFocus(nullptr);
+  ::SetFocus(window);
+}
+
 }  // namespace
 
 LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -51,6 +80,12 @@ LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     return 0;
   }
   switch (message) {
+    case WM_TIMER:
+      if (wparam != kRetakeKeyboardTimer)
+        break;
+      ::KillTimer(GetHWND(), kRetakeKeyboardTimer);
+      RetakeKeyboardIfInFront(GetHWND());
+      return 0;
     case LauncherMessage::kTrayNotify:
       OnTrayNotify(lparam);
       return 0;
@@ -146,6 +181,7 @@ void MainForm::ShowMainWindow(WPARAM w, LPARAM l) {
   HWND window = GetHWND();
   ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
   ::SetForegroundWindow(window);
+  ::SetTimer(window, kRetakeKeyboardTimer, kRetakeKeyboardDelayMs, nullptr);
   hidden_to_tray_ = false;
   UpdatePosterTimer();
   // The click that hid the window may have left the close button hot; a

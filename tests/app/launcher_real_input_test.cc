@@ -332,6 +332,95 @@ TEST_F(LauncherRealInputTest, DownThenEnterInTheTrayMenuBringsTheMainWindowToThe
   EXPECT_EQ(0, launcher.WaitForExit());
 }
 
+// How the main window left the screen, and how the player brings it back.
+enum class PutAway { kMinimised, kHidden };
+enum class BringBack { kTrayDoubleClick, kTrayMenuOpen, kSecondStart };
+
+struct RestoreCase {
+  const char* name;
+  PutAway put_away;
+  BringBack bring_back;
+};
+
+void PrintTo(const RestoreCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// A second from a window's return to the player's first key.
+constexpr DWORD kReachForTheKeysMs = 1000;
+
+class LauncherRestoreTest : public LauncherRealInputTest,
+                            public testing::WithParamInterface<RestoreCase> {};
+
+// The main window minimised with its caption's button, or hidden to the
+// tray, comes back with the keyboard whichever way the player brings it
+// back: a double click on the tray icon, the tray menu's "Open main window",
+// or a second start. The keys are the display's own events, which reach only
+// the window holding its keyboard focus: Alt+F4 asks the first close's
+// question, and Escape then closes the question again.
+TEST_P(LauncherRestoreTest, TheRestoredWindowHasTheKeyboard) {
+  const RestoreCase& c = GetParam();
+  LauncherProcess launcher;
+  HWND main = StartLauncher(&launcher);
+  ASSERT_NE(nullptr, main);
+  if (c.put_away == PutAway::kMinimised) {
+    ASSERT_TRUE(real_input::ClickControl(main, "minbtn"));
+    ASSERT_TRUE(WaitUntil([&] { return ::IsIconic(main) != FALSE; }))
+        << "the caption's button did not minimise the window";
+  } else {
+    ::PostMessageW(main, LauncherMessage::kHideToTray, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(main); }));
+  }
+  ::Sleep(tray_menu::kPlayerPauseMs);  // the player sees the window gone
+
+  std::string why;
+  switch (c.bring_back) {
+    case BringBack::kTrayDoubleClick:
+      ASSERT_TRUE(tray_menu::DoubleClickIcon(&why)) << why;
+      break;
+    case BringBack::kTrayMenuOpen:
+      ASSERT_TRUE(tray_menu::Choose(0, test::kTrayMenuItems, &why)) << why;
+      break;
+    case BringBack::kSecondStart: {
+      LauncherProcess second;
+      ASSERT_TRUE(second.Start(dir_.path(), L"", dir_.Join(L"second.txt")));
+      EXPECT_EQ(0, second.WaitForExit());
+      break;
+    }
+  }
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) && !::IsIconic(main); }))
+      << "the window did not come back";
+  // The player sees the window come back, then reaches for the keys.
+  ::Sleep(kReachForTheKeysMs);
+  ASSERT_TRUE(x_keys::Type("alt+F4", &why)) << why;
+  HWND question = nullptr;
+  EXPECT_TRUE(WaitUntil(
+      [&] { return (question = ShownWindowOf(launcher.pid(), L"OptionsBox")) != nullptr; }))
+      << "the restored window did not take the keyboard; its steps:\n"
+      << dir_.ReadFile(L"trace.txt");
+  if (question) {
+    ::Sleep(tray_menu::kPlayerPauseMs);  // the player reads the question
+    ASSERT_TRUE(x_keys::Type("Escape", &why)) << why;
+    EXPECT_TRUE(
+        WaitUntil([&] { return ShownWindowOf(launcher.pid(), L"OptionsBox") == nullptr; }))
+        << "Escape did not reach the question";
+    EXPECT_TRUE(::IsWindowVisible(main)) << "the question's Escape chose a way to close";
+  }
+  ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tray,
+    LauncherRestoreTest,
+    testing::Values(
+        RestoreCase{"MinimisedDoubleClick", PutAway::kMinimised, BringBack::kTrayDoubleClick},
+        RestoreCase{"MinimisedMenu", PutAway::kMinimised, BringBack::kTrayMenuOpen},
+        RestoreCase{"MinimisedSecondStart", PutAway::kMinimised, BringBack::kSecondStart},
+        RestoreCase{"HiddenDoubleClick", PutAway::kHidden, BringBack::kTrayDoubleClick},
+        RestoreCase{"HiddenSecondStart", PutAway::kHidden, BringBack::kSecondStart}),
+    [](const testing::TestParamInfo<RestoreCase>& info) { return info.param.name; });
+
 // The launcher asked to end while its tray menu is open (the exit request a
 // second start sends, then a close as a logoff sends it): the menu's own
 // loop runs the end, which takes the tray away under the menu. The menu

@@ -60,6 +60,18 @@ HWND Open(std::string* why) {
   return menu;
 }
 
+bool DoubleClickIcon(std::string* why) {
+  HWND icon = nullptr;
+  if (!WaitFor(30000, [&] { return (icon = FindIcon(why)) != nullptr; }))
+    return false;
+  const POINT centre = real_input::WindowCentreOnScreen(icon);
+  if (!real_input::GlideTo(centre, 4) || !real_input::DoubleClick(centre)) {
+    *why = "the double click on the tray icon was refused";
+    return false;
+  }
+  return true;
+}
+
 HWND Shown() {
   return ShownMenu();
 }

@@ -25,6 +25,10 @@ HWND FindIcon(std::string* why = nullptr);
 // with `why` set, when no icon shows or the click opened no menu.
 HWND Open(std::string* why);
 
+// A double click on the icon with the real pointer, as a player gives it;
+// false, with `why` set, when no icon shows or the clicks were refused.
+bool DoubleClickIcon(std::string* why);
+
 // The menu shown now (opened by Open); null when none shows.
 HWND Shown();
 
