@@ -20,6 +20,7 @@
 #include "ui/markup/markup_builder.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
+#include "ui/render/gdi_text.h"
 #include "ui/render/render_context.h"
 #include "ui/render/shaped_text.h"
 #include "ui/render/text_effect.h"
@@ -615,6 +616,52 @@ TEST_F(LabelTest, ARepaintOfAnUnchangedWindowShapesNothing) {
   Repaint();
   EXPECT_GT(ui::ShapedLineCount(), shown) << "a new text is shaped";
   EXPECT_LT(CountColor(english->GetPos(), test::kRed), red_before / 2) << "and drawn, not the old one";
+}
+
+// A text's ink is kept: repainting an unchanged window, whole or in part,
+// lays out and draws no text again and leaves every pixel as the first
+// paint left it; a text in another colour, or moved into another part of
+// the clip, is drawn afresh.
+TEST_F(LabelTest, ARepaintOfAnUnchangedWindowDrawsNoTextAgain) {
+  ui::Label* english = AddLabel(L"The update is downloaded in the background; play as it runs.", 60);
+  AddLabel(L"\u062C\u0627\u0631\u064D \u0627\u0644\u062A\u062D\u0645\u064A\u0644 23.67% ( 7.10M/30.00M)");
+  AddLabel(L"\u0E01\u0E33\u0E25\u0E31\u0E07\u0E14\u0E32\u0E27\u0E19\u0E4C\u0E42\u0E2B\u0E25\u0E14"
+           L"\u0E40\u0E21\u0E37\u0E48\u0E2D\u0E01\u0E32\u0E23\u0E2D\u0E31\u0E1B\u0E40\u0E14\u0E15", 60);
+  Show();
+  ui::IRenderContext* offscreen = window_.GetOffscreen();
+  auto pixels = [offscreen] {
+    const uint8_t* bits = offscreen->GetBits();
+    return std::vector<uint8_t>(
+        bits, bits + static_cast<size_t>(offscreen->GetWidth()) * offscreen->GetHeight() * 4);
+  };
+  const std::vector<uint8_t> first = pixels();
+  const uint64_t drawn = ui::FreshlyDrawnTextCount();
+  ASSERT_GT(CountColor(english->GetPos(), kRed), 0);
+
+  for (int repaint = 0; repaint < 3; ++repaint)
+    Repaint();
+  EXPECT_EQ(drawn, ui::FreshlyDrawnTextCount()) << "texts drawn again for an unchanged window";
+  EXPECT_TRUE(first == pixels()) << "the kept ink is the ink drawn";
+
+  // Part of the window, cutting every label: each drawn once for that part,
+  // then kept for it too, and the pixels are those of the whole paint.
+  RECT client = {};
+  ::GetClientRect(window_.GetHWND(), &client);
+  const ui::Rect part(client.right / 3, 0, client.right / 3 + 57, client.bottom);
+  for (int repaint = 0; repaint < 2; ++repaint) {
+    const int before = window_.GetPresentCount();
+    window_.Invalidate(part);
+    ASSERT_TRUE(test::PumpUntil([&] { return window_.GetPresentCount() > before; }));
+    EXPECT_TRUE(first == pixels()) << "repaint " << repaint << " of a part";
+  }
+  const uint64_t after_part = ui::FreshlyDrawnTextCount();
+  EXPECT_EQ(drawn + 3, after_part) << "each label drawn once for the part";
+
+  english->SetStateTextColor(ui::kControlStateNormal, L"blue");
+  Repaint();
+  EXPECT_EQ(after_part + 1, ui::FreshlyDrawnTextCount()) << "a new colour is drawn afresh";
+  EXPECT_EQ(0, CountColor(english->GetPos(), kRed)) << "not the old ink";
+  EXPECT_GT(CountColor(english->GetPos(), kBlue), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ui/render/string_format_mapping.h"
 #include "ui/render/scoped_gdi.h"
 #include "ui/render/shaped_text.h"
+#include "ui/render/text_ink_cache.h"
 #include "ui/render/unicode_bidi.h"
 
 namespace ui {
@@ -422,38 +423,68 @@ std::vector<PlacedLine> LayoutShapedText(const std::wstring& text,
                          shaped.Ink());
 }
 
-void DrawGdiText(HDC target,
-                 const Rect& rect,
-                 const std::wstring& text,
-                 HFONT font,
-                 uint32_t dt_flags,
-                 bool line_limit,
-                 uint32_t argb) {
-  HFONT smooth = AntiAliasedFont(font);
-  if (!target || text.empty() || !smooth || (argb >> 24) == 0 || rect.IsEmpty())
-    return;
+namespace {
+
+// The inks of the texts drawn so far. A window's texts take a few hundred
+// KiB of ink; 4 MiB holds several windows' worth, and a stream of new texts
+// (a download's progress) only cycles it.
+TextInkCache& Inks() {
+  static TextInkCache inks(4u << 20);
+  return inks;
+}
+
+uint64_t g_drawn_texts = 0;
+
+// Everything the ink of `text` drawn in `area` of the target depends on:
+// the font as GDI selects it (`smooth`), the text's colour, flags, line
+// limit, the rectangle's size, where the area lies in it and the text.
+// Where the rectangle lies in the target does not matter: the layout and
+// the glyphs move with it by whole pixels.
+std::string InkKey(HFONT smooth,
+                   const Rect& rect,
+                   const Rect& area,
+                   const std::wstring& text,
+                   uint32_t dt_flags,
+                   bool line_limit,
+                   uint32_t argb) {
+  std::string key;
+  {
+    ScopedSelect measuring(MeasuringDc(), smooth);
+    key = SelectedFontKey(MeasuringDc());
+  }
+  const int32_t fields[] = {rect.Width(),          rect.Height(),         area.left - rect.left,
+                            area.top - rect.top,   area.Width(),          area.Height(),
+                            static_cast<int32_t>(dt_flags), line_limit ? 1 : 0,
+                            static_cast<int32_t>(argb)};
+  key.append(reinterpret_cast<const char*>(fields), sizeof(fields));
+  key.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+  return key;
+}
+
+// Lays `text` out in `rect` and draws it white on black into a scratch
+// covering `area` (the target's logical coordinates), then turns that
+// coverage into premultiplied ink of `argb`. Nothing (an empty ink) when
+// the system gives no scratch.
+TextInk DrawInk(HDC target,
+                const Rect& rect,
+                const Rect& area,
+                const std::wstring& text,
+                HFONT smooth,
+                uint32_t dt_flags,
+                bool line_limit,
+                uint32_t argb) {
+  TextInk ink;
+  ++g_drawn_texts;
   int32_t line_height = 0;
   const std::vector<PlacedLine> lines =
       LayoutShapedText(text, smooth, rect, dt_flags, line_limit, 0, &line_height);
-
-  // The part of the target the text may touch, in the target's logical
-  // coordinates: the layout rectangle unless the text is unclipped, cut to
-  // the clip region's box.
-  RECT clip_box = {};
-  if (::GetClipBox(target, &clip_box) == NULLREGION)
-    return;
-  const Rect clip(clip_box);
-  const Rect area = (dt_flags & DT_NOCLIP) ? clip : rect.Intersect(clip);
-  if (area.IsEmpty())
-    return;
-
   ScopedMemoryDc scratch(::CreateCompatibleDC(target));
   if (!scratch)
-    return;
+    return ink;
   void* bits = nullptr;
   ScopedGdiBitmap mask = MakeTopDownDib(scratch.get(), area.Width(), area.Height(), &bits);
   if (!mask || !bits)
-    return;
+    return ink;
   uint32_t* pixels = static_cast<uint32_t*>(bits);
   const size_t count = static_cast<size_t>(area.Width()) * area.Height();
   std::fill(pixels, pixels + count, 0u);  // black: no coverage
@@ -472,18 +503,130 @@ void DrawGdiText(HDC target,
     ::SetWindowOrgEx(scratch.get(), 0, 0, nullptr);
     ::GdiFlush();
   }
-  bool any = false;
+  ink.width = area.Width();
+  ink.height = area.Height();
+  ink.pixels.resize(count);
   for (size_t i = 0; i < count; ++i) {
     const uint32_t p = pixels[i];
     const uint8_t coverage = MaskCoverage(static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 8),
                                           static_cast<uint8_t>(p >> 16));
-    pixels[i] = coverage ? TextInkPixel(coverage, argb) : 0u;
-    any = any || coverage;
+    ink.pixels[i] = coverage ? TextInkPixel(coverage, argb) : 0u;
+    ink.any = ink.any || coverage;
   }
-  if (!any)
+  return ink;
+}
+
+// A 32-bit DIB in a DC of its own that inks are copied into to be blended,
+// kept for the process and grown as inks need: making and freeing a DIB for
+// every text cost more than drawing the text. A DIB larger than
+// kKeptPixels serves the one ink that needed it and is made anew after.
+class BlendScratch {
+ public:
+  static constexpr int64_t kKeptPixels = 1 << 20;
+
+  // The DC holding a DIB with `ink` in its top-left corner; null when the
+  // system gives none.
+  HDC Hold(HDC target, const TextInk& ink) {
+    if (!dc_)
+      dc_.reset(::CreateCompatibleDC(target));
+    if (!dc_)
+      return nullptr;
+    if (oversized_ || ink.width > width_ || ink.height > height_) {
+      int32_t width = std::max(ink.width, oversized_ ? 0 : width_);
+      int32_t height = std::max(ink.height, oversized_ ? 0 : height_);
+      oversized_ = static_cast<int64_t>(width) * height > kKeptPixels;
+      if (oversized_) {
+        width = ink.width;
+        height = ink.height;
+      }
+      selected_.reset();
+      bitmap_.reset();
+      width_ = height_ = 0;
+      void* bits = nullptr;
+      bitmap_ = MakeTopDownDib(dc_.get(), width, height, &bits);
+      if (!bitmap_ || !bits)
+        return nullptr;
+      selected_ = std::make_unique<ScopedSelect>(dc_.get(), bitmap_.get());
+      bits_ = static_cast<uint32_t*>(bits);
+      width_ = width;
+      height_ = height;
+    }
+    ::GdiFlush();
+    for (int32_t row = 0; row < ink.height; ++row) {
+      const auto from = ink.pixels.begin() + static_cast<ptrdiff_t>(row) * ink.width;
+      std::copy(from, from + ink.width, bits_ + static_cast<ptrdiff_t>(row) * width_);
+    }
+    return dc_.get();
+  }
+
+ private:
+  ScopedMemoryDc dc_;
+  ScopedGdiBitmap bitmap_;
+  std::unique_ptr<ScopedSelect> selected_;  // bitmap_ in dc_
+  uint32_t* bits_ = nullptr;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  bool oversized_ = false;
+};
+
+BlendScratch& Scratch() {
+  static BlendScratch scratch;
+  return scratch;
+}
+
+}  // namespace
+
+uint64_t FreshlyDrawnTextCount() {
+  return g_drawn_texts;
+}
+
+void DrawGdiText(HDC target,
+                 const Rect& rect,
+                 const std::wstring& text,
+                 HFONT font,
+                 uint32_t dt_flags,
+                 bool line_limit,
+                 uint32_t argb) {
+  HFONT smooth = AntiAliasedFont(font);
+  if (!target || text.empty() || !smooth || (argb >> 24) == 0 || rect.IsEmpty())
+    return;
+
+  // The part of the target the text may touch, in the target's logical
+  // coordinates: the layout rectangle unless the text is unclipped, cut to
+  // the clip region's box.
+  RECT clip_box = {};
+  if (::GetClipBox(target, &clip_box) == NULLREGION)
+    return;
+  const Rect clip(clip_box);
+  const Rect area = (dt_flags & DT_NOCLIP) ? clip : rect.Intersect(clip);
+  if (area.IsEmpty())
+    return;
+
+  // A glyph recorder hears of every line drawn: nothing is taken from
+  // kept ink while one listens.
+  const bool keep = !HasGlyphRecorder();
+  std::string key;
+  const TextInk* ink = nullptr;
+  if (keep) {
+    key = InkKey(smooth, rect, area, text, dt_flags, line_limit, argb);
+    ink = Inks().Find(key);
+  }
+  TextInk drawn;
+  if (!ink) {
+    drawn = DrawInk(target, rect, area, text, smooth, dt_flags, line_limit, argb);
+    if (drawn.pixels.empty())
+      return;
+    if (keep)
+      Inks().Insert(std::move(key), drawn);
+    ink = &drawn;
+  }
+  if (!ink->any)
+    return;
+  HDC source = Scratch().Hold(target, *ink);
+  if (!source)
     return;
   const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  ::AlphaBlend(target, area.left, area.top, area.Width(), area.Height(), scratch.get(), 0, 0,
+  ::AlphaBlend(target, area.left, area.top, area.Width(), area.Height(), source, 0, 0,
                area.Width(), area.Height(), blend);
 }
 

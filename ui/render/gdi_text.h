@@ -10,8 +10,11 @@
 // or a plain one when the caller hands a plain font (PlainFont).
 // That coverage mask becomes premultiplied ink of the text colour, which
 // AlphaBlend lays onto the target through the target's own window origin and
-// clip region. The scratch DC and DIB live for one call; the anti-aliased
-// fonts are kept per LOGFONT for the process. UI thread only.
+// clip region. That ink is kept by what it depends on (text_ink_cache.h),
+// so an unchanged text is blended again from it, through a DIB kept for
+// the process. The scratch DC and DIB the glyphs are drawn in live for one
+// call; the anti-aliased fonts are kept per LOGFONT for the process. UI
+// thread only.
 #pragma once
 
 #include <windows.h>
@@ -117,7 +120,9 @@ uint32_t TextInkPixel(uint8_t coverage, uint32_t argb);
 // Draws `text` in `rect` (logical coordinates of `target`) with the font
 // `font`, in `argb` (its alpha already faded), respecting the target's clip
 // region and window origin. Nothing for empty text, a null font or a
-// transparent colour.
+// transparent colour. The ink is kept (text_ink_cache.h): the same text in
+// the same font, colour, flags and size of rectangle, drawn over the same
+// part of it, is blended again without being laid out or drawn.
 void DrawGdiText(HDC target,
                  const Rect& rect,
                  const std::wstring& text,
@@ -125,6 +130,11 @@ void DrawGdiText(HDC target,
                  uint32_t dt_flags,
                  bool line_limit,
                  uint32_t argb);
+
+// How many texts DrawGdiText has laid out and drawn in this process. A text
+// taken from the kept ink is not counted: a repaint of an unchanged window
+// adds nothing.
+uint64_t FreshlyDrawnTextCount();
 
 // The size DrawGdiText takes for `text`: unbounded with `width` -1 or 0 (as
 // GDI+ measuring takes a zero width), else

@@ -238,6 +238,40 @@ TextFonts FindFonts(const std::wstring& id, const std::wstring& text) {
 
 // The font text in `font` is drawn and measured with: smoothed, or plain
 // when the process asks for plain text (the command line's text option).
+// Lays `argb` (straight alpha) over `rect` of `dc` as AlphaBlend lays a
+// pixel of it, premultiplied, stretched over the rectangle: the same pixels
+// a GDI+ fill of the colour leaves, through the DC's window origin and clip
+// region, without the scratch GDI+ makes and frees for every fill. The
+// pixel's DC is kept for the process. False when the system gives none.
+bool BlendSolidColor(HDC dc, const Rect& rect, uint32_t argb) {
+  struct Pixel {
+    Pixel() : dc(::CreateCompatibleDC(nullptr)) {
+      void* pixels = nullptr;
+      if (dc)
+        bitmap = MakeTopDownDib(dc.get(), 1, 1, &pixels);
+      if (bitmap && pixels) {
+        ::SelectObject(dc.get(), bitmap.get());
+        bits = static_cast<uint32_t*>(pixels);
+      }
+    }
+    ScopedGdiBitmap bitmap;  // selected into dc, which goes first
+    ScopedMemoryDc dc;
+    uint32_t* bits = nullptr;
+  };
+  static Pixel one;
+  Pixel* pixel = &one;
+  if (!pixel->bits)
+    return false;
+  const uint32_t alpha = argb >> 24;
+  auto premultiplied = [alpha](uint32_t channel) { return (channel * alpha + 127) / 255; };
+  ::GdiFlush();
+  *pixel->bits = (alpha << 24) | (premultiplied((argb >> 16) & 0xFF) << 16) |
+                 (premultiplied((argb >> 8) & 0xFF) << 8) | premultiplied(argb & 0xFF);
+  const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  return ::AlphaBlend(dc, rect.left, rect.top, rect.Width(), rect.Height(), pixel->dc.get(), 0, 0,
+                      1, 1, blend) == TRUE;
+}
+
 HFONT TextDrawnWith(HFONT font) {
   return g_textAntiAlias ? font : PlainFont(font);
 }
@@ -459,8 +493,11 @@ void RenderContext_GdiPlus::DrawColor(const Rect& rect,
 }
 
 void RenderContext_GdiPlus::DrawColor(const Rect& rect, uint32_t color, uint8_t fade) {
+  const uint32_t argb = FadeFillColor(color, fade);
+  if (!rect.IsEmpty() && BlendSolidColor(dc_, rect, argb))
+    return;
   ScopedGraphics graphics = GraphicsOn(dc_);
-  ScopedBrush brush = NewSolidBrush(FadeFillColor(color, fade));
+  ScopedBrush brush = NewSolidBrush(argb);
   if (!graphics || !brush)
     return;
   const Gdiplus::RectF area = ToRectF(rect);

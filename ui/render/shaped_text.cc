@@ -664,4 +664,23 @@ void SetGlyphRecorder(GlyphRecorder recorder) {
   Recorder() = std::move(recorder);
 }
 
+bool HasGlyphRecorder() {
+  return static_cast<bool>(Recorder());
+}
+
+std::string SelectedFontKey(HDC dc) {
+  HFONT selected = dc ? static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT)) : nullptr;
+  LOGFONTW font = {};
+  if (!selected || ::GetObjectW(selected, sizeof(font), &font) != sizeof(font))
+    return std::string();
+  wchar_t name[LF_FACESIZE] = {};
+  ::GetTextFaceW(dc, LF_FACESIZE, name);
+  // The face GDI chose, every unused unit of the name zero.
+  std::fill(font.lfFaceName, font.lfFaceName + LF_FACESIZE, L'\0');
+  wcsncpy(font.lfFaceName, name, LF_FACESIZE - 1);
+  std::string key(reinterpret_cast<const char*>(&font), sizeof(font));
+  key += FaceFileHeader(dc);
+  return key;
+}
+
 }  // namespace ui

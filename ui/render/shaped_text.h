@@ -83,4 +83,14 @@ using GlyphRecorder = std::function<void(const std::wstring& text,
                                          const std::vector<uint16_t>& glyphs)>;
 void SetGlyphRecorder(GlyphRecorder recorder);
 
+// Whether a glyph recorder is listening: text is then drawn afresh each
+// time, never from kept ink, so that it hears of every line.
+bool HasGlyphRecorder();
+
+// Everything the glyphs of the font selected into `dc` depend on, as bytes
+// for a cache key: its description under the face GDI chose and that face
+// file's header (a font update, or a privately loaded face, may bring
+// another file under a name already used). Empty without a font.
+std::string SelectedFontKey(HDC dc);
+
 }  // namespace ui
