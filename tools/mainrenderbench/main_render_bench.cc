@@ -11,7 +11,7 @@
 // Each round paints the whole window FRAMES times (TVL_BENCH_FRAMES, 20)
 // and then the floor as often; ROUNDS rounds (TVL_BENCH_RUNS, 7). Prints per
 // language the minimum and median time per frame of both and the ratio of
-// the medians.
+// the medians (goal: the window's median at most the floor's).
 #include <windows.h>
 
 #include <stdio.h>
@@ -166,7 +166,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     const double scene_median = Median(scene_ms), floor_median = Median(floor_ms);
     wprintf(L"render-main-%ls-%d%%: launcher min %.3f ms median %.3f ms, peer min %.3f ms median "
-            L"%.3f ms, ratio %.2f (goal <= 3)\n",
+            L"%.3f ms, ratio %.2f (goal <= 1)\n",
             language.c_str(), ui::DpiManager::GetInstance()->GetScale(),
             *std::min_element(scene_ms.begin(), scene_ms.end()), scene_median,
             *std::min_element(floor_ms.begin(), floor_ms.end()), floor_median,
