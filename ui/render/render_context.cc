@@ -236,8 +236,6 @@ TextFonts FindFonts(const std::wstring& id, const std::wstring& text) {
   return FontsForText(TextFonts{entry->font}, text);
 }
 
-// The font text in `font` is drawn and measured with: smoothed, or plain
-// when the process asks for plain text (the command line's text option).
 // Lays `argb` (straight alpha) over `rect` of `dc` as AlphaBlend lays a
 // pixel of it, premultiplied, stretched over the rectangle: the same pixels
 // a GDI+ fill of the colour leaves, through the DC's window origin and clip
@@ -272,6 +270,8 @@ bool BlendSolidColor(HDC dc, const Rect& rect, uint32_t argb) {
                       1, 1, blend) == TRUE;
 }
 
+// The font text in `font` is drawn and measured with: smoothed, or plain
+// when the process asks for plain text (the command line's text option).
 HFONT TextDrawnWith(HFONT font) {
   return g_textAntiAlias ? font : PlainFont(font);
 }
