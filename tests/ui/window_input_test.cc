@@ -7,7 +7,6 @@
 #include <commctrl.h>
 
 #include <stdint.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <string>
@@ -334,24 +333,6 @@ INSTANTIATE_TEST_SUITE_P(
         TooltipCase{L"100 - 10240 KB/S \u0641\u0642\u0637", false},
         TooltipCase{L"100 - 10240 \u0641\u0642\u0637 KB/S", true}));
 
-// The columns of `band` (rows [top, bottom) of a captured picture, `width`
-// pixels a row) that hold ink: a pixel away from the background `back`.
-std::vector<bool> InkColumns(const std::vector<uint32_t>& pixels, int width, int top, int bottom,
-                             COLORREF back) {
-  std::vector<bool> ink(static_cast<size_t>(width), false);
-  for (int y = top; y < bottom; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const uint32_t p = pixels[static_cast<size_t>(y * width + x)];
-      const int d = abs(static_cast<int>((p >> 16) & 0xFF) - GetRValue(back)) +
-                    abs(static_cast<int>((p >> 8) & 0xFF) - GetGValue(back)) +
-                    abs(static_cast<int>(p & 0xFF) - GetBValue(back));
-      if (d > 48)
-        ink[static_cast<size_t>(x)] = true;
-    }
-  }
-  return ink;
-}
-
 // A player's pointer resting on a control whose tip is the Arabic
 // download-limit help: the tip reads right to left. Its lines are laid out
 // by the launcher's text path from a right-to-left paragraph, each flush
@@ -398,59 +379,23 @@ TEST_P(WindowArabicTipTest, ShowsItsLinesRightToLeftFlushRight) {
   }
   ASSERT_LT(with_unit, lines.size());
 
-  // The tip's pixels as they show.
-  RECT client = {};
-  ::GetClientRect(tip, &client);
-  const int width = client.right;
-  const int height = client.bottom;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = ::GetDC(nullptr);
-  HDC memory = ::CreateCompatibleDC(screen);
-  HBITMAP picture = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_NE(nullptr, picture);
-  HGDIOBJ old = ::SelectObject(memory, picture);
-  POINT origin = {0, 0};
-  ::ClientToScreen(tip, &origin);
-  ::BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-  // The system's own width of "KB/S." in the tip's font.
-  ::SelectObject(memory, font);
+  // The system's own width of "KB/S." and of a space in the tip's font.
+  HDC measure = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(measure, font);
   SIZE unit = {};
-  ::GetTextExtentPoint32W(memory, L"KB/S.", 5, &unit);
+  ::GetTextExtentPoint32W(measure, L"KB/S.", 5, &unit);
   SIZE space = {};
-  ::GetTextExtentPoint32W(memory, L" ", 1, &space);
-  ::SelectObject(memory, old);
-  std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits),
-                               static_cast<const uint32_t*>(bits) + width * height);
-  ::DeleteObject(picture);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
-  const COLORREF back = static_cast<COLORREF>(::SendMessageW(tip, TTM_GETTIPBKCOLOR, 0, 0));
+  ::GetTextExtentPoint32W(measure, L" ", 1, &space);
+  ::SelectObject(measure, old);
+  ::DeleteDC(measure);
 
   for (size_t k : {with_unit, lines.size() - 1}) {
     SCOPED_TRACE("line " + std::to_string(k));
+    // The ink's words, in the line's rows less a row above and below that
+    // marks of a neighbour may reach.
     const int top = lines[k].y + 1;
-    const std::vector<bool> ink = InkColumns(pixels, width, top, top + line_height - 2, back);
-    // The ink's words: columns of ink, a gap narrower than a space inside one
-    // (between Arabic letters that do not join, between Latin capitals).
-    std::vector<std::pair<int, int>> words;
-    int gap = width;
-    for (int x = text_rect.left - 1; x <= text_rect.right; ++x) {
-      if (!ink[static_cast<size_t>(x)]) {
-        ++gap;
-        continue;
-      }
-      if (words.empty() || gap >= space.cx)
-        words.push_back({x, x + 1});
-      else
-        words.back().second = x + 1;
-      gap = 0;
-    }
+    const std::vector<std::pair<int, int>> words = test::InkWordsOnScreen(
+        tip, top, top + line_height - 2, text_rect.left - 1, text_rect.right + 1, space.cx);
     ASSERT_FALSE(words.empty());
     EXPECT_GE(words.back().second, text_rect.right - 3) << "the line's ink ends short of the right";
     if (k == with_unit) {
