@@ -226,6 +226,78 @@ TEST_F(LauncherRealInputTest, ARealHoverShowsTheControlsTooltip) {
   EXPECT_EQ(0, launcher.WaitForExit());
 }
 
+// The settings window's download-limit "?" in Arabic under a player's
+// pointer: its tip reads right to left. The sentence ends in the Latin
+// "KB/S.", which belongs at the left end of the last line, and every line
+// is flush right (Wine's own tooltip drew them aligned left, "KB/S." at the
+// right end of its line, where it is read first). Probed in the tip's
+// pixels against the system's own measure of "KB/S." in the tip's font (the
+// message font for status text, which the tooltip takes).
+TEST_F(LauncherRealInputTest, TheArabicDownloadLimitTipReadsRightToLeft) {
+  LauncherProcess launcher;
+  HWND main = test::StartLauncherAtRest(&launcher, dir_.path(), dir_.Join(L"trace.txt"),
+                                        L"set_language ar");
+  ASSERT_NE(nullptr, main);
+  ASSERT_TRUE(real_input::ClickControl(main, "btn_settings"));
+  HWND settings = WaitForSettings();
+  ASSERT_NE(nullptr, settings);
+  seam::ControlInfo control;
+  ASSERT_TRUE(ScrollIntoView(settings, "setting_pages", "speed_tip", &control));
+  std::string tree;
+  std::string expected;
+  ASSERT_TRUE(seam::Ask(settings, seam::kTree, &tree));
+  ASSERT_TRUE(seam::ReadField(tree, "speed_tip", "tooltip", &expected));
+  ASSERT_NE(std::string::npos, expected.find(" KB/S.")) << expected;
+  ASSERT_TRUE(real_input::GlideTo(real_input::CentreOnScreen(settings, control.rect), 4));
+  HWND tip = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (tip = test::ShownTooltipOf(settings)) != nullptr; }, 2000))
+      << "no tooltip after resting on the control";
+  EXPECT_EQ(expected, WindowTextUtf8(tip));
+
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof(metrics);
+  ASSERT_TRUE(::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+  HFONT font = ::CreateFontIndirectW(&metrics.lfStatusFont);
+  HDC measure = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(measure, font);
+  TEXTMETRICW text_metrics = {};
+  ::GetTextMetricsW(measure, &text_metrics);
+  SIZE unit = {};
+  ::GetTextExtentPoint32W(measure, L"KB/S.", 5, &unit);
+  SIZE space = {};
+  ::GetTextExtentPoint32W(measure, L" ", 1, &space);
+  ::SelectObject(measure, old);
+  ::DeleteDC(measure);
+  ::DeleteObject(font);
+
+  // The last line's rows (the tip keeps two pixels to its text on every
+  // side), less a row above and below that marks of a neighbour may reach.
+  RECT client = {};
+  ASSERT_TRUE(::GetClientRect(tip, &client));
+  const int bottom = client.bottom - 2 - 1;
+  const int top = client.bottom - 2 - text_metrics.tmHeight + 1;
+  std::vector<std::pair<int, int>> words;
+  // Until the tip has drawn its last line.
+  EXPECT_TRUE(WaitUntil([&] {
+    words = test::InkWordsOnScreen(tip, top, bottom, 1, client.right - 1, space.cx);
+    return !words.empty();
+  }));
+  ASSERT_FALSE(words.empty());
+  std::string seen;
+  for (const auto& word : words)
+    seen += "[" + std::to_string(word.first) + "," + std::to_string(word.second) + ") ";
+  EXPECT_GE(words.back().second, client.right - 2 - 3) << "the last line ends short of the right: "
+                                                       << seen;
+  const int first = words.front().second - words.front().first;
+  EXPECT_TRUE(first >= unit.cx - 4 && first <= unit.cx + 1)
+      << "the last line's leftmost word is " << first << " px wide, \"KB/S.\" " << unit.cx << ": "
+      << seen;
+
+  ASSERT_TRUE(real_input::Rest());
+  ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
+  EXPECT_EQ(0, launcher.WaitForExit());
+}
+
 // How a tray menu is closed without a choice.
 enum class CloseBy { kClickBeside, kEscape };
 

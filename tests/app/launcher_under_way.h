@@ -125,15 +125,17 @@ inline bool TitlePoint(HWND window, POINT* point) {
   return true;
 }
 
-// Starts `folder`\launcher.exe with the seam on; its main window once it is
-// laid out and its update flow has come to rest (null when it never did).
+// Starts `folder`\launcher.exe with the seam on (and `arguments`, if any);
+// its main window once it is laid out and its update flow has come to rest
+// (null when it never did).
 // While the flow still checks, the close button asks to confirm instead of
 // where closing should go, and the settings' game folder search is
 // disabled: a loaded machine checks for seconds.
 inline HWND StartLauncherAtRest(LauncherProcess* launcher,
                                 const std::wstring& folder,
-                                const std::wstring& trace) {
-  if (!launcher->Start(folder, L"", trace, L"launcher.exe", L"TVL_UI_TEST_SEAM", L"1"))
+                                const std::wstring& trace,
+                                const std::wstring& arguments = L"") {
+  if (!launcher->Start(folder, arguments, trace, L"launcher.exe", L"TVL_UI_TEST_SEAM", L"1"))
     return nullptr;
   HWND window = launcher->WaitForShownWindow();
   if (!window || !WaitLaidOut(window, "btn_settings") || !WaitAtRest(window) ||

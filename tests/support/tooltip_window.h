@@ -5,9 +5,20 @@
 
 #include <windows.h>
 
+#include <utility>
+#include <vector>
+
 namespace test {
 
 // The visible tooltip window `owner` owns; null when none shows.
 HWND ShownTooltipOf(HWND owner);
+
+// The words of ink in the rows [top, bottom) of `tip`'s client area as the
+// screen shows it, left to right: the [left, right) spans of columns with a
+// pixel away from the tip's background colour, gaps narrower than
+// `word_gap` columns kept inside a word (between letters that do not join).
+// Columns [from, to) only. Empty when nothing could be read.
+std::vector<std::pair<int, int>> InkWordsOnScreen(HWND tip, int top, int bottom, int from, int to,
+                                                  int word_gap);
 
 }  // namespace test

@@ -42,27 +42,6 @@ bool IsThai(wchar_t c) {
   return c >= 0x0E00 && c <= 0x0E7F;
 }
 
-// Line ends ICU's Thai dictionary (ICU 72, which the launcher links) puts
-// inside a word, with why: known faults of that dictionary, listed so the
-// test still catches every other.
-struct KnownFault {
-  const char* id;
-  size_t at;
-  const char* why;
-};
-const KnownFault kIcuDictionaryFaults[] = {
-    {"STRING_PREDLC_WND_TITLE", 22,
-     "ICU reads \"...ไปล่วงหน้า\" as ไปล่|วง|หน้า, cutting the syllable ล่วง"},
-};
-
-bool IsKnownFault(const std::string& id, size_t at) {
-  for (const KnownFault& fault : kIcuDictionaryFaults) {
-    if (id == fault.id && at == fault.at)
-      return true;
-  }
-  return false;
-}
-
 class ThaiWrapTest : public RenderTest {
  protected:
   static void SetUpTestSuite() {
@@ -123,9 +102,7 @@ TEST_F(ThaiWrapTest, EveryWrappedThaiLineEndsBetweenWords) {
                 std::string place = entry["id"].asString() + " at " + std::to_string(at);
                 if (!seen.insert(place).second)
                   continue;
-                if (IsKnownFault(entry["id"].asString(), at)) {
-                  compounds.push_back(place + ": a known fault of ICU's dictionary");
-                } else if (splits.count(at)) {
+                if (splits.count(at)) {
                   compounds.push_back(place + ": [" + Codes(lines[k].text) + "] | [" +
                                       Codes(lines[k + 1].text) + "]");
                 } else {

@@ -6,15 +6,20 @@
 
 #include <commctrl.h>
 
+#include <stdint.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/support/tooltip_window.h"
 #include "tests/ui/window_fixture.h"
+#include "tools/driver/real_input.h"
 #include "ui/box/box.h"
 #include "ui/core/own_notification.h"
+#include "ui/core/tooltip_text.h"
 #include "ui/core/window.h"
 
 namespace {
@@ -327,6 +332,83 @@ INSTANTIATE_TEST_SUITE_P(
         // A tip that starts with a figure reads as its first letter.
         TooltipCase{L"100 - 10240 KB/S \u0641\u0642\u0637", false},
         TooltipCase{L"100 - 10240 \u0641\u0642\u0637 KB/S", true}));
+
+// A player's pointer resting on a control whose tip is the Arabic
+// download-limit help: the tip reads right to left. Its lines are laid out
+// by the launcher's text path from a right-to-left paragraph, each flush
+// right, the box as tall as they are; and in the pixels the tip shows, the
+// Latin "KB/S." that ends the sentence lies at the left end of its line (a
+// blob of ink as wide as the system's own GDI measures "KB/S." in the tip's
+// font), and the line's ink reaches the right edge.
+class WindowArabicTipTest : public WindowInputTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WindowArabicTipTest, ShowsItsLinesRightToLeftFlushRight) {
+  // "Limits the speed of game update downloads. Enter a value between 100
+  // and 10240 KB/S."
+  const std::wstring text =
+      L"\u064A\u062D\u062F\u0651 \u0645\u0646 \u0633\u0631\u0639\u0629 \u062A\u0646\u0632\u064A\u0644 "
+      L"\u062A\u062D\u062F\u064A\u062B\u0627\u062A \u0627\u0644\u0644\u0639\u0628\u0629. "
+      L"\u0623\u062F\u062E\u0644 \u0642\u064A\u0645\u0629 \u0628\u064A\u0646 100 \u064810240 KB/S.";
+  b_->SetToolTipText(text);
+  b_->SetToolTipWidth(GetParam());
+  ::SetWindowPos(window_.GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  POINT on_b{150, 50};
+  ::ClientToScreen(window_.GetHWND(), &on_b);
+  ASSERT_TRUE(real_input::MoveTo(on_b));
+  HWND tip = nullptr;
+  ASSERT_TRUE(test::PumpUntil([&] { return (tip = test::ShownTooltipOf(window_.GetHWND())) != nullptr; }))
+      << "no tip after resting on the control";
+  ::UpdateWindow(tip);
+  wchar_t shown[256] = {};
+  ::GetWindowTextW(tip, shown, 256);
+  ASSERT_EQ(text, shown);
+
+  HFONT font = reinterpret_cast<HFONT>(::SendMessageW(tip, WM_GETFONT, 0, 0));
+  const ui::Rect text_rect = ui::TipTextRect(tip);
+  int32_t line_height = 0;
+  const std::vector<ui::PlacedLine> lines = ui::LayOutTipText(text, font, text_rect, &line_height);
+  ASSERT_GE(lines.size(), 2u) << "the tip's width wraps the sentence";
+  EXPECT_LE(static_cast<int32_t>(lines.size()) * line_height, text_rect.Height());
+  size_t with_unit = lines.size();
+  for (size_t k = 0; k < lines.size(); ++k) {
+    EXPECT_TRUE(lines[k].rtl) << k;
+    EXPECT_EQ(text_rect.right, lines[k].x + lines[k].width) << k;
+    EXPECT_LE(text_rect.left, lines[k].x) << k;
+    if (lines[k].text.find(L"KB/S.") != std::wstring::npos)
+      with_unit = k;
+  }
+  ASSERT_LT(with_unit, lines.size());
+
+  // The system's own width of "KB/S." and of a space in the tip's font.
+  HDC measure = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(measure, font);
+  SIZE unit = {};
+  ::GetTextExtentPoint32W(measure, L"KB/S.", 5, &unit);
+  SIZE space = {};
+  ::GetTextExtentPoint32W(measure, L" ", 1, &space);
+  ::SelectObject(measure, old);
+  ::DeleteDC(measure);
+
+  for (size_t k : {with_unit, lines.size() - 1}) {
+    SCOPED_TRACE("line " + std::to_string(k));
+    // The ink's words, in the line's rows less a row above and below that
+    // marks of a neighbour may reach.
+    const int top = lines[k].y + 1;
+    const std::vector<std::pair<int, int>> words = test::InkWordsOnScreen(
+        tip, top, top + line_height - 2, text_rect.left - 1, text_rect.right + 1, space.cx);
+    ASSERT_FALSE(words.empty());
+    EXPECT_GE(words.back().second, text_rect.right - 3) << "the line's ink ends short of the right";
+    if (k == with_unit) {
+      const int first = words.front().second - words.front().first;
+      EXPECT_TRUE(first >= unit.cx - 4 && first <= unit.cx + 1)
+          << "the leftmost word is " << first << " px wide, \"KB/S.\" " << unit.cx;
+    }
+  }
+}
+
+// The launcher's width for the settings window's tips, and narrower ones
+// that put Arabic words beside "KB/S." on its line.
+INSTANTIATE_TEST_SUITE_P(Widths, WindowArabicTipTest, ::testing::Values(300, 200, 150));
 
 // WM_NOTIFY's lParam is a pointer only for a sender in this process; another
 // thread or process can send any number. The window reads a notification

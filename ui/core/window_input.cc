@@ -13,14 +13,13 @@
 
 #include <vector>
 
-#include <unicode/ubidi.h>
-
 #include "ui/box/box.h"
 #include "ui/control/control.h"
 #include "ui/control/rich_edit.h"
 #include "ui/core/event_args.h"
 #include "ui/core/own_notification.h"
 #include "ui/core/test_seam.h"
+#include "ui/core/tooltip_text.h"
 #include "ui/core/user32_entries.h"
 #include "ui/core/window.h"
 #include "ui/core/window_shadow_box.h"
@@ -144,10 +143,10 @@ void Window::ShowTooltip(Control* control) {
   tool_info_ = TOOLINFOW{};
   tool_info_.cbSize = sizeof(TOOLINFOW);
   tool_info_.uFlags = TTF_IDISHWND;
-  // The system draws the tip: one whose first strong letter reads right to
-  // left is drawn in that reading order (numbers and "KB/S" inside it too).
-  if (ubidi_getBaseDirection(reinterpret_cast<const UChar*>(tooltip_text_.c_str()),
-                             static_cast<int32_t>(tooltip_text_.size())) == UBIDI_RTL)
+  // A tip whose first strong letter reads right to left is drawn in that
+  // reading order (numbers and "KB/S" inside it too): the flag asks the
+  // system, which Wine does not heed; tooltip_text draws it then.
+  if (DrawsTipText(tooltip_text_))
     tool_info_.uFlags |= TTF_RTLREADING;
   tool_info_.hwnd = hwnd_;
   tool_info_.uId = reinterpret_cast<UINT_PTR>(hwnd_);
@@ -161,6 +160,7 @@ void Window::ShowTooltip(Control* control) {
                           nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!tooltip_)
       return;
+    DrawTipTextInReadingOrder(tooltip_);
     ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool_info_));
     ::SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, kDefaultHoverMs);
   }

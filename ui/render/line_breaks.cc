@@ -5,6 +5,8 @@
 #include <limits>
 #include <memory>
 
+#include "ui/render/thai_word_mends.h"
+
 namespace ui {
 namespace {
 
@@ -31,7 +33,7 @@ std::vector<size_t> LineBreakOpportunities(const std::wstring& paragraph) {
     if (at > 0 && static_cast<size_t>(at) < paragraph.size())
       breaks.push_back(static_cast<size_t>(at));
   }
-  return breaks;
+  return MendThaiWordBreaks(paragraph, breaks);
 }
 
 }  // namespace ui

@@ -2,7 +2,8 @@
 // (UAX #14) as ICU's line break iterator implements it: after spaces, after
 // hyphens, between Chinese and Japanese characters (never before closing
 // punctuation or small kana), and inside Thai, which writes no spaces
-// between words, only between the words ICU's Thai dictionary finds.
+// between words, only between the words ICU's Thai dictionary finds (the
+// few words it cuts inside a syllable mended by thai_word_mends.h).
 // Plain function over UTF-16 text; any thread.
 #pragma once
 
