@@ -181,6 +181,10 @@ void MainForm::ShowMainWindow(WPARAM w, LPARAM l) {
   HWND window = GetHWND();
   ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
   ::SetForegroundWindow(window);
+  // A window another process restored before this message came (a second
+  // start) is in front already, and the system skips a change to it: ask
+  // once more, dated by this message.
+  RetakeKeyboardIfInFront(window);
   ::SetTimer(window, kRetakeKeyboardTimer, kRetakeKeyboardDelayMs, nullptr);
   hidden_to_tray_ = false;
   UpdatePosterTimer();
