@@ -84,6 +84,9 @@ LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam != kRetakeKeyboardTimer)
         break;
       ::KillTimer(GetHWND(), kRetakeKeyboardTimer);
+      StartupTrace::Record(::GetForegroundWindow() == GetHWND()
+                               ? "MainWindow/takes the keyboard again"
+                               : "MainWindow/not in front to take the keyboard again");
       RetakeKeyboardIfInFront(GetHWND());
       return 0;
     case LauncherMessage::kTrayNotify:

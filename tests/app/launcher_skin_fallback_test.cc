@@ -748,7 +748,10 @@ TEST_F(LauncherSkinFallbackTest, ShapesMetAfterTheStartLeaveTheWindowsToThePlaye
                                 static_cast<double>(::GetTickCount() - idle_from);
 
     const DWORD clicked = ::GetTickCount();
-    ASSERT_TRUE(real_input::ClickControl(main, "btn_settings"));
+    ASSERT_TRUE(real_input::ClickControl(main, "btn_settings"))
+        << "the gear was not found or not clicked; the launcher " << launcher.EndState()
+        << "; its steps:\n"
+        << dir_.ReadFile(L"trace.txt");
     HWND settings = test::WaitForSettings();
     const DWORD settings_ms = ::GetTickCount() - clicked;
     ASSERT_NE(nullptr, settings) << "the gear's click opened no settings window";
