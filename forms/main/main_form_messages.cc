@@ -64,6 +64,21 @@ void RetakeKeyboardIfInFront(HWND window) {
   ::SetFocus(window);
 }
 
+// The class of the window in front, for the launcher's steps: "none" when
+// no window is (the system counts none in front once the display's focus
+// left the window it had for a window of another program).
+std::string FrontWindowClass() {
+  HWND front = ::GetForegroundWindow();
+  if (!front || front == ::GetDesktopWindow())
+    return "none";
+  wchar_t name[64] = {};
+  ::GetClassNameW(front, name, 64);
+  std::string text;
+  for (const wchar_t* c = name; *c; ++c)
+    text += *c < 128 ? static_cast<char>(*c) : '?';
+  return text;
+}
+
 }  // namespace
 
 LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -86,7 +101,8 @@ LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       ::KillTimer(GetHWND(), kRetakeKeyboardTimer);
       StartupTrace::Record(::GetForegroundWindow() == GetHWND()
                                ? "MainWindow/takes the keyboard again"
-                               : "MainWindow/not in front to take the keyboard again");
+                               : "MainWindow/not in front to take the keyboard again; in front: " +
+                                     FrontWindowClass());
       RetakeKeyboardIfInFront(GetHWND());
       return 0;
     case LauncherMessage::kTrayNotify:
