@@ -95,8 +95,11 @@ bool MainForm::OnTrayNotify(LPARAM lparam) {
   if (!tray_)
     return false;
   switch (LOWORD(lparam)) {
+    // Posted, not sent, as the menu's request is (NotifyTrayData::
+    // RequestPopupMenu): the window brings itself back from a message dated
+    // now, after the click that gave the tray's own window the keyboard.
     case WM_LBUTTONDBLCLK:
-      ::SendMessageW(tray_->hwnd(), LauncherMessage::kShowMainWindow, 2, 0);
+      ::PostMessageW(tray_->hwnd(), LauncherMessage::kShowMainWindow, 2, 0);
       return true;
     // The menu opens on the icon's context-menu notice, which the system
     // sends once per right click, on its release. The press is no fit: a

@@ -64,6 +64,21 @@ void RetakeKeyboardIfInFront(HWND window) {
   ::SetFocus(window);
 }
 
+// The class of the window in front, for the launcher's steps: "none" when
+// no window is (the system counts none in front once the display's focus
+// left the window it had for a window of another program).
+std::string FrontWindowClass() {
+  HWND front = ::GetForegroundWindow();
+  if (!front || front == ::GetDesktopWindow())
+    return "none";
+  wchar_t name[64] = {};
+  ::GetClassNameW(front, name, 64);
+  std::string text;
+  for (const wchar_t* c = name; *c; ++c)
+    text += *c < 128 ? static_cast<char>(*c) : '?';
+  return text;
+}
+
 }  // namespace
 
 LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -84,6 +99,10 @@ LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam != kRetakeKeyboardTimer)
         break;
       ::KillTimer(GetHWND(), kRetakeKeyboardTimer);
+      StartupTrace::Record(::GetForegroundWindow() == GetHWND()
+                               ? "MainWindow/takes the keyboard again"
+                               : "MainWindow/not in front to take the keyboard again; in front: " +
+                                     FrontWindowClass());
       RetakeKeyboardIfInFront(GetHWND());
       return 0;
     case LauncherMessage::kTrayNotify:
@@ -181,6 +200,10 @@ void MainForm::ShowMainWindow(WPARAM w, LPARAM l) {
   HWND window = GetHWND();
   ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
   ::SetForegroundWindow(window);
+  // A window another process restored before this message came (a second
+  // start) is in front already, and the system skips a change to it: ask
+  // once more, dated by this message.
+  RetakeKeyboardIfInFront(window);
   ::SetTimer(window, kRetakeKeyboardTimer, kRetakeKeyboardDelayMs, nullptr);
   hidden_to_tray_ = false;
   UpdatePosterTimer();

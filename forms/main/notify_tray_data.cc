@@ -185,7 +185,7 @@ void NotifyTrayData::ShowPopupMenu() {
     ::SetForegroundWindow(owner_window);
   menu_open_ = true;
   ::SetLastError(ERROR_SUCCESS);
-  const UINT chosen = static_cast<UINT>(::TrackPopupMenuEx(
+  UINT chosen = static_cast<UINT>(::TrackPopupMenuEx(
       menus->popup, TPM_BOTTOMALIGN | TPM_LEFTALIGN | TPM_RETURNCMD, cursor.x, cursor.y,
       owner_window, nullptr));
   const DWORD error = ::GetLastError();
@@ -201,11 +201,22 @@ void NotifyTrayData::ShowPopupMenu() {
   menu_open_ = false;
   if (chosen == 0 && error != ERROR_SUCCESS)
     StartupTrace::Record("NotifyTrayData::ShowPopupMenu/not shown, error " + std::to_string(error));
-  // A shown main window takes the keyboard back before the owner hides,
-  // so the keys go on reaching it rather than the window the system would
-  // pick next.
-  if (hwnd_ && ::IsWindowVisible(hwnd_))
+  // The main window takes the keyboard before the owner hides: hiding the
+  // window in front hands the foreground to the one the system picks next,
+  // the tray's own window of another process, whose late focus request
+  // would take the display's keyboard from the main window again. So a
+  // shown main window comes to the front, and a choice to open it brings it
+  // back now, while the owner is still in front.
+  if (chosen == LauncherMessage::kShowMainWindow && hwnd_) {
+    ::SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    if (alive.expired()) {
+      owner->Hide();
+      return;
+    }
+    chosen = 0;
+  } else if (hwnd_ && ::IsWindowVisible(hwnd_)) {
     ::SetForegroundWindow(FrontWindowOf(hwnd_));
+  }
   owner->Hide();
   if (chosen != 0 && hwnd_)
     ::PostMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);

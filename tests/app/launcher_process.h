@@ -7,6 +7,7 @@
 
 #include <psapi.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/launcher_message.h"
@@ -141,6 +142,22 @@ class LauncherProcess {
   }
 
   DWORD pid() const { return info_.dwProcessId; }
+
+  // How the process stands, for a failure's message: still running, or
+  // ended with its exit code (0xC0000005 when it crashed on a bad read or
+  // write, which Wine reports on the standard error with the address).
+  std::string EndState() const {
+    if (!info_.hProcess)
+      return "never started";
+    if (::WaitForSingleObject(info_.hProcess, 0) != WAIT_OBJECT_0)
+      return "still running";
+    DWORD code = 0;
+    ::GetExitCodeProcess(info_.hProcess, &code);
+    char text[64];
+    std::snprintf(text, sizeof(text), "ended with exit code %lu (0x%08lX)",
+                  static_cast<unsigned long>(code), static_cast<unsigned long>(code));
+    return text;
+  }
 
   // The process's memory figures while it runs (its peaks among them).
   bool QueryMemory(PROCESS_MEMORY_COUNTERS* counters) const {

@@ -46,9 +46,14 @@ class LauncherRealInputTest : public testing::Test {
   }
 
   // Starts the launcher with the seam on; its main window once it is laid
-  // out and its update flow has come to rest (null when it never did).
+  // out and its update flow has come to rest (null when it never did, with
+  // the failed step, the process's end and its steps reported).
   HWND StartLauncher(LauncherProcess* launcher) {
-    return test::StartLauncherAtRest(launcher, dir_.path(), dir_.Join(L"trace.txt"));
+    std::string why;
+    HWND main = test::StartLauncherAtRest(launcher, dir_.path(), dir_.Join(L"trace.txt"), &why);
+    if (!main)
+      ADD_FAILURE() << why << "; its steps:\n" << dir_.ReadFile(L"trace.txt");
+    return main;
   }
 
   // Turns the wheel over the scrolled box `box` of `window` until its
@@ -235,9 +240,10 @@ TEST_F(LauncherRealInputTest, ARealHoverShowsTheControlsTooltip) {
 // message font for status text, which the tooltip takes).
 TEST_F(LauncherRealInputTest, TheArabicDownloadLimitTipReadsRightToLeft) {
   LauncherProcess launcher;
-  HWND main = test::StartLauncherAtRest(&launcher, dir_.path(), dir_.Join(L"trace.txt"),
+  std::string why;
+  HWND main = test::StartLauncherAtRest(&launcher, dir_.path(), dir_.Join(L"trace.txt"), &why,
                                         L"set_language ar");
-  ASSERT_NE(nullptr, main);
+  ASSERT_NE(nullptr, main) << why;
   ASSERT_TRUE(real_input::ClickControl(main, "btn_settings"));
   HWND settings = WaitForSettings();
   ASSERT_NE(nullptr, settings);
@@ -490,6 +496,7 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"MinimisedMenu", PutAway::kMinimised, BringBack::kTrayMenuOpen},
         RestoreCase{"MinimisedSecondStart", PutAway::kMinimised, BringBack::kSecondStart},
         RestoreCase{"HiddenDoubleClick", PutAway::kHidden, BringBack::kTrayDoubleClick},
+        RestoreCase{"HiddenMenu", PutAway::kHidden, BringBack::kTrayMenuOpen},
         RestoreCase{"HiddenSecondStart", PutAway::kHidden, BringBack::kSecondStart}),
     [](const testing::TestParamInfo<RestoreCase>& info) { return info.param.name; });
 

@@ -364,6 +364,7 @@ class LauncherSkinFallbackTest : public testing::Test {
     if (!launcher.Start(dir_.path(), arguments, trace, L"launcher.exe", L"TVL_UI_TEST_SEAM", L"1"))
       return run;
     HWND window = launcher.WaitForShownWindow();
+    const std::string start_end = window ? "showed its window" : launcher.EndState();
     run.error_box = test::ShownWindowOf(launcher.pid(), L"#32770") != nullptr;
     if (window) {
       std::string tree;
@@ -394,6 +395,9 @@ class LauncherSkinFallbackTest : public testing::Test {
       ::PostMessageW(window, LauncherMessage::kExitLauncher, 0, 0);
     launcher.WaitForExit();
     run.trace = dir_.ReadFile(L"trace.txt");
+    // A window that never showed: how the process ended heads its steps.
+    if (!run.shown)
+      run.trace = "the launcher " + start_end + "\n" + run.trace;
     ::DeleteFileW(dir_.Join(L"resources.zip").c_str());
     return run;
   }
@@ -572,8 +576,9 @@ TEST_F(LauncherSkinFallbackTest, ALongTitleLeavesTheGearToThePlayer) {
   }
   dir_.WriteFile(L"resources.zip", test::BuildZip(members));
   LauncherProcess launcher;
-  HWND main = test::StartLauncherAtRest(&launcher, dir_.path(), dir_.Join(L"trace.txt"));
-  ASSERT_NE(nullptr, main) << dir_.ReadFile(L"trace.txt");
+  std::string why;
+  HWND main = test::StartLauncherAtRest(&launcher, dir_.path(), dir_.Join(L"trace.txt"), &why);
+  ASSERT_NE(nullptr, main) << why << "; its steps:\n" << dir_.ReadFile(L"trace.txt");
 
   // Picks the language named `name` in the settings the gear opens, as a
   // player does: the gear, the combo, its row, then the confirm button.
@@ -725,8 +730,9 @@ TEST_F(LauncherSkinFallbackTest, ShapesMetAfterTheStartLeaveTheWindowsToThePlaye
     dir_.WriteFile(L"resources.zip", test::BuildZip(members));
     LauncherProcess launcher;
     const DWORD started = ::GetTickCount();
-    HWND main = test::StartLauncherAtRest(&launcher, dir_.path(), dir_.Join(L"trace.txt"));
-    ASSERT_NE(nullptr, main) << dir_.ReadFile(L"trace.txt");
+    std::string why;
+    HWND main = test::StartLauncherAtRest(&launcher, dir_.path(), dir_.Join(L"trace.txt"), &why);
+    ASSERT_NE(nullptr, main) << why << "; its steps:\n" << dir_.ReadFile(L"trace.txt");
     const DWORD shown_ms = ::GetTickCount() - started;
     std::string tree;
     std::string text;
@@ -742,7 +748,10 @@ TEST_F(LauncherSkinFallbackTest, ShapesMetAfterTheStartLeaveTheWindowsToThePlaye
                                 static_cast<double>(::GetTickCount() - idle_from);
 
     const DWORD clicked = ::GetTickCount();
-    ASSERT_TRUE(real_input::ClickControl(main, "btn_settings"));
+    ASSERT_TRUE(real_input::ClickControl(main, "btn_settings"))
+        << "the gear was not found or not clicked; the launcher " << launcher.EndState()
+        << "; its steps:\n"
+        << dir_.ReadFile(L"trace.txt");
     HWND settings = test::WaitForSettings();
     const DWORD settings_ms = ::GetTickCount() - clicked;
     ASSERT_NE(nullptr, settings) << "the gear's click opened no settings window";

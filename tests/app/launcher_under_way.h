@@ -130,18 +130,30 @@ inline bool TitlePoint(HWND window, POINT* point) {
 // (null when it never did).
 // While the flow still checks, the close button asks to confirm instead of
 // where closing should go, and the settings' game folder search is
-// disabled: a loaded machine checks for seconds.
+// disabled: a loaded machine checks for seconds. When it returns null,
+// `why` (when given) says which step failed and how the process stands.
 inline HWND StartLauncherAtRest(LauncherProcess* launcher,
                                 const std::wstring& folder,
                                 const std::wstring& trace,
+                                std::string* why = nullptr,
                                 const std::wstring& arguments = L"") {
+  std::string step;
+  HWND window = nullptr;
   if (!launcher->Start(folder, arguments, trace, L"launcher.exe", L"TVL_UI_TEST_SEAM", L"1"))
-    return nullptr;
-  HWND window = launcher->WaitForShownWindow();
-  if (!window || !WaitLaidOut(window, "btn_settings") || !WaitAtRest(window) ||
-      !seam::Sync(window))
-    return nullptr;
-  return window;
+    step = "the process did not start";
+  else if (!(window = launcher->WaitForShownWindow()))
+    step = "no main window showed";
+  else if (!WaitLaidOut(window, "btn_settings"))
+    step = "the main window's gear was never laid out";
+  else if (!WaitAtRest(window))
+    step = "the update flow never came to rest";
+  else if (!seam::Sync(window))
+    step = "the main window did not answer the seam";
+  if (step.empty())
+    return window;
+  if (why)
+    *why = step + "; the launcher " + launcher->EndState();
+  return nullptr;
 }
 
 // Brings `under_way` about in the launcher whose main window is `main`, with

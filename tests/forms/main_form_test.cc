@@ -566,8 +566,9 @@ TEST_F(MainFormTest, HidesAndShowsFromTheTray) {
   // The tray's double click shows it; a plain click does nothing.
   Send(LauncherMessage::kTrayNotify, 0, WM_LBUTTONDOWN);
   EXPECT_FALSE(::IsWindowVisible(hwnd_));
+  // The double click's show is posted: the window's own loop takes it.
   Send(LauncherMessage::kTrayNotify, 0, WM_LBUTTONDBLCLK);
-  EXPECT_TRUE(::IsWindowVisible(hwnd_));
+  EXPECT_TRUE(WaitUntil([this] { return ::IsWindowVisible(hwnd_) != FALSE; }));
 
   // The menu's "open" shows a hidden window; an id the menu lacks is not
   // the tray's and changes nothing.
