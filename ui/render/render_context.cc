@@ -178,8 +178,11 @@ void DrawFrom(HDC dc,
 // once and kept (resized_pieces.h) while its image lives; one too large to
 // keep is resampled as far as it shows. False when `rows` do not hold the
 // piece's source (the cache neither) or the scratch pixels cannot be had,
-// so the caller lets the system stretch it instead.
+// so the caller lets the system stretch it instead. `memory` is a memory
+// DC holding no bitmap of its own, shared by the pieces of one image: a DC
+// made per piece costs more under every repaint than the blend itself.
 bool DrawResampled(HDC dc,
+                   HDC memory,
                    HBITMAP bitmap,
                    const void* bitmap_bits,
                    const SourceRows& rows,
@@ -201,12 +204,11 @@ bool DrawResampled(HDC dc,
                                             Rect(0, 0, d.Width(), d.Height()), out,
                                             static_cast<ptrdiff_t>(d.Width()) * 4);
       });
-  ScopedMemoryDc memory(CreateCompatibleDC(dc));
   if (!memory)
     return false;
   if (kept) {
-    const ScopedSelect kept_in(memory.get(), kept->bitmap.get());
-    DrawFrom(dc, memory.get(), Point{0, 0}, d, paint, copy, blend);
+    const ScopedSelect kept_in(memory, kept->bitmap.get());
+    DrawFrom(dc, memory, Point{0, 0}, d, paint, copy, blend);
     return true;
   }
   if (!have_source)
@@ -221,8 +223,8 @@ bool DrawResampled(HDC dc,
                      static_cast<ptrdiff_t>(visible.Width()) * 4)) {
     return false;
   }
-  const ScopedSelect scratch_in(memory.get(), scratch.get());
-  DrawFrom(dc, memory.get(), Point{-window.left, -window.top}, d, paint, copy, blend);
+  const ScopedSelect scratch_in(memory, scratch.get());
+  DrawFrom(dc, memory, Point{-window.left, -window.top}, d, paint, copy, blend);
   return true;
 }
 
@@ -422,12 +424,14 @@ void RenderContext_GdiPlus::DrawImage(const Rect& paint,
   // Only an opaque, unfaded piece that changes size is copied; everything
   // else (also an opaque piece at its own size) is blended.
   const bool copy_resized = !render_transparent_ && !alpha_channel && fade == 255;
+  const ScopedMemoryDc resized_pieces(CreateCompatibleDC(dc_));
   for (const NineGridPiece& piece : pieces) {
     const Rect& d = piece.dest;
     const Rect& s = piece.source;
     const bool resized = d.Width() != s.Width() || d.Height() != s.Height();
     if (resized &&
-        DrawResampled(dc_, bitmap, bitmap_bits, rows, piece, paint, copy_resized, blend))
+        DrawResampled(dc_, resized_pieces.get(), bitmap, bitmap_bits, rows, piece, paint,
+                      copy_resized, blend))
       continue;
     if (copy_resized && resized) {
       StretchBlt(dc_, d.left, d.top, d.Width(), d.Height(), memory, s.left, s.top, s.Width(),
