@@ -284,6 +284,9 @@ TEST_F(WindowInputTest, FiltersComeFirstButNeverStopTheMouseMove) {
 struct TooltipCase {
   const wchar_t* text;
   bool right_to_left;
+  // Drawn and wrapped by the launcher's text path rather than the system's
+  // (which reads left to right and breaks only at spaces).
+  bool launcher_draws;
 };
 
 class WindowTooltipTest : public WindowInputTest,
@@ -318,20 +321,39 @@ TEST_P(WindowTooltipTest, HoverRaisesTheEventAndShowsTheTooltip) {
   ASSERT_TRUE(::SendMessageW(tooltip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
   EXPECT_STREQ(GetParam().text, text);
   EXPECT_EQ(GetParam().right_to_left, (info.uFlags & TTF_RTLREADING) != 0);
+  EXPECT_EQ(GetParam().launcher_draws, ui::DrawsTipText(GetParam().text));
+  if (GetParam().launcher_draws) {
+    // The box holds the launcher's own lines.
+    ::UpdateWindow(tooltip);
+    HFONT font = reinterpret_cast<HFONT>(::SendMessageW(tooltip, WM_GETFONT, 0, 0));
+    const ui::Rect text_rect = ui::TipTextRect(tooltip);
+    int32_t line_height = 0;
+    const std::vector<ui::PlacedLine> lines =
+        ui::LayOutTipText(GetParam().text, font, text_rect, &line_height);
+    EXPECT_LE(static_cast<int32_t>(lines.size()) * line_height, text_rect.Height());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tips,
     WindowTooltipTest,
     ::testing::Values(
-        TooltipCase{L"tip of b", false},
+        TooltipCase{L"tip of b", false, false},
         // "Set the download speed limit, in KB/S."
         TooltipCase{L"\u062D\u062F\u062F \u0633\u0631\u0639\u0629 \u0627\u0644\u062A\u0646\u0632\u064A\u0644 "
                     L"\u0628\u0640 KB/S.",
-                    true},
+                    true, true},
         // A tip that starts with a figure reads as its first letter.
-        TooltipCase{L"100 - 10240 KB/S \u0641\u0642\u0637", false},
-        TooltipCase{L"100 - 10240 \u0641\u0642\u0637 KB/S", true}));
+        TooltipCase{L"100 - 10240 KB/S \u0641\u0642\u0637", false, false},
+        TooltipCase{L"100 - 10240 \u0641\u0642\u0637 KB/S", true, true},
+        // Thai, written without spaces between words: "if the game does not
+        // open, the repair checks every game file". Wrapped by the system,
+        // a run wider than the tip is cut inside a word.
+        TooltipCase{L"\u0E2B\u0E32\u0E01\u0E40\u0E01\u0E21\u0E40\u0E1B\u0E34\u0E14\u0E44\u0E21\u0E48"
+                    L"\u0E44\u0E14\u0E49 \u0E01\u0E32\u0E23\u0E0B\u0E48\u0E2D\u0E21\u0E41\u0E0B\u0E21"
+                    L"\u0E08\u0E30\u0E15\u0E23\u0E27\u0E08\u0E2A\u0E2D\u0E1A\u0E44\u0E1F\u0E25\u0E4C"
+                    L"\u0E40\u0E01\u0E21\u0E17\u0E31\u0E49\u0E07\u0E2B\u0E21\u0E14",
+                    false, true}));
 
 // A player's pointer resting on a control whose tip is the Arabic
 // download-limit help: the tip reads right to left. Its lines are laid out

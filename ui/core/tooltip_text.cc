@@ -102,13 +102,25 @@ LRESULT CALLBACK TipProc(HWND tip, UINT message, WPARAM wparam, LPARAM lparam, U
 
 }  // namespace
 
-bool DrawsTipText(const std::wstring& text) {
+bool TipReadsRightToLeft(const std::wstring& text) {
   return !text.empty() && ubidi_getBaseDirection(reinterpret_cast<const UChar*>(text.c_str()),
                                                  static_cast<int32_t>(text.size())) == UBIDI_RTL;
 }
 
+bool TipWrapsByDictionary(const std::wstring& text) {
+  for (wchar_t c : text) {
+    if (c >= 0x0E00 && c <= 0x0E7F)  // Thai
+      return true;
+  }
+  return false;
+}
+
+bool DrawsTipText(const std::wstring& text) {
+  return TipReadsRightToLeft(text) || TipWrapsByDictionary(text);
+}
+
 uint32_t TipTextFlags(const std::wstring& text) {
-  return DT_WORDBREAK | DT_NOPREFIX | (DrawsTipText(text) ? DT_RIGHT : DT_LEFT);
+  return DT_WORDBREAK | DT_NOPREFIX | (TipReadsRightToLeft(text) ? DT_RIGHT : DT_LEFT);
 }
 
 std::vector<PlacedLine> LayOutTipText(const std::wstring& text,

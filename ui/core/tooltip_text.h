@@ -5,8 +5,10 @@
 // reads right to left (its first strong letter) is therefore drawn by the
 // launcher's own text path instead: shaped, ordered by the Unicode bidi
 // algorithm and wrapped as the labels are, each line flush right; and the
-// tip's box is sized for those lines. A left-to-right tip stays the system's
-// own. The tip window keeps nothing of ours: its text, font, colours,
+// tip's box is sized for those lines. So is a Thai tip: the system wraps
+// only at spaces and cuts a longer run of Thai, written without spaces
+// between words, inside a word; the launcher's lines break between words
+// by its dictionary. Any other tip stays the system's own. The tip window keeps nothing of ours: its text, font, colours,
 // margins and width are read from it on every paint. UI thread.
 #pragma once
 
@@ -21,7 +23,15 @@
 
 namespace ui {
 
-// Whether a tip of `text` is drawn by the launcher: it reads right to left.
+// Whether `text` reads right to left: its first strong letter does.
+bool TipReadsRightToLeft(const std::wstring& text);
+
+// Whether `text` holds a script written without spaces between words
+// (Thai), whose lines only a dictionary can break.
+bool TipWrapsByDictionary(const std::wstring& text);
+
+// Whether a tip of `text` is drawn by the launcher: it reads right to left,
+// or wraps by a dictionary.
 bool DrawsTipText(const std::wstring& text);
 
 // The DT_* flags a tip's text is laid out with: wrapped, and flush right
@@ -39,7 +49,7 @@ std::vector<PlacedLine> LayOutTipText(const std::wstring& text,
 // tip's edge and margins, in client coordinates.
 Rect TipTextRect(HWND tip);
 
-// Makes `tip`, a tooltip window, draw its right-to-left texts through the
+// Makes `tip`, a tooltip window, draw the texts DrawsTipText names through the
 // launcher's text path and size its box for them. Once per tip window;
 // false when the system refused.
 bool DrawTipTextInReadingOrder(HWND tip);

@@ -146,7 +146,7 @@ void Window::ShowTooltip(Control* control) {
   // A tip whose first strong letter reads right to left is drawn in that
   // reading order (numbers and "KB/S" inside it too): the flag asks the
   // system, which Wine does not heed; tooltip_text draws it then.
-  if (DrawsTipText(tooltip_text_))
+  if (TipReadsRightToLeft(tooltip_text_))
     tool_info_.uFlags |= TTF_RTLREADING;
   tool_info_.hwnd = hwnd_;
   tool_info_.uId = reinterpret_cast<UINT_PTR>(hwnd_);
