@@ -264,16 +264,10 @@ TEST_F(LauncherRealInputTest, TheArabicDownloadLimitTipReadsRightToLeft) {
   metrics.cbSize = sizeof(metrics);
   ASSERT_TRUE(::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
   HFONT font = ::CreateFontIndirectW(&metrics.lfStatusFont);
-  HDC measure = ::CreateCompatibleDC(nullptr);
-  HGDIOBJ old = ::SelectObject(measure, font);
-  TEXTMETRICW text_metrics = {};
-  ::GetTextMetricsW(measure, &text_metrics);
-  SIZE unit = {};
-  ::GetTextExtentPoint32W(measure, L"KB/S.", 5, &unit);
-  SIZE space = {};
-  ::GetTextExtentPoint32W(measure, L" ", 1, &space);
-  ::SelectObject(measure, old);
-  ::DeleteDC(measure);
+  const SIZE unit = test::TextExtentIn(font, L"KB/S.");
+  const SIZE space = test::TextExtentIn(font, L" ");
+  // A line is as tall as the font.
+  const SIZE line = test::TextExtentIn(font, L"A");
   ::DeleteObject(font);
 
   // The last line's rows (the tip keeps two pixels to its text on every
@@ -281,7 +275,7 @@ TEST_F(LauncherRealInputTest, TheArabicDownloadLimitTipReadsRightToLeft) {
   RECT client = {};
   ASSERT_TRUE(::GetClientRect(tip, &client));
   const int bottom = client.bottom - 2 - 1;
-  const int top = client.bottom - 2 - text_metrics.tmHeight + 1;
+  const int top = client.bottom - 2 - line.cy + 1;
   std::vector<std::pair<int, int>> words;
   // Until the tip has drawn its last line.
   EXPECT_TRUE(WaitUntil([&] {

@@ -88,4 +88,16 @@ std::vector<std::pair<int, int>> InkWordsOnScreen(HWND tip, int top, int bottom,
   return words;
 }
 
+SIZE TextExtentIn(HFONT font, const wchar_t* text) {
+  SIZE size = {};
+  HDC measure = ::CreateCompatibleDC(nullptr);
+  if (!measure)
+    return size;
+  HGDIOBJ old = ::SelectObject(measure, font);
+  ::GetTextExtentPoint32W(measure, text, static_cast<int>(::wcslen(text)), &size);
+  ::SelectObject(measure, old);
+  ::DeleteDC(measure);
+  return size;
+}
+
 }  // namespace test

@@ -21,4 +21,7 @@ HWND ShownTooltipOf(HWND owner);
 std::vector<std::pair<int, int>> InkWordsOnScreen(HWND tip, int top, int bottom, int from, int to,
                                                   int word_gap);
 
+// The size GDI measures `text` at in `font`, as a tip drawn in it takes.
+SIZE TextExtentIn(HFONT font, const wchar_t* text);
+
 }  // namespace test

@@ -402,14 +402,8 @@ TEST_P(WindowArabicTipTest, ShowsItsLinesRightToLeftFlushRight) {
   ASSERT_LT(with_unit, lines.size());
 
   // The system's own width of "KB/S." and of a space in the tip's font.
-  HDC measure = ::CreateCompatibleDC(nullptr);
-  HGDIOBJ old = ::SelectObject(measure, font);
-  SIZE unit = {};
-  ::GetTextExtentPoint32W(measure, L"KB/S.", 5, &unit);
-  SIZE space = {};
-  ::GetTextExtentPoint32W(measure, L" ", 1, &space);
-  ::SelectObject(measure, old);
-  ::DeleteDC(measure);
+  const SIZE unit = test::TextExtentIn(font, L"KB/S.");
+  const SIZE space = test::TextExtentIn(font, L" ");
 
   for (size_t k : {with_unit, lines.size() - 1}) {
     SCOPED_TRACE("line " + std::to_string(k));
