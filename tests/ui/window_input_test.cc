@@ -21,6 +21,7 @@
 #include "ui/core/own_notification.h"
 #include "ui/core/tooltip_text.h"
 #include "ui/core/window.h"
+#include "ui/render/font_fallback.h"
 
 namespace {
 
@@ -323,9 +324,17 @@ TEST_P(WindowTooltipTest, HoverRaisesTheEventAndShowsTheTooltip) {
   EXPECT_EQ(GetParam().right_to_left, (info.uFlags & TTF_RTLREADING) != 0);
   EXPECT_EQ(GetParam().launcher_draws, ui::DrawsTipText(GetParam().text));
   if (GetParam().launcher_draws) {
-    // The box holds the launcher's own lines.
+    // The box holds the launcher's own lines, drawn in a face that has
+    // every letter of the text (no empty boxes).
     ::UpdateWindow(tooltip);
     HFONT font = reinterpret_cast<HFONT>(::SendMessageW(tooltip, WM_GETFONT, 0, 0));
+    LOGFONTW drawn_in = {};
+    ASSERT_EQ(static_cast<int>(sizeof(drawn_in)),
+              ::GetObjectW(ui::TipDrawFont(font, GetParam().text), sizeof(drawn_in), &drawn_in));
+    for (const wchar_t* c = GetParam().text; *c; ++c) {
+      if (*c != L' ')
+        EXPECT_TRUE(ui::FaceHasGlyph(drawn_in.lfFaceName, *c)) << static_cast<int>(*c);
+    }
     const ui::Rect text_rect = ui::TipTextRect(tooltip);
     int32_t line_height = 0;
     const std::vector<ui::PlacedLine> lines =

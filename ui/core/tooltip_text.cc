@@ -4,6 +4,8 @@
 
 #include <unicode/ubidi.h>
 
+#include "ui/render/font_fallback.h"
+
 namespace ui {
 
 namespace {
@@ -53,10 +55,12 @@ void PaintTip(HWND tip, HDC dc, const std::wstring& text) {
   ::DeleteObject(brush);
   const uint32_t argb = 0xFF000000u | (static_cast<uint32_t>(GetRValue(ink)) << 16) |
                         (static_cast<uint32_t>(GetGValue(ink)) << 8) | GetBValue(ink);
-  DrawGdiText(dc, TipTextRect(tip), text, TipFont(tip), TipTextFlags(text), false, argb);
+  DrawGdiText(dc, TipTextRect(tip), text, TipDrawFont(TipFont(tip), text), TipTextFlags(text),
+              false, argb);
 }
 
-LRESULT CALLBACK TipProc(HWND tip, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK
+TipProc(HWND tip, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
   switch (message) {
     case WM_PAINT: {
       const std::wstring text = TipText(tip);
@@ -84,8 +88,8 @@ LRESULT CALLBACK TipProc(HWND tip, UINT message, WPARAM wparam, LPARAM lparam, U
       if (!place || (place->flags & SWP_NOSIZE) || !DrawsTipText(text))
         break;
       const int32_t max_width = static_cast<int32_t>(::SendMessageW(tip, TTM_GETMAXTIPWIDTH, 0, 0));
-      const Rect measured = MeasureGdiText(text, TipFont(tip), TipTextFlags(text),
-                                           max_width > 0 ? max_width : -1);
+      const Rect measured = MeasureGdiText(text, TipDrawFont(TipFont(tip), text),
+                                           TipTextFlags(text), max_width > 0 ? max_width : -1);
       const SIZE size = TipWindowSize(tip, SIZE{measured.Width(), measured.Height()});
       place->cx = size.cx;
       place->cy = size.cy;
@@ -101,6 +105,10 @@ LRESULT CALLBACK TipProc(HWND tip, UINT message, WPARAM wparam, LPARAM lparam, U
 }
 
 }  // namespace
+
+HFONT TipDrawFont(HFONT font, const std::wstring& text) {
+  return FontsForText(TextFonts{font}, text).font;
+}
 
 bool TipReadsRightToLeft(const std::wstring& text) {
   return !text.empty() && ubidi_getBaseDirection(reinterpret_cast<const UChar*>(text.c_str()),
@@ -127,8 +135,8 @@ std::vector<PlacedLine> LayOutTipText(const std::wstring& text,
                                       HFONT font,
                                       const Rect& text_rect,
                                       int32_t* line_height) {
-  return LayoutShapedText(text, SmoothFont(font), text_rect, TipTextFlags(text), false, 0,
-                          line_height);
+  return LayoutShapedText(text, SmoothFont(TipDrawFont(font, text)), text_rect, TipTextFlags(text),
+                          false, 0, line_height);
 }
 
 Rect TipTextRect(HWND tip) {

@@ -34,6 +34,11 @@ bool TipWrapsByDictionary(const std::wstring& text);
 // or wraps by a dictionary.
 bool DrawsTipText(const std::wstring& text);
 
+// The font a tip in `font` (the tip's own) draws `text` in: its own, or
+// the same look in a face with the glyphs it lacks (the system's tip font
+// has no Thai).
+HFONT TipDrawFont(HFONT font, const std::wstring& text);
+
 // The DT_* flags a tip's text is laid out with: wrapped, and flush right
 // when it reads right to left.
 uint32_t TipTextFlags(const std::wstring& text);
