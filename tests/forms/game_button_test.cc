@@ -191,7 +191,13 @@ TEST_F(GameButtonTest, AnErrorBoxHoldsTheContinueUntilThePlayerClicks) {
   ASSERT_EQ(1u, box_.records().size());
   EXPECT_EQ(0, store_.msgBoxOpen.load());
 
+  // The double click's show is posted: thread 0's loop takes it, then the
+  // check runs on thread 1.
   Send(LauncherMessage::kTrayNotify, 0, WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(test::WaitUntil([this] {
+    pbase::AutoLock hold(lock_);
+    return !starts_.empty();
+  })) << "no launcher check after the double click";
   threads_->Drain(1);
   store_.errorShown = false;
   store_.published.SetCurrent(7, 1);
