@@ -193,6 +193,57 @@ TEST(ZipArchive, MembersAreBoundedAndFoundThroughTheIndex) {
   }
 }
 
+// A file at the member bound, through a path and through a handle standing
+// behind a prefix: every member described and read back as it was stored,
+// the file read in blocks. Read field by field, each record took some two
+// hundred reads of the file (opening and describing every member, seconds
+// under Wine).
+TEST(ZipArchive, DescribingEveryMemberOfAFileReadsItInBlocks) {
+  std::vector<ZipMember> members;
+  for (int32_t i = 0; i < ui::kMaxArchiveMembers; ++i)
+    members.push_back(Member("pad/" + std::to_string(i), std::string(1, 'a' + i % 26), i % 2 == 0));
+  const std::string bytes = BuildZip(members);
+  test::TempDir dir;
+  dir.WriteFile(L"full.zip", bytes);
+  dir.WriteFile(L"prefixed.bin", "PREFIX--" + bytes);
+  HANDLE file = ::CreateFileW(dir.Join(L"prefixed.bin").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  LARGE_INTEGER skip;
+  skip.QuadPart = 8;
+  ASSERT_TRUE(::SetFilePointerEx(file, skip, nullptr, FILE_BEGIN));
+  const std::wstring path = dir.Join(L"full.zip");
+  std::vector<std::unique_ptr<ui::ZipHandle>> handles;
+  handles.push_back(ui::OpenZipArchive(path.c_str(), 0, ui::kZipSourcePath, ""));
+  handles.push_back(ui::OpenZipArchive(file, 0, ui::kZipSourceHandle, nullptr));
+  for (auto& handle : handles) {
+    ASSERT_NE(nullptr, handle);
+    ui::ZipArchive* archive = handle->archive.get();
+    ASSERT_EQ(ui::kMaxArchiveMembers, archive->member_count());
+    int32_t misdescribed = 0;
+    int32_t misread = 0;
+    for (int32_t i = 0; i < archive->member_count(); ++i) {
+      ui::ZipEntry entry;
+      std::string text;
+      if (archive->GetEntry(i, &entry) != ui::kZipOk ||
+          entry.name != L"pad/" + std::to_wstring(i) || entry.uncompressed_size != 1) {
+        ++misdescribed;
+      }
+      if (i % 7 == 0 &&
+          (Unpack(archive, i, 16, &text) != ui::kZipOk || text != std::string(1, 'a' + i % 26))) {
+        ++misread;
+      }
+    }
+    EXPECT_EQ(0, misdescribed);
+    EXPECT_EQ(0, misread);
+    // Fewer reads than the archive has pages of 4 KiB.
+    EXPECT_LE(archive->file_reads(), bytes.size() / 4096);
+    EXPECT_GT(archive->file_reads(), 0u);
+  }
+  handles.clear();
+  ::CloseHandle(file);
+}
+
 TEST(ZipArchive, ASmallBufferContinuesWhereTheLastCallStopped) {
   const std::string data(10000, 'q');
   const std::string bytes = BuildZip({Member("a.bin", data + "end")});

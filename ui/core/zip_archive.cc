@@ -63,25 +63,25 @@ class ZipSource {
       position_ += count;
       return count;
     }
-    DWORD read = 0;
-    if (!::ReadFile(handle_, buffer, size, &read, nullptr)) {
-      failed_ = true;
-      return 0;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    uLong count = 0;
+    while (count < size) {
+      const Block* block = BlockAt(position_);
+      if (!block)
+        break;
+      const uint64_t offset = position_ - block->start;
+      if (offset >= block->bytes.size())
+        break;  // the end of the file
+      const size_t piece =
+          static_cast<size_t>(std::min<uint64_t>(size - count, block->bytes.size() - offset));
+      memcpy(out + count, block->bytes.data() + offset, piece);
+      count += static_cast<uLong>(piece);
+      position_ += piece;
     }
-    return read;
+    return count;
   }
 
-  ZPOS64_T Tell() {
-    if (!handle_)
-      return position_;
-    LARGE_INTEGER position = {};
-    if (!::SetFilePointerEx(handle_, LARGE_INTEGER(), &position, FILE_CURRENT) ||
-        static_cast<uint64_t>(position.QuadPart) < base_) {
-      failed_ = true;
-      return static_cast<ZPOS64_T>(-1);
-    }
-    return static_cast<uint64_t>(position.QuadPart) - base_;
-  }
+  ZPOS64_T Tell() { return position_; }
 
   long Seek(ZPOS64_T offset, int origin) {
     int64_t from = 0;
@@ -89,13 +89,9 @@ class ZipSource {
       case ZLIB_FILEFUNC_SEEK_SET:
         from = 0;
         break;
-      case ZLIB_FILEFUNC_SEEK_CUR: {
-        ZPOS64_T now = Tell();
-        if (now == static_cast<ZPOS64_T>(-1))
-          return -1;
-        from = static_cast<int64_t>(now);
+      case ZLIB_FILEFUNC_SEEK_CUR:
+        from = static_cast<int64_t>(position_);
         break;
-      }
       case ZLIB_FILEFUNC_SEEK_END:
         if (!Length(&from))
           return -1;
@@ -106,22 +102,29 @@ class ZipSource {
     const int64_t target = from + static_cast<int64_t>(offset);
     if (target < 0)
       return -1;
-    if (!handle_) {
-      position_ = static_cast<uint64_t>(target);
-      return 0;
-    }
-    LARGE_INTEGER absolute;
-    absolute.QuadPart = static_cast<LONGLONG>(base_ + static_cast<uint64_t>(target));
-    if (absolute.QuadPart < 0 || !::SetFilePointerEx(handle_, absolute, nullptr, FILE_BEGIN)) {
-      failed_ = true;
-      return -1;
-    }
+    // A file is read where a read asks, block by block, so a seek only
+    // moves the position.
+    position_ = static_cast<uint64_t>(target);
     return 0;
   }
 
   int Error() const { return failed_ ? 1 : 0; }
 
+  // Reads made from the file or handle so far; a memory source makes none.
+  uint64_t file_reads() const { return file_reads_; }
+
  private:
+  // A file is read in aligned blocks of this size, a few of them kept.
+  static constexpr uint64_t kBlockSize = 16 * 1024;
+  struct Block {
+    bool filled = false;
+    uint64_t start = 0;
+    // When it was last used, on the source's own count.
+    uint64_t used = 0;
+    // Fewer than kBlockSize at the end of the file.
+    std::vector<uint8_t> bytes;
+  };
+
   ZipSource() = default;
 
   bool Length(int64_t* length) {
@@ -138,6 +141,41 @@ class ZipSource {
     return true;
   }
 
+  // The block of the file holding `position`, read unless one of the cached
+  // blocks holds it; null when the file cannot be read there. minizip reads
+  // a directory record field by field, and describing a member visits both
+  // its directory record and its local header: a few cached blocks serve
+  // both walks with one read per block rather than a system call per field.
+  const Block* BlockAt(uint64_t position) {
+    const uint64_t start = position - position % kBlockSize;
+    Block* oldest = &blocks_[0];
+    for (Block& block : blocks_) {
+      if (block.filled && block.start == start) {
+        block.used = ++uses_;
+        return &block;
+      }
+      if (!block.filled || (oldest->filled && block.used < oldest->used))
+        oldest = &block;
+    }
+    oldest->filled = false;
+    LARGE_INTEGER absolute;
+    absolute.QuadPart = static_cast<LONGLONG>(base_ + start);
+    oldest->bytes.resize(kBlockSize);
+    DWORD read = 0;
+    ++file_reads_;
+    if (absolute.QuadPart < 0 || !::SetFilePointerEx(handle_, absolute, nullptr, FILE_BEGIN) ||
+        !::ReadFile(handle_, oldest->bytes.data(), static_cast<DWORD>(kBlockSize), &read,
+                    nullptr)) {
+      failed_ = true;
+      return nullptr;
+    }
+    oldest->bytes.resize(read);
+    oldest->start = start;
+    oldest->used = ++uses_;
+    oldest->filled = true;
+    return oldest;
+  }
+
   // Null for memory sources.
   HANDLE handle_ = nullptr;
   // Set when the archive opened the file itself.
@@ -145,7 +183,11 @@ class ZipSource {
   uint64_t base_ = 0;
   const uint8_t* memory_ = nullptr;
   uint64_t memory_length_ = 0;
+  // Where the next read starts, from the start of the archive.
   uint64_t position_ = 0;
+  Block blocks_[4];
+  uint64_t uses_ = 0;
+  uint64_t file_reads_ = 0;
   bool failed_ = false;
 };
 
@@ -362,6 +404,7 @@ uint32_t ZipArchive::Open(const void* source, uint32_t length, int32_t kind) {
   }
   source_ = std::move(opened);
   reader_ = reader;
+  stored_name_.assign(65536, '\0');
   member_count_ = ClampSize(global.number_entry);
   current_ = -1;
   cached_index_ = -1;
@@ -374,8 +417,7 @@ void ZipArchive::IndexMembers() {
   positions_.clear();
   by_name_.clear();
   positions_.reserve(static_cast<size_t>(member_count_));
-  // Stored names are at most 65535 bytes.
-  std::vector<char> stored(65536);
+  std::vector<char>& stored = stored_name_;
   current_ = -1;
   for (int32_t i = 0; i < member_count_; ++i) {
     const int moved = i == 0 ? unzGoToFirstFile(reader) : unzGoToNextFile(reader);
@@ -403,6 +445,8 @@ void ZipArchive::Close() {
     unzClose(Reader(reader_));
   reader_ = nullptr;
   source_.reset();
+  stored_name_.clear();
+  stored_name_.shrink_to_fit();
   password_.reset();
   member_count_ = 0;
   positions_.clear();
@@ -450,9 +494,8 @@ uint32_t ZipArchive::GetEntry(int32_t index, ZipEntry* entry) {
 
   unzFile reader = Reader(reader_);
   unz_file_info64 info = {};
-  // Stored names are at most 65535 bytes; the whole name is read and then
-  // converted with its explicit length.
-  std::vector<char> stored(65536);
+  // The whole name is read and then converted with its explicit length.
+  std::vector<char>& stored = stored_name_;
   if (!MoveTo(index) ||
       unzGetCurrentFileInfo64(reader, &info, stored.data(), static_cast<uLong>(stored.size()),
                               nullptr, 0, nullptr, 0) != UNZ_OK) {
@@ -611,6 +654,10 @@ uint32_t ZipArchive::UnzipEntry(int32_t index, void* buffer, uint32_t length) {
   if (open_remaining_ > 0)
     return kZipMore;
   return FinishMember(open_encrypted_);
+}
+
+uint64_t ZipArchive::file_reads() const {
+  return source_ ? source_->file_reads() : 0;
 }
 
 std::unique_ptr<ZipHandle> OpenZipArchive(const void* source,

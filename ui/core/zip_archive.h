@@ -8,7 +8,9 @@
 // and archives with more members than kMaxArchiveMembers, since the archive
 // may come from an update the launcher did not build. The central directory
 // is walked once, at open, into an index: a look-up is a hash probe and
-// reaching a member one seek, whatever the member count. Thread
+// reaching a member one seek, whatever the member count. A file is read in
+// blocks, a few of them kept, since minizip reads a record field by field
+// and describing a member visits its record and its local header. Thread
 // 0 only; nothing here takes a lock. An archive opened from a handle or a
 // memory block borrows them: they must outlive it.
 #pragma once
@@ -109,6 +111,12 @@ class ZipArchive {
 
   int32_t member_count() const { return member_count_; }
 
+  // Reads made from the archive's file or handle since it was opened; a
+  // memory source makes none. The file is read in blocks, so describing
+  // every member costs about one read per block of the archive, not a read
+  // per field of every record.
+  uint64_t file_reads() const;
+
   void Close();
 
  private:
@@ -140,6 +148,8 @@ class ZipArchive {
   int64_t open_remaining_ = 0;
   ZipEntry cached_entry_;
   int32_t cached_index_ = -1;
+  // Where a stored name (at most 65535 bytes) is read, made once at open.
+  std::vector<char> stored_name_;
   std::unique_ptr<std::string> password_;
 };
 
