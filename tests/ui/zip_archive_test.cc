@@ -17,6 +17,21 @@ namespace {
 using test::BuildZip;
 using test::ZipMember;
 
+// `bytes` written behind an 8-byte prefix in `dir`, and a handle to that
+// file standing where they start (a handle source starts where it stands).
+HANDLE OpenBehindPrefix(test::TempDir& dir, const std::string& bytes) {
+  dir.WriteFile(L"prefixed.bin", "PREFIX--" + bytes);
+  HANDLE file = ::CreateFileW(dir.Join(L"prefixed.bin").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  LARGE_INTEGER skip;
+  skip.QuadPart = 8;
+  if (file != INVALID_HANDLE_VALUE && !::SetFilePointerEx(file, skip, nullptr, FILE_BEGIN)) {
+    ::CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
 ZipMember Member(const std::string& name, const std::string& data, bool deflate = true) {
   ZipMember member;
   member.name = name;
@@ -69,14 +84,9 @@ TEST(ZipArchive, AllThreeSourcesReadTheSameMembers) {
   const std::string bytes = SkinLikeArchive();
   test::TempDir dir;
   // The handle source starts where the handle stands: here behind a prefix.
-  dir.WriteFile(L"prefixed.bin", "PREFIX--" + bytes);
   dir.WriteFile(L"skin.zip", bytes);
-  HANDLE file = ::CreateFileW(dir.Join(L"prefixed.bin").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file = OpenBehindPrefix(dir, bytes);
   ASSERT_NE(INVALID_HANDLE_VALUE, file);
-  LARGE_INTEGER skip;
-  skip.QuadPart = 8;
-  ASSERT_TRUE(::SetFilePointerEx(file, skip, nullptr, FILE_BEGIN));
 
   const std::wstring path = dir.Join(L"skin.zip");
   std::vector<std::unique_ptr<ui::ZipHandle>> handles;
@@ -205,13 +215,8 @@ TEST(ZipArchive, DescribingEveryMemberOfAFileReadsItInBlocks) {
   const std::string bytes = BuildZip(members);
   test::TempDir dir;
   dir.WriteFile(L"full.zip", bytes);
-  dir.WriteFile(L"prefixed.bin", "PREFIX--" + bytes);
-  HANDLE file = ::CreateFileW(dir.Join(L"prefixed.bin").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file = OpenBehindPrefix(dir, bytes);
   ASSERT_NE(INVALID_HANDLE_VALUE, file);
-  LARGE_INTEGER skip;
-  skip.QuadPart = 8;
-  ASSERT_TRUE(::SetFilePointerEx(file, skip, nullptr, FILE_BEGIN));
   const std::wstring path = dir.Join(L"full.zip");
   std::vector<std::unique_ptr<ui::ZipHandle>> handles;
   handles.push_back(ui::OpenZipArchive(path.c_str(), 0, ui::kZipSourcePath, ""));
