@@ -1,5 +1,7 @@
 #include "app/disk_check.h"
 
+#include <atomic>
+
 #include "app/language_text.h"
 #include "app/launcher_store.h"
 #include "app/util/file_util.h"
@@ -7,10 +9,26 @@
 #include "base/module_path.h"
 
 namespace DiskCheck {
+namespace {
+
+// Set once, before the launcher's threads start, and read on any of them.
+std::atomic<bool> g_stand_in_set{false};
+std::atomic<uint64_t> g_stand_in_bytes{0};
+
+}  // namespace
 
 bool QuerySystemFreeSpace(const std::wstring& path, uint64_t* free_bytes) {
   uint64_t total_bytes = 0;
-  return FileUtil::GetFreeDiskSpace(path, &total_bytes, free_bytes);
+  uint64_t measured = 0;
+  if (!FileUtil::GetFreeDiskSpace(path, &total_bytes, &measured))
+    return false;
+  *free_bytes = g_stand_in_set.load() ? g_stand_in_bytes.load() : measured;
+  return true;
+}
+
+void StandInForSystemFreeSpace(uint64_t free_bytes) {
+  g_stand_in_bytes.store(free_bytes);
+  g_stand_in_set.store(true);
 }
 
 bool IsEnough(uint64_t free_bytes) {

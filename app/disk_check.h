@@ -29,6 +29,12 @@ using FreeSpaceQuery = std::function<bool(const std::wstring& path, uint64_t* fr
 // the current folder; a path without a drive letter cannot be measured).
 bool QuerySystemFreeSpace(const std::wstring& path, uint64_t* free_bytes);
 
+// From now on QuerySystemFreeSpace answers `free_bytes` for every drive it
+// can measure. Only the tests' build of the launcher calls it
+// (free_space_test_hook.h): the tests that install through the launcher
+// process run on machines whose free space is not theirs to choose.
+void StandInForSystemFreeSpace(uint64_t free_bytes);
+
 bool IsEnough(uint64_t free_bytes);
 
 // The update check's shortage text: `translation` with "{p1}" replaced by the

@@ -1,8 +1,10 @@
 // The tests' build of the launcher: the same program as launcher.exe with the
-// replacement run's test hooks installed (replace_test_hooks.h). Only the
-// tests start it; it is never part of the update content.
+// replacement run's test hooks (replace_test_hooks.h) and the free-space hook
+// (free_space_test_hook.h) installed. Only the tests start it; it is never
+// part of the update content.
 #include <windows.h>
 
+#include "app/free_space_test_hook.h"
 #include "app/launcher_entry.h"
 #include "app/self_update/replace_test_hooks.h"
 
@@ -11,5 +13,6 @@ int WINAPI wWinMain(HINSTANCE /*instance*/,
                     PWSTR /*command_line*/,
                     int /*show_command*/) {
   InstallReplaceTestHooks();
+  InstallFreeSpaceTestHook();
   return RunLauncher();
 }

@@ -748,8 +748,9 @@ TEST_F(LauncherSkinFallbackTest, ShapesMetAfterTheStartLeaveTheWindowsToThePlaye
                                 static_cast<double>(::GetTickCount() - idle_from);
 
     const DWORD clicked = ::GetTickCount();
-    ASSERT_TRUE(real_input::ClickControl(main, "btn_settings"))
-        << "the gear was not found or not clicked; the launcher " << launcher.EndState()
+    std::string click_failed;
+    ASSERT_TRUE(real_input::ClickControl(main, "btn_settings", false, &click_failed))
+        << click_failed << "; the launcher " << launcher.EndState()
         << "; its steps:\n"
         << dir_.ReadFile(L"trace.txt");
     HWND settings = test::WaitForSettings();

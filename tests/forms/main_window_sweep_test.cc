@@ -126,6 +126,12 @@ class MainWindowSweepTest : public MainWindowTest,
       store_.envConfig.gamePath = row.installed ? game_.path() : game_.Join(L"Tarnvale");
       store_.envConfig.closeToHide = true;
     }
+    // The install's click asks for 4 GiB on the game's drive; the machine
+    // running the tests may have less.
+    store_.freeSpaceQuery = [](const std::wstring&, uint64_t* free_bytes) {
+      *free_bytes = 64ull << 30;
+      return true;
+    };
     store_.SetStateFactoriesForTesting(
         [this](int32_t phase) {
           notes_.Add("start phase " + std::to_string(phase));

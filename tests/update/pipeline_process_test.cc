@@ -25,6 +25,11 @@ namespace {
 
 constexpr DWORD kWaitMs = 60000;
 
+// The free space the launcher (the tests' build) is told its drives have for
+// an install: 64 GiB, well above the 4 GiB an install asks for, whatever the
+// machine running the tests has left.
+constexpr wchar_t kRoomyDriveBytes[] = L"68719476736";
+
 template <typename Condition>
 bool WaitUntil(Condition condition, DWORD wait_ms = kWaitMs) {
   const ULONGLONG deadline = ::GetTickCount64() + wait_ms;
@@ -163,9 +168,11 @@ TEST(PipelineProcess, InstallsAndStartsTheGameOnThePlayersRequest) {
 
   const std::wstring game_log = dir.Join(L"game.log");
   ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", game_log.c_str());
+  ::SetEnvironmentVariableW(L"TVL_TEST_FREE_BYTES", kRoomyDriveBytes);
   Process launcher;
   ASSERT_TRUE(launcher.Start(run + L"\\launcher.exe", run));
   ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", nullptr);
+  ::SetEnvironmentVariableW(L"TVL_TEST_FREE_BYTES", nullptr);
   HWND window = nullptr;
   ASSERT_TRUE(
       WaitUntil([&] { return (window = FindWindowOf(launcher.pid(), L"_TVL_LAUNCHER_")); }));
@@ -225,10 +232,12 @@ TEST(PipelineProcess, ThePlayersPlayPutsTheGameInFrontWithTheKeyboard) {
 
   const std::wstring game_log = dir.Join(L"game.log");
   ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", game_log.c_str());
+  ::SetEnvironmentVariableW(L"TVL_TEST_FREE_BYTES", kRoomyDriveBytes);
   ::SetEnvironmentVariableW(L"TVL_UI_TEST_SEAM", L"1");
   Process launcher;
   ASSERT_TRUE(launcher.Start(run + L"\\launcher.exe", run));
   ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", nullptr);
+  ::SetEnvironmentVariableW(L"TVL_TEST_FREE_BYTES", nullptr);
   ::SetEnvironmentVariableW(L"TVL_UI_TEST_SEAM", nullptr);
   HWND window = nullptr;
   ASSERT_TRUE(

@@ -285,13 +285,19 @@ bool Rest() {
                           ::GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1});
 }
 
-bool ClickControl(HWND window, const std::string& name, bool double_click) {
+bool ClickControl(HWND window, const std::string& name, bool double_click, std::string* why) {
   std::string tree;
   seam::ControlInfo control;
-  if (!seam::Ask(window, seam::kTree, &tree, kSeamWaitMs) ||
-      !seam::FindVisibleControl(tree, name, &control))
-    return false;
-  return ClickRect(window, control.rect) && (!double_click || ClickRect(window, control.rect));
+  std::string failed;
+  if (!seam::Ask(window, seam::kTree, &tree, kSeamWaitMs))
+    failed = "the window's test seam gave no control tree";
+  else if (!seam::FindVisibleControl(tree, name, &control))
+    failed = "\"" + name + "\" is not a visible control of the window's tree";
+  else if (!ClickRect(window, control.rect) || (double_click && !ClickRect(window, control.rect)))
+    failed = "the system refused the pointer's input at \"" + name + "\"";
+  if (why)
+    *why = failed;
+  return failed.empty();
 }
 
 bool ClickRect(HWND window, const RECT& client_rect) {

@@ -92,7 +92,10 @@ HWND CaptureHolder(HWND window);
 bool ClickRect(HWND window, const RECT& client_rect);
 // The same at the centre of the visible control `name` (UTF-8) as the test
 // seam's tree gives it; twice with `double_click`. False when the control is
-// not found or the input was refused.
-bool ClickControl(HWND window, const std::string& name, bool double_click = false);
+// not found or the input was refused; `why`, when given, then says which.
+bool ClickControl(HWND window,
+                  const std::string& name,
+                  bool double_click = false,
+                  std::string* why = nullptr);
 
 }  // namespace real_input

@@ -317,9 +317,12 @@ bool Ask(HWND window, WPARAM kind, std::string* answer, DWORD timeout_ms) {
   if (!receiver.hwnd())
     return false;
   DWORD_PTR result = 0;
-  // While this waits, the window's WM_COPYDATA is let in.
+  // While this waits, the window's WM_COPYDATA is let in. The time-out
+  // alone bounds the wait: the system's "hung" test counts a thread that
+  // has not fetched a message for five seconds, which an idle window whose
+  // thread waits elsewhere can be, and refused the question at once.
   if (!::SendMessageTimeoutW(window, SeamMessage(), kind, reinterpret_cast<LPARAM>(receiver.hwnd()),
-                             SMTO_ABORTIFHUNG, timeout_ms, &result) ||
+                             SMTO_NORMAL, timeout_ms, &result) ||
       result != 1 || !reply.arrived)
     return false;
   *answer = std::move(reply.bytes);
