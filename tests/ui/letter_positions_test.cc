@@ -25,6 +25,7 @@
 #include <regex>
 
 #include "gtest/gtest.h"
+#include "tests/support/file_content.h"
 #include "tests/ui/render_test_support.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/language_table.h"
@@ -219,16 +220,8 @@ struct NamedSize {
 
 std::set<NamedSize> NamedFontSizesAtEveryScale() {
   std::set<NamedSize> sizes;
-  FILE* file = _wfopen(TVL_GLOBAL_XML, L"rb");
-  EXPECT_NE(nullptr, file);
-  if (!file)
-    return sizes;
-  std::string markup;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-    markup.append(buffer, got);
-  fclose(file);
+  const std::string markup = test::ReadFileContent(TVL_GLOBAL_XML);
+  EXPECT_FALSE(markup.empty());
   const std::regex font("<Font [^>]*size=\"([0-9]+)\"[^>]*>");
   ui::DpiManager* dpi = ui::DpiManager::GetInstance();
   dpi->SetDpiAware(true);
@@ -323,15 +316,7 @@ std::vector<std::pair<std::string, std::vector<std::wstring>>> LanguageLines() {
   if (find == INVALID_HANDLE_VALUE)
     return languages;
   do {
-    FILE* file = _wfopen((folder + found.cFileName).c_str(), L"rb");
-    if (!file)
-      continue;
-    std::string bytes;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-      bytes.append(buffer, got);
-    fclose(file);
+    const std::string bytes = test::ReadFileContent(folder + found.cFileName);
     std::wstring wide;
     ui::StringUtil::MultiByteToWide(bytes, &wide, CP_UTF8);
     std::vector<std::wstring> lines;

@@ -21,6 +21,7 @@
 
 #include "gtest/gtest.h"
 #include "json/json.h"
+#include "tests/support/json_file.h"
 #include "tests/ui/code_points.h"
 #include "tests/ui/render_test_support.h"
 #include "ui/core/language_table.h"
@@ -49,18 +50,6 @@ std::string Narrow(const std::wstring& wide) {
   std::string narrow;
   ui::StringUtil::WideToMultiByte(wide, &narrow, CP_UTF8);
   return narrow;
-}
-
-bool ReadFile(const std::wstring& path, std::string* bytes) {
-  FILE* file = _wfopen(path.c_str(), L"rb");
-  if (!file)
-    return false;
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-    bytes->append(buffer, got);
-  fclose(file);
-  return true;
 }
 
 // One line the render context drew.
@@ -105,14 +94,9 @@ std::string IdList(const std::vector<uint16_t>& ids) {
 }
 
 TEST_F(ShapedTextTest, EveryLanguageTextDrawsTheGlyphsHarfBuzzGives) {
-  std::string bytes;
-  ASSERT_TRUE(ReadFile(TVL_SHAPE_FIXTURE, &bytes));
   Json::Value fixture;
-  Json::CharReaderBuilder builder;
   std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  ASSERT_TRUE(reader->parse(bytes.data(), bytes.data() + bytes.size(), &fixture, &errors))
-      << errors;
+  ASSERT_TRUE(test::ReadJsonFile(TVL_SHAPE_FIXTURE, &fixture, &errors)) << errors;
   const Json::Value& texts = fixture["texts"];
   ASSERT_GT(texts.size(), 1000u);
 

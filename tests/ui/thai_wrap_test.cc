@@ -11,14 +11,13 @@
 
 #include <stdio.h>
 
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "json/json.h"
-#include "tests/support/file_content.h"
+#include "tests/support/json_file.h"
 #include "tests/ui/code_points.h"
 #include "tests/ui/render_test_support.h"
 #include "ui/core/string_util.h"
@@ -51,14 +50,9 @@ class ThaiWrapTest : public RenderTest {
 };
 
 TEST_F(ThaiWrapTest, EveryWrappedThaiLineEndsBetweenWords) {
-  const std::string bytes = test::ReadFileContent(TVL_THAI_BREAKS);
-  ASSERT_FALSE(bytes.empty());
   Json::Value fixture;
-  Json::CharReaderBuilder builder;
   std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  ASSERT_TRUE(reader->parse(bytes.data(), bytes.data() + bytes.size(), &fixture, &errors))
-      << errors;
+  ASSERT_TRUE(test::ReadJsonFile(TVL_THAI_BREAKS, &fixture, &errors)) << errors;
   const Json::Value& texts = fixture["texts"];
   ASSERT_GT(texts.size(), 50u);
 

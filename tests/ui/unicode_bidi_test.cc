@@ -4,7 +4,6 @@
 // the line must be the file's. Then the figures the launcher's windows
 // fill into right-to-left texts, which must keep their digits and
 // separators in reading order.
-#include <stdio.h>
 #include <stdlib.h>
 
 #include <set>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/support/file_content.h"
 #include "tests/ui/code_points.h"
 #include "ui/render/unicode_bidi.h"
 
@@ -173,14 +173,8 @@ bool SameLevels(const std::vector<int>& expected, const std::vector<int>& actual
 }
 
 TEST(UnicodeBidi, EveryLineOfTheConformanceTestResolvesAndOrdersAsUnicodeGives) {
-  FILE* file = _wfopen(TVL_BIDI_CHARACTER_TEST, L"rb");
-  ASSERT_NE(nullptr, file) << "Debian's unicode-data holds the file";
-  std::string all;
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-    all.append(buffer, got);
-  fclose(file);
+  const std::string all = test::ReadFileContent(TVL_BIDI_CHARACTER_TEST);
+  ASSERT_FALSE(all.empty()) << "Debian's unicode-data holds the file";
 
   std::set<std::string> left_out;
   for (const LeftOut& reason : LinesLeftOut())

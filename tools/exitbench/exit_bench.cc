@@ -17,6 +17,7 @@
 #include "tests/app/launcher_process.h"
 #include "tests/app/launcher_under_way.h"
 #include "tests/support/temp_dir.h"
+#include "tools/benchtiming/bench_timing.h"
 #include "tools/driver/real_input.h"
 #include "tools/driver/tray_menu.h"
 
@@ -61,12 +62,6 @@ double Round(const std::wstring& launcher_exe, test::UnderWay under_way, std::st
   return static_cast<double>(ended_at - asked_at) / 1000.0;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -95,7 +90,7 @@ int wmain(int argc, wchar_t** argv) {
       fflush(stdout);
       continue;
     }
-    const double median = Median(seconds);
+    const double median = bench_timing::Median(seconds);
     const double worst = *std::max_element(seconds.begin(), seconds.end());
     printf("exit %s (%s): median %.2f s, worst %.2f s, %zu rounds (goal median <= %.0f s)%s%s\n",
            row.name, how, median, worst, seconds.size(), kGoalSeconds,

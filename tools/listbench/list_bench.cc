@@ -26,13 +26,14 @@
 #include <string>
 #include <vector>
 
+#include "tools/benchtiming/bench_timing.h"
 #include "ui/box/layout.h"
 #include "ui/box/list_box.h"
 #include "ui/box/list_container_element.h"
 #include "ui/box/virtual_list_box.h"
-#include "ui/markup/markup_builder.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window.h"
+#include "ui/markup/markup_builder.h"
 #include "ui/render/render_context.h"
 #include "ui/render/render_factory.h"
 
@@ -44,17 +45,6 @@ constexpr int kWidth = 200;
 constexpr int kHeight = 300;
 constexpr int kRow = 30;
 constexpr int kElements = kHeight / kRow + 2;
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / frequency.QuadPart;
-}
 
 // The bytes in use in every heap of the process (the C runtime's among
 // them): Wine does not keep a process's private-bytes counter, so the heaps
@@ -158,35 +148,29 @@ struct ListScene {
   std::unique_ptr<ui::IRenderContext> context;
 };
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 int Scroll(int rounds) {
   ListScene virtual_list(true, 100000);
   ListScene plain_list(false, 1000);
   std::vector<double> virtual_step, plain_step, virtual_total;
   for (int round = 0; round < rounds; ++round) {
-    double start = Now();
+    double start = bench_timing::Now();
     int steps = virtual_list.ScrollEndToEnd();
-    const double total = Now() - start;
+    const double total = bench_timing::Now() - start;
     virtual_total.push_back(total);
     virtual_step.push_back(total / steps);
-    start = Now();
+    start = bench_timing::Now();
     steps = plain_list.ScrollEndToEnd();
-    plain_step.push_back((Now() - start) / steps);
+    plain_step.push_back((bench_timing::Now() - start) / steps);
   }
-  const double v = Median(virtual_step) * 1e6;
-  const double p = Median(plain_step) * 1e6;
+  const double v = bench_timing::Median(virtual_step) * 1e6;
+  const double p = bench_timing::Median(plain_step) * 1e6;
   printf(
       "virtual_list_scroll: virtual (100,000 items) min %.1f median %.1f us/page, "
       "plain (1,000 elements) min %.1f median %.1f us/page, ratio %.2f (goal <= 2)\n",
       *std::min_element(virtual_step.begin(), virtual_step.end()) * 1e6, v,
       *std::min_element(plain_step.begin(), plain_step.end()) * 1e6, p, v / p);
   printf("virtual_list_end_to_end: 100,000 items, 3,000,000 pixels in %d pages: median %.3f s\n",
-         100000 * kRow / kHeight, Median(virtual_total));
+         100000 * kRow / kHeight, bench_timing::Median(virtual_total));
   return 0;
 }
 

@@ -26,6 +26,7 @@
 #include "app/launcher_store.h"
 #include "app/util/file_util.h"
 #include "forms/main/main_form.h"
+#include "tools/benchtiming/bench_timing.h"
 #include "tools/shots/shot_state.h"
 #include "tools/shots/shots.h"
 #include "tools/shots/theme_shots.h"
@@ -37,23 +38,6 @@
 namespace {
 
 namespace G = Gdiplus::DllExports;
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / frequency.QuadPart;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 int EnvInt(const char* name, int fallback) {
   const char* value = getenv(name);
@@ -143,16 +127,16 @@ int wmain(int argc, wchar_t** argv) {
     const int presents_before = form->GetPresentCount();
     std::vector<double> scene_ms, floor_ms;
     for (int round = 0; round < rounds; ++round) {
-      double start = Now();
+      double start = bench_timing::Now();
       for (int f = 0; f < frames; ++f)
         repaint();
       ::GdiFlush();
-      scene_ms.push_back((Now() - start) * 1000.0 / frames);
-      start = Now();
+      scene_ms.push_back((bench_timing::Now() - start) * 1000.0 / frames);
+      start = bench_timing::Now();
       for (int f = 0; f < frames; ++f)
         draw_floor();
       ::GdiFlush();
-      floor_ms.push_back((Now() - start) * 1000.0 / frames);
+      floor_ms.push_back((bench_timing::Now() - start) * 1000.0 / frames);
       fwprintf(stderr, L"  %ls round %d: window %.3f ms, floor %.3f ms per frame\n",
                language.c_str(), round + 1, scene_ms.back(), floor_ms.back());
     }
@@ -164,13 +148,15 @@ int wmain(int argc, wchar_t** argv) {
                form->GetPresentCount() - presents_before, rounds * frames);
       all = false;
     }
-    const double scene_median = Median(scene_ms), floor_median = Median(floor_ms);
-    wprintf(L"render-main-%ls-%d%%: launcher min %.3f ms median %.3f ms, peer min %.3f ms median "
-            L"%.3f ms, ratio %.2f (goal <= 1)\n",
-            language.c_str(), ui::DpiManager::GetInstance()->GetScale(),
-            *std::min_element(scene_ms.begin(), scene_ms.end()), scene_median,
-            *std::min_element(floor_ms.begin(), floor_ms.end()), floor_median,
-            scene_median / floor_median);
+    const double scene_median = bench_timing::Median(scene_ms),
+                 floor_median = bench_timing::Median(floor_ms);
+    wprintf(
+        L"render-main-%ls-%d%%: launcher min %.3f ms median %.3f ms, peer min %.3f ms median "
+        L"%.3f ms, ratio %.2f (goal <= 1)\n",
+        language.c_str(), ui::DpiManager::GetInstance()->GetScale(),
+        *std::min_element(scene_ms.begin(), scene_ms.end()), scene_median,
+        *std::min_element(floor_ms.begin(), floor_ms.end()), floor_median,
+        scene_median / floor_median);
     fflush(stdout);
     all = tools::SaveRender(form, shots.out() + L"\\main-" + language + L".png") && all;
     ::DestroyWindow(window);

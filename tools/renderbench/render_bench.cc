@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/benchtiming/bench_timing.h"
 #include "ui/core/image_info.h"
 #include "ui/core/named_fonts.h"
 #include "ui/core/ui_globals.h"
@@ -40,17 +41,6 @@ std::unique_ptr<ui::ImageInfo> LoadImage(const std::wstring& folder, const wchar
   const std::wstring path = folder + L"\\" + name;
   std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(path.c_str()));
   return ui::ImageInfo::LoadFromBitmap(bitmap, path);
-}
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / frequency.QuadPart;
 }
 
 struct Scene {
@@ -123,12 +113,6 @@ bool SceneDrawn(ui::IRenderContext* scene, ui::IRenderContext* floor) {
          differs_in(Rect(60, 80, 300, 120));
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 int Run(const std::wstring& fixtures, int rounds, int frames) {
   ui::g_textAntiAlias = true;
   ui::UiGlobals::AddFont(L"title", L"Tahoma", 20, true, false, false, false);
@@ -156,16 +140,16 @@ int Run(const std::wstring& fixtures, int rounds, int frames) {
 
   std::vector<double> scene_ms, floor_ms;
   for (int round = 0; round < rounds; ++round) {
-    double start = Now();
+    double start = bench_timing::Now();
     for (int f = 0; f < frames; ++f)
       DrawScene(scene_target.get(), scene);
     GdiFlush();
-    scene_ms.push_back((Now() - start) * 1000.0 / frames);
-    start = Now();
+    scene_ms.push_back((bench_timing::Now() - start) * 1000.0 / frames);
+    start = bench_timing::Now();
     for (int f = 0; f < frames; ++f)
       DrawFloor(floor_target.get(), floor_image);
     GdiFlush();
-    floor_ms.push_back((Now() - start) * 1000.0 / frames);
+    floor_ms.push_back((bench_timing::Now() - start) * 1000.0 / frames);
     fwprintf(stderr, L"  round %d: scene %.3f ms, floor %.3f ms per frame\n", round + 1,
              scene_ms.back(), floor_ms.back());
   }
@@ -173,7 +157,8 @@ int Run(const std::wstring& fixtures, int rounds, int frames) {
     fwprintf(stderr, L"render bench: the scene did not draw its buttons and texts\n");
     return 1;
   }
-  const double scene_median = Median(scene_ms), floor_median = Median(floor_ms);
+  const double scene_median = bench_timing::Median(scene_ms),
+               floor_median = bench_timing::Median(floor_ms);
   wprintf(
       L"render-1340x750: launcher min %.3f ms median %.3f ms, peer min %.3f ms median %.3f ms, "
       L"ratio %.2f (goal <= 3)\n",

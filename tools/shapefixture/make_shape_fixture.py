@@ -22,6 +22,10 @@ import sys
 import tempfile
 import unicodedata
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "langtexts"))
+from language_texts import read_texts  # noqa: E402
+
+
 # The faces as GDI names them, and their files.
 FACES = {
     "Tarnvale Sans CN Regular": "SourceHanSansCNRegular.ttf",
@@ -36,20 +40,6 @@ SCRIPTS = {
     "HIRAGANA": "Hira", "KATAKANA": "Kana", "HANGUL": "Hang", "CYRILLIC": "Cyrl",
     "GREEK": "Grek", "HEBREW": "Hebr",
 }
-
-
-def read_texts(path):
-    texts = []
-    with open(path, encoding="utf-8-sig") as f:
-        for raw in f:
-            line = raw.strip()
-            if not line or line.startswith(";") or "=" not in line:
-                continue
-            key, value = line.split("=", 1)
-            key, value = key.strip(), value.strip()
-            if value:
-                texts.append((key, value.replace("\\r", "\r").replace("\\n", "\n")))
-    return texts
 
 
 # The figures the windows fill into "%ls" and "%s", formatted as they format

@@ -17,19 +17,8 @@ import os
 import subprocess
 import sys
 
-
-def read_texts(path):
-    texts = []
-    with open(path, encoding="utf-8-sig") as f:
-        for raw in f:
-            line = raw.strip()
-            if not line or line.startswith(";") or "=" not in line:
-                continue
-            key, value = line.split("=", 1)
-            key, value = key.strip(), value.strip()
-            if value:
-                texts.append((key, value.replace("\\r", "\r").replace("\\n", "\n")))
-    return texts
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "langtexts"))
+from language_texts import read_texts  # noqa: E402
 
 
 def main():
