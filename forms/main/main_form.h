@@ -299,6 +299,9 @@ class MainForm : public ui::WindowImplBase {
   bool poster_timer_running_ = false;
   // Hidden to the tray (kHideToTray) until the next kShowMainWindow.
   bool hidden_to_tray_ = false;
+  // Ticks of the keyboard's retake timer a press has held off since the
+  // last restore; past a bound the timer gives up.
+  int retake_held_ticks_ = 0;
   pbase::TimeDelta poster_interval_ = kPosterInterval;
   // The window's weak flag as thread 0 took it for the panel's popup answer,
   // which runs on the runtime's thread.

@@ -48,20 +48,35 @@ UINT TaskbarCreatedMessage() {
 // made once that much later is dated after the click and is taken.
 constexpr UINT_PTR kRetakeKeyboardTimer = 0x5452;
 constexpr UINT kRetakeKeyboardDelayMs = 500;
+// A press longer than this (30 s) is no player's click; the retake is let go.
+constexpr int kRetakeKeyboardMostHeldTicks = 60;
+
+// A mouse button is down, or a window of this thread holds the mouse (a
+// press on a control, a caption drag).
+bool PressUnderWay() {
+  return ::GetCapture() != nullptr || (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0 ||
+         (::GetAsyncKeyState(VK_RBUTTON) & 0x8000) != 0 ||
+         (::GetAsyncKeyState(VK_MBUTTON) & 0x8000) != 0;
+}
 
 // Asks the system once more to give `window` the keyboard, so that it asks
 // the display again with the time of now: the focus is let go first, since
 // the system skips a change to the window that has it already. Nothing is
 // done unless `window` is still the one in front and takes input: never
 // when a question of the launcher or another program has the foreground
-// since.
-void RetakeKeyboardIfInFront(HWND window) {
+// since. Nor while a press is under way: the window lets a press go when it
+// loses the focus, so the player's click would come to nothing; false then,
+// for the caller to ask again once the button is up.
+bool RetakeKeyboardIfInFront(HWND window) {
   if (::GetForegroundWindow() != window || !::IsWindowVisible(window) || ::IsIconic(window) ||
       !::IsWindowEnabled(window)) {
-    return;
+    return true;
   }
+  if (PressUnderWay())
+    return false;
   ::SetFocus(nullptr);
   ::SetFocus(window);
+  return true;
 }
 
 // The class of the window in front, for the launcher's steps: "none" when
@@ -98,12 +113,17 @@ LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_TIMER:
       if (wparam != kRetakeKeyboardTimer)
         break;
+      // While the player presses, the timer ticks on and asks again.
+      if (!RetakeKeyboardIfInFront(GetHWND()) &&
+          ++retake_held_ticks_ < kRetakeKeyboardMostHeldTicks) {
+        StartupTrace::Record("MainWindow/a press under way; the keyboard is taken after it");
+        return 0;
+      }
       ::KillTimer(GetHWND(), kRetakeKeyboardTimer);
       StartupTrace::Record(::GetForegroundWindow() == GetHWND()
                                ? "MainWindow/takes the keyboard again"
                                : "MainWindow/not in front to take the keyboard again; in front: " +
                                      FrontWindowClass());
-      RetakeKeyboardIfInFront(GetHWND());
       return 0;
     case LauncherMessage::kTrayNotify:
       OnTrayNotify(lparam);
@@ -204,6 +224,7 @@ void MainForm::ShowMainWindow(WPARAM w, LPARAM l) {
   // start) is in front already, and the system skips a change to it: ask
   // once more, dated by this message.
   RetakeKeyboardIfInFront(window);
+  retake_held_ticks_ = 0;
   ::SetTimer(window, kRetakeKeyboardTimer, kRetakeKeyboardDelayMs, nullptr);
   hidden_to_tray_ = false;
   UpdatePosterTimer();

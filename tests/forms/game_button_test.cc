@@ -3,8 +3,8 @@
 // enabled state for the flow and the installed game in a real folder, the
 // automatic continue and update and the starts they make (the store's state
 // factories record the starts on thread 1), the click with the game running
-// and with too little disk space, and the check progress reaching the shown
-// page.
+// and with too little disk space, a real press held while a restored window
+// retakes the keyboard, and the check progress reaching the shown page.
 #include <windows.h>
 
 #include <atomic>
@@ -24,6 +24,7 @@
 #include "tests/app/store_threads.h"
 #include "tests/forms/main_window_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tools/driver/real_input.h"
 #include "ui/box/tab_box.h"
 #include "ui/control/button.h"
 
@@ -253,6 +254,34 @@ TEST_F(GameButtonTest, ClicksWithTheGameRunningAndWithoutSpace) {
   Click();
   EXPECT_TRUE(Starts().empty());
   EXPECT_TRUE(Reported().empty());
+}
+
+// The player brings the window back and presses PLAY at once, holding the
+// button past the moment the restored window asks for the keyboard again:
+// the press survives it and the release starts the game.
+TEST_F(GameButtonTest, APressHeldWhileTheRestoredWindowRetakesTheKeyboardStillClicks) {
+  game_.WriteFile(L"TALO.exe", "MZ");
+  store_.published.SetCurrent(7, 1);
+  After(LauncherMessage::kRefreshState);
+  RECT button = {};
+  threads_->RunOn(0, [&] { button = form_->game_button()->GetPos().ToRECT(); });
+  const POINT at = real_input::CentreOnScreen(hwnd_, button);
+  ASSERT_TRUE(real_input::MoveTo(at));
+
+  After(LauncherMessage::kShowMainWindow);
+  ASSERT_TRUE(WaitUntil([this] { return ::GetForegroundWindow() == hwnd_; }));
+  ASSERT_TRUE(real_input::Press());
+  ASSERT_TRUE(WaitUntil([this] { return real_input::CaptureHolder(hwnd_) != nullptr; }))
+      << "the press did not reach the button";
+  // The retake comes 500 ms after the restore.
+  ::Sleep(900);
+  ASSERT_TRUE(real_input::Release());
+  ASSERT_TRUE(WaitUntil([this] { return real_input::CaptureHolder(hwnd_) == nullptr; }));
+  threads_->RunOn(0, [] {});
+  threads_->Drain(1);
+  EXPECT_EQ(std::vector<int32_t>{1}, Starts());
+  EXPECT_EQ(std::vector<GameStart>{GameStart::kPlay}, Reported());
+  real_input::Rest();
 }
 
 TEST_F(GameButtonTest, CheckProgressReachesTheShownPage) {
