@@ -274,4 +274,24 @@ TEST(UnicodeBidi, NumbersInRightToLeftTextKeepTheirReadingOrder) {
   }
 }
 
+// A paragraph separator inside the text the launcher draws as one paragraph
+// (a lone carriage return from a language file, say): the line is still
+// ordered as a whole, the Latin letters and the number after it in their
+// reading order and the Arabic word before them right to left.
+TEST(UnicodeBidi, ASeparatorInsideTheParagraphLeavesItsLineInReadingOrder) {
+  const std::wstring word = L"\u0627\u0644\u062D\u062F";  // "الحد"
+  for (const wchar_t* separator : {L"\r", L"\n", L"\x1C", L"\x85", L"\u2029"}) {
+    const std::wstring text = word + separator + L"KB/S 100";
+    const ui::BidiParagraph paragraph(text, ui::ParagraphDirection::kLeftToRightFallback);
+    ASSERT_TRUE(paragraph.RightToLeft()) << Codes(text);
+    std::wstring drawn;
+    for (size_t i : paragraph.VisualOrder(0, text.size()))
+      drawn.push_back(text[i]);
+    EXPECT_NE(std::wstring::npos, drawn.find(L"KB/S 100")) << Codes(text) << " drawn ["
+                                                           << Codes(drawn) << "]";
+    EXPECT_EQ(std::wstring(word.rbegin(), word.rend()), drawn.substr(drawn.size() - word.size()))
+        << Codes(text) << " drawn [" << Codes(drawn) << "]";
+  }
+}
+
 }  // namespace

@@ -24,13 +24,36 @@ using BidiHandle = std::unique_ptr<UBiDi, BidiCloser>;
 
 struct BidiParagraph::State {
   std::wstring text;
+  // The text as ICU reads it: every paragraph separator a tab (below).
+  std::wstring analysed;
   BidiHandle paragraph;
 };
+
+namespace {
+
+// A paragraph separator left inside the text (a lone carriage return, which
+// a language file can hold, U+001C-U+001E, U+0085, U+2029, or a line feed a
+// single-line caller did not cut at) would make ICU split it into
+// paragraphs of their own, and a line that crosses one cannot be ordered:
+// it came out as one run in the paragraph's direction, a Latin word in
+// Arabic text drawn backwards. Read as a segment separator (a tab) it stays
+// inside the one paragraph and still goes back to the paragraph's level.
+std::wstring WithoutParagraphSeparators(const std::wstring& text) {
+  std::wstring analysed = text;
+  for (wchar_t& c : analysed) {
+    if (c == L'\n' || c == L'\r' || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2029)
+      c = L'\t';
+  }
+  return analysed;
+}
+
+}  // namespace
 
 BidiParagraph::BidiParagraph(const std::wstring& text, ParagraphDirection direction)
     : state_(std::make_unique<State>()) {
   state_->text = text;
-  const std::wstring& own = state_->text;
+  state_->analysed = WithoutParagraphSeparators(text);
+  const std::wstring& own = state_->analysed;
   if (own.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
     return;
   UBiDiLevel level = UBIDI_DEFAULT_LTR;
