@@ -435,6 +435,30 @@ TEST_P(WindowArabicTipTest, ShowsItsLinesRightToLeftFlushRight) {
 // that put Arabic words beside "KB/S." on its line.
 INSTANTIATE_TEST_SUITE_P(Widths, WindowArabicTipTest, ::testing::Values(300, 200, 150));
 
+// The launcher's tip box where the control placed its own, smaller one:
+// moved back inside the work area by what it overhangs, a box larger than
+// the area kept at its top left.
+TEST(TipPlacement, TheLaunchersBoxStaysInsideTheWorkArea) {
+  const RECT work = {0, 0, 1920, 1040};
+  struct Case {
+    POINT at;
+    SIZE size;
+    POINT expected;
+  } cases[] = {
+      {{100, 100}, {300, 60}, {100, 100}},     // inside: untouched
+      {{1700, 100}, {300, 60}, {1620, 100}},   // over the right edge
+      {{100, 1000}, {300, 60}, {100, 980}},    // over the bottom
+      {{1800, 1020}, {300, 60}, {1620, 980}},  // over both
+      {{-20, -5}, {300, 60}, {0, 0}},          // left of and above the area
+      {{50, 50}, {2000, 1100}, {0, 0}},        // larger than the area
+  };
+  for (const Case& c : cases) {
+    const POINT placed = ui::TipPlaceInside(c.at, c.size, work);
+    EXPECT_EQ(c.expected.x, placed.x) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(c.expected.y, placed.y) << c.at.x << "," << c.at.y;
+  }
+}
+
 // WM_NOTIFY's lParam is a pointer only for a sender in this process; another
 // thread or process can send any number. The window reads a notification
 // (its filters too) and reflects it to its sender only when it was sent on

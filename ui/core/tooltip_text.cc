@@ -93,6 +93,17 @@ TipProc(HWND tip, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PT
       const SIZE size = TipWindowSize(tip, SIZE{measured.Width(), measured.Height()});
       place->cx = size.cx;
       place->cy = size.cy;
+      if (!(place->flags & SWP_NOMOVE)) {
+        MONITORINFO monitor = {};
+        monitor.cbSize = sizeof(monitor);
+        if (::GetMonitorInfoW(::MonitorFromPoint(POINT{place->x, place->y},
+                                                 MONITOR_DEFAULTTONEAREST),
+                              &monitor)) {
+          const POINT inside = TipPlaceInside(POINT{place->x, place->y}, size, monitor.rcWork);
+          place->x = inside.x;
+          place->y = inside.y;
+        }
+      }
       break;
     }
     case WM_NCDESTROY:
@@ -137,6 +148,19 @@ std::vector<PlacedLine> LayOutTipText(const std::wstring& text,
                                       int32_t* line_height) {
   return LayoutShapedText(text, SmoothFont(TipDrawFont(font, text)), text_rect, TipTextFlags(text),
                           false, 0, line_height);
+}
+
+POINT TipPlaceInside(POINT at, SIZE size, const RECT& work) {
+  POINT inside = at;
+  if (inside.x + size.cx > work.right)
+    inside.x = work.right - size.cx;
+  if (inside.y + size.cy > work.bottom)
+    inside.y = work.bottom - size.cy;
+  if (inside.x < work.left)
+    inside.x = work.left;
+  if (inside.y < work.top)
+    inside.y = work.top;
+  return inside;
 }
 
 Rect TipTextRect(HWND tip) {
