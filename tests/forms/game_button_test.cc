@@ -266,16 +266,16 @@ TEST_F(GameButtonTest, APressHeldWhileTheRestoredWindowRetakesTheKeyboardStillCl
   RECT button = {};
   threads_->RunOn(0, [&] { button = form_->game_button()->GetPos().ToRECT(); });
   const POINT at = real_input::CentreOnScreen(hwnd_, button);
-  ASSERT_TRUE(real_input::MoveTo(at));
 
   After(LauncherMessage::kShowMainWindow);
   ASSERT_TRUE(WaitUntil([this] { return ::GetForegroundWindow() == hwnd_; }));
-  ASSERT_TRUE(real_input::Press());
+  ASSERT_TRUE(real_input::MoveTo(at));
+  ASSERT_TRUE(real_input::PressAt(at));
   ASSERT_TRUE(WaitUntil([this] { return real_input::CaptureHolder(hwnd_) != nullptr; }))
       << "the press did not reach the button";
   // The retake comes 500 ms after the restore.
   ::Sleep(900);
-  ASSERT_TRUE(real_input::Release());
+  ASSERT_TRUE(real_input::ReleaseAt(at));
   ASSERT_TRUE(WaitUntil([this] { return real_input::CaptureHolder(hwnd_) == nullptr; }));
   threads_->RunOn(0, [] {});
   threads_->Drain(1);

@@ -183,6 +183,14 @@ bool Release() {
   return Send({MouseInput(MOUSEEVENTF_LEFTUP)});
 }
 
+bool PressAt(POINT screen) {
+  return ButtonAt(screen, MOUSEEVENTF_LEFTDOWN);
+}
+
+bool ReleaseAt(POINT screen) {
+  return ButtonAt(screen, MOUSEEVENTF_LEFTUP);
+}
+
 bool Click(POINT screen) {
   return MoveTo(screen) && ButtonAt(screen, MOUSEEVENTF_LEFTDOWN) &&
          ButtonAt(screen, MOUSEEVENTF_LEFTUP);

@@ -56,6 +56,10 @@ bool WheelAt(POINT screen, int delta);
 // Wine a move the display reports back late can set the pointer back a step.
 bool Press();
 bool Release();
+// The same with the place carried by the button, for a press held a while
+// (a click's own press and release come with Click).
+bool PressAt(POINT screen);
+bool ReleaseAt(POINT screen);
 // Moves to `screen`, then presses and releases the left button there.
 bool Click(POINT screen);
 // Two clicks in a row at `screen`, within the double-click time.
