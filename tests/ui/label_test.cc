@@ -648,10 +648,16 @@ TEST_F(LabelTest, ARepaintOfAnUnchangedWindowDrawsNoTextAgain) {
   RECT client = {};
   ::GetClientRect(window_.GetHWND(), &client);
   const ui::Rect part(client.right / 3, 0, client.right / 3 + 57, client.bottom);
+  // Painted here and now, with nothing pumped in between: under load the
+  // system now and then marked the whole window invalid on its own (an
+  // exposure), and a part repaint that waited for its message came as a
+  // whole one.
   for (int repaint = 0; repaint < 2; ++repaint) {
     const int before = window_.GetPresentCount();
+    ::ValidateRect(window_.GetHWND(), nullptr);
     window_.Invalidate(part);
-    ASSERT_TRUE(test::PumpUntil([&] { return window_.GetPresentCount() > before; }));
+    window_.Paint();
+    ASSERT_GT(window_.GetPresentCount(), before);
     EXPECT_TRUE(first == pixels()) << "repaint " << repaint << " of a part";
   }
   const uint64_t after_part = ui::FreshlyDrawnTextCount();
