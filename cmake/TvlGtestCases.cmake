@@ -76,8 +76,12 @@ function(tvl_add_case_test test_name filter cases locks)
   # display: a case that clicks with them runs with nothing beside it, since
   # any other test's window that shows or activates meanwhile takes its
   # presses (a caption drag moved nothing, an option's click went astray).
+  # A case that installs or removes fonts in the prefix runs alone too: a
+  # process of another test that read the fonts folder as it started, and
+  # finds a font file gone when it makes a font, crashes inside Wine's GDI+.
   list(FIND locks ui_pointer pointer_lock)
-  if(NOT pointer_lock EQUAL -1)
+  list(FIND locks prefix_fonts fonts_lock)
+  if(NOT pointer_lock EQUAL -1 OR NOT fonts_lock EQUAL -1)
     set_tests_properties("${test_name}" PROPERTIES RUN_SERIAL TRUE)
   endif()
 endfunction()

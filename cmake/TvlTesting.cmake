@@ -25,7 +25,9 @@
 # takes the focus too, and the clicked window drops the press (as it must for
 # a player). So every test whose windows take the activation (the launcher's
 # main window, launcher.exe, the game, message boxes, the gallery) holds it as
-# well as those that click.
+# well as those that click. prefix_fonts stands for the fonts installed in the
+# prefix, which every process reads as it starts; both run with no other test
+# beside them.
 function(tvl_add_gtest name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;SERIAL;CASE_LOCKS;ONE_PROCESS_PER_CASE" ${ARGN})
   if(NOT T_TIMEOUT)

@@ -64,6 +64,47 @@ std::set<std::wstring> SystemFaces() {
   return faces;
 }
 
+// The cases install stand-ins under the launcher's face names and remove
+// them again; the launcher's real fonts, which a launcher.exe started by
+// another test may have installed in the prefix, are put back as they were
+// once the cases are done, so that no later start writes them anew while
+// other tests' processes read the fonts folder.
+class PrefixFontsKept : public testing::Environment {
+ public:
+  void SetUp() override {
+    for (int i = 0; i < kFontCount; ++i) {
+      kept_[i].file_present = ::GetFileAttributesW(FontPath(i).c_str()) != INVALID_FILE_ATTRIBUTES;
+      if (kept_[i].file_present)
+        kept_[i].file = ReadFontFile(FontPath(i));
+      kept_[i].registered = RegUtil::ReadWideString(FontUtil::kFontRegistryKey,
+                                                    kFontRegistryNames[i], &kept_[i].value);
+    }
+  }
+  void TearDown() override {
+    FontUtil::UninstallFonts(nullptr);
+    for (int i = 0; i < kFontCount; ++i) {
+      if (kept_[i].file_present)
+        WriteAll(FontPath(i), kept_[i].file);
+      if (kept_[i].registered) {
+        RegUtil::SetStringValue(FontUtil::kFontRegistryKey, std::wstring(),
+                                kFontRegistryNames[i], kept_[i].value);
+      }
+    }
+  }
+
+ private:
+  struct Kept {
+    bool file_present = false;
+    std::string file;
+    bool registered = false;
+    std::wstring value;
+  };
+  Kept kept_[kFontCount];
+};
+
+testing::Environment* const kPrefixFontsKept =
+    testing::AddGlobalTestEnvironment(new PrefixFontsKept);
+
 class FontInstall : public testing::Test {
  protected:
   // Every case starts and ends without the launcher's fonts in the prefix.

@@ -39,14 +39,15 @@ configure_file(stand_in_fonts.rc.in ${CMAKE_CURRENT_BINARY_DIR}/stand_in_fonts.r
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/stand_in_fonts.rc PROPERTIES
   OBJECT_DEPENDS "${stand_in_fonts}")
 
-# They write the Windows fonts folder and the machine's font registration,
-# which a launcher.exe started by another test fills as it starts.
+# They write and remove fonts in the Windows fonts folder and the machine's
+# font registration, which every process of the prefix reads: they run with
+# no other test beside them (prefix_fonts).
 tvl_add_gtest(app_font_tests
   SOURCES
     font_util_test.cc
     ${CMAKE_CURRENT_BINARY_DIR}/stand_in_fonts.rc
   LIBS tvl_app tvl_test_support
-  SERIAL fonts launcher_instance)
+  SERIAL prefix_fonts)
 add_dependencies(app_font_tests tvl_stand_in_fonts)
 
 tvl_add_gtest(app_update_list_tests
