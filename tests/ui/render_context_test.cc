@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/support/gdi_objects.h"
 #include "tests/support/process_memory.h"
 #include "tests/ui/render_test_support.h"
 #include "ui/core/dpi_manager.h"
@@ -595,6 +596,30 @@ TEST_F(RenderContextTest, AResizedPieceIsKeptUntilItsImageOrSizeChanges) {
     EXPECT_EQ(0u, kept.count());
     EXPECT_EQ(0u, kept.bytes());
   }
+}
+
+// A bar that fills pixel by pixel draws its one-pixel slice at every width;
+// each width is a piece of its own, and together they are small. The kept
+// pieces stay few enough for the process's GDI objects (10,000 at most):
+// 3,000 widths once kept 3,000 bitmaps.
+TEST_F(RenderContextTest, ABarFilledPixelByPixelKeepsABoundedNumberOfPieces) {
+  FixtureDib slice(1, 1);
+  slice.Fill(Rect(0, 0, 1, 1), {30, 60, 90, 255});
+  ui::ResizedPieces& kept = ui::ResizedPieces::Get();
+  kept.Clear();
+  const int objects_before = test::LiveGdiObjects();
+  std::unique_ptr<ui::IRenderContext> context = Context(3000, 1);
+  for (int width = 2; width <= 3000; ++width) {
+    context->DrawImage(Rect(0, 0, 3000, 1), slice.get(), true, Rect(0, 0, width, 1),
+                       Rect(0, 0, 1, 1), Rect(), 255, false, false);
+  }
+  EXPECT_LE(kept.count(), ui::ResizedPieces::kMaxPieces);
+  EXPECT_LE(kept.bytes(), ui::ResizedPieces::kMaxBytes);
+  EXPECT_LT(test::LiveGdiObjects() - objects_before,
+            static_cast<int>(ui::ResizedPieces::kMaxPieces) + 16);
+  // The newest widths are still drawn from kept pieces.
+  EXPECT_TRUE(Near(PixelAt(context.get(), 2999, 0), {30, 60, 90, 255}, 1));
+  kept.Clear();
 }
 
 TEST_F(RenderContextTest, BlitRuleBlendsEverythingButResizedOpaqueUnfadedPieces) {

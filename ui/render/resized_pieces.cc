@@ -57,7 +57,7 @@ bool ResizedPieces::Has(HBITMAP bitmap,
 }
 
 void ResizedPieces::Evict(size_t room) {
-  while (!recent_.empty() && bytes_ + room > kMaxBytes) {
+  while (!recent_.empty() && (bytes_ + room > kMaxBytes || pieces_.size() >= kMaxPieces)) {
     auto oldest = pieces_.find(recent_.back());
     if (oldest != pieces_.end()) {
       bytes_ -= static_cast<size_t>(oldest->second.piece.width) * oldest->second.piece.height * 4;

@@ -7,8 +7,10 @@
 // of it and the size it was resized to; it is dropped when its bitmap is
 // deleted (image_info.h's release listener: a skin reload or a released
 // image), so a handle the system reuses never finds another image's
-// pixels. The pieces' bytes are bounded; the piece drawn longest ago goes
-// first. The cache owns its DIBs. One for the process; UI thread only.
+// pixels. The pieces' bytes and their number are bounded (each is a GDI
+// object, of which a process has 10,000 at most); the piece drawn longest
+// ago goes first. The cache owns its DIBs. One for the process; UI thread
+// only.
 #pragma once
 
 #include <windows.h>
@@ -73,6 +75,9 @@ class ResizedPieces {
   // The most the pieces may take together.
   // The main window's background alone is 4 MB at its full size.
   static constexpr size_t kMaxBytes = 24u * 1024 * 1024;
+  // The most pieces kept: a bar that fills pixel by pixel makes a piece at
+  // every width, small enough that the bytes alone would keep thousands.
+  static constexpr size_t kMaxPieces = 2048;
 
  private:
   ResizedPieces() = default;
