@@ -59,21 +59,34 @@ bool PressUnderWay() {
          (::GetAsyncKeyState(VK_MBUTTON) & 0x8000) != 0;
 }
 
+// Whether the system counts no window in front: so it does once the
+// display's focus went to a window it does not count as one, the tray's
+// among them, whose click the restore answers.
+bool NoWindowInFront() {
+  HWND front = ::GetForegroundWindow();
+  return !front || front == ::GetDesktopWindow();
+}
+
 // Asks the system once more to give `window` the keyboard, so that it asks
 // the display again with the time of now: the focus is let go first, since
 // the system skips a change to the window that has it already. Nothing is
-// done unless `window` is still the one in front and takes input: never
-// when a question of the launcher or another program has the foreground
-// since. Nor while a press is under way: the window lets a press go when it
-// loses the focus, so the player's click would come to nothing; false then,
-// for the caller to ask again once the button is up.
-bool RetakeKeyboardIfInFront(HWND window) {
-  if (::GetForegroundWindow() != window || !::IsWindowVisible(window) || ::IsIconic(window) ||
-      !::IsWindowEnabled(window)) {
+// done unless `window` takes input and is still the one in front, or no
+// window is (the tray's click can leave the display's focus where the
+// system sees none, and then the window takes the front again): never when
+// a question of the launcher or another program has the foreground since.
+// Nor while a press is under way: the window lets a press go when it loses
+// the focus, so the player's click would come to nothing; false then, for
+// the caller to ask again once the button is up.
+bool RetakeKeyboardUnlessAnotherInFront(HWND window) {
+  if (!::IsWindowVisible(window) || ::IsIconic(window) || !::IsWindowEnabled(window))
     return true;
-  }
+  const bool in_front = ::GetForegroundWindow() == window;
+  if (!in_front && !NoWindowInFront())
+    return true;
   if (PressUnderWay())
     return false;
+  if (!in_front)
+    ::SetForegroundWindow(window);
   ::SetFocus(nullptr);
   ::SetFocus(window);
   return true;
@@ -110,21 +123,28 @@ LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     return 0;
   }
   switch (message) {
-    case WM_TIMER:
+    case WM_TIMER: {
       if (wparam != kRetakeKeyboardTimer)
         break;
+      const bool none_in_front = NoWindowInFront();
       // While the player presses, the timer ticks on and asks again.
-      if (!RetakeKeyboardIfInFront(GetHWND()) &&
+      if (!RetakeKeyboardUnlessAnotherInFront(GetHWND()) &&
           ++retake_held_ticks_ < kRetakeKeyboardMostHeldTicks) {
         StartupTrace::Record("MainWindow/a press under way; the keyboard is taken after it");
         return 0;
       }
       ::KillTimer(GetHWND(), kRetakeKeyboardTimer);
-      StartupTrace::Record(::GetForegroundWindow() == GetHWND()
-                               ? "MainWindow/takes the keyboard again"
-                               : "MainWindow/not in front to take the keyboard again; in front: " +
-                                     FrontWindowClass());
+      if (::GetForegroundWindow() != GetHWND()) {
+        StartupTrace::Record("MainWindow/not in front to take the keyboard again; in front: " +
+                             FrontWindowClass());
+      } else {
+        StartupTrace::Record(none_in_front
+                                 ? "MainWindow/no window in front; takes the front and the "
+                                   "keyboard again"
+                                 : "MainWindow/takes the keyboard again");
+      }
       return 0;
+    }
     case LauncherMessage::kTrayNotify:
       OnTrayNotify(lparam);
       return 0;
@@ -223,7 +243,7 @@ void MainForm::ShowMainWindow(WPARAM w, LPARAM l) {
   // A window another process restored before this message came (a second
   // start) is in front already, and the system skips a change to it: ask
   // once more, dated by this message.
-  RetakeKeyboardIfInFront(window);
+  RetakeKeyboardUnlessAnotherInFront(window);
   retake_held_ticks_ = 0;
   ::SetTimer(window, kRetakeKeyboardTimer, kRetakeKeyboardDelayMs, nullptr);
   hidden_to_tray_ = false;

@@ -586,6 +586,52 @@ TEST_F(MainFormTest, HidesAndShowsFromTheTray) {
   EXPECT_TRUE(::IsWindowVisible(hwnd_));
 }
 
+// Half a second after a restore the window asks for the keyboard again (the
+// display may have ignored its first request). It takes the front back when
+// the system then counts no window in front, as it does when the display's
+// focus stayed with the tray's window whose click restored it; it never
+// takes it from another window in front.
+TEST_F(MainFormTest, TheRestoredWindowTakesTheFrontBackOnlyWhenNoWindowHasIt) {
+  struct Case {
+    const char* label;
+    bool other_window;
+    bool main_in_front_after;
+  } const cases[] = {
+      {"no window in front", false, true},
+      {"another window in front", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    threads_->RunOn(0, [this] { ::ShowWindow(hwnd_, SW_MINIMIZE); });
+    Send(LauncherMessage::kShowMainWindow, 0, 0);
+    ASSERT_TRUE(WaitUntil([this] { return ::GetForegroundWindow() == hwnd_; }));
+    HWND other = nullptr;
+    threads_->RunOn(0, [&] {
+      if (c.other_window) {
+        other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 10, 10, 80, 40,
+                                  nullptr, nullptr, nullptr, nullptr);
+        ::SetForegroundWindow(other);
+      } else {
+        ::SetForegroundWindow(::GetDesktopWindow());
+      }
+    });
+    HWND front = ::GetForegroundWindow();
+    ASSERT_TRUE(c.other_window ? front == other : (!front || front == ::GetDesktopWindow()))
+        << "the test could not set up who is in front";
+    // Past the retake's half second.
+    ::Sleep(1200);
+    threads_->RunOn(0, [] {});
+    EXPECT_EQ(c.main_in_front_after, ::GetForegroundWindow() == hwnd_);
+    if (c.main_in_front_after) {
+      HWND focus = nullptr;
+      threads_->RunOn(0, [&] { focus = ::GetFocus(); });
+      EXPECT_EQ(hwnd_, focus);
+    }
+    if (other)
+      threads_->RunOn(0, [&] { ::DestroyWindow(other); });
+  }
+}
+
 TEST_F(MainFormTest, CloseRequestAndChoiceAsATable) {
   KeepCloseChoiceMessages();
   // The chosen setting is saved into a "save" folder of its own.
