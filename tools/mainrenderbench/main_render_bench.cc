@@ -1,7 +1,10 @@
 // Times full repaints of the launcher's real main window (the download page
 // under way, the pre-download offered beside it) in each language given, at
 // the scale given, against its floor: one GDI+ DrawImage of a picture of the
-// window's size into the same kind of target, alternating in one process.
+// window's size into the same kind of target, put on the screen through the
+// same layered window as the repaint is, alternating in one process. Both
+// hand the system the whole window each frame: under Wine that present
+// costs more than the drawing, so a floor without it would measure Wine.
 //
 //   tvl_main_render_bench RESOURCES_DIR OUT_DIR [--scale=PERCENT]
 //                         [--exact-scale] LANGUAGE...
@@ -110,11 +113,24 @@ int wmain(int argc, wchar_t** argv) {
       G::GdipCloneBitmapAreaI(0, 0, width, height, PixelFormat32bppPARGB, picture, &copy);
     if (picture)
       G::GdipDisposeImage(picture);
+    RECT placed = {};
+    ::GetWindowRect(window, &placed);
+    int floor_presents = 0;
     auto draw_floor = [&] {
-      Gdiplus::GpGraphics* graphics = nullptr;
-      G::GdipCreateFromHDC(floor->GetDC(), &graphics);
-      ui::ScopedGraphics owned(graphics);
-      G::GdipDrawImageRectI(graphics, copy, 0, 0, width, height);
+      {
+        Gdiplus::GpGraphics* graphics = nullptr;
+        G::GdipCreateFromHDC(floor->GetDC(), &graphics);
+        ui::ScopedGraphics owned(graphics);
+        G::GdipDrawImageRectI(graphics, copy, 0, 0, width, height);
+      }
+      POINT destination{placed.left, placed.top};
+      SIZE size{client.right, client.bottom};
+      POINT source{0, 0};
+      BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+      if (::UpdateLayeredWindow(window, nullptr, &destination, &size, floor->GetDC(), &source, 0,
+                                &blend, ULW_ALPHA)) {
+        ++floor_presents;
+      }
     };
     auto repaint = [&] {
       form->Invalidate(whole);
@@ -142,10 +158,12 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (copy)
       G::GdipDisposeImage(copy);
-    // Every repaint reached the screen.
-    if (form->GetPresentCount() - presents_before < rounds * frames) {
-      fwprintf(stderr, L"main render bench: %ls painted %d of %d frames\n", language.c_str(),
-               form->GetPresentCount() - presents_before, rounds * frames);
+    // Every repaint, and every frame of the floor, reached the screen.
+    if (form->GetPresentCount() - presents_before < rounds * frames ||
+        floor_presents < rounds * frames + 1) {
+      fwprintf(stderr, L"main render bench: %ls painted %d of %d frames, the floor %d\n",
+               language.c_str(), form->GetPresentCount() - presents_before, rounds * frames,
+               floor_presents);
       all = false;
     }
     const double scene_median = bench_timing::Median(scene_ms),
