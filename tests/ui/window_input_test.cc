@@ -453,7 +453,8 @@ TEST(TipPlacement, TheLaunchersBoxStaysInsideTheWorkArea) {
       {{50, 50}, {2000, 1100}, {0, 0}},        // larger than the area
   };
   for (const Case& c : cases) {
-    const POINT placed = ui::TipPlaceInside(c.at, c.size, work);
+    const ui::Point placed = ui::PlaceInside(ui::Point{c.at.x, c.at.y},
+                                             ui::Size{c.size.cx, c.size.cy}, ui::Rect(work));
     EXPECT_EQ(c.expected.x, placed.x) << c.at.x << "," << c.at.y;
     EXPECT_EQ(c.expected.y, placed.y) << c.at.x << "," << c.at.y;
   }

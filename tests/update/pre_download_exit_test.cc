@@ -119,6 +119,15 @@ class PreDownloadExitTest : public testing::TestWithParam<PreDownloadExitCase> {
     return shown ? main : nullptr;
   }
 
+  // The pre-download area's page now, "?" when the window does not say.
+  static std::string PreDownloadPage(HWND main) {
+    std::string tree;
+    std::string selected = "?";
+    if (seam::Ask(main, seam::kTree, &tree))
+      seam::ReadField(tree, "tab_predlc", "selected", &selected);
+    return selected;
+  }
+
   std::string Steps(const wchar_t* name) const { return dir_.ReadFile(name); }
 
   test::TempDir dir_;
@@ -157,7 +166,11 @@ TEST_P(PreDownloadExitTest, ExitEndsTheLauncherWithThePreDownloadWindowOpen) {
     }));
     ASSERT_TRUE(real_input::ClickControl(confirmation, "btn_confirm"));
     ASSERT_NE(nullptr, WaitForPreDownloadPage(main, kDownloading))
-        << "the confirmed pre-download never showed its progress";
+        << "the confirmed pre-download never showed its progress ("
+        << (test::ShownWindowOf(launcher.pid(), L"PreDlcForm") ? "the confirmation still shown"
+                                                               : "the confirmation closed")
+        << ", page \"" << PreDownloadPage(main) << "\"); the launcher's steps:\n"
+        << Steps(L"trace.txt");
     std::string tree;
     seam::ControlInfo hint;
     ASSERT_TRUE(seam::Ask(main, seam::kTree, &tree));

@@ -99,7 +99,10 @@ TipProc(HWND tip, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PT
         if (::GetMonitorInfoW(::MonitorFromPoint(POINT{place->x, place->y},
                                                  MONITOR_DEFAULTTONEAREST),
                               &monitor)) {
-          const POINT inside = TipPlaceInside(POINT{place->x, place->y}, size, monitor.rcWork);
+          // The control keeps its own box inside the screen, but the
+          // launcher's box may be wider or taller than the one it placed.
+          const Point inside = PlaceInside(Point{place->x, place->y},
+                                           Size{size.cx, size.cy}, Rect(monitor.rcWork));
           place->x = inside.x;
           place->y = inside.y;
         }
@@ -148,19 +151,6 @@ std::vector<PlacedLine> LayOutTipText(const std::wstring& text,
                                       int32_t* line_height) {
   return LayoutShapedText(text, SmoothFont(TipDrawFont(font, text)), text_rect, TipTextFlags(text),
                           false, 0, line_height);
-}
-
-POINT TipPlaceInside(POINT at, SIZE size, const RECT& work) {
-  POINT inside = at;
-  if (inside.x + size.cx > work.right)
-    inside.x = work.right - size.cx;
-  if (inside.y + size.cy > work.bottom)
-    inside.y = work.bottom - size.cy;
-  if (inside.x < work.left)
-    inside.x = work.left;
-  if (inside.y < work.top)
-    inside.y = work.top;
-  return inside;
 }
 
 Rect TipTextRect(HWND tip) {

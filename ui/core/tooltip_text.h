@@ -50,13 +50,6 @@ std::vector<PlacedLine> LayOutTipText(const std::wstring& text,
                                       const Rect& text_rect,
                                       int32_t* line_height);
 
-// Where a tip box of `size` whose control placed it at `at` goes so that it
-// stays inside `work` (its monitor's work area): moved left and up by what
-// it overhangs, never past the area's left and top edges. The control
-// keeps its own box inside the screen, but the launcher's box may be wider
-// or taller than the one the control placed.
-POINT TipPlaceInside(POINT at, SIZE size, const RECT& work);
-
 // Where the text of `tip` (a tooltip window) goes: its client area less the
 // tip's edge and margins, in client coordinates.
 Rect TipTextRect(HWND tip);

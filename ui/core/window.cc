@@ -246,19 +246,10 @@ void Window::CenterWindow() {
   RECT area = work;
   if (owner && !::IsIconic(owner))
     ::GetWindowRect(owner, &area);
-  int x = (area.left + area.right) / 2 - width / 2;
-  int y = (area.top + area.bottom) / 2 - height / 2;
-  if (!owner) {
-    if (x < work.left)
-      x = work.left;
-    else if (x + width > work.right)
-      x = work.right - width;
-    if (y < work.top)
-      y = work.top;
-    else if (y + height > work.bottom)
-      y = work.bottom - height;
-  }
-  ::SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Point at{(area.left + area.right) / 2 - width / 2, (area.top + area.bottom) / 2 - height / 2};
+  if (!owner)
+    at = PlaceInside(at, Size{width, height}, Rect(work));
+  ::SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Window::InitWindow(HWND hwnd) {

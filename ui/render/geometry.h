@@ -71,4 +71,18 @@ struct Rect {
   bool operator!=(const Rect& o) const { return !(*this == o); }
 };
 
+// Where a box of `size` placed at `at` goes so that it stays inside `area`:
+// moved left and up by what it overhangs, never past the area's left and top
+// edges (a box larger than the area keeps the area's top left corner).
+inline Point PlaceInside(Point at, Size size, const Rect& area) {
+  Point inside = at;
+  if (inside.x + size.width > area.right)
+    inside.x = area.right - size.width;
+  if (inside.y + size.height > area.bottom)
+    inside.y = area.bottom - size.height;
+  inside.x = std::max(inside.x, area.left);
+  inside.y = std::max(inside.y, area.top);
+  return inside;
+}
+
 }  // namespace ui
