@@ -77,8 +77,8 @@ const wchar_t kArabicTenAndTwo[] =
     L"\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0630\u0631 \u0632\u0633";
 
 // Ten pixels a character: wrapping and placing without a font.
-int32_t TenPerChar(const std::wstring& line) {
-  return static_cast<int32_t>(line.size()) * 10;
+int32_t TenPerChar(const ui::BidiLine& line) {
+  return static_cast<int32_t>(line.text.size()) * 10;
 }
 
 TEST(GdiText, LinesWrapAtSpacesAndCutWordsTooWide) {
@@ -266,11 +266,11 @@ TEST(GdiText, InkBeyondTheLinesBelongsToTheAlignedBlock) {
   // 3 px above it, other letters stay inside. Lines are 20 px apart, so the
   // overhang of a line with a neighbour on that side reaches into the
   // neighbour's box and counts no more.
-  const ui::LineInk ink = [](const std::wstring& line) {
+  const ui::LineInk ink = [](const ui::BidiLine& line) {
     ui::InkOverhang overhang;
-    if (line.find(L'j') != std::wstring::npos)
+    if (line.text.find(L'j') != std::wstring::npos)
       overhang.below = 4;
-    if (line.find(L't') != std::wstring::npos)
+    if (line.text.find(L't') != std::wstring::npos)
       overhang.above = 3;
     return overhang;
   };
@@ -285,11 +285,14 @@ TEST(GdiText, InkBeyondTheLinesBelongsToTheAlignedBlock) {
       {{L"ab", L"at"}, 0, 0},
   };
   for (const Block& b : blocks) {
-    const ui::InkOverhang overhang = ui::BlockInkOverhang(b.lines, 20, ink);
+    std::vector<ui::BidiLine> lines;
+    for (const std::wstring& text : b.lines)
+      lines.push_back({text, {}});
+    const ui::InkOverhang overhang = ui::BlockInkOverhang(lines, 20, ink);
     EXPECT_EQ(b.above, overhang.above) << Codes(b.lines[0]);
     EXPECT_EQ(b.below, overhang.below) << Codes(b.lines[0]);
   }
-  EXPECT_EQ(0, ui::BlockInkOverhang({L"aj"}, 20, nullptr).below) << "no ink measure";
+  EXPECT_EQ(0, ui::BlockInkOverhang({ui::BidiLine{L"aj", {}}}, 20, nullptr).below) << "no ink measure";
 
   // Placed in a 30 px box: the block with its ink is aligned, the lines
   // inside it; a text whose ink stays inside sits where it always did.

@@ -97,7 +97,7 @@ TEST(ClusterBreaks, WrappingCutsAndMeasuresWholeClusters) {
     for (int32_t width : {1, 25}) {
       RecordingMeasure measure;
       const std::vector<std::wstring> lines = ui::WrapTextLines(
-          text, width, false, [&](const std::wstring& line) { return measure(line); });
+          text, width, false, [&](const ui::BidiLine& line) { return measure(line.text); });
       if (width == 1)
         EXPECT_EQ(clusters, lines) << Codes(text);
       std::wstring again;
@@ -118,10 +118,10 @@ TEST(ClusterBreaks, WrappingCutsAndMeasuresWholeClusters) {
   RecordingMeasure measure;
   EXPECT_EQ((std::vector<std::wstring>{L"\u0628\u064E", L"\u062A\u064F"}),
             ui::WrapTextLines(L"\u0628\u064E \u062A\u064F", 30, false,
-                              [&](const std::wstring& line) { return measure(line); }));
+                              [&](const ui::BidiLine& line) { return measure(line.text); }));
   EXPECT_EQ((std::vector<std::wstring>{L"ab", L" \u0301c"}),
             ui::WrapTextLines(L"ab \u0301c", 30, false,
-                              [&](const std::wstring& line) { return measure(line); }));
+                              [&](const ui::BidiLine& line) { return measure(line.text); }));
 }
 
 TEST(ClusterBreaks, EndEllipsisKeepsWholeClusters) {

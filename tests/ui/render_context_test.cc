@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -360,6 +361,59 @@ TEST_F(RenderContextTest, DecoratedTextIsSmoothedOverAnyBackground) {
       EXPECT_GE(edges * 5, letters) << edges << " of " << letters << " pixels partly covered";
       EXPECT_GE(least, ground_alpha - 2);
       EXPECT_EQ(0, unpremultiplied);
+    }
+  }
+  ui::g_textAntiAlias = was_smooth;
+}
+
+// Decorated text takes its glyphs from the font the text is measured in,
+// in either mode of the text option (the command line's plain text makes
+// both plain): where a label sized to its measure would put plain text,
+// the effect's letters stand. Plain text looks plain everywhere: with it
+// asked for, an effect covers every pixel fully or not at all.
+TEST_F(RenderContextTest, DecoratedTextIsMeasuredInTheFontItIsDrawnWith) {
+  const bool was_smooth = ui::g_textAntiAlias;
+  const std::wstring text = L"Tarnvale keeps your game current: news, patches and settings";
+  // The columns of `context` holding ink of at least half cover.
+  auto ink_columns = [](ui::IRenderContext* context) {
+    std::pair<int, int> columns(context->GetWidth(), 0);
+    for (int y = 0; y < context->GetHeight(); ++y) {
+      for (int x = 0; x < context->GetWidth(); ++x) {
+        if (PixelAt(context, x, y).a >= 128) {
+          columns.first = std::min(columns.first, x);
+          columns.second = std::max(columns.second, x + 1);
+        }
+      }
+    }
+    return columns;
+  };
+  for (bool anti_alias : {false, true}) {
+    ui::g_textAntiAlias = anti_alias;
+    for (const wchar_t* font : {L"text", L"mid"}) {
+      SCOPED_TRACE(testing::Message() << "anti-alias " << anti_alias << ", font " << font);
+      const Rect measured = Context(1, 1)->MeasureText(text, font, DT_SINGLELINE, -1);
+      const Rect rect(10, 10, 10 + measured.Width(), 10 + measured.Height());
+      std::unique_ptr<ui::IRenderContext> plain = Context(rect.right + 40, rect.bottom + 10);
+      plain->DrawText(rect, text, 0xFFFFFFFF, font, DT_SINGLELINE, 255, false);
+      ui::TextEffect_GdiPlus effect;
+      effect.SetGradient(0xFFFFFFFF, 0xFFFFD040, 1.0f, 1.0f);
+      std::unique_ptr<ui::IRenderContext> decorated = Context(rect.right + 40, rect.bottom + 10);
+      decorated->DrawTextWithEffect(rect, text, 0xFFFFFFFF, font, DT_SINGLELINE, &effect, false);
+      const std::pair<int, int> letters = ink_columns(plain.get());
+      const std::pair<int, int> decorated_letters = ink_columns(decorated.get());
+      ASSERT_LT(letters.first, letters.second);
+      EXPECT_NEAR(letters.first, decorated_letters.first, 1);
+      EXPECT_NEAR(letters.second, decorated_letters.second, 1);
+      EXPECT_LE(decorated_letters.second, rect.right);
+      int partial = 0;
+      for (int y = 0; y < decorated->GetHeight(); ++y) {
+        for (int x = 0; x < decorated->GetWidth(); ++x) {
+          const int a = PixelAt(decorated.get(), x, y).a;
+          partial += a > 0 && a < 255 ? 1 : 0;
+        }
+      }
+      if (!anti_alias)
+        EXPECT_EQ(0, partial) << "partly covered pixels in plain decorated text";
     }
   }
   ui::g_textAntiAlias = was_smooth;

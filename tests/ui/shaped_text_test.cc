@@ -5,7 +5,8 @@
 // draws for each line, taken where it draws them, must be the same, in the
 // same visual order.
 // Then what ids alone cannot show: marks drawn above their letters, every
-// part of a glyph drawn, a line measured as tall as its ink, and character
+// part of a glyph drawn, a line measured as tall as its ink, a wrapped line
+// measured as wide as the glyphs drawn for it, and character
 // spacing kept out of clusters and joined words.
 #include <windows.h>
 
@@ -27,6 +28,8 @@
 #include "ui/core/language_table.h"
 #include "ui/core/string_util.h"
 #include "ui/core/ui_globals.h"
+#include "ui/render/gdi_text.h"
+#include "ui/render/line_breaks.h"
 #include "ui/render/scoped_gdi.h"
 #include "ui/render/shaped_text.h"
 
@@ -365,6 +368,67 @@ TEST_F(ShapedTextTest, ALineMeasuresAsTallAsItsInk) {
       }
     }
   }
+}
+
+TEST_F(ShapedTextTest, AWrappedLineMeasuresAsItIsDrawn) {
+  // A line cut from a paragraph is drawn with the runs of the whole
+  // paragraph's levels: a number at the start of a wrapped line of Arabic
+  // reads as it does inside the paragraph (its bracket paired, mirrored and
+  // right to left), not as on a line of its own. Its measured width, which
+  // wrapping, alignment and a label's size go by, is the width of the
+  // glyphs drawn for it. Every Arabic text with the figures the windows
+  // fill in, wrapped just after each place it may break, alone and after a
+  // Latin paragraph (which makes the text read left to right).
+  Json::Value fixture;
+  std::string errors;
+  ASSERT_TRUE(test::ReadJsonFile(TVL_SHAPE_FIXTURE, &fixture, &errors)) << errors;
+  ui::ScopedMemoryDc dc(::CreateCompatibleDC(nullptr));
+  ASSERT_TRUE(dc);
+  int lines = 0;
+  std::vector<std::string> differences;
+  for (const wchar_t* font_id : {L"regular", L"bold"}) {
+    HFONT font = ui::UiGlobals::GetFont(font_id)->font;
+    HFONT smooth = ui::SmoothFont(font);
+    ::SelectObject(dc.get(), smooth);
+    for (const Json::Value& entry : fixture["texts"]) {
+      if (entry["lang"].asString() != "ar")
+        continue;
+      for (const Json::Value& filled : entry["filled"]) {
+        const std::wstring arabic = Wide(filled.asString());
+        std::vector<int32_t> widths;
+        for (size_t at : ui::LineBreakOpportunities(arabic)) {
+          const std::wstring first = arabic.substr(0, arabic.find_last_not_of(L' ', at - 1) + 1);
+          widths.push_back(ui::MeasureGdiText(first, font, DT_SINGLELINE, -1).Width() - 1);
+        }
+        for (const std::wstring& text : {arabic, L"Tarnvale\n" + arabic}) {
+          for (int32_t width : widths) {
+            int32_t line_height = 0;
+            const std::vector<ui::PlacedLine> placed = ui::LayoutShapedText(
+                text, smooth, Rect(0, 0, width, 1000), 0, false, 0, &line_height);
+            int32_t widest = 0;
+            for (const ui::PlacedLine& line : placed) {
+              ++lines;
+              const int32_t drawn = ui::ShapeLine(dc.get(), line.text, line.runs, 0).width;
+              widest = std::max(widest, drawn);
+              if (drawn != line.width) {
+                differences.push_back(Narrow(font_id) + " width " + std::to_string(width) +
+                                      " [" + Codes(line.text) + "] measured " +
+                                      std::to_string(line.width) + ", drawn " +
+                                      std::to_string(drawn));
+              }
+            }
+            // The label's measure of the same text wraps it the same way.
+            EXPECT_EQ(std::min(widest, width) + 1, ui::MeasureGdiText(text, font, 0, width).Width())
+                << Narrow(font_id) << " width " << width << " [" << Codes(text) << "]";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(lines, 1000);
+  for (size_t i = 0; i < differences.size() && i < 30; ++i)
+    ADD_FAILURE() << differences[i];
+  EXPECT_EQ(0u, differences.size()) << "of " << lines << " lines";
 }
 
 TEST_F(ShapedTextTest, SpacingGoesBetweenClustersNeverInsideOneOrAJoinedWord) {

@@ -65,32 +65,39 @@ int32_t LineHeight(HDC dc) {
 }
 
 // The lines of one text shaped in the font selected into the measuring DC,
-// each once: wrapping measures a line's width, the block's ink reads the
-// same shape. Lives for one measure or layout call; UI thread.
+// each once, with the runs it is drawn with: wrapping measures a line's
+// width, the block's ink reads the same shape. Lives for one measure or
+// layout call; UI thread.
 class MeasuredLines {
  public:
-  MeasuredLines(bool rtl, int32_t spacing) : rtl_(rtl), spacing_(spacing) {}
+  explicit MeasuredLines(int32_t spacing) : spacing_(spacing) {}
   MeasuredLines(const MeasuredLines&) = delete;
   MeasuredLines& operator=(const MeasuredLines&) = delete;
 
   LineMeasure Width() {
-    return [this](const std::wstring& line) { return Shape(line).width; };
+    return [this](const BidiLine& line) { return Shape(line).width; };
   }
   LineInk Ink() {
-    return [this](const std::wstring& line) {
-      return LineInkOverhang(MeasuringDc(), Shape(line));
-    };
+    return [this](const BidiLine& line) { return LineInkOverhang(MeasuringDc(), Shape(line)); };
   }
 
  private:
-  const ShapedLine& Shape(const std::wstring& line) {
-    auto found = shapes_.find(line);
-    if (found == shapes_.end())
-      found = shapes_.emplace(line, ShapeLine(MeasuringDc(), line, rtl_, spacing_)).first;
+  const ShapedLine& Shape(const BidiLine& line) {
+    // The same text may stand in a paragraph twice with other runs.
+    std::wstring key = line.text;
+    for (const BidiRun& run : line.runs) {
+      key.push_back(L'\0');
+      key += std::to_wstring(run.start) + L' ' + std::to_wstring(run.length) + L' ' +
+             std::to_wstring(run.level);
+    }
+    auto found = shapes_.find(key);
+    if (found == shapes_.end()) {
+      found = shapes_.emplace(std::move(key),
+                              ShapeLine(MeasuringDc(), line.text, line.runs, spacing_)).first;
+    }
     return found->second;
   }
 
-  const bool rtl_;
   const int32_t spacing_;
   std::map<std::wstring, ShapedLine> shapes_;
 };
@@ -147,9 +154,10 @@ size_t CutBeforeClosingMarks(const std::wstring& paragraph,
 // punctuation; the spaces at a wrap are dropped. A piece between two
 // breaks too wide for a line of its own is cut between clusters, as many as
 // fit (at least one); only whole clusters are measured.
-std::vector<LineSpan> WrapParagraph(const std::wstring& paragraph,
+std::vector<LineSpan> WrapParagraph(const BidiParagraph& bidi,
                                     int32_t width,
                                     const LineMeasure& measure) {
+  const std::wstring& paragraph = bidi.text();
   std::vector<size_t> breaks;
   for (size_t at : LineBreakOpportunities(paragraph)) {
     if (IsClusterBoundary(paragraph, at) && !ClosesLineBefore(paragraph[at]))
@@ -168,7 +176,7 @@ std::vector<LineSpan> WrapParagraph(const std::wstring& paragraph,
     // are measured as they stand.
     const size_t visible =
         next == paragraph.size() ? next : TrimHangingSpaces(paragraph, start, next);
-    if (measure(paragraph.substr(start, visible - start)) <= width) {
+    if (measure(bidi.Line(start, visible)) <= width) {
       fitted = next;
       if (next == paragraph.size()) {
         lines.push_back({start, next});
@@ -186,7 +194,7 @@ std::vector<LineSpan> WrapParagraph(const std::wstring& paragraph,
     size_t fit = NextClusterBoundary(paragraph, start);
     while (fit < visible) {
       const size_t after = NextClusterBoundary(paragraph, fit);
-      if (measure(paragraph.substr(start, after - start)) > width)
+      if (measure(bidi.Line(start, after)) > width)
         break;
       fit = after;
     }
@@ -203,35 +211,53 @@ std::vector<LineSpan> WrapParagraph(const std::wstring& paragraph,
   return lines;
 }
 
-// A paragraph of a text (cut at line feeds, a "\r" before one dropped) and
-// its lines as offsets into it.
+// A paragraph of a text (cut at line feeds, a "\r" before one dropped),
+// its levels resolved whole, and its lines as offsets into it.
 struct WrappedParagraph {
-  std::wstring text;
+  BidiParagraph bidi;
   std::vector<LineSpan> lines;
 };
 
+// Each paragraph reads right to left when its first letter does; one
+// without letters reads as the text's first letter does.
 std::vector<WrappedParagraph> WrapParagraphs(const std::wstring& text,
                                              int32_t width,
                                              bool single_line,
                                              const LineMeasure& measure) {
+  const ParagraphDirection fallback = FirstStrongIsRightToLeft(text)
+                                          ? ParagraphDirection::kRightToLeftFallback
+                                          : ParagraphDirection::kLeftToRightFallback;
   std::vector<WrappedParagraph> paragraphs;
   size_t start = 0;
   while (start <= text.size()) {
     size_t feed = text.find(L'\n', start);
     if (feed == std::wstring::npos)
       feed = text.size();
-    WrappedParagraph paragraph;
-    paragraph.text = text.substr(start, feed - start);
-    if (!paragraph.text.empty() && paragraph.text.back() == L'\r')
-      paragraph.text.pop_back();
+    std::wstring own = text.substr(start, feed - start);
+    if (!own.empty() && own.back() == L'\r')
+      own.pop_back();
+    WrappedParagraph paragraph{BidiParagraph(own, fallback), {}};
     if (single_line || width < 0)
-      paragraph.lines.push_back({0, paragraph.text.size()});
+      paragraph.lines.push_back({0, own.size()});
     else
-      paragraph.lines = WrapParagraph(paragraph.text, width, measure);
+      paragraph.lines = WrapParagraph(paragraph.bidi, width, measure);
     paragraphs.push_back(std::move(paragraph));
     start = feed + 1;
   }
   return paragraphs;
+}
+
+// The lines of `text` as WrapTextLines cuts them, each with its runs.
+std::vector<BidiLine> WrappedLines(const std::wstring& text,
+                                   int32_t width,
+                                   bool single_line,
+                                   const LineMeasure& measure) {
+  std::vector<BidiLine> lines;
+  for (const WrappedParagraph& paragraph : WrapParagraphs(text, width, single_line, measure)) {
+    for (const LineSpan& line : paragraph.lines)
+      lines.push_back(paragraph.bidi.Line(line.start, line.end));
+  }
+  return lines;
 }
 
 }  // namespace
@@ -282,14 +308,12 @@ std::vector<std::wstring> WrapTextLines(const std::wstring& text,
                                         bool single_line,
                                         const LineMeasure& measure) {
   std::vector<std::wstring> lines;
-  for (const WrappedParagraph& paragraph : WrapParagraphs(text, width, single_line, measure)) {
-    for (const LineSpan& line : paragraph.lines)
-      lines.push_back(paragraph.text.substr(line.start, line.end - line.start));
-  }
+  for (BidiLine& line : WrappedLines(text, width, single_line, measure))
+    lines.push_back(std::move(line.text));
   return lines;
 }
 
-InkOverhang BlockInkOverhang(const std::vector<std::wstring>& lines,
+InkOverhang BlockInkOverhang(const std::vector<BidiLine>& lines,
                              int32_t line_height,
                              const LineInk& ink) {
   InkOverhang block;
@@ -313,23 +337,17 @@ std::vector<PlacedLine> LayoutTextLines(const std::wstring& text,
                                         const LineInk& ink) {
   const int32_t width = rect.Width();
   const bool single_line = (dt_flags & DT_SINGLELINE) != 0;
-  const bool text_rtl = FirstStrongIsRightToLeft(text);
   // Each line with the paragraph it belongs to. A paragraph's levels are
-  // resolved whole, then its lines are put in reading order one by one.
+  // resolved whole, then its lines are put in reading order one by one,
+  // with the runs wrapping measured them with.
   std::vector<PlacedLine> placed;
   std::vector<size_t> paragraph_of;
   size_t paragraph = 0;
   for (const WrappedParagraph& wrapped : WrapParagraphs(text, width, single_line, measure)) {
-    // A paragraph without letters reads as the text's first letter does.
-    const BidiParagraph bidi(wrapped.text, text_rtl ? ParagraphDirection::kRightToLeftFallback
-                                                    : ParagraphDirection::kLeftToRightFallback);
     for (const LineSpan& span : wrapped.lines) {
       PlacedLine out;
-      out.text = wrapped.text.substr(span.start, span.end - span.start);
-      out.rtl = bidi.RightToLeft();
-      out.runs = bidi.VisualRuns(span.start, span.end);
-      for (BidiRun& run : out.runs)
-        run.start -= span.start;
+      static_cast<BidiLine&>(out) = wrapped.bidi.Line(span.start, span.end);
+      out.rtl = wrapped.bidi.RightToLeft();
       placed.push_back(std::move(out));
       paragraph_of.push_back(paragraph);
     }
@@ -343,16 +361,21 @@ std::vector<PlacedLine> LayoutTextLines(const std::wstring& text,
     }
   }
   for (PlacedLine& line : placed) {
-    line.width = measure(line.text);
+    line.width = measure(line);
     if ((dt_flags & DT_END_ELLIPSIS) && line.width > width) {
-      line.text = FitWithEndEllipsis(line.text, width, [&](const std::wstring& candidate) {
-        return static_cast<double>(measure(candidate));
-      });
-      line.width = measure(line.text);
-      // The shortened line reads in its paragraph's direction.
-      line.runs = BidiParagraph(line.text, line.rtl ? ParagraphDirection::kRightToLeft
-                                                    : ParagraphDirection::kLeftToRight)
-                      .VisualRuns(0, line.text.size());
+      // The shortened line reads in its paragraph's direction, measured as
+      // it is drawn.
+      const ParagraphDirection direction =
+          line.rtl ? ParagraphDirection::kRightToLeft : ParagraphDirection::kLeftToRight;
+      auto shortened = [direction](const std::wstring& candidate) {
+        return BidiParagraph(candidate, direction).Line(0, candidate.size());
+      };
+      const std::wstring fitted =
+          FitWithEndEllipsis(line.text, width, [&](const std::wstring& candidate) {
+            return static_cast<double>(measure(shortened(candidate)));
+          });
+      static_cast<BidiLine&>(line) = shortened(fitted);
+      line.width = measure(line);
     }
   }
   // A right-to-left paragraph aligned left: its widest line decides where
@@ -361,11 +384,8 @@ std::vector<PlacedLine> LayoutTextLines(const std::wstring& text,
   for (size_t i = 0; i < placed.size(); ++i)
     block[paragraph_of[i]] = std::max(block[paragraph_of[i]], placed[i].width);
 
-  std::vector<std::wstring> texts;
-  texts.reserve(placed.size());
-  for (const PlacedLine& line : placed)
-    texts.push_back(line.text);
-  const InkOverhang overhang = BlockInkOverhang(texts, line_height, ink);
+  const InkOverhang overhang =
+      BlockInkOverhang(std::vector<BidiLine>(placed.begin(), placed.end()), line_height, ink);
   const int32_t height =
       overhang.above + static_cast<int32_t>(placed.size()) * line_height + overhang.below;
   int32_t y = AlignedTextTop(rect, height, dt_flags) + overhang.above;
@@ -415,10 +435,9 @@ std::vector<PlacedLine> LayoutShapedText(const std::wstring& text,
                                          bool line_limit,
                                          int32_t spacing,
                                          int32_t* line_height) {
-  const bool rtl = FirstStrongIsRightToLeft(text);
   ScopedSelect measuring(MeasuringDc(), smooth);
   *line_height = LineHeight(MeasuringDc());
-  MeasuredLines shaped(rtl, spacing);
+  MeasuredLines shaped(spacing);
   return LayoutTextLines(text, rect, dt_flags, line_limit, *line_height, shaped.Width(),
                          shaped.Ink());
 }
@@ -643,14 +662,13 @@ Rect MeasureGdiText(const std::wstring& text,
   HFONT smooth = AntiAliasedFont(font);
   if (!smooth)
     return Rect(0, 0, 1, 1);
-  const bool rtl = FirstStrongIsRightToLeft(text);
   ScopedSelect measuring(MeasuringDc(), smooth);
-  MeasuredLines shaped(rtl, spacing);
+  MeasuredLines shaped(spacing);
   const LineMeasure measure = shaped.Width();
-  const std::vector<std::wstring> lines =
-      WrapTextLines(text, width, (dt_flags & DT_SINGLELINE) != 0, measure);
+  const std::vector<BidiLine> lines =
+      WrappedLines(text, width, (dt_flags & DT_SINGLELINE) != 0, measure);
   int32_t widest = 0;
-  for (const std::wstring& line : lines)
+  for (const BidiLine& line : lines)
     widest = std::max(widest, measure(line));
   // A bounded line reports no more than the width it has.
   if (width >= 0)

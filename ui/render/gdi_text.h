@@ -1,8 +1,9 @@
 // Text laid out and drawn through GDI: every line shaped by HarfBuzz in the
 // face GDI selects (shaped_text.h), so measuring and drawing agree, and its
 // glyphs drawn by index. Lines are laid out here (WrapTextLines,
-// LayoutTextLines) on the shaped widths; the paragraph reads right to left
-// when the text's first letter is right-to-left.
+// LayoutTextLines) on the shaped widths, each line shaped with the runs of
+// its whole paragraph as it is drawn; the paragraph reads right to left
+// when its first letter is right-to-left.
 //
 // GDI text writes no alpha, so the text is drawn white on black into a
 // scratch 32-bit DIB covering the visible part of the layout rectangle, with
@@ -31,31 +32,31 @@
 
 namespace ui {
 
-// One line of laid-out text: its text, where it starts (left, top, in the
-// layout rectangle's coordinates), its width, whether its paragraph reads
-// right to left, and its runs in the order they are drawn (offsets into the
-// line's text), from the levels of the whole paragraph (unicode_bidi.h).
-struct PlacedLine {
-  std::wstring text;
+// One line of laid-out text: its text and its runs in the order they are
+// drawn (BidiLine, from the levels of the whole paragraph), where it starts
+// (left, top, in the layout rectangle's coordinates), its width as
+// measured with those runs, and whether its paragraph reads right to left.
+struct PlacedLine : BidiLine {
   int32_t x = 0;
   int32_t y = 0;
   int32_t width = 0;
   bool rtl = false;
-  std::vector<BidiRun> runs;
 };
 
-// A line's width in pixels, as the drawing will take it.
-using LineMeasure = std::function<int32_t(const std::wstring&)>;
+// A line's width in pixels, as the drawing will take it: shaped with the
+// line's runs, which are the paragraph's (BidiParagraph::Line), as the
+// drawing shapes it.
+using LineMeasure = std::function<int32_t(const BidiLine&)>;
 
 // How far a line's ink reaches beyond its line box, as the drawing will
 // draw it.
-using LineInk = std::function<InkOverhang(const std::wstring&)>;
+using LineInk = std::function<InkOverhang(const BidiLine&)>;
 
 // How far the ink of `lines`, stacked `line_height` apart, reaches above
 // the first line's top and below the last line's bottom (a line's overhang
 // that stays inside a neighbour's box counts for nothing). Nothing without
 // `ink`.
-InkOverhang BlockInkOverhang(const std::vector<std::wstring>& lines,
+InkOverhang BlockInkOverhang(const std::vector<BidiLine>& lines,
                              int32_t line_height,
                              const LineInk& ink);
 
@@ -65,7 +66,9 @@ InkOverhang BlockInkOverhang(const std::vector<std::wstring>& lines,
 // Chinese and Japanese characters, between Thai words), a piece wider than
 // that cut where it no longer fits (at least one character a line). Cuts fall between clusters only (cluster_breaks.h): a
 // letter keeps its marks, a surrogate pair stays whole, and `measure` is
-// never handed a piece of a cluster. Spaces at a wrap are dropped. A cut
+// never handed a piece of a cluster; it is handed each line it weighs with
+// the runs of its whole paragraph (whose direction LayoutTextLines
+// resolves), as that line is drawn. Spaces at a wrap are dropped. A cut
 // never leaves closing punctuation at the start of a line
 // (ClosesLineBefore): the character before the marks goes down with them,
 // or, when it is the line's only one, the marks stay up and overhang.

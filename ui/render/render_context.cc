@@ -602,15 +602,20 @@ void RenderContext_GdiPlus::DrawTextWithEffect(const Rect& rect,
   const TextFonts fonts = FindFonts(font_id, text);
   if (!fonts.font)
     return;
+  // The font MeasureText measures in: the effect's glyphs step as the
+  // label was sized for, plain ones with plain text asked for.
+  HFONT font = TextDrawnWith(fonts.font);
   auto draw_directly = [&] {
     ScopedGraphics graphics = GraphicsOn(dc_);
     if (graphics)
-      effect->DrawText(rect, text, color, graphics.get(), fonts.font, dt_flags, line_limit);
+      effect->DrawText(rect, text, color, graphics.get(), font, dt_flags, line_limit);
   };
   // Effects are paths, which Wine's GDI+ fills without smoothing: they are
   // drawn supersampled, over the rectangle and the outline's reach, as far
-  // as the clip lets anything show. An area too large for the scratch is
-  // drawn as it is, jagged rather than missing.
+  // as the clip lets anything show; plain text is drawn through the same
+  // scratch unsmoothed, every pixel covered or not, as its letters are. An
+  // area too large for the scratch is drawn as it is, jagged rather than
+  // missing.
   RECT clip_box = {};
   if (::GetClipBox(dc_, &clip_box) == NULLREGION)
     return;
@@ -620,9 +625,12 @@ void RenderContext_GdiPlus::DrawTextWithEffect(const Rect& rect,
           .Intersect(Rect(clip_box));
   if (area.IsEmpty())
     return;
-  const bool drawn = DrawSupersampled(dc_, area, [&](Gdiplus::GpGraphics* graphics) {
-    effect->DrawText(rect, text, color, graphics, fonts.font, dt_flags, line_limit);
-  });
+  const bool drawn = DrawSupersampled(
+      dc_, area,
+      [&](Gdiplus::GpGraphics* graphics) {
+        effect->DrawText(rect, text, color, graphics, font, dt_flags, line_limit);
+      },
+      g_textAntiAlias ? kSupersampleFactor : 1);
   if (!drawn)
     draw_directly();
 }

@@ -42,7 +42,10 @@ ShapedLine ShapeLine(HDC dc,
                      int32_t spacing);
 
 // Shapes `line` read as a paragraph of its own that reads right to left
-// when `rtl`: for measuring, where the order of the runs changes no width.
+// when `rtl`. A line cut from a paragraph is shaped with the paragraph's
+// runs instead (BidiParagraph::Line): read alone, a number that starts a
+// wrapped Arabic line leaves its bracket unpaired, so the bracket is not
+// mirrored and the line is wider or narrower than drawn.
 ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing);
 
 // How many lines HarfBuzz has shaped in this process. A line shaped before

@@ -58,10 +58,11 @@ bool FitsSupersampleScratch(const Rect& area) {
 
 bool DrawSupersampled(HDC target,
                       const Rect& area,
-                      const std::function<void(Gdiplus::GpGraphics*)>& draw) {
-  if (!target || !FitsSupersampleScratch(area))
+                      const std::function<void(Gdiplus::GpGraphics*)>& draw,
+                      int factor) {
+  if (!target || !FitsSupersampleScratch(area) || factor < 1 || factor > kSupersampleFactor)
     return false;
-  const int f = kSupersampleFactor;
+  const int f = factor;
   const int width = area.Width() * f;
   const int height = area.Height() * f;
   std::vector<uint32_t> samples(static_cast<size_t>(width) * height, 0u);
@@ -77,8 +78,11 @@ bool DrawSupersampled(HDC target,
     if (G::GdipGetImageGraphicsContext(bitmap, &graphics_handle) != Gdiplus::Ok)
       return false;
     ScopedGraphics graphics(graphics_handle);
-    G::GdipSetSmoothingMode(graphics.get(), Gdiplus::SmoothingModeAntiAlias);
-    G::GdipSetTextRenderingHint(graphics.get(), Gdiplus::TextRenderingHintAntiAlias);
+    const bool smooth = f > 1;
+    G::GdipSetSmoothingMode(graphics.get(), smooth ? Gdiplus::SmoothingModeAntiAlias
+                                                   : Gdiplus::SmoothingModeNone);
+    G::GdipSetTextRenderingHint(graphics.get(), smooth ? Gdiplus::TextRenderingHintAntiAlias
+                                                       : Gdiplus::TextRenderingHintSingleBitPerPixel);
     G::GdipSetInterpolationMode(graphics.get(), Gdiplus::InterpolationModeHighQualityBicubic);
     // World (the target's logical units) to scratch: move the area's corner
     // to the origin, then scale.

@@ -47,13 +47,16 @@ constexpr int64_t kMaxSupersampleArea = 1024 * 1024;
 bool FitsSupersampleScratch(const Rect& area);
 
 // Runs `draw` on a GDI+ graphics whose world units are `target`'s logical
-// units inside `area` (scaled kSupersampleFactor times, anti-aliased), then
-// blends the smoothed result onto `target` at `area`, through its window
-// origin and clip region. False, with nothing drawn, for an area that does
-// not fit the scratch or when the scratch cannot be made: the caller draws
-// without it.
+// units inside `area` (scaled `factor` times, anti-aliased), then blends
+// the smoothed result onto `target` at `area`, through its window origin
+// and clip region. A factor of 1 draws at the target's own resolution
+// without smoothing, every pixel covered fully or not (plain text, which
+// still needs the scratch: GDI+ drawing on a DC leaves no alpha). False,
+// with nothing drawn, for an area that does not fit the scratch or when
+// the scratch cannot be made: the caller draws without it.
 bool DrawSupersampled(HDC target,
                       const Rect& area,
-                      const std::function<void(Gdiplus::GpGraphics*)>& draw);
+                      const std::function<void(Gdiplus::GpGraphics*)>& draw,
+                      int factor = kSupersampleFactor);
 
 }  // namespace ui

@@ -46,7 +46,8 @@ class ITextEffect : public pbase::SupportWeakCallback {
   // How far the outline reaches beyond the letters, in pixels (0 without).
   virtual int32_t GetOutlineWidth() const = 0;
   // Draws `text` in `rect` laid out by the DT_* flags, in `font` (the GDI
-  // font of the text, fallback face already chosen), onto `graphics`.
+  // font of the text, fallback face already chosen, plain or smooth as the
+  // text is measured in), onto `graphics`.
   virtual void DrawText(const Rect& rect,
                         const std::wstring& text,
                         uint32_t color,

@@ -136,6 +136,18 @@ std::vector<BidiRun> BidiParagraph::VisualRuns(size_t start, size_t end) const {
   return runs;
 }
 
+BidiLine BidiParagraph::Line(size_t start, size_t end) const {
+  BidiLine line;
+  end = std::min(end, text().size());
+  if (start >= end)
+    return line;
+  line.text = text().substr(start, end - start);
+  line.runs = VisualRuns(start, end);
+  for (BidiRun& run : line.runs)
+    run.start -= start;
+  return line;
+}
+
 std::vector<int> BidiParagraph::LineLevels(size_t start, size_t end) const {
   std::vector<int> levels;
   end = std::min(end, text().size());

@@ -32,6 +32,14 @@ struct BidiRun {
   bool RightToLeft() const { return (level & 1) != 0; }
 };
 
+// A line as it is measured and drawn: its text and its runs in visual order
+// (offsets into the line), resolved with the levels of the paragraph it was
+// cut from. A line without runs reads as a paragraph of its own.
+struct BidiLine {
+  std::wstring text;
+  std::vector<BidiRun> runs;
+};
+
 class BidiParagraph {
  public:
   BidiParagraph(const std::wstring& text, ParagraphDirection direction);
@@ -49,6 +57,11 @@ class BidiParagraph {
   // The runs of the line [start, end) of the paragraph in the order they
   // are drawn from left to right; offsets are the paragraph's.
   std::vector<BidiRun> VisualRuns(size_t start, size_t end) const;
+
+  // The line [start, end) of the paragraph with its visual runs, offsets
+  // the line's own: what wrapping measures a candidate line as and what
+  // drawing shapes a placed line with, so the two take the same runs.
+  BidiLine Line(size_t start, size_t end) const;
 
   // The level of every code unit of the line [start, end), trailing
   // whitespace already at the paragraph's level.
