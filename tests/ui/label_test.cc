@@ -18,8 +18,10 @@
 #include "ui/control/label_format.h"
 #include "ui/control/progress.h"
 #include "ui/markup/markup_builder.h"
+#include "ui/core/named_fonts.h"
 #include "ui/core/test_seam.h"
 #include "ui/core/ui_globals.h"
+#include "ui/render/font_fallback.h"
 #include "ui/render/gdi_text.h"
 #include "ui/render/render_context.h"
 #include "ui/render/shaped_text.h"
@@ -153,7 +155,7 @@ TEST(LabelFormat, TextColourFallsBackByState) {
     EXPECT_EQ(c.expected, ui::ChooseTextColor(*c.colors, c.state)) << c.state;
 }
 
-TEST(LabelFormat, MeasuringFromTheTextItsPaddingAndSpacing) {
+TEST(LabelFormat, MeasuringFromTheTextAndItsPadding) {
   // A text that is 10 pixels a character on one line of 20, and wraps into
   // lines of 20 within a limit.
   std::vector<int32_t> limits;
@@ -228,18 +230,6 @@ TEST(LabelFormat, MeasuringFromTheTextItsPaddingAndSpacing) {
        {L"abcdefghij", true, -2, -2, -1, ui::Rect()},
        {80, 300},
        {100, 20},
-       false,
-       {0}},
-      {"spacing after each character",
-       {L"abcd", true, -2, -2, 9999999, ui::Rect(), 3},
-       {300, 300},
-       {52, 20},
-       false,
-       {0}},
-      {"spacing of a multi-line label counts its longest line",
-       {L"ab\nabcde\nc", false, -2, -2, 9999999, ui::Rect(), 2},
-       {300, 300},
-       {110, 20},
        false,
        {0}},
   };
@@ -516,6 +506,55 @@ TEST_F(LabelTest, TextEffectFromTheSkinValues) {
   EXPECT_EQ(0, effect->GetCharacterSpacing());
   label.SetAttribute(L"gradient_text", L"red,blue,0.5,0.5,4");
   EXPECT_EQ(4, effect->GetCharacterSpacing());
+}
+
+// A label whose effect spaces its letters is as wide as the effect draws its
+// text: the spacing goes between clusters only, a gap fewer than there are
+// letters, none inside a joined Arabic word or between a Thai letter and its
+// marks. The reference is the line the effect lays out in the label's own
+// text rectangle (its advance, not its pixels): it must be the whole text,
+// and the rectangle a pixel wider than it, as a measured text's bounds are.
+TEST_F(LabelTest, ASpacedLabelIsAsWideAsItsEffectDrawsTheText) {
+  constexpr int32_t kSpacing = 4;
+  struct Case {
+    const char* what;
+    std::wstring text;
+  } const cases[] = {
+      {"Latin", L"Tarnvale"},
+      {"Arabic, joined letters and a mark",
+       L"\u062C\u0627\u0631\u064D \u0627\u0644\u062A\u062D\u0645\u064A\u0644"},
+      {"Thai, marks above and below their letters",
+       L"\u0E01\u0E33\u0E25\u0E31\u0E07\u0E14\u0E32\u0E27\u0E19\u0E4C\u0E42\u0E2B\u0E25\u0E14"},
+  };
+  std::vector<ui::Label*> labels;
+  for (const Case& c : cases) {
+    auto* label = new ui::Label();
+    label->SetText(c.text);
+    label->SetAttribute(L"textpadding", L"3,0,5,0");
+    label->SetAttribute(L"gradient_text", L"red,blue,0.5,0.5," + std::to_wstring(kSpacing));
+    root_->Add(label);
+    labels.push_back(label);
+  }
+  Show();
+  for (size_t i = 0; i < labels.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    ui::Label* label = labels[i];
+    const std::wstring& text = cases[i].text;
+    ASSERT_EQ(kSpacing, label->GetTextEffect()->GetCharacterSpacing());
+    // The font the effect draws this text with: the label's, or the face
+    // with its letters, smoothed as text is by default.
+    const HFONT font =
+        ui::FontsForText(ui::TextFonts{ui::UiGlobals::GetFont(label->GetFont())->font}, text).font;
+    ASSERT_NE(nullptr, font);
+    const ui::Rect box = label->GetTextRect();
+    int32_t line_height = 0;
+    const std::vector<ui::PlacedLine> lines = ui::LayoutShapedText(
+        text, ui::SmoothFont(font), box, label->GetTextStyle(), false, kSpacing, &line_height);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_TRUE(text == lines[0].text) << "the label is too narrow: its text is cut";
+    EXPECT_EQ(lines[0].width + 1, box.Width()) << "drawn " << lines[0].width << " px wide";
+    EXPECT_EQ(box.Width(), label->GetTextExtent().width) << "the extent the seam reports";
+  }
 }
 
 TEST_F(LabelTest, ActivateClicksOnlyAVisibleEnabledLabelInAWindow) {

@@ -85,12 +85,12 @@ Size LabelTemplate<B>::MeasureText(Size available, bool) {
   label.fixed_height = this->fixed_height_;
   label.max_width = this->max_width_;
   label.padding = text_padding_;
-  label.spacing = text_effect_ ? text_effect_->GetCharacterSpacing() : 0;
   IRenderContext* context = this->window_ ? this->window_->GetRenderContext() : nullptr;
   const TextMeasurer measure = [&](int32_t limit) {
     if (context == nullptr)
       return Size();
-    const Rect bounds = context->MeasureText(label.text, font_id_, text_style_, limit);
+    const Rect bounds =
+        context->MeasureText(label.text, font_id_, text_style_, limit, CharacterSpacing());
     return Size{bounds.Width(), bounds.Height()};
   };
   bool measure_again = false;
@@ -113,7 +113,7 @@ Size LabelTemplate<B>::GetTextExtent() {
     return Size();
   const uint32_t style = WithSingleLine(text_style_, single_line_) & ~kTextEndEllipsis;
   const int32_t limit = single_line_ ? -1 : GetTextRect().Width();
-  const Rect bounds = context->MeasureText(text, font_id_, style, limit);
+  const Rect bounds = context->MeasureText(text, font_id_, style, limit, CharacterSpacing());
   // Wrapped lines keep to the box; the measure's rounding may add a pixel.
   return Size{single_line_ ? bounds.Width() : std::min(bounds.Width(), limit), bounds.Height()};
 }
@@ -369,6 +369,11 @@ void LabelTemplate<B>::DrawLabelText(IRenderContext* context,
   }
   context->DrawText(rect, text, argb, font_id_, text_style_,
                     static_cast<uint8_t>(std::max(0, std::min(255, opacity))), line_limit_);
+}
+
+template <typename B>
+int32_t LabelTemplate<B>::CharacterSpacing() const {
+  return text_effect_ ? text_effect_->GetCharacterSpacing() : 0;
 }
 
 template <typename B>

@@ -112,6 +112,9 @@ class LabelTemplate : public B {
                      const std::wstring& color,
                      int opacity);
   ITextEffect* EnsureTextEffect();
+  // The pixels the text effect puts between clusters; 0 without one. The
+  // text is measured with them, as it is drawn.
+  int32_t CharacterSpacing() const;
 
   std::wstring font_id_;
   uint32_t text_style_;

@@ -150,21 +150,6 @@ Size MeasureLabelSize(const LabelMeasure& label,
     result.width = pad_x + text.width;
     result.height = pad_y + text.height;
   }
-  if (label.spacing != 0) {
-    size_t characters = label.text.size();
-    if (!label.single_line) {
-      characters = 0;
-      size_t start = 0;
-      while (start <= label.text.size()) {
-        size_t end = label.text.find(L'\n', start);
-        if (end == std::wstring::npos)
-          end = label.text.size();
-        characters = std::max(characters, end - start);
-        start = end + 1;
-      }
-    }
-    result.width += label.spacing * static_cast<int32_t>(characters);
-  }
   return result;
 }
 

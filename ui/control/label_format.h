@@ -2,7 +2,7 @@
 // can be checked on its own: the "align" keywords as DT_* text flags, the
 // parsing of "textpadding", "gradient_text" and "gradient_outline", which
 // colour name a state paints its text with, and how a label's size follows
-// from the measured text, its padding and its character spacing.
+// from the measured text and its padding.
 //
 // Plain functions and values; any thread, though only thread 0 uses them.
 #pragma once
@@ -83,11 +83,11 @@ struct LabelMeasure {
   int32_t fixed_height = 0;
   int32_t max_width = 0;
   Rect padding;
-  // The text effect's spacing after each character; 0 without an effect.
-  int32_t spacing = 0;
 };
 
-// The text's size within a width limit (0: none), from the render context.
+// The text's size within a width limit (0: none), from the render context,
+// character spacing included: it is shaped as it is drawn, the spacing only
+// between clusters (text_effect.h), so no count of characters gives it.
 using TextMeasurer = std::function<Size(int32_t width_limit)>;
 
 // The label's text size for an auto width or height: (0, 0) for an empty

@@ -656,10 +656,11 @@ void RenderContext_GdiPlus::FillEllipse(const Rect& rect, uint32_t color) {
 Rect RenderContext_GdiPlus::MeasureText(const std::wstring& text,
                                         const std::wstring& font_id,
                                         uint32_t dt_flags,
-                                        int32_t width) {
+                                        int32_t width,
+                                        int32_t spacing) {
   // Measured in the font DrawText draws with, so an auto-sized label fits.
   const TextFonts fonts = FindFonts(font_id, text);
-  return fonts.font ? MeasureGdiText(text, TextDrawnWith(fonts.font), dt_flags, width)
+  return fonts.font ? MeasureGdiText(text, TextDrawnWith(fonts.font), dt_flags, width, spacing)
                     : Rect(0, 0, 1, 1);
 }
 

@@ -130,10 +130,13 @@ class IRenderContext : public pbase::SupportWeakCallback {
                                   bool line_limit) = 0;
   virtual void DrawEllipse(const Rect& rect, int32_t width, uint32_t color) = 0;
   virtual void FillEllipse(const Rect& rect, uint32_t color) = 0;
+  // `spacing` pixels go between clusters, as a text effect's character
+  // spacing draws them (text_effect.h).
   virtual Rect MeasureText(const std::wstring& text,
                            const std::wstring& font_id,
                            uint32_t dt_flags,
-                           int32_t width) = 0;
+                           int32_t width,
+                           int32_t spacing = 0) = 0;
   virtual void DrawPath(const IPath* path, const IPen* pen) = 0;
   virtual void FillPath(const IPath* path, const IBrush* brush) = 0;
 };
@@ -242,7 +245,8 @@ class RenderContext_GdiPlus : public IRenderContext {
   Rect MeasureText(const std::wstring& text,
                    const std::wstring& font_id,
                    uint32_t dt_flags,
-                   int32_t width) override;
+                   int32_t width,
+                   int32_t spacing = 0) override;
   void DrawPath(const IPath* path, const IPen* pen) override;
   void FillPath(const IPath* path, const IBrush* brush) override;
 
