@@ -39,6 +39,7 @@ namespace {
 
 using render_test::PixelAt;
 using render_test::RenderTest;
+using render_test::ShapeAlone;
 using ui::Rect;
 
 constexpr int kLeft = 10;
@@ -414,7 +415,7 @@ TEST_F(LetterPositionsTest, EveryWordSpaceKeepsTheSpacesAdvance) {
           ASSERT_TRUE(::GetTextExtentPoint32W(dc.get(), L" ", 1, &space));
           ASSERT_NE(GDI_ERROR, ::GetGlyphIndicesW(dc.get(), L" ", 1, &space_id, 0));
           // Arabic paragraphs read right to left.
-          const ui::ShapedLine shaped = ui::ShapeLine(dc.get(), line, language == "ar.ini", 0);
+          const ui::ShapedLine shaped = ShapeAlone(dc.get(), line, language == "ar.ini", 0);
           const int width = shaped.width + 4 * pixels + 2 * kLeft;
           const int height = pixels * 3;
           void* bits = nullptr;

@@ -17,6 +17,8 @@
 #include "ui/render/gdiplus_api.h"
 #include "ui/render/gdiplus_holder.h"
 #include "ui/render/gdiplus_native.h"
+#include "ui/render/shaped_text.h"
+#include "ui/render/unicode_bidi.h"
 #include "ui/render/gdiplus_session.h"
 #include "ui/render/scoped_gdi.h"
 #include "ui/render/render_factory.h"
@@ -117,5 +119,13 @@ class RenderTest : public ::testing::Test {
   ui::GdiplusSession session_;
   ui::RenderFactory_GdiPlus factory_;
 };
+
+// `line` shaped as a paragraph of its own that reads right to left when
+// `rtl`, as a test measures a text apart from any paragraph.
+inline ui::ShapedLine ShapeAlone(HDC dc, const std::wstring& line, bool rtl, int32_t spacing) {
+  const ui::BidiParagraph paragraph(
+      line, rtl ? ui::ParagraphDirection::kRightToLeft : ui::ParagraphDirection::kLeftToRight);
+  return ui::ShapeLine(dc, line, paragraph.VisualRuns(0, line.size()), spacing);
+}
 
 }  // namespace render_test

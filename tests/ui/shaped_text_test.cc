@@ -37,6 +37,7 @@ namespace {
 
 using render_test::PixelAt;
 using render_test::RenderTest;
+using render_test::ShapeAlone;
 using test::Codes;
 using ui::Rect;
 
@@ -298,7 +299,7 @@ TEST_F(ShapedTextTest, EveryPartOfAGlyphIsDrawn) {
     for (const wchar_t* text : texts) {
       SCOPED_TRACE(testing::Message() << Narrow(font) << " [" << Codes(text) << "]");
       const bool rtl = text[0] >= 0x0600 && text[0] <= 0x06FF;
-      const ui::ShapedLine line = ui::ShapeLine(dc.get(), text, rtl, 0);
+      const ui::ShapedLine line = ShapeAlone(dc.get(), text, rtl, 0);
       ASSERT_FALSE(line.glyphs.empty());
       double outline[4];
       ASSERT_TRUE(OutlineBox(dc.get(), line, outline));
@@ -345,7 +346,7 @@ TEST_F(ShapedTextTest, ALineMeasuresAsTallAsItsInk) {
         SCOPED_TRACE(testing::Message() << Narrow(font) << " [" << Codes(c.text) << "]");
         const bool rtl = c.text[0] >= 0x0600 && c.text[0] <= 0x06FF;
         double outline[4];
-        ASSERT_TRUE(OutlineBox(dc.get(), ui::ShapeLine(dc.get(), c.text, rtl, 0), outline));
+        ASSERT_TRUE(OutlineBox(dc.get(), ShapeAlone(dc.get(), c.text, rtl, 0), outline));
         // The ink's rows, from the line's top (the baseline sits at the ascent).
         const double ink_top = metrics.tmAscent + outline[1];
         const double ink_bottom = metrics.tmAscent + outline[3];
@@ -449,8 +450,8 @@ TEST_F(ShapedTextTest, SpacingGoesBetweenClustersNeverInsideOneOrAJoinedWord) {
   };
   for (const Case& c : cases) {
     const bool rtl = c.text[0] >= 0x0600 && c.text[0] <= 0x06FF;
-    const ui::ShapedLine tight = ui::ShapeLine(dc.get(), c.text, rtl, 0);
-    const ui::ShapedLine spaced = ui::ShapeLine(dc.get(), c.text, rtl, 6);
+    const ui::ShapedLine tight = ShapeAlone(dc.get(), c.text, rtl, 0);
+    const ui::ShapedLine spaced = ShapeAlone(dc.get(), c.text, rtl, 6);
     ASSERT_FALSE(tight.glyphs.empty()) << Codes(c.text);
     EXPECT_EQ(c.gaps * 6, spaced.width - tight.width) << Codes(c.text);
     ASSERT_EQ(tight.glyphs.size(), spaced.glyphs.size());

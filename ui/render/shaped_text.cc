@@ -343,12 +343,6 @@ GlyphRecorder& Recorder() {
 
 }  // namespace
 
-ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing) {
-  const BidiParagraph paragraph(
-      line, rtl ? ParagraphDirection::kRightToLeft : ParagraphDirection::kLeftToRight);
-  return ShapeLine(dc, line, paragraph.VisualRuns(0, line.size()), spacing);
-}
-
 namespace {
 
 // The lines shaped so far. Skins show a few hundred texts in a handful of

@@ -41,13 +41,6 @@ ShapedLine ShapeLine(HDC dc,
                      const std::vector<BidiRun>& runs,
                      int32_t spacing);
 
-// Shapes `line` read as a paragraph of its own that reads right to left
-// when `rtl`. A line cut from a paragraph is shaped with the paragraph's
-// runs instead (BidiParagraph::Line): read alone, a number that starts a
-// wrapped Arabic line leaves its bracket unpaired, so the bracket is not
-// mirrored and the line is wider or narrower than drawn.
-ShapedLine ShapeLine(HDC dc, const std::wstring& line, bool rtl, int32_t spacing);
-
 // How many lines HarfBuzz has shaped in this process. A line shaped before
 // in the same font, with the same runs and spacing, is taken from the
 // shaper's cache (shape_cache.h) and not counted: a repaint of an unchanged
