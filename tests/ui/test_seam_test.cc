@@ -345,6 +345,41 @@ TEST_F(SmallSeamWindowTest, ARequesterThatHangsDoesNotFreezeTheWindow) {
   ::CloseHandle(release);
 }
 
+// A requester that fetched no message for more than five seconds (a test
+// that slept, a driver busy elsewhere) counts as hung to the system until it
+// waits on its queue again. The answer still reaches it once it takes its
+// messages within the reply's time: a request sent while its thread was
+// about to wait came back empty under load.
+TEST_F(SmallSeamWindowTest, ARequesterIdleForLongStillTakesTheAnswer) {
+  ui::TestSeam::SetEnabledForTesting(true);
+  HWND idle = nullptr;
+  int copies = 0;
+  HANDLE created = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread thread([&] {
+    Requester requester;
+    idle = requester.hwnd();
+    ::SetEvent(created);
+    // Fetches nothing for longer than the system's hung test allows, then
+    // takes its messages while the window waits to hand the answer over.
+    ::Sleep(7000);
+    MSG message;
+    const ULONGLONG until = ::GetTickCount64() + 3000;
+    while (requester.copies == 0 && ::GetTickCount64() < until) {
+      while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&message);
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    copies = requester.copies;
+  });
+  ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(created, 10000));
+  ::Sleep(6000);
+  EXPECT_EQ(1, ::SendMessageW(window_.GetHWND(), ui::TestSeam::Message(), ui::kTestSeamTree,
+                              reinterpret_cast<LPARAM>(idle)));
+  thread.join();
+  ::CloseHandle(created);
+  EXPECT_EQ(1, copies) << "the answer was refused to a requester idle for long";
+}
+
 // A scrolled box keeps its children at their content positions and moves
 // only what it paints and hit-tests: the tree reports each child where it is
 // drawn, so a click at the reported centre reaches that child.

@@ -247,9 +247,13 @@ bool TestSeam::Answer(Window* window, WPARAM kind, LPARAM requester) {
   data.cbData = static_cast<DWORD>(bytes.size());
   data.lpData = bytes.empty() ? nullptr : &bytes[0];
   DWORD_PTR ignored = 0;
+  // The time-out alone bounds the wait. The system's "hung" test would
+  // refuse the answer at once to a requester that fetched no message for
+  // five seconds and is not waiting on its queue at this instant: a driver
+  // that slept, then asked, is one, while it is between sending and waiting.
   ::SendMessageTimeoutW(to, WM_COPYDATA, reinterpret_cast<WPARAM>(window->GetHWND()),
-                        reinterpret_cast<LPARAM>(&data), SMTO_BLOCK | SMTO_ABORTIFHUNG,
-                        kTestSeamReplyTimeoutMs, &ignored);
+                        reinterpret_cast<LPARAM>(&data), SMTO_BLOCK, kTestSeamReplyTimeoutMs,
+                        &ignored);
   return true;
 }
 
