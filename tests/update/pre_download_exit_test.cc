@@ -9,6 +9,7 @@
 
 #include <json/json.h>
 
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -130,6 +131,26 @@ class PreDownloadExitTest : public testing::TestWithParam<PreDownloadExitCase> {
 
   std::string Steps(const wchar_t* name) const { return dir_.ReadFile(name); }
 
+  // The window under `point` and the hint box's place now, for a failure.
+  static std::string UnderThePointer(HWND main, POINT point) {
+    POINT now = {};
+    ::GetCursorPos(&now);
+    wchar_t name[64] = L"nothing";
+    if (HWND under = ::WindowFromPoint(point))
+      ::GetClassNameW(::GetAncestor(under, GA_ROOT), name, 64);
+    std::string text = "window of class " + std::string(name, name + wcslen(name)) + ", pointer at " +
+                       std::to_string(now.x) + "," + std::to_string(now.y) + " for " +
+                       std::to_string(point.x) + "," + std::to_string(point.y);
+    std::string tree;
+    seam::ControlInfo hint;
+    if (seam::Ask(main, seam::kTree, &tree) && seam::FindVisibleControl(tree, "box_hint", &hint)) {
+      const POINT centre = real_input::CentreOnScreen(main, hint.rect);
+      text += ", the hint box's centre now at " + std::to_string(centre.x) + "," +
+              std::to_string(centre.y);
+    }
+    return text;
+  }
+
   test::TempDir dir_;
   std::wstring run_;
   std::unique_ptr<test::DevServer> server_;
@@ -171,14 +192,23 @@ TEST_P(PreDownloadExitTest, ExitEndsTheLauncherWithThePreDownloadWindowOpen) {
                                                                : "the confirmation closed")
         << ", page \"" << PreDownloadPage(main) << "\"); the launcher's steps:\n"
         << Steps(L"trace.txt");
+    // The player reaches for the hint once the confirmation has left the
+    // screen: the page turns as the choice is made, while the confirmation
+    // may still stand over the hint box and take the pointer's moves.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !::IsWindow(confirmation) || !::IsWindowVisible(confirmation); }))
+        << "the confirmed question stayed on the screen";
     std::string tree;
     seam::ControlInfo hint;
     ASSERT_TRUE(seam::Ask(main, seam::kTree, &tree));
     ASSERT_TRUE(seam::FindVisibleControl(tree, "box_hint", &hint));
-    ASSERT_TRUE(real_input::GlideTo(real_input::CentreOnScreen(main, hint.rect), 4));
+    const POINT rest = real_input::CentreOnScreen(main, hint.rect);
+    ASSERT_TRUE(real_input::GlideTo(rest, 4));
     ASSERT_TRUE(WaitUntil([&] {
       return test::ShownWindowOf(launcher.pid(), L"PreDlcPopupForm") != nullptr;
-    })) << "resting on the hint box showed no popup";
+    })) << "resting on the hint box showed no popup; under the pointer: "
+        << UnderThePointer(main, rest) << "; its steps:\n"
+        << Steps(L"trace.txt");
   }
 
   std::string why;
