@@ -232,6 +232,10 @@ class MainForm : public ui::WindowImplBase {
 
   // The message switch's helpers (main_form_messages.cc).
   void ShowMainWindow(WPARAM w, LPARAM l);
+  // The retake timer's tick after a restore, and its end (noted in the
+  // launcher's steps with `why`).
+  void OnRetakeKeyboardTick();
+  void StopRetakingKeyboard(const std::string& why);
   void HideToTray();
   void ExitLauncher();
   void OnRefreshState();
@@ -299,9 +303,11 @@ class MainForm : public ui::WindowImplBase {
   bool poster_timer_running_ = false;
   // Hidden to the tray (kHideToTray) until the next kShowMainWindow.
   bool hidden_to_tray_ = false;
-  // Ticks of the keyboard's retake timer a press has held off since the
-  // last restore; past a bound the timer gives up.
-  int retake_held_ticks_ = 0;
+  // Ticks of the keyboard's retake timer since the last restore (-1 when it
+  // does not run), and how many of them asked for the keyboard; a press
+  // holds the asking off, past a bound the timer gives up.
+  int retake_ticks_ = -1;
+  int retakes_ = 0;
   pbase::TimeDelta poster_interval_ = kPosterInterval;
   // The window's weak flag as thread 0 took it for the panel's popup answer,
   // which runs on the runtime's thread.

@@ -35,21 +35,26 @@ UINT TaskbarCreatedMessage() {
   return message;
 }
 
-// The main window's one-shot timer that has a window brought back from the
-// tray take the keyboard once more, and how long after the restore it runs.
+// The main window's timer that has a window brought back from the tray take
+// the keyboard again, how often it asks, and for how long.
 //
 // Under Wine without a window manager, the display moves its keyboard focus
 // only for a request dated no earlier than the last focus change. A click on
 // the tray icon gives the tray's window the display's focus, dated by the
 // click; the launcher's own request, made as it answers that click, is dated
-// by its process's clock, which can trail the display's by a few hundred
-// milliseconds: the display ignores it, and the keys go on reaching the
-// tray although the system counts the main window as in front. A request
-// made once that much later is dated after the click and is taken.
+// by its process's reckoning of the display's clock, which Wine takes from
+// the first display event the process saw and refines only with later ones
+// of its own windows. A launcher that saw few can reckon a few hundred
+// milliseconds early: the display ignores its request, and the keys go on
+// reaching the tray although the system counts the main window as in front.
+// Asked again every tenth of a second, one request is soon dated after the
+// click and taken; a key reaching the window shows that it was, and ends
+// the asking.
 constexpr UINT_PTR kRetakeKeyboardTimer = 0x5452;
-constexpr UINT kRetakeKeyboardDelayMs = 500;
+constexpr UINT kRetakeKeyboardIntervalMs = 100;
+constexpr int kRetakeKeyboardTimes = 10;
 // A press longer than this (30 s) is no player's click; the retake is let go.
-constexpr int kRetakeKeyboardMostHeldTicks = 60;
+constexpr int kRetakeKeyboardMostHeldTicks = 300;
 
 // A mouse button is down, or a window of this thread holds the mouse (a
 // press on a control, a caption drag).
@@ -87,8 +92,12 @@ bool RetakeKeyboardUnlessAnotherInFront(HWND window) {
     return false;
   if (!in_front)
     ::SetForegroundWindow(window);
+  // A child window the player gave the keys keeps them.
+  HWND focused = ::GetFocus();
+  if (focused != window && !::IsChild(window, focused))
+    focused = window;
   ::SetFocus(nullptr);
-  ::SetFocus(window);
+  ::SetFocus(focused);
   return true;
 }
 
@@ -123,28 +132,18 @@ LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     return 0;
   }
   switch (message) {
-    case WM_TIMER: {
+    case WM_TIMER:
       if (wparam != kRetakeKeyboardTimer)
         break;
-      const bool none_in_front = NoWindowInFront();
-      // While the player presses, the timer ticks on and asks again.
-      if (!RetakeKeyboardUnlessAnotherInFront(GetHWND()) &&
-          ++retake_held_ticks_ < kRetakeKeyboardMostHeldTicks) {
-        StartupTrace::Record("MainWindow/a press under way; the keyboard is taken after it");
-        return 0;
-      }
-      ::KillTimer(GetHWND(), kRetakeKeyboardTimer);
-      if (::GetForegroundWindow() != GetHWND()) {
-        StartupTrace::Record("MainWindow/not in front to take the keyboard again; in front: " +
-                             FrontWindowClass());
-      } else {
-        StartupTrace::Record(none_in_front
-                                 ? "MainWindow/no window in front; takes the front and the "
-                                   "keyboard again"
-                                 : "MainWindow/takes the keyboard again");
-      }
+      OnRetakeKeyboardTick();
       return 0;
-    }
+    // A key the display gave the window: it has the keyboard, and asking
+    // for it again is over.
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (retake_ticks_ >= 0)
+        StopRetakingKeyboard("MainWindow/a key reached the window");
+      break;
     case LauncherMessage::kTrayNotify:
       OnTrayNotify(lparam);
       return 0;
@@ -236,6 +235,41 @@ LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   return ui::WindowImplBase::HandleMessage(message, wparam, lparam);
 }
 
+void MainForm::OnRetakeKeyboardTick() {
+  ++retake_ticks_;
+  const bool none_in_front = NoWindowInFront();
+  // While the player presses, the timer ticks on and asks after the press.
+  if (!RetakeKeyboardUnlessAnotherInFront(GetHWND())) {
+    if (retake_ticks_ < kRetakeKeyboardMostHeldTicks) {
+      if (retake_ticks_ % 10 == 1)  // once a second
+        StartupTrace::Record("MainWindow/a press under way; the keyboard is taken after it");
+      return;
+    }
+    StopRetakingKeyboard("MainWindow/a press held too long; the keyboard is left as it is");
+    return;
+  }
+  if (::GetForegroundWindow() != GetHWND()) {
+    StopRetakingKeyboard("MainWindow/not in front to take the keyboard again; in front: " +
+                         FrontWindowClass());
+    return;
+  }
+  if (++retakes_ == 1) {
+    StartupTrace::Record(none_in_front
+                             ? "MainWindow/no window in front; takes the front and the keyboard "
+                               "again"
+                             : "MainWindow/takes the keyboard again");
+  }
+  if (retakes_ >= kRetakeKeyboardTimes)
+    StopRetakingKeyboard("MainWindow/asked for the keyboard " + std::to_string(retakes_) +
+                         " times");
+}
+
+void MainForm::StopRetakingKeyboard(const std::string& why) {
+  ::KillTimer(GetHWND(), kRetakeKeyboardTimer);
+  retake_ticks_ = -1;
+  StartupTrace::Record(why);
+}
+
 void MainForm::ShowMainWindow(WPARAM w, LPARAM l) {
   HWND window = GetHWND();
   ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
@@ -244,8 +278,9 @@ void MainForm::ShowMainWindow(WPARAM w, LPARAM l) {
   // start) is in front already, and the system skips a change to it: ask
   // once more, dated by this message.
   RetakeKeyboardUnlessAnotherInFront(window);
-  retake_held_ticks_ = 0;
-  ::SetTimer(window, kRetakeKeyboardTimer, kRetakeKeyboardDelayMs, nullptr);
+  retake_ticks_ = 0;
+  retakes_ = 0;
+  ::SetTimer(window, kRetakeKeyboardTimer, kRetakeKeyboardIntervalMs, nullptr);
   hidden_to_tray_ = false;
   UpdatePosterTimer();
   // The click that hid the window may have left the close button hot; a

@@ -418,8 +418,8 @@ void PrintTo(const RestoreCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-// A second from a window's return to the player's first key.
-constexpr DWORD kReachForTheKeysMs = 1000;
+// A quick player's time from a window's return to the first key.
+constexpr DWORD kReachForTheKeysMs = 400;
 
 class LauncherRestoreTest : public LauncherRealInputTest,
                             public testing::WithParamInterface<RestoreCase> {};

@@ -273,7 +273,8 @@ TEST_F(GameButtonTest, APressHeldWhileTheRestoredWindowRetakesTheKeyboardStillCl
   ASSERT_TRUE(real_input::PressAt(at));
   ASSERT_TRUE(WaitUntil([this] { return real_input::CaptureHolder(hwnd_) != nullptr; }))
       << "the press did not reach the button";
-  // The retake comes 500 ms after the restore.
+  // The window asks for the keyboard again every tenth of a second for the
+  // first second after the restore; the press is held past several asks.
   ::Sleep(900);
   ASSERT_TRUE(real_input::ReleaseAt(at));
   ASSERT_TRUE(WaitUntil([this] { return real_input::CaptureHolder(hwnd_) == nullptr; }));

@@ -586,8 +586,8 @@ TEST_F(MainFormTest, HidesAndShowsFromTheTray) {
   EXPECT_TRUE(::IsWindowVisible(hwnd_));
 }
 
-// Half a second after a restore the window asks for the keyboard again (the
-// display may have ignored its first request). It takes the front back when
+// For a second after a restore the window asks for the keyboard again every
+// tenth of a second (the display may have ignored its first requests). It takes the front back when
 // the system then counts no window in front, as it does when the display's
 // focus stayed with the tray's window whose click restored it; it never
 // takes it from another window in front.
@@ -618,7 +618,7 @@ TEST_F(MainFormTest, TheRestoredWindowTakesTheFrontBackOnlyWhenNoWindowHasIt) {
     HWND front = ::GetForegroundWindow();
     ASSERT_TRUE(c.other_window ? front == other : (!front || front == ::GetDesktopWindow()))
         << "the test could not set up who is in front";
-    // Past the retake's half second.
+    // Past the second of asking.
     ::Sleep(1200);
     threads_->RunOn(0, [] {});
     EXPECT_EQ(c.main_in_front_after, ::GetForegroundWindow() == hwnd_);
