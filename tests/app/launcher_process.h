@@ -104,11 +104,15 @@ class LauncherProcess {
     startup.cb = sizeof(startup);
     BOOL started = ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
                                     folder.c_str(), &startup, &info_);
+    start_error_ = started ? 0 : ::GetLastError();
     ::SetEnvironmentVariableW(L"TVL_STARTUP_TRACE", nullptr);
     if (variable)
       ::SetEnvironmentVariableW(variable, nullptr);
     return started != FALSE;
   }
+
+  // The system's error when the last Start failed, 0 when it did not.
+  DWORD StartError() const { return start_error_; }
 
   // The exit code once the process has ended, or -1 when it did not end.
   int WaitForExit(DWORD timeout_ms = kLauncherWaitMs) {
@@ -219,6 +223,7 @@ class LauncherProcess {
 
  private:
   PROCESS_INFORMATION info_ = {};
+  DWORD start_error_ = 0;
 };
 
 }  // namespace test

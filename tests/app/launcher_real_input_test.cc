@@ -418,8 +418,11 @@ void PrintTo(const RestoreCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-// A quick player's time from a window's return to the first key.
-constexpr DWORD kReachForTheKeysMs = 400;
+// A second from a window's return to the player's first key. Keys typed
+// sooner reach the window too once the display has taken its request, which
+// the window makes again every tenth of a second; with every core busy its
+// timer runs late, and a key typed as the focus moves splits Alt from F4.
+constexpr DWORD kReachForTheKeysMs = 1000;
 
 class LauncherRestoreTest : public LauncherRealInputTest,
                             public testing::WithParamInterface<RestoreCase> {};
