@@ -361,7 +361,8 @@ class LauncherSkinFallbackTest : public testing::Test {
     ::DeleteFileW(trace.c_str());
     LauncherProcess launcher;
     const DWORD started = ::GetTickCount();
-    if (!launcher.Start(dir_.path(), arguments, trace, L"launcher.exe", L"TVL_UI_TEST_SEAM", L"1")) {
+    if (!launcher.Start(dir_.path(), arguments, trace, L"launcher.exe", L"TVL_UI_TEST_SEAM",
+                        L"1")) {
       run.trace = "the launcher did not start: error " + std::to_string(launcher.StartError());
       return run;
     }

@@ -138,9 +138,9 @@ class PreDownloadExitTest : public testing::TestWithParam<PreDownloadExitCase> {
     wchar_t name[64] = L"nothing";
     if (HWND under = ::WindowFromPoint(point))
       ::GetClassNameW(::GetAncestor(under, GA_ROOT), name, 64);
-    std::string text = "window of class " + std::string(name, name + wcslen(name)) + ", pointer at " +
-                       std::to_string(now.x) + "," + std::to_string(now.y) + " for " +
-                       std::to_string(point.x) + "," + std::to_string(point.y);
+    std::string text = "window of class " + std::string(name, name + wcslen(name)) +
+                       ", pointer at " + std::to_string(now.x) + "," + std::to_string(now.y) +
+                       " for " + std::to_string(point.x) + "," + std::to_string(point.y);
     std::string tree;
     seam::ControlInfo hint;
     if (seam::Ask(main, seam::kTree, &tree) && seam::FindVisibleControl(tree, "box_hint", &hint)) {
@@ -195,9 +195,9 @@ TEST_P(PreDownloadExitTest, ExitEndsTheLauncherWithThePreDownloadWindowOpen) {
     // The player reaches for the hint once the confirmation has left the
     // screen: the page turns as the choice is made, while the confirmation
     // may still stand over the hint box and take the pointer's moves.
-    ASSERT_TRUE(WaitUntil(
-        [&] { return !::IsWindow(confirmation) || !::IsWindowVisible(confirmation); }))
-        << "the confirmed question stayed on the screen";
+    ASSERT_TRUE(WaitUntil([&] {
+      return !::IsWindow(confirmation) || !::IsWindowVisible(confirmation);
+    })) << "the confirmed question stayed on the screen";
     std::string tree;
     seam::ControlInfo hint;
     ASSERT_TRUE(seam::Ask(main, seam::kTree, &tree));
