@@ -9,12 +9,19 @@ export WINEARCH=win64
 
 tvl_log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
 
-# The key of the dependency cache: everything the dependency build depends on.
+# The Debian source packages scripts/build-deps fetches with apt-get source.
+TVL_DEPS_SOURCES=(curl libjsoncpp zlib harfbuzz icu)
+
+# The key of the dependency cache: everything the dependency build depends on,
+# the versions of the sources it fetches included (a point release of Debian
+# brings a new ICU or libcurl source without changing any installed package).
 tvl_deps_key() {
   {
     cat "$TVL_ROOT/scripts/build-deps" "$TVL_ROOT/cmake/mingw-w64-x86_64.cmake"
     dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix libz-mingw-w64-dev \
       googletest cmake icu-devtools 2>/dev/null
+    apt-cache showsrc --only-source "${TVL_DEPS_SOURCES[@]}" 2>/dev/null |
+      sed -n 's/^\(Package\|Version\): //p' | paste -d ' ' - - | sort -u
   } | sha256sum | cut -c1-16
 }
 

@@ -1,10 +1,13 @@
 // The art the launcher executable carries in its own resources, read from
 // the built launcher.exe as the system reads it: icon group 107 at every
-// size the windows and the tray ask for, and the four "FONTS" resources
-// byte for byte the font files of resources/fonts.
+// size the windows and the tray ask for, the four "FONTS" resources byte for
+// byte the font files of resources/fonts, and the "LICENSES" resources: every
+// notice text of the source tree, and in them each library's and each font's
+// own notice.
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/support/file_content.h"
@@ -22,8 +25,39 @@ class LauncherResources : public testing::Test {
     if (module_)
       ::FreeLibrary(module_);
   }
+  // The bytes of resource `name` of `type`; false when there is none.
+  bool ReadResource(const wchar_t* type, const std::wstring& name, std::string* bytes) const {
+    HRSRC found = ::FindResourceW(module_, name.c_str(), type);
+    if (!found)
+      return false;
+    const char* data = static_cast<const char*>(::LockResource(::LoadResource(module_, found)));
+    if (!data)
+      return false;
+    bytes->assign(data, ::SizeofResource(module_, found));
+    return true;
+  }
   HMODULE module_ = nullptr;
 };
+
+// The notice texts of the source tree and the names launcher.rc gives them:
+// every text of resources/licenses under its own file name, and the fonts'
+// notices, which stand beside the fonts.
+std::vector<std::pair<std::wstring, std::wstring>> NoticeFiles() {
+  const std::wstring resources = TVL_RESOURCES_DIR;
+  std::vector<std::pair<std::wstring, std::wstring>> files = {
+      {L"fonts-LICENSES.md", resources + L"\\fonts\\LICENSES.md"},
+      {L"GPL-2.txt", resources + L"\\fonts\\GPL-2.txt"},
+      {L"OFL.txt", resources + L"\\fonts\\OFL.txt"}};
+  WIN32_FIND_DATAW entry = {};
+  HANDLE find = ::FindFirstFileW((resources + L"\\licenses\\*.txt").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE)
+    return files;
+  do {
+    files.emplace_back(entry.cFileName, resources + L"\\licenses\\" + entry.cFileName);
+  } while (::FindNextFileW(find, &entry));
+  ::FindClose(find);
+  return files;
+}
 
 TEST_F(LauncherResources, IconGroup107HasEverySize) {
   for (int size : {16, 24, 32, 48, 64, 256}) {
@@ -71,6 +105,62 @@ TEST_F(LauncherResources, FontsAreTheFilesOfTheResourcesFolder) {
         test::ReadFileContent(std::wstring(TVL_RESOURCES_DIR) + L"\\fonts\\" + font.file);
     ASSERT_FALSE(file.empty()) << font.id;
     EXPECT_TRUE(resource == file) << font.id;
+  }
+}
+
+TEST_F(LauncherResources, EveryNoticeTextIsBuiltIn) {
+  const auto files = NoticeFiles();
+  // The three of the fonts and at least one of resources/licenses.
+  ASSERT_GT(files.size(), 3u);
+  for (const auto& [name, path] : files) {
+    SCOPED_TRACE(testing::Message() << "LICENSES resource " << std::string(name.begin(), name.end()));
+    const std::string file = test::ReadFileContent(path);
+    ASSERT_FALSE(file.empty());
+    std::string resource;
+    ASSERT_TRUE(ReadResource(L"LICENSES", name, &resource));
+    EXPECT_TRUE(resource == file);
+  }
+}
+
+// A line that only the notice of that library or font holds, in the resource
+// that carries it: a library whose text went missing, or a file that holds
+// another text under its name, fails here.
+TEST_F(LauncherResources, EachLibraryAndFontHasItsNotice) {
+  const struct {
+    const char* part;
+    const wchar_t* resource;
+    const char* line;
+  } notices[] = {
+      {"ICU", L"ICU-LICENSE.txt", "ICU License - ICU 1.8.1 to ICU 57.1"},
+      {"ICU's Unicode data", L"ICU-LICENSE.txt",
+       "UNICODE, INC. LICENSE AGREEMENT - DATA FILES AND SOFTWARE"},
+      {"libcurl", L"curl-LICENSE.txt", "Copyright (c) 1996 - 2023, Daniel Stenberg, <daniel@haxx.se>"},
+      {"HarfBuzz", L"HarfBuzz-LICENSE.txt",
+       "HarfBuzz is licensed under the so-called \"Old MIT\" license."},
+      {"HarfBuzz's Unicode functions", L"HarfBuzz-LICENSE.txt",
+       "Copyright (C) 2012 Grigori Goronzy <greg@kinoho.net>"},
+      {"jsoncpp", L"jsoncpp-LICENSE.txt",
+       "Copyright (c) 2007-2010 Baptiste Lepilleur and The JsonCpp Authors"},
+      {"minizip", L"minizip-LICENSE.txt",
+       "Copyright (C) 1998-2010 Gilles Vollant (minizip)"},
+      {"zlib", L"zlib-LICENSE.txt", "(C) 1995-2022 Jean-loup Gailly and Mark Adler"},
+      {"MinGW-w64 runtime", L"MinGW-w64-runtime-LICENSE.txt",
+       "This program or library was built using MinGW-w64 and statically"},
+      {"winpthreads", L"winpthreads-LICENSE.txt", "Copyright (c) 2011 mingw-w64 project"},
+      {"libstdc++ and libgcc", L"GCC-runtime-LICENSE.txt", "GCC RUNTIME LIBRARY EXCEPTION"},
+      {"Loma", L"fonts-LICENSES.md",
+       "Copyright: 2003 National Electronics and Computer Technology Center"},
+      {"Loma's font exception", L"fonts-LICENSES.md",
+       "As a special exception, if you create a document which uses this font,"},
+      {"Loma's licence", L"GPL-2.txt", "Version 2, June 1991"},
+      {"Tarnvale Sans CN", L"fonts-LICENSES.md", "Copyright: \xC2\xA9 2014-2021 Adobe"},
+      {"Tarnvale Sans CN's licence", L"OFL.txt",
+       "SIL OPEN FONT LICENSE Version 1.1 - 26 February 2007"},
+  };
+  for (const auto& notice : notices) {
+    std::string text;
+    ASSERT_TRUE(ReadResource(L"LICENSES", notice.resource, &text)) << notice.part;
+    EXPECT_NE(std::string::npos, text.find(notice.line)) << notice.part;
   }
 }
 
