@@ -1,26 +1,52 @@
-// Times full repaints of the launcher's real main window (the download page
-// under way, the pre-download offered beside it) in each language given, at
-// the scale given, against its floor: one GDI+ DrawImage of a picture of the
-// window's size into the same kind of target, put on the screen through the
-// same layered window as the repaint is, alternating in one process. Both
-// hand the system the whole window each frame: under Wine that present
-// costs more than the drawing, so a floor without it would measure Wine.
+// Times repaints of the launcher's real main window (the download page under
+// way, the pre-download offered beside it) at the scale given, against its
+// floor: the least any repaint of that window costs. The floor takes a
+// picture of the window already prepared, copies it into a surface like the
+// window's own with one BitBlt and hands it to the system through the same
+// layered window with the same call as every repaint does: under Wine that
+// hand-over costs more than most drawing, so a floor without it would
+// measure Wine, and a floor that draws (a GDI+ DrawImage, say) would hide
+// part of the window's own cost in its own.
 //
 //   tvl_main_render_bench RESOURCES_DIR OUT_DIR [--scale=PERCENT]
-//                         [--exact-scale] LANGUAGE...
+//                         [--exact-scale] [--switch] LANGUAGE...
 //
 // (the arguments of the theme's screenshot tools, theme_shots.h; OUT_DIR
 // takes one picture per language, the window as the last round painted it).
-// Each round paints the whole window FRAMES times (TVL_BENCH_FRAMES, 20)
-// and then the floor as often; ROUNDS rounds (TVL_BENCH_RUNS, 7). Prints per
-// language the minimum and median time per frame of both and the ratio of
-// the medians (goal: the window's median at most the floor's).
+//
+// Per language, each round times FRAMES frames (TVL_BENCH_FRAMES, 20) of
+// each scene and of the floor, alternating; ROUNDS rounds (TVL_BENCH_RUNS,
+// 7). The scenes:
+//   unchanged  the whole window invalidated and repainted as it is: every
+//              text's shape and ink and every resized image is kept, so this
+//              is the cost of copying what the caches hold (goal: at most
+//              1.5 times the floor);
+//   figures    the download's sizes, percentage, speed and time left changed
+//              every frame through the window's own progress messages, with
+//              values never shown before, so every figure is shaped, ordered
+//              and drawn anew and the bar moves, then the repaint that
+//              follows (goal: at most 2 times the floor).
+// Each line gives the minimum and the median time per frame of the scene and
+// of the floor and the ratio of the medians, and how much of the scene's
+// median was the hand-over to the system (the present) and, for the figures,
+// the messages that set them.
+//
+// With --switch the tool takes two languages, FROM and TO: it shows the
+// window in FROM, warms it and times the floor for one round, then switches
+// the launcher to TO as the settings do and times the first frame after it.
+// A process switches once: every text of TO is shaped, ordered and drawn for
+// the first time and every skin image is loaded and resized again, as in a
+// launcher that never showed TO (the run script starts one per round). The
+// line gives the switch's own work (the skin and language reload and the
+// window's refresh of its texts), the first frame's paint and present, and
+// the floor's median.
 #include <windows.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,13 +60,10 @@
 #include "tools/shots/shots.h"
 #include "tools/shots/theme_shots.h"
 #include "ui/core/dpi_manager.h"
-#include "ui/render/gdiplus_api.h"
-#include "ui/render/gdiplus_holder.h"
+#include "ui/core/window.h"
 #include "ui/render/render_factory.h"
 
 namespace {
-
-namespace G = Gdiplus::DllExports;
 
 int EnvInt(const char* name, int fallback) {
   const char* value = getenv(name);
@@ -62,123 +85,361 @@ void ShowDownloadPage(HWND window, LauncherStore* store) {
   ::SendMessageW(window, LauncherMessage::kPreDownloadStatus, 1, 0);
 }
 
+// The time the window's presents took, through the framework's present hook
+// (which calls the system's own present): what part of a repaint is the
+// hand-over to the system.
+struct PresentClock {
+  double seconds = 0;
+};
+
+PresentClock& Presents() {
+  static PresentClock clock;
+  return clock;
+}
+
+void TimeWindowPresents() {
+  ui::SetLayeredPresentForTesting([](HWND window, const UPDATELAYEREDWINDOWINFO* info) {
+    const double start = bench_timing::Now();
+    const BOOL presented = ::UpdateLayeredWindowIndirect(window, info);
+    Presents().seconds += bench_timing::Now() - start;
+    return presented;
+  });
+}
+
+// Download figures that no frame has shown before: each frame a further
+// 16 MiB done (more than the 0.01G the sizes show), the speed 0.01M faster
+// and so fewer seconds left, on a total that stays ahead of them.
+class ChangingFigures {
+ public:
+  explicit ChangingFigures(int frames)
+      : total_(std::max<int64_t>(24ll << 30, kFirstDone + (frames + 2) * kDoneStep)) {}
+
+  // Sends the window the next figures, as the update pipeline does.
+  void SendNext(HWND window) {
+    ++frame_;
+    const int64_t done = kFirstDone + frame_ * kDoneStep;
+    const int64_t speed = kFirstSpeed + frame_ * kSpeedStep;
+    const int32_t seconds = static_cast<int32_t>((total_ - done) / speed);
+    ::SendMessageW(window, LauncherMessage::kDownloadProgress, static_cast<WPARAM>(total_),
+                   static_cast<LPARAM>(done));
+    ::SendMessageW(window, LauncherMessage::kDownloadSpeed, static_cast<WPARAM>(seconds),
+                   static_cast<LPARAM>(speed));
+  }
+
+ private:
+  static constexpr int64_t kFirstDone = 1ll << 30;
+  static constexpr int64_t kDoneStep = 16ll << 20;
+  static constexpr int64_t kFirstSpeed = 5505024;  // 5.25M
+  static constexpr int64_t kSpeedStep = 10600;     // a little over 0.01M
+  const int64_t total_;
+  int64_t frame_ = 0;
+};
+
+// The floor: the window's prepared picture, copied into a surface like the
+// window's with one BitBlt, then handed to the system through the window with
+// the same present as a repaint of the whole window.
+class Floor {
+ public:
+  Floor(HWND window, ui::IRenderContext* painted) : window_(window) {
+    ::GetClientRect(window, &client_);
+    width_ = painted->GetWidth();
+    height_ = painted->GetHeight();
+    picture_ = factory_.CreateRenderContext();
+    surface_ = factory_.CreateRenderContext();
+    picture_->Resize(width_, height_);
+    surface_->Resize(width_, height_);
+    ::BitBlt(picture_->GetDC(), 0, 0, width_, height_, painted->GetDC(), 0, 0, SRCCOPY);
+  }
+
+  // One frame; false when the system refused the present.
+  bool Draw() {
+    ::BitBlt(surface_->GetDC(), 0, 0, width_, height_, picture_->GetDC(), 0, 0, SRCCOPY);
+    RECT placed = {};
+    ::GetWindowRect(window_, &placed);
+    POINT destination{placed.left, placed.top};
+    SIZE size{client_.right, client_.bottom};
+    POINT source{0, 0};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    RECT whole = client_;
+    UPDATELAYEREDWINDOWINFO info = {};
+    info.cbSize = sizeof(info);
+    info.pptDst = &destination;
+    info.psize = &size;
+    info.hdcSrc = surface_->GetDC();
+    info.pptSrc = &source;
+    info.pblend = &blend;
+    info.dwFlags = ULW_ALPHA;
+    info.prcDirty = &whole;
+    const double start = bench_timing::Now();
+    const bool presented = ::UpdateLayeredWindowIndirect(window_, &info) != FALSE;
+    present_seconds_ += bench_timing::Now() - start;
+    presents_ += presented ? 1 : 0;
+    return presented;
+  }
+
+  int presents() const { return presents_; }
+  double present_seconds() const { return present_seconds_; }
+
+ private:
+  HWND window_;
+  RECT client_ = {};
+  int width_ = 0;
+  int height_ = 0;
+  ui::RenderFactory_GdiPlus factory_;
+  std::unique_ptr<ui::IRenderContext> picture_;
+  std::unique_ptr<ui::IRenderContext> surface_;
+  int presents_ = 0;
+  double present_seconds_ = 0;
+};
+
+// Times per frame of a scene over the rounds, with the part of each round
+// spent presenting and in the scene's messages.
+struct SceneTimes {
+  std::vector<double> frame_ms;
+  std::vector<double> present_ms;
+  std::vector<double> message_ms;
+};
+
+double Min(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+void PrintScene(const std::wstring& name,
+                const SceneTimes& scene,
+                const SceneTimes& floor,
+                double goal) {
+  const double scene_median = bench_timing::Median(scene.frame_ms);
+  const double floor_median = bench_timing::Median(floor.frame_ms);
+  wprintf(
+      L"%ls: launcher min %.3f ms median %.3f ms, peer min %.3f ms median %.3f ms, ratio %.2f "
+      L"(goal <= %g); present %.3f ms of it, the floor's %.3f ms",
+      name.c_str(), Min(scene.frame_ms), scene_median, Min(floor.frame_ms), floor_median,
+      scene_median / floor_median, goal, bench_timing::Median(scene.present_ms),
+      bench_timing::Median(floor.present_ms));
+  if (!scene.message_ms.empty())
+    wprintf(L"; messages %.3f ms", bench_timing::Median(scene.message_ms));
+  wprintf(L"\n");
+  fflush(stdout);
+}
+
+// A window of the launcher in `language`, shown on the download page, laid
+// out and painted once; null when it never came.
+MainForm* ShowLauncherWindow(tools::ThemeShots* shots,
+                             LauncherStore* store,
+                             const std::wstring& language,
+                             const std::string& common) {
+  shots->UseLanguage(language);
+  tools::shot_state::Fill(store);
+  {
+    pbase::AutoLock hold(store->lock);
+    store->envConfig.language.assign(language.begin(), language.end());
+    store->envConfig.languageType = tools::LanguageTypeOf(language);
+  }
+  store->ApplyCommonConfig(common);
+  auto* form = new MainForm(store);
+  HWND window = form->CreateAndShow();
+  if (!window)
+    return nullptr;
+  ShowDownloadPage(window, store);
+  if (!tools::WaitPresented(form)) {
+    ::DestroyWindow(window);
+    return nullptr;
+  }
+  tools::Pump(300);
+  return form;
+}
+
+std::wstring SceneName(const std::wstring& language, const wchar_t* scene) {
+  return L"render-main-" + language + L"-" +
+         std::to_wstring(ui::DpiManager::GetInstance()->GetScale()) + L"%-" + scene;
+}
+
+// The unchanged window and the changing figures against the floor, in one
+// language; false when a frame did not reach the screen.
+bool TimeScenes(tools::ThemeShots* shots,
+                const std::wstring& language,
+                const std::string& common,
+                int rounds,
+                int frames) {
+  LauncherStore store;
+  MainForm* form = ShowLauncherWindow(shots, &store, language, common);
+  if (!form)
+    return false;
+  HWND window = form->GetHWND();
+  RECT client = {};
+  ::GetClientRect(window, &client);
+  const ui::Rect whole(client);
+  ChangingFigures figures(rounds * frames + 1);
+
+  auto repaint_unchanged = [&] {
+    form->Invalidate(whole);
+    form->Paint();
+  };
+  SceneTimes unchanged, changing, floor_times;
+  double message_seconds = 0;
+  auto repaint_figures = [&] {
+    const double start = bench_timing::Now();
+    figures.SendNext(window);
+    message_seconds += bench_timing::Now() - start;
+    form->Paint();
+  };
+  // One of each first: lazy set-up is not measured. The floor's picture is
+  // the window as it then stands.
+  repaint_unchanged();
+  repaint_figures();
+  repaint_unchanged();
+  Floor floor(window, form->GetOffscreen());
+  floor.Draw();
+  ::GdiFlush();
+
+  const int presents_before = form->GetPresentCount();
+  const int floor_before = floor.presents();
+  auto time_round = [&](const std::function<void()>& frame, SceneTimes* times) {
+    const double presented_before = Presents().seconds;
+    message_seconds = 0;
+    const double start = bench_timing::Now();
+    for (int f = 0; f < frames; ++f)
+      frame();
+    ::GdiFlush();
+    times->frame_ms.push_back((bench_timing::Now() - start) * 1000.0 / frames);
+    times->present_ms.push_back((Presents().seconds - presented_before) * 1000.0 / frames);
+  };
+  for (int round = 0; round < rounds; ++round) {
+    time_round(repaint_unchanged, &unchanged);
+    time_round(repaint_figures, &changing);
+    changing.message_ms.push_back(message_seconds * 1000.0 / frames);
+    const double floor_presented = floor.present_seconds();
+    const double start = bench_timing::Now();
+    for (int f = 0; f < frames; ++f)
+      floor.Draw();
+    ::GdiFlush();
+    floor_times.frame_ms.push_back((bench_timing::Now() - start) * 1000.0 / frames);
+    floor_times.present_ms.push_back((floor.present_seconds() - floor_presented) * 1000.0 / frames);
+    fwprintf(stderr,
+             L"  %ls round %d: unchanged %.3f ms (present %.3f), figures %.3f ms (present %.3f, "
+             L"messages %.3f), floor %.3f ms (present %.3f) per frame\n",
+             language.c_str(), round + 1, unchanged.frame_ms.back(), unchanged.present_ms.back(),
+             changing.frame_ms.back(), changing.present_ms.back(), changing.message_ms.back(),
+             floor_times.frame_ms.back(), floor_times.present_ms.back());
+  }
+  bool all = true;
+  // Every repaint, and every frame of the floor, reached the screen: a frame
+  // whose figures changed nothing would present nothing.
+  const int painted = form->GetPresentCount() - presents_before;
+  if (painted < 2 * rounds * frames || floor.presents() - floor_before < rounds * frames) {
+    fwprintf(stderr, L"main render bench: %ls presented %d of %d frames, the floor %d of %d\n",
+             language.c_str(), painted, 2 * rounds * frames, floor.presents() - floor_before,
+             rounds * frames);
+    all = false;
+  }
+  PrintScene(SceneName(language, L"unchanged"), unchanged, floor_times, 1.5);
+  PrintScene(SceneName(language, L"figures"), changing, floor_times, 2);
+  all = tools::SaveRender(form, shots->out() + L"\\main-" + language + L".png") && all;
+  ::DestroyWindow(window);
+  tools::Pump(50);
+  return all;
+}
+
+// The first frame after a switch from `from` to `to` (see the header), with
+// the floor's median of one round before it; false when the switch's frame
+// did not reach the screen.
+bool TimeSwitch(tools::ThemeShots* shots,
+                const std::wstring& from,
+                const std::wstring& to,
+                const std::string& common,
+                int frames) {
+  LauncherStore store;
+  MainForm* form = ShowLauncherWindow(shots, &store, from, common);
+  if (!form)
+    return false;
+  HWND window = form->GetHWND();
+  RECT client = {};
+  ::GetClientRect(window, &client);
+  form->Invalidate(ui::Rect(client));
+  form->Paint();
+  Floor floor(window, form->GetOffscreen());
+  floor.Draw();
+  ::GdiFlush();
+  std::vector<double> floor_ms, floor_present_ms;
+  for (int f = 0; f < frames; ++f) {
+    const double present_before = floor.present_seconds();
+    const double start = bench_timing::Now();
+    floor.Draw();
+    ::GdiFlush();
+    floor_ms.push_back((bench_timing::Now() - start) * 1000.0);
+    floor_present_ms.push_back((floor.present_seconds() - present_before) * 1000.0);
+  }
+
+  // The switch as the settings make it: the store's language, then its
+  // switch (fonts, skin and language file, the common texts), then the
+  // reload the store asks the main window for.
+  const int presents_before = form->GetPresentCount();
+  const double start = bench_timing::Now();
+  {
+    pbase::AutoLock hold(store.lock);
+    store.envConfig.language.assign(to.begin(), to.end());
+    store.envConfig.languageType = tools::LanguageTypeOf(to);
+  }
+  const bool switched = store.ApplyLanguage(to);
+  ::SendMessageW(window, LauncherMessage::kReloadAll, 0, 0);
+  const double switched_at = bench_timing::Now();
+  const double present_before = Presents().seconds;
+  form->Paint();
+  ::GdiFlush();
+  const double painted_at = bench_timing::Now();
+  const double present_ms = (Presents().seconds - present_before) * 1000.0;
+  const bool presented = form->GetPresentCount() > presents_before;
+  const double switch_ms = (switched_at - start) * 1000.0;
+  const double frame_ms = (painted_at - switched_at) * 1000.0;
+  const double floor_median = bench_timing::Median(floor_ms);
+  wprintf(
+      L"%ls: switch %.3f ms, first frame %.3f ms (present %.3f ms), floor median %.3f ms "
+      L"(present %.3f ms), frame ratio %.2f\n",
+      SceneName(from + L"-to-" + to, L"switch").c_str(), switch_ms, frame_ms, present_ms,
+      floor_median, bench_timing::Median(floor_present_ms), frame_ms / floor_median);
+  fflush(stdout);
+  if (!switched || !presented) {
+    fwprintf(stderr, L"main render bench: the switch from %ls to %ls %ls\n", from.c_str(),
+             to.c_str(), switched ? L"presented nothing" : L"did not happen");
+  }
+  bool all = switched && presented;
+  all = tools::SaveRender(form, shots->out() + L"\\main-" + from + L"-to-" + to + L".png") && all;
+  ::DestroyWindow(window);
+  tools::Pump(50);
+  return all;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // "--switch" is this tool's own; the rest are the screenshot tools'.
+  bool switch_mode = false;
+  std::vector<wchar_t*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && std::wstring(argv[i]) == L"--switch")
+      switch_mode = true;
+    else
+      args.push_back(argv[i]);
+  }
   tools::ThemeShots shots(L"tvl_main_render_bench");
-  if (!shots.Start(argc, argv))
+  if (!shots.Start(static_cast<int>(args.size()), args.data()))
     return tools::kUsageError;
+  if (switch_mode && shots.languages().size() != 2) {
+    fwprintf(stderr, L"tvl_main_render_bench: --switch takes two languages, FROM and TO\n");
+    return shots.Finish(false);
+  }
   const int rounds = EnvInt("TVL_BENCH_RUNS", 7);
   const int frames = EnvInt("TVL_BENCH_FRAMES", 20);
   std::string common;
   FileUtil::ReadTextFile(shots.resources() + L"\\themes\\default\\common_config.json", &common);
+  TimeWindowPresents();
   bool all = true;
-  for (const std::wstring& language : shots.languages()) {
-    shots.UseLanguage(language);
-    LauncherStore store;
-    tools::shot_state::Fill(&store);
-    {
-      pbase::AutoLock hold(store.lock);
-      store.envConfig.language.assign(language.begin(), language.end());
-    }
-    store.ApplyCommonConfig(common);
-    auto* form = new MainForm(&store);
-    HWND window = form->CreateAndShow();
-    if (!window) {
-      all = false;
-      continue;
-    }
-    ShowDownloadPage(window, &store);
-    if (!tools::WaitPresented(form)) {
-      all = false;
-      ::DestroyWindow(window);
-      continue;
-    }
-    tools::Pump(300);
-    ui::IRenderContext* painted = form->GetOffscreen();
-    const int width = painted->GetWidth(), height = painted->GetHeight();
-    RECT client = {};
-    ::GetClientRect(window, &client);
-    const ui::Rect whole(client);
-
-    // The floor: the window's own picture drawn once by GDI+ at its size.
-    ui::RenderFactory_GdiPlus factory;
-    std::unique_ptr<ui::IRenderContext> floor = factory.CreateRenderContext();
-    floor->Resize(width, height);
-    Gdiplus::GpBitmap* picture = nullptr;
-    G::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB,
-                                 painted->GetBits(), &picture);
-    Gdiplus::GpBitmap* copy = nullptr;
-    if (picture)
-      G::GdipCloneBitmapAreaI(0, 0, width, height, PixelFormat32bppPARGB, picture, &copy);
-    if (picture)
-      G::GdipDisposeImage(picture);
-    RECT placed = {};
-    ::GetWindowRect(window, &placed);
-    int floor_presents = 0;
-    auto draw_floor = [&] {
-      {
-        Gdiplus::GpGraphics* graphics = nullptr;
-        G::GdipCreateFromHDC(floor->GetDC(), &graphics);
-        ui::ScopedGraphics owned(graphics);
-        G::GdipDrawImageRectI(graphics, copy, 0, 0, width, height);
-      }
-      POINT destination{placed.left, placed.top};
-      SIZE size{client.right, client.bottom};
-      POINT source{0, 0};
-      BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-      if (::UpdateLayeredWindow(window, nullptr, &destination, &size, floor->GetDC(), &source, 0,
-                                &blend, ULW_ALPHA)) {
-        ++floor_presents;
-      }
-    };
-    auto repaint = [&] {
-      form->Invalidate(whole);
-      form->Paint();
-    };
-    // One of each first: caches and lazy set-up are not measured.
-    repaint();
-    draw_floor();
-    ::GdiFlush();
-    const int presents_before = form->GetPresentCount();
-    std::vector<double> scene_ms, floor_ms;
-    for (int round = 0; round < rounds; ++round) {
-      double start = bench_timing::Now();
-      for (int f = 0; f < frames; ++f)
-        repaint();
-      ::GdiFlush();
-      scene_ms.push_back((bench_timing::Now() - start) * 1000.0 / frames);
-      start = bench_timing::Now();
-      for (int f = 0; f < frames; ++f)
-        draw_floor();
-      ::GdiFlush();
-      floor_ms.push_back((bench_timing::Now() - start) * 1000.0 / frames);
-      fwprintf(stderr, L"  %ls round %d: window %.3f ms, floor %.3f ms per frame\n",
-               language.c_str(), round + 1, scene_ms.back(), floor_ms.back());
-    }
-    if (copy)
-      G::GdipDisposeImage(copy);
-    // Every repaint, and every frame of the floor, reached the screen.
-    if (form->GetPresentCount() - presents_before < rounds * frames ||
-        floor_presents < rounds * frames + 1) {
-      fwprintf(stderr, L"main render bench: %ls painted %d of %d frames, the floor %d\n",
-               language.c_str(), form->GetPresentCount() - presents_before, rounds * frames,
-               floor_presents);
-      all = false;
-    }
-    const double scene_median = bench_timing::Median(scene_ms),
-                 floor_median = bench_timing::Median(floor_ms);
-    wprintf(
-        L"render-main-%ls-%d%%: launcher min %.3f ms median %.3f ms, peer min %.3f ms median "
-        L"%.3f ms, ratio %.2f (goal <= 1)\n",
-        language.c_str(), ui::DpiManager::GetInstance()->GetScale(),
-        *std::min_element(scene_ms.begin(), scene_ms.end()), scene_median,
-        *std::min_element(floor_ms.begin(), floor_ms.end()), floor_median,
-        scene_median / floor_median);
-    fflush(stdout);
-    all = tools::SaveRender(form, shots.out() + L"\\main-" + language + L".png") && all;
-    ::DestroyWindow(window);
-    tools::Pump(50);
+  if (switch_mode) {
+    all = TimeSwitch(&shots, shots.languages()[0], shots.languages()[1], common, frames);
+  } else {
+    for (const std::wstring& language : shots.languages())
+      all = TimeScenes(&shots, language, common, rounds, frames) && all;
   }
+  ui::SetLayeredPresentForTesting(nullptr);
   return shots.Finish(all);
 }
