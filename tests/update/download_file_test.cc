@@ -500,8 +500,8 @@ INSTANTIATE_TEST_SUITE_P(ResumeFiles,
 // A resume file with nothing left to fetch, beside the whole file: the file's
 // last bytes arrived before the launcher ended, ahead of its check. The
 // digest settles it at once, with nothing asked of the server: it is done,
-// its bytes count as done, and the record goes. (With other bytes in the file, both go and the file is
-// fetched whole: the "AllComplete" case above.)
+// its bytes count as done, and the record goes. (With other bytes in the
+// file, both go and the file is fetched whole: the "AllComplete" case above.)
 struct ArrivedCase {
   const char* name;
   const char* list;  // "infoList" of the record

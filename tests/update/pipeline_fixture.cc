@@ -306,16 +306,15 @@ Files ReadFolder(const std::wstring& folder) {
 int64_t WallMs() {
   FILETIME now = {};
   ::GetSystemTimeAsFileTime(&now);
-  return static_cast<int64_t>((static_cast<uint64_t>(now.dwHighDateTime) << 32 |
-                               now.dwLowDateTime) /
-                              10000);
+  return static_cast<int64_t>(
+      (static_cast<uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime) / 10000);
 }
 
 int64_t LogArrivalMs(const Json::Value& record) {
   SYSTEMTIME time = {};
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
-  if (sscanf(record["time"].asString().c_str(), "%d-%d-%dT%d:%d:%d.%d", &year, &month, &day,
-             &hour, &minute, &second, &ms) != 7)
+  if (sscanf(record["time"].asString().c_str(), "%d-%d-%dT%d:%d:%d.%d", &year, &month, &day, &hour,
+             &minute, &second, &ms) != 7)
     return 0;
   time.wYear = static_cast<WORD>(year);
   time.wMonth = static_cast<WORD>(month);
@@ -327,9 +326,8 @@ int64_t LogArrivalMs(const Json::Value& record) {
   FILETIME file = {};
   if (!::SystemTimeToFileTime(&time, &file))
     return 0;
-  return static_cast<int64_t>((static_cast<uint64_t>(file.dwHighDateTime) << 32 |
-                               file.dwLowDateTime) /
-                              10000);
+  return static_cast<int64_t>(
+      (static_cast<uint64_t>(file.dwHighDateTime) << 32 | file.dwLowDateTime) / 10000);
 }
 
 std::vector<RangeTransfer> RangeTransfers(const std::vector<Json::Value>& log) {

@@ -20,11 +20,11 @@
 #include "tests/support/file_content.h"
 #include "tests/support/temp_dir.h"
 #include "tests/update/pipeline_fixture.h"
-#include "update/state/download_files_state.h"
 #include "update/download/download_manager.h"
-#include "update/state/pipeline_support.h"
 #include "update/download/download_segment.h"
 #include "update/download/resume_file.h"
+#include "update/state/download_files_state.h"
+#include "update/state/pipeline_support.h"
 #include "update/state/state.h"
 
 namespace {
@@ -541,9 +541,8 @@ TEST_F(PreDownload, EndedMidBatchFetchesNothingTwice) {
       dir_.Join(kPreFolder) + L"\\" + std::wstring(md5.begin(), md5.end()) + L".cfg";
   auto slow_progress = [&]() -> int64_t {
     std::vector<DownloadSegment> left;
-    if (ParseResumeText(test::ReadFileContent(record, FILE_SHARE_READ | FILE_SHARE_WRITE),
-                        md5, static_cast<int32_t>(bytes.size()),
-                        &left) != ResumeParse::kUsable ||
+    if (ParseResumeText(test::ReadFileContent(record, FILE_SHARE_READ | FILE_SHARE_WRITE), md5,
+                        static_cast<int32_t>(bytes.size()), &left) != ResumeParse::kUsable ||
         left.size() != 1)
       return -1;
     return left[0].begin;

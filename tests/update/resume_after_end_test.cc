@@ -344,8 +344,8 @@ TEST_P(ResumeAfterEndTest, WhatArrivedBeforeAnEndIsNeverAskedForAgain) {
     ASSERT_NE(nullptr, main) << "the third launcher did not start its download";
     const std::string map = test::MapText(served_, version_);
     ASSERT_TRUE(Poll([&] {
-      return test::ReadFileContent(game_ + L"\\version_map.txt", FILE_SHARE_READ | FILE_SHARE_WRITE) ==
-             map;
+      return test::ReadFileContent(game_ + L"\\version_map.txt",
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE) == map;
     })) << "the game was not brought to its served version";
     std::string why;
     EXPECT_TRUE(launcher.AskToEnd(main, false, &why)) << why;
