@@ -123,6 +123,13 @@ class LauncherProcess {
     return static_cast<int>(code);
   }
 
+  // Ends the process at once, as a crash or a power cut would: nothing of
+  // it gets to run. True once it has ended.
+  bool Kill() {
+    return ::TerminateProcess(info_.hProcess, 9) != FALSE &&
+           ::WaitForSingleObject(info_.hProcess, kLauncherWaitMs) == WAIT_OBJECT_0;
+  }
+
   // The launcher's window as soon as it carries the launcher's property: it
   // is made then, but shown only a moment later.
   HWND WaitForWindow(DWORD timeout_ms = kLauncherWaitMs) {

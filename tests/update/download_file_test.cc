@@ -497,6 +497,61 @@ INSTANTIATE_TEST_SUITE_P(ResumeFiles,
                            return std::string(info.param.name);
                          });
 
+// A resume file with nothing left to fetch, beside the whole file: the file's
+// last bytes arrived before the launcher ended, ahead of its check. The
+// digest settles it at once, with nothing asked of the server: it is done,
+// its bytes count as done, and the record goes. (With other bytes in the
+// file, both go and the file is fetched whole: the "AllComplete" case above.)
+struct ArrivedCase {
+  const char* name;
+  const char* list;  // "infoList" of the record
+};
+
+const ArrivedCase kArrivedCases[] = {
+    {"EverySegmentComplete",
+     R"([{"index":0,"begin":33554432,"end":33554431},{"index":1,"begin":33554532,"end":33554531}])"},
+    {"LastSegmentOnly", R"([{"index":1,"begin":33554532,"end":33554531}])"},
+    {"NoneListed", "[]"},
+};
+
+void PrintTo(const ArrivedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ArrivedFileTest : public DownloadTest, public ::testing::WithParamInterface<ArrivedCase> {};
+
+TEST_P(ArrivedFileTest, RecordWithNothingLeftIsSettledByTheDigest) {
+  const int32_t size = kSegmentBytes + 100;
+  std::string bytes = RandomBytes(24, size);
+  std::string md5 = Md5Of(bytes);
+  AddContent("whole.bin", bytes);
+  StartServer();
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  std::string local = Local("whole.bin");
+  dir_.WriteFile(L"whole.bin", bytes);
+  dir_.WriteFile(L"whole.bin.cfg",
+                 std::string(R"({"md5":")") + md5 + R"(","infoList":)" + GetParam().list + "}");
+
+  manager_->DownloadFile("whole.bin", local, md5, size, &RecordFileDone, 7);
+  ASSERT_EQ(1u, FileResults().size());
+  EXPECT_EQ(7, FileResults()[0].userData);
+  EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
+  EXPECT_EQ(size, manager_->doneBytes());
+  EXPECT_TRUE(manager_->idle());
+  manager_->WaitForResumeFiles();
+  EXPECT_FALSE(LocalExists(local + ".cfg"));
+  EXPECT_TRUE(ReadLocal(local) == bytes);
+  EXPECT_TRUE(ContentLog().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ResumeFiles,
+                         ArrivedFileTest,
+                         ::testing::ValuesIn(kArrivedCases),
+                         [](const ::testing::TestParamInfo<ArrivedCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // A complete segment listed in the resume file is not fetched again; its
 // bytes count as done.
 TEST_F(DownloadFileTest, ResumeSkipsCompleteSegments) {

@@ -1,7 +1,10 @@
 #include "tests/update/pipeline_fixture.h"
 
+#include <stdio.h>
+
 #include <algorithm>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <utility>
 
@@ -298,6 +301,84 @@ Files ReadFolder(const std::wstring& folder) {
   Files files;
   ListInto(folder, L"", &files);
   return files;
+}
+
+int64_t WallMs() {
+  FILETIME now = {};
+  ::GetSystemTimeAsFileTime(&now);
+  return static_cast<int64_t>(
+      (static_cast<uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime) / 10000);
+}
+
+int64_t LogArrivalMs(const Json::Value& record) {
+  SYSTEMTIME time = {};
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+  if (sscanf(record["time"].asString().c_str(), "%d-%d-%dT%d:%d:%d.%d", &year, &month, &day, &hour,
+             &minute, &second, &ms) != 7)
+    return 0;
+  time.wYear = static_cast<WORD>(year);
+  time.wMonth = static_cast<WORD>(month);
+  time.wDay = static_cast<WORD>(day);
+  time.wHour = static_cast<WORD>(hour);
+  time.wMinute = static_cast<WORD>(minute);
+  time.wSecond = static_cast<WORD>(second);
+  time.wMilliseconds = static_cast<WORD>(ms);
+  FILETIME file = {};
+  if (!::SystemTimeToFileTime(&time, &file))
+    return 0;
+  return static_cast<int64_t>(
+      (static_cast<uint64_t>(file.dwHighDateTime) << 32 | file.dwLowDateTime) / 10000);
+}
+
+std::vector<RangeTransfer> RangeTransfers(const std::vector<Json::Value>& log) {
+  static const std::regex range("^bytes=(\\d+)-(\\d+)$");
+  std::vector<RangeTransfer> transfers;
+  for (const Json::Value& record : log) {
+    std::smatch parts;
+    const std::string text = record["range"].asString();
+    if (record["method"].asString() != "GET" || !std::regex_match(text, parts, range))
+      continue;
+    RangeTransfer transfer;
+    transfer.seq = record["seq"].asInt64();
+    transfer.path = PercentDecoded(record["path"].asString());
+    transfer.first = std::stoll(parts[1]);
+    transfer.last = std::stoll(parts[2]);
+    const int status = record["status"].asInt();
+    transfer.whole = record["end"].asString() == "complete" && (status == 206 || status == 200) &&
+                     record["bytes"].asInt64() == transfer.last - transfer.first + 1;
+    transfer.endMs = LogArrivalMs(record) + record["duration_ms"].asInt64();
+    transfers.push_back(transfer);
+  }
+  return transfers;
+}
+
+bool IsSuffixProbe(const RangeTransfer& transfer) {
+  const std::string probe = "/TALO.exe.patch";
+  return transfer.first == 0 && transfer.last == 0 && transfer.path.size() >= probe.size() &&
+         transfer.path.compare(transfer.path.size() - probe.size(), probe.size(), probe) == 0;
+}
+
+int64_t BytesAskedAgain(const std::vector<RangeTransfer>& transfers,
+                        const std::vector<RunEnd>& ends,
+                        int64_t grace_ms,
+                        std::string* which) {
+  int64_t again = 0;
+  for (size_t run = 0; run < ends.size(); ++run) {
+    for (const RangeTransfer& delivered : transfers) {
+      if (!delivered.whole || delivered.seq > ends[run].lastSeq ||
+          delivered.endMs > ends[run].wallMs - grace_ms)
+        continue;
+      for (const RangeTransfer& later : transfers) {
+        if (later.seq <= ends[run].lastSeq || later.path != delivered.path ||
+            later.first > delivered.last || later.last < delivered.first)
+          continue;
+        again += std::min(later.last, delivered.last) - std::max(later.first, delivered.first) + 1;
+        *which += " " + delivered.path + " " + std::to_string(later.first) + "-" +
+                  std::to_string(later.last) + " after end " + std::to_string(run + 1) + ";";
+      }
+    }
+  }
+  return again;
 }
 
 PipelineTest::PipelineTest() : store_(LauncherStore::GetInstance()) {}

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include "app/launcher_store.h"
 #include "tests/support/recording_box.h"
@@ -79,6 +80,43 @@ void WriteCdnContent(const std::wstring& content_dir,
 void WriteTreeFile(const std::wstring& root, const std::string& relative, const std::string& bytes);
 // Every file below `folder`, by relative path.
 Files ReadFolder(const std::wstring& folder);
+
+// Milliseconds since 1601 on the system clock, the clock the server's log
+// is written by.
+int64_t WallMs();
+// A log record's arrival ("2026-12-14T17:30:01.123+00:00") on the same clock.
+int64_t LogArrivalMs(const Json::Value& record);
+
+// One range of a file asked for, as the server's log has it: requests with a
+// single "bytes=a-b" range (documents such as the version maps are asked for
+// without one).
+struct RangeTransfer {
+  int64_t seq = 0;
+  std::string path;  // percent-decoded, as the server reads it
+  int64_t first = 0;
+  int64_t last = 0;
+  bool whole = false;  // every byte asked for was sent
+  int64_t endMs = 0;   // when its last byte went (WallMs's clock)
+};
+std::vector<RangeTransfer> RangeTransfers(const std::vector<Json::Value>& log);
+
+// The request by which a run learns the CDN's patch suffix: one byte of the
+// executable's patch, kept nowhere. Every run makes it; it is no download.
+bool IsSuffixProbe(const RangeTransfer& transfer);
+
+// The moment a launcher was ended: the last record of its run in the log
+// and the time on WallMs's clock.
+struct RunEnd {
+  int64_t lastSeq = 0;
+  int64_t wallMs = 0;
+};
+// The bytes that requests after an end asked for again of ranges the server
+// had delivered whole more than `grace_ms` before that end; `which` lists
+// them.
+int64_t BytesAskedAgain(const std::vector<RangeTransfer>& transfers,
+                        const std::vector<RunEnd>& ends,
+                        int64_t grace_ms,
+                        std::string* which);
 
 struct Message {
   UINT id;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,12 +17,14 @@
 #include "app/language_text.h"
 #include "app/launcher_message.h"
 #include "gtest/gtest.h"
+#include "tests/support/file_content.h"
 #include "tests/support/temp_dir.h"
 #include "tests/update/pipeline_fixture.h"
-#include "update/state/download_files_state.h"
 #include "update/download/download_manager.h"
-#include "update/state/pipeline_support.h"
+#include "update/download/download_segment.h"
 #include "update/download/resume_file.h"
+#include "update/state/download_files_state.h"
+#include "update/state/pipeline_support.h"
 #include "update/state/state.h"
 
 namespace {
@@ -485,6 +488,94 @@ TEST_F(PreDownload, UpdateDuringThePreDownloadTakesWhatItHas) {
                 path == "GET /cdn/Data/Maps/coast_copy.map" || path.find("/cdn/pre/") == 4)
         << path;
   }
+}
+
+// A pre-download ended with the launcher in the middle of a batch that one
+// slow file of two segments holds up (its second segment is sent slowly),
+// once the rest of the batch and its first segment have arrived; asked for
+// again after the next start, it finishes. Nothing the server delivered whole
+// before the end is asked for again.
+TEST_F(PreDownload, EndedMidBatchFetchesNothingTwice) {
+  const std::string slow = "Data/Big/ocean.pak";
+  Files next = Demo().v3;
+  std::string bytes(kSegmentBytes + 600000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>((i * 7919 + (i >> 13)) >> 3);
+  next[slow] = bytes;
+  Install(Demo().v2, kVersion2);
+  StartServer(kService);
+  Serve(Demo().v2, kVersion2);
+  ServePre(next, kVersion3);
+  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/pre/Data/Big/ocean.pak",
+                                      "range": "^bytes=3[34][0-9]{6}-", "rate": 40000}])"));
+  StartPipeline();
+  store()->patchOption = 2;
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+
+  store()->preDownloadWanted = true;
+  store()->StartPreDownload();
+  OnWorker([] {});
+  DWORD asked = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    // The log is asked a few times a second, not at every tick.
+    if (::GetTickCount() - asked < 100)
+      return false;
+    asked = ::GetTickCount();
+    int others = 0;
+    bool first_segment = false;
+    for (const test::RangeTransfer& transfer : test::RangeTransfers(server_->Log())) {
+      if (!transfer.whole || test::IsSuffixProbe(transfer))
+        continue;
+      if (transfer.path != "/cdn/pre/" + slow)
+        ++others;
+      else
+        first_segment = first_segment || transfer.first == 0;
+    }
+    return first_segment && others >= 3;
+  })) << "the batch was not held up by the slow segment";
+  // Ended once the slow segment has gone on for a few seconds more, by its
+  // resume file: what arrived before is then past the grace of an end.
+  const std::string md5 = test::Md5Hex(bytes);
+  const std::wstring record =
+      dir_.Join(kPreFolder) + L"\\" + std::wstring(md5.begin(), md5.end()) + L".cfg";
+  auto slow_progress = [&]() -> int64_t {
+    std::vector<DownloadSegment> left;
+    if (ParseResumeText(test::ReadFileContent(record, FILE_SHARE_READ | FILE_SHARE_WRITE), md5,
+                        static_cast<int32_t>(bytes.size()), &left) != ResumeParse::kUsable ||
+        left.size() != 1)
+      return -1;
+    return left[0].begin;
+  };
+  int64_t held = -1;
+  ASSERT_TRUE(RunUntil([&] { return (held = slow_progress()) >= 0; }));
+  ASSERT_TRUE(RunUntil([&] { return slow_progress() >= held + 120000; }))
+      << "the slow segment did not go on from " << held;
+  test::RunEnd end;
+  end.wallMs = test::WallMs();
+  StopPipeline();
+  for (int i = 0; i < 200 && server_->Stats()["in_flight"]["content"].asInt() > 0; ++i)
+    ::Sleep(50);
+  end.lastSeq = LastSeq();
+
+  ASSERT_TRUE(server_->SetFaults("[]"));
+  StartPipeline();
+  store()->patchOption = 2;
+  Begin(UpdatePhase::Game);
+  ASSERT_TRUE(RunToRest());
+  ASSERT_TRUE(RunPreDownload());
+  EXPECT_TRUE(box().records().empty());
+  // The patch suffix probe of each run asks for one byte of the
+  // executable's patch and keeps nothing: it is no download.
+  std::vector<test::RangeTransfer> transfers = test::RangeTransfers(server_->Log());
+  transfers.erase(std::remove_if(transfers.begin(), transfers.end(), test::IsSuffixProbe),
+                  transfers.end());
+  std::string which;
+  const int64_t again = test::BytesAskedAgain(transfers, {end}, 1000, &which);
+  std::cout << "pre-download: bytes asked for again after the end: " << again << std::endl;
+  EXPECT_EQ(0, again) << "asked for again:" << which;
+  EXPECT_EQ(Digests(StoredByDigest(Demo().v2, next, true)),
+            Digests(test::ReadFolder(dir_.Join(kPreFolder))));
 }
 
 // DownloadFilesState::TakePreDownloadedFile: the file stored under its digest

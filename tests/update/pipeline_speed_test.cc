@@ -150,38 +150,6 @@ TEST_F(PipelineSpeed, ShownSpeedAndTimeLeftAreWhatTheJobReceived) {
   EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
 }
 
-// Milliseconds since 1601 on the system clock, the clock the server's log
-// is written by.
-int64_t WallMs() {
-  FILETIME now = {};
-  ::GetSystemTimeAsFileTime(&now);
-  return static_cast<int64_t>((static_cast<uint64_t>(now.dwHighDateTime) << 32 |
-                               now.dwLowDateTime) /
-                              10000);
-}
-
-// A log record's arrival ("2026-12-14T17:30:01.123+00:00") on the same clock.
-int64_t ArrivalMs(const Json::Value& record) {
-  SYSTEMTIME time = {};
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
-  if (sscanf(record["time"].asString().c_str(), "%d-%d-%dT%d:%d:%d.%d", &year, &month, &day,
-             &hour, &minute, &second, &ms) != 7)
-    return 0;
-  time.wYear = static_cast<WORD>(year);
-  time.wMonth = static_cast<WORD>(month);
-  time.wDay = static_cast<WORD>(day);
-  time.wHour = static_cast<WORD>(hour);
-  time.wMinute = static_cast<WORD>(minute);
-  time.wSecond = static_cast<WORD>(second);
-  time.wMilliseconds = static_cast<WORD>(ms);
-  FILETIME file = {};
-  if (!::SystemTimeToFileTime(&time, &file))
-    return 0;
-  return static_cast<int64_t>((static_cast<uint64_t>(file.dwHighDateTime) << 32 |
-                               file.dwLowDateTime) /
-                              10000);
-}
-
 // What the server sent of the files between two moments of its clock: each
 // throttled reply's bytes spread evenly from its arrival to its end.
 double ServerBytesBetween(const std::vector<Json::Value>& log, int64_t from, int64_t to) {
@@ -190,7 +158,7 @@ double ServerBytesBetween(const std::vector<Json::Value>& log, int64_t from, int
     if (record["endpoint"].asString() != "content" ||
         record["path"].asString().find(".pak") == std::string::npos)
       continue;
-    const double start = static_cast<double>(ArrivalMs(record));
+    const double start = static_cast<double>(test::LogArrivalMs(record));
     const double end = start + std::max(1.0, record["duration_ms"].asDouble());
     const double overlap = std::min<double>(end, to) - std::max<double>(start, from);
     if (overlap > 0)
@@ -287,7 +255,7 @@ TEST_F(PipelineSpeed, AfterARestartTheSpeedIsWhatTheServerSends) {
       std::to_string(10 * kRate) + "}, " + throttle + "]"));
   const int64_t seq = LastSeq();
   const size_t first_message = Messages().size();
-  const int64_t wall_minus_tick = WallMs() - static_cast<int64_t>(::GetTickCount());
+  const int64_t wall_minus_tick = test::WallMs() - static_cast<int64_t>(::GetTickCount());
   StartPipeline();
   Begin(UpdatePhase::Game);
   ASSERT_TRUE(RunToRest());

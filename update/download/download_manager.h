@@ -33,6 +33,7 @@
 #include "update/download/join_url.h"
 #include "update/download/prefix_hasher.h"
 #include "update/download/reply_buffer.h"
+#include "update/download/resume_file.h"
 #include "update/download/resume_flusher.h"
 
 struct DownloadTask;
@@ -284,6 +285,10 @@ class DownloadManager {
   // Everything the task has taken goes to the file before this returns.
   bool FlushWriteBuffer(DownloadTask* task);
   void FlushWriteBuffers();
+  // Takes the written last blocks of the segments whose bytes have all
+  // arrived, so that their files count as arrived while their transfers
+  // wait for the batch.
+  void TakeLastWrites();
   // Writes `count` bytes at the task's `next` and records the progress.
   bool WriteFileData(DownloadTask* task, const char* bytes, size_t count);
   void OnWriteFailed(DownloadTask* task, size_t count, DWORD error);
@@ -292,10 +297,13 @@ class DownloadManager {
   void RecordWritten(DownloadTask* task, size_t count);
 
   // Resume data (download_manager_resume.cc).
-  bool ReadResumeFile(const std::string& local_file,
-                      const std::string& md5,
-                      int32_t size,
-                      std::vector<DownloadSegment>* segments);
+  // kUsable: `segments` holds what is left to fetch. kUnusable: the record
+  // and the file it speaks for are deleted. kComplete and kNotJson: nothing
+  // is deleted.
+  ResumeParse ReadResumeFile(const std::string& local_file,
+                             const std::string& md5,
+                             int32_t size,
+                             std::vector<DownloadSegment>* segments);
   void WriteResumeFile(const std::string& local_file,
                        const std::string& md5,
                        const std::vector<DownloadSegment>& segments);
@@ -304,6 +312,9 @@ class DownloadManager {
   // Records the task's progress in its file's entry; returns the entry, or
   // null when the file has none.
   std::vector<DownloadSegment>* RecordProgress(const DownloadTask& task);
+  // Brings the resume files of the files in `arrivedFiles_` up to date once
+  // they have waited kArrivedRecordMs; with `now`, at once.
+  void RecordArrivedFiles(bool now);
 
   // Requests (download_manager_requests.cc).
   class RequestScope;
@@ -343,6 +354,16 @@ class DownloadManager {
   // per file with thousands of files queued.
   std::unordered_map<std::string, std::vector<DownloadSegment>> resumeMap_;
   std::unordered_map<std::string, uint32_t> fileFlushTicks_;
+  // Files with a segment complete on disk that their resume file does not
+  // show yet, since when. A file whose last bytes arrived is checked only
+  // once its whole batch has ended, which a slow transfer beside it may put
+  // off for long: should the launcher end meanwhile, the next start must
+  // find it complete, not fetch it again.
+  struct Arrived {
+    std::string md5;
+    uint32_t since = 0;
+  };
+  std::unordered_map<std::string, Arrived> arrivedFiles_;
   // The folders files are queued into, listed once per burst of queuing,
   // and the files queued as missing that no segment has made yet, with
   // whether their first record (and the file) went to the flusher.

@@ -109,6 +109,7 @@ void DownloadManager::QueueFile(const std::string& path,
     return;
   }
   resumeMap_.erase(local_file);
+  arrivedFiles_.erase(local_file);
   hashers_.erase(local_file);
   auto unmade = unmadeFiles_.find(local_file);
   if (unmade != unmadeFiles_.end()) {
@@ -162,7 +163,8 @@ void DownloadManager::QueueFile(const std::string& path,
     return;
   }
   std::vector<DownloadSegment> segments;
-  if (ReadResumeFile(local_file, md5, size, &segments)) {
+  const ResumeParse recorded = ReadResumeFile(local_file, md5, size, &segments);
+  if (recorded == ResumeParse::kUsable) {
     int64_t left = 0;
     for (const DownloadSegment& segment : segments) {
       left += static_cast<int64_t>(segment.end) - segment.begin + 1;
@@ -171,14 +173,24 @@ void DownloadManager::QueueFile(const std::string& path,
     doneBytes_ += size - left;
     return;
   }
+  // A record with nothing left to fetch belongs to a file whose last bytes
+  // arrived before the launcher ended, ahead of its check: the digest
+  // decides, as for a file found without a record.
   std::string actual;
   int32_t actual_size = 0;
   if (IsExistingFile(local_file) &&
       FileUtil::FileMd5Equals(local_file, md5, &actual, &actual_size)) {
+    // Found on disk, not received: it moves the progress, not the speed.
     doneBytes_ += actual_size;
+    if (recorded == ResumeParse::kComplete)
+      flusher_.Remove(local_file, true);
     if (on_done)
       on_done(user_data, 0, path, "");
     return;
+  }
+  if (recorded == ResumeParse::kComplete) {
+    FileUtil::RemoveFileA(local_file);
+    FileUtil::RemoveFileA(local_file + ".cfg");
   }
   PrepareFreshFile(local_file, size);
   for (const DownloadSegment& segment : SplitIntoSegments(size))
@@ -238,6 +250,8 @@ void DownloadManager::Poll() {
   ApplyPendingLimit();
   UpdateSpeed();
   ReleaseThrottledTasks();
+  TakeLastWrites();
+  RecordArrivedFiles(false);
   SettleVerifiedFiles();
   StartQueuedTasks();
   int still_running = 0;
@@ -300,6 +314,8 @@ void DownloadManager::Poll() {
       ApplyPendingLimit();
       UpdateSpeed();
       ReleaseThrottledTasks();
+      TakeLastWrites();
+      RecordArrivedFiles(false);
       curl_multi_perform(multi_.get(), &still_running);
     }
   }
@@ -488,6 +504,7 @@ void DownloadManager::FinishTask(std::unique_ptr<DownloadTask> task,
     // more, and neither its read handle nor a resume rewrite under way may
     // keep the partial file open for whoever deals with the failure.
     hashers_.erase(task->localFile);
+    arrivedFiles_.erase(task->localFile);
     flusher_.Drain(task->localFile);
   }
   if (notify && task->onDone)
@@ -496,6 +513,7 @@ void DownloadManager::FinishTask(std::unique_ptr<DownloadTask> task,
     // The file is complete: its bookkeeping goes with it.
     resumeMap_.erase(task->localFile);
     fileFlushTicks_.erase(task->localFile);
+    arrivedFiles_.erase(task->localFile);
     // The resume file goes on the flusher's thread: the deletion costs about
     // as much as receiving a small file under Wine. Nothing is lost when it
     // does not happen: the file's MD5 matches, and a record left behind only
@@ -558,8 +576,9 @@ void DownloadManager::SettleTransfer(EndedTransfer ended) {
   const CURLcode result = ended.result;
   const long status = ended.status;
   if (!running_) {
-    // The stop began meanwhile: dropped as a cancel drops it.
-    RemoveResumeSegment(*task);
+    // The stop began meanwhile: dropped as a cancel drops it. Its segment
+    // stays in its file's entry as it stands, for the record the cancel
+    // writes.
     FinishTask(std::move(task), 0, "cancel", false);
     return;
   }
@@ -686,6 +705,7 @@ void DownloadManager::RestartFile(std::unique_ptr<DownloadTask> task) {
     return;
   }
   hashers_.erase(task->localFile);
+  arrivedFiles_.erase(task->localFile);
   flusher_.Cancel(task->localFile);
   FileUtil::RemoveFileA(task->localFile);
   FileUtil::RemoveFileA(task->localFile + ".cfg");
@@ -823,6 +843,14 @@ void DownloadManager::FlushWriteBuffers() {
     FlushWriteBuffer(task.get());
 }
 
+void DownloadManager::TakeLastWrites() {
+  pbase::AutoLock hold(lock_);
+  for (auto& task : runningTasks_) {
+    if (task->taken() > task->last && task->buffer.write_done())
+      TakeWrite(task.get());
+  }
+}
+
 bool DownloadManager::WriteFileData(DownloadTask* task, const char* bytes, size_t n) {
   if (task->writeFailed)
     return false;
@@ -870,13 +898,23 @@ void DownloadManager::RecordWritten(DownloadTask* task, size_t n) {
     // needs neither: its check follows at once.
     bool full = task->next > task->last;
     uint32_t& flushed = fileFlushTicks_.emplace(task->localFile, tick_).first->second;
+    bool recorded = false;
     if ((static_cast<uint32_t>(tick_ - flushed) > 999 || full) && (others_due || !full)) {
       pbase::AutoLock hold(task->taskLock);
       if (flusher_.Submit(task->localFile, task->md5, *entry)) {
         flushed = tick_;
         task->lastFlushTick = tick_;
+        recorded = true;
       }
     }
+    // A record submitted shows every segment complete so far. A file whose
+    // last bytes just arrived gets one only when its check is kept waiting
+    // (RecordArrivedFiles), and so does a segment whose record the flusher
+    // could not take now.
+    if (recorded)
+      arrivedFiles_.erase(task->localFile);
+    else if (full && !task->md5.empty())
+      arrivedFiles_.emplace(task->localFile, Arrived{task->md5, tick_});
   }
   doneBytes_ += static_cast<int64_t>(n);
   receivedBytes_ += static_cast<int64_t>(n);
@@ -943,6 +981,18 @@ void DownloadManager::FillHandlePool() {
 }
 
 void DownloadManager::CancelAll(int32_t limit_mode) {
+  // What arrived stays arrived: the record of every file under way is
+  // brought up to date with what is in it, so that a later request for it
+  // (after an exit, a pre-download run, a new update) fetches only the rest.
+  {
+    pbase::AutoLock hold(lock_);
+    for (auto& task : runningTasks_) {
+      TakeWrite(task.get());
+      if (!task->md5.empty() && resumeMap_.count(task->localFile))
+        arrivedFiles_.emplace(task->localFile, Arrived{task->md5, tick_});
+    }
+  }
+  RecordArrivedFiles(true);
   {
     pbase::AutoLock hold(lock_);
     for (auto& task : runningTasks_) {
@@ -961,6 +1011,7 @@ void DownloadManager::CancelAll(int32_t limit_mode) {
   verifyingTasks_.clear();
   resumeMap_.clear();
   fileFlushTicks_.clear();
+  arrivedFiles_.clear();
   hashers_.clear();
   unmadeFiles_.clear();
   listing_.Clear();

@@ -6,27 +6,22 @@
 #include "update/download/download_task.h"
 #include "update/download/resume_file.h"
 
-bool DownloadManager::ReadResumeFile(const std::string& local_file,
-                                     const std::string& md5,
-                                     int32_t size,
-                                     std::vector<DownloadSegment>* segments) {
+ResumeParse DownloadManager::ReadResumeFile(const std::string& local_file,
+                                            const std::string& md5,
+                                            int32_t size,
+                                            std::vector<DownloadSegment>* segments) {
   flusher_.Drain(local_file);
   std::string text;
   if (!FileUtil::ReadTextFileA(local_file + ".cfg", &text))
-    return false;
-  switch (ParseResumeText(text, md5, size, segments)) {
-    case ResumeParse::kUsable:
-      return true;
-    case ResumeParse::kNotJson:
-      return false;
-    case ResumeParse::kUnusable:
-      break;
-  }
+    return ResumeParse::kNotJson;
+  const ResumeParse parsed = ParseResumeText(text, md5, size, segments);
+  if (parsed != ResumeParse::kUnusable)
+    return parsed;
   // Another file's record, or one that cannot describe this file: neither it
   // nor the bytes it speaks for can be trusted.
   FileUtil::RemoveFileA(local_file);
   FileUtil::RemoveFileA(local_file + ".cfg");
-  return false;
+  return ResumeParse::kUnusable;
 }
 
 void DownloadManager::WriteResumeFile(const std::string& local_file,
@@ -74,6 +69,34 @@ int DownloadManager::RemoveResumeSegment(const DownloadTask& task) {
     }
   }
   return static_cast<int>(segments.size());
+}
+
+void DownloadManager::RecordArrivedFiles(bool now) {
+  // Long enough that the files of a batch that ends at its own pace are
+  // checked before they would need a record; short enough that a record
+  // follows well within a second.
+  constexpr uint32_t kArrivedRecordMs = 200;
+  for (auto it = arrivedFiles_.begin(); it != arrivedFiles_.end();) {
+    auto entry = resumeMap_.find(it->first);
+    if (entry == resumeMap_.end()) {
+      it = arrivedFiles_.erase(it);
+      continue;
+    }
+    if (!now && static_cast<uint32_t>(tick_ - it->second.since) < kArrivedRecordMs) {
+      ++it;
+      continue;
+    }
+    if (now)
+      flusher_.Drain(it->first);
+    // The flusher flushes the file before it writes the record, which may
+    // then claim every byte. Busy with the file, it is asked again later.
+    if (!flusher_.Submit(it->first, it->second.md5, entry->second)) {
+      ++it;
+      continue;
+    }
+    fileFlushTicks_[it->first] = tick_;
+    it = arrivedFiles_.erase(it);
+  }
 }
 
 std::vector<DownloadSegment>* DownloadManager::RecordProgress(const DownloadTask& task) {

@@ -59,7 +59,7 @@ ResumeParse ParseResumeText(const std::string& text,
     if (segment.end >= segment.begin)
       segments->push_back(segment);
   }
-  return segments->empty() ? ResumeParse::kUnusable : ResumeParse::kUsable;
+  return segments->empty() ? ResumeParse::kComplete : ResumeParse::kUsable;
 }
 
 bool ResumeTextMatches(const std::string& text, const std::string& md5) {

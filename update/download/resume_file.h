@@ -18,13 +18,18 @@
 
 enum class ResumeParse {
   kNotJson,   // not JSON at all: ignore the file, keep it
-  kUnusable,  // another MD5, a wrong shape, bad numbers or nothing left to fetch
+  kUnusable,  // another MD5, a wrong shape or bad numbers
   kUsable,    // `segments` holds the incomplete segments, in file order
+  // The record fits the file and lists nothing left to fetch: every byte
+  // arrived, and only the file's digest can tell whether it is done.
+  kComplete,
 };
 
 // Reads `text` for a download of `md5`. With `file_size` >= 0 every listed
 // segment must also fit a file of that size (SegmentFitsFile) and no index may
 // repeat; otherwise the whole text is unusable. Complete segments are skipped.
+// A record of the right MD5 whose segments are all complete (or that lists
+// none) is kComplete.
 ResumeParse ParseResumeText(const std::string& text,
                             const std::string& md5,
                             int32_t file_size,
