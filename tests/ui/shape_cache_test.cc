@@ -18,7 +18,9 @@ ui::ShapedLine LineOf(size_t glyphs, int32_t width) {
 
 TEST(ShapeCache, KeepsTheMostRecentlyUsedWithinItsBytes) {
   const size_t one = ui::ShapeCache::CostOf("a", LineOf(10, 0));
-  ui::ShapeCache cache(3 * one);
+  // Room for three entries and the index's buckets, not for four.
+  const size_t limit = 3 * one + one / 2;
+  ui::ShapeCache cache(limit);
   cache.Insert("a", LineOf(10, 1));
   cache.Insert("b", LineOf(10, 2));
   cache.Insert("c", LineOf(10, 3));
@@ -29,13 +31,14 @@ TEST(ShapeCache, KeepsTheMostRecentlyUsedWithinItsBytes) {
   EXPECT_EQ(nullptr, cache.Find("b")) << "the least recently used goes first";
   for (const char* key : {"a", "c", "d"})
     EXPECT_NE(nullptr, cache.Find(key)) << key;
-  EXPECT_LE(cache.bytes(), 3 * one);
+  EXPECT_LE(cache.bytes(), limit);
   EXPECT_EQ(4, cache.Find("d")->width);
 
+  const size_t three = cache.bytes();
   cache.Insert("d", LineOf(10, 5));
   EXPECT_EQ(3u, cache.size()) << "a key kept again replaces its entry";
   EXPECT_EQ(5, cache.Find("d")->width);
-  EXPECT_EQ(3 * one, cache.bytes());
+  EXPECT_EQ(three, cache.bytes());
 
   cache.Insert("huge", LineOf(100000, 6));
   EXPECT_EQ(nullptr, cache.Find("huge")) << "larger than the whole limit";

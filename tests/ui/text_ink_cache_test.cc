@@ -20,7 +20,9 @@ ui::TextInk InkOf(int32_t width, int32_t height, uint32_t pixel) {
 
 TEST(TextInkCache, KeepsTheMostRecentlyUsedWithinItsBytes) {
   const size_t one = ui::TextInkCache::CostOf("a", InkOf(16, 8, 0));
-  ui::TextInkCache cache(3 * one);
+  // Room for three entries and the index's buckets, not for four.
+  const size_t limit = 3 * one + one / 2;
+  ui::TextInkCache cache(limit);
   cache.Insert("a", InkOf(16, 8, 1));
   cache.Insert("b", InkOf(16, 8, 2));
   cache.Insert("c", InkOf(16, 8, 3));
@@ -31,17 +33,18 @@ TEST(TextInkCache, KeepsTheMostRecentlyUsedWithinItsBytes) {
   EXPECT_EQ(nullptr, cache.Find("b")) << "the least recently used goes first";
   for (const char* key : {"a", "c", "d"})
     EXPECT_NE(nullptr, cache.Find(key)) << key;
-  EXPECT_LE(cache.bytes(), 3 * one);
+  EXPECT_LE(cache.bytes(), limit);
   const ui::TextInk* d = cache.Find("d");
   ASSERT_NE(nullptr, d);
   EXPECT_EQ(8, d->width);
   EXPECT_EQ(16, d->height);
   EXPECT_EQ(4u, d->pixels.back());
 
+  const size_t three = cache.bytes();
   cache.Insert("d", InkOf(16, 8, 5));
   EXPECT_EQ(3u, cache.size()) << "a key kept again replaces its entry";
   EXPECT_EQ(5u, cache.Find("d")->pixels.front());
-  EXPECT_EQ(3 * one, cache.bytes());
+  EXPECT_EQ(three, cache.bytes());
 
   cache.Insert("huge", InkOf(1000, 1000, 6));
   EXPECT_EQ(nullptr, cache.Find("huge")) << "larger than the whole limit";
@@ -53,7 +56,7 @@ TEST(TextInkCache, KeepsTheMostRecentlyUsedWithinItsBytes) {
   EXPECT_EQ(nullptr, cache.Find("c"));
   EXPECT_NE(nullptr, cache.Find("d"));
   EXPECT_NE(nullptr, cache.Find("e"));
-  EXPECT_LE(cache.bytes(), 3 * one);
+  EXPECT_LE(cache.bytes(), limit);
 
   cache.Clear();
   EXPECT_EQ(0u, cache.size());

@@ -2,9 +2,8 @@
 
 #include <commctrl.h>
 
-#include <unicode/ubidi.h>
-
 #include "ui/render/font_fallback.h"
+#include "ui/render/unicode_bidi.h"
 
 namespace ui {
 
@@ -125,8 +124,7 @@ HFONT TipDrawFont(HFONT font, const std::wstring& text) {
 }
 
 bool TipReadsRightToLeft(const std::wstring& text) {
-  return !text.empty() && ubidi_getBaseDirection(reinterpret_cast<const UChar*>(text.c_str()),
-                                                 static_cast<int32_t>(text.size())) == UBIDI_RTL;
+  return FirstStrongIsRightToLeft(text);
 }
 
 bool TipWrapsByDictionary(const std::wstring& text) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ui/render/face_file.h"
 #include "ui/render/gdiplus_holder.h"
 
 namespace ui {
@@ -67,8 +68,9 @@ void AddGlyphOutline(HDC dc, uint16_t id, float x, float baseline, Gdiplus::GpPa
 
 namespace {
 
-// Every face and size's table of glyph reaches, for the process.
-using FaceKey = std::tuple<std::wstring, LONG, LONG, BYTE>;
+// Every face file and size's table of glyph reaches, for the process: a
+// second file under a face name has glyphs of its own under the same ids.
+using FaceKey = std::tuple<std::wstring, LONG, LONG, BYTE, std::string>;
 using ReachTable = std::unordered_map<uint16_t, GlyphReaches::Known>;
 std::map<FaceKey, std::shared_ptr<ReachTable>>& Tables() {
   static std::map<FaceKey, std::shared_ptr<ReachTable>> tables;
@@ -88,7 +90,8 @@ GlyphReaches::GlyphReaches(HDC dc) : dc_(dc) {
   if (tables.size() >= 256)
     tables.clear();
   std::shared_ptr<ReachTable>& table =
-      tables[FaceKey(name, metrics_.tmHeight, metrics_.tmWeight, metrics_.tmItalic)];
+      tables[FaceKey(name, metrics_.tmHeight, metrics_.tmWeight, metrics_.tmItalic,
+                     FaceFileIdentity(dc))];
   if (!table)
     table = std::make_shared<ReachTable>();
   known_ = table;

@@ -5,7 +5,7 @@
 // cut off. Such glyphs are filled from their outlines instead.
 //
 // Plain functions over a DC the caller owns; a glyph's reach (GlyphReach)
-// is kept per face, size and glyph for the process. A line asks through a
+// is kept per face file, size and glyph for the process. A line asks through a
 // GlyphReaches, which looks the font up once for all its glyphs.
 // UI thread only.
 #pragma once

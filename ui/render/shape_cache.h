@@ -14,9 +14,9 @@
 
 namespace ui {
 
-// The bytes a shaped line's glyphs hold.
+// The heap a shaped line's glyphs hold.
 inline size_t PayloadBytes(const ShapedLine& line) {
-  return line.glyphs.size() * sizeof(ShapedGlyph);
+  return VectorHeapBytes(line.glyphs);
 }
 
 using ShapeCache = ByteBoundedCache<ShapedLine>;

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <utility>
 
+#include "ui/render/face_file.h"
 #include "ui/render/gdiplus_holder.h"
 #include "ui/render/geometry.h"
 #include "ui/render/glyph_outline.h"
@@ -29,24 +30,15 @@ DWORD GdiTableTag(hb_tag_t tag) {
   return ((tag & 0xFF) << 24) | ((tag & 0xFF00) << 8) | ((tag >> 8) & 0xFF00) | (tag >> 24);
 }
 
-// One face as HarfBuzz sees it: its tables read from GDI on demand through a
-// DC of its own that holds the face, a HarfBuzz font per pixel size, and
-// over it one with GDI's advances per GDI font of that face.
+// One face file as HarfBuzz sees it: its tables read from GDI on demand, a
+// HarfBuzz font per pixel size, and over it one with GDI's advances per GDI
+// font of that face. The tables are read through the DC of the line being
+// shaped, whose font is the very file this face stands for: a DC of the
+// face's own could be given another file under the same name (Wine hands
+// out a font it still holds for the same description).
 class ShapingFace {
  public:
-  explicit ShapingFace(const LOGFONTW& logfont) {
-    LOGFONTW own = logfont;
-    // Tables do not depend on the size; one the face is made at is enough.
-    own.lfHeight = -64;
-    own.lfWidth = 0;
-    own.lfEscapement = own.lfOrientation = 0;
-    own.lfUnderline = own.lfStrikeOut = FALSE;
-    font_.reset(::CreateFontIndirectW(&own));
-    dc_.reset(::CreateCompatibleDC(nullptr));
-    if (font_ && dc_)
-      ::SelectObject(dc_.get(), font_.get());
-    face_ = hb_face_create_for_tables(&ShapingFace::ReferenceTable, this, nullptr);
-  }
+  ShapingFace() { face_ = hb_face_create_for_tables(&ShapingFace::ReferenceTable, this, nullptr); }
   ~ShapingFace() {
     hinted_.clear();
     for (auto& sized : fonts_)
@@ -55,6 +47,19 @@ class ShapingFace {
   }
   ShapingFace(const ShapingFace&) = delete;
   ShapingFace& operator=(const ShapingFace&) = delete;
+
+  // While it lives, HarfBuzz reads the face's tables through `dc`, which
+  // holds a font of this face's file.
+  class Reading {
+   public:
+    Reading(ShapingFace* face, HDC dc) : face_(face) { face_->dc_ = dc; }
+    ~Reading() { face_->dc_ = nullptr; }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+   private:
+    ShapingFace* face_;
+  };
 
   // The face at `em_pixels` pixels to the em, or null when GDI has no
   // tables for it (a bitmap or vector face).
@@ -99,24 +104,23 @@ class ShapingFace {
  private:
   static hb_blob_t* ReferenceTable(hb_face_t*, hb_tag_t tag, void* user_data) {
     auto* self = static_cast<ShapingFace*>(user_data);
-    if (tag == 0 || !self->dc_ || !self->font_)
+    if (tag == 0 || !self->dc_)
       return hb_blob_get_empty();
     const DWORD table = GdiTableTag(tag);
-    const DWORD size = ::GetFontData(self->dc_.get(), table, 0, nullptr, 0);
+    const DWORD size = ::GetFontData(self->dc_, table, 0, nullptr, 0);
     if (size == GDI_ERROR || size == 0)
       return hb_blob_get_empty();
     char* data = static_cast<char*>(malloc(size));
     if (!data)
       return hb_blob_get_empty();
-    if (::GetFontData(self->dc_.get(), table, 0, data, size) != size) {
+    if (::GetFontData(self->dc_, table, 0, data, size) != size) {
       free(data);
       return hb_blob_get_empty();
     }
     return hb_blob_create(data, size, HB_MEMORY_MODE_WRITABLE, data, free);
   }
 
-  ScopedGdiFont font_;
-  ScopedMemoryDc dc_;
+  HDC dc_ = nullptr;  // the shaped line's, while it is shaped
   hb_face_t* face_ = nullptr;
   std::map<int32_t, hb_font_t*> fonts_;
   std::map<std::string, std::unique_ptr<HintedFont>> hinted_;
@@ -138,9 +142,14 @@ int32_t EmPixels(HDC dc, const LOGFONTW& logfont) {
 }
 
 // The shaping face of the font selected into `dc`, kept by face name,
-// weight and slant (the size is the HarfBuzz font's), its em in pixels and
-// the font's description under the face's own name.
-ShapingFace* FaceOf(HDC dc, std::wstring* face_name, int32_t* em_pixels, LOGFONTW* drawn) {
+// weight, slant and face file (`file`, FaceFileIdentity: the lines shaped
+// are kept by the same; the size is the HarfBuzz font's), its em in pixels
+// and the font's description under the face's own name.
+ShapingFace* FaceOf(HDC dc,
+                    const std::string& file,
+                    std::wstring* face_name,
+                    int32_t* em_pixels,
+                    LOGFONTW* drawn) {
   HFONT selected = static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT));
   LOGFONTW& logfont = *drawn;
   logfont = LOGFONTW{};
@@ -155,16 +164,16 @@ ShapingFace* FaceOf(HDC dc, std::wstring* face_name, int32_t* em_pixels, LOGFONT
   // The face GDI actually chose, under the name it gives it.
   wcsncpy(logfont.lfFaceName, name, LF_FACESIZE - 1);
   *face_name = name;
-  using Key = std::tuple<std::wstring, LONG, BYTE>;
+  using Key = std::tuple<std::wstring, LONG, BYTE, std::string>;
   static std::map<Key, std::unique_ptr<ShapingFace>> faces;
-  const Key key(name, logfont.lfWeight, logfont.lfItalic);
+  const Key key(name, logfont.lfWeight, logfont.lfItalic, file);
   auto found = faces.find(key);
   if (found != faces.end())
     return found->second.get();
   // Skins name a handful of faces; a runaway list is dropped and made again.
   if (faces.size() >= 32)
     faces.clear();
-  auto made = std::make_unique<ShapingFace>(logfont);
+  auto made = std::make_unique<ShapingFace>();
   ShapingFace* face = made.get();
   faces.emplace(key, std::move(made));
   return face;
@@ -355,20 +364,10 @@ ShapeCache& Shapes() {
 
 uint64_t g_shaped_lines = 0;
 
-// The face file's own header ('head': its revision, checksum and dates),
-// which tells two files under one face name apart: a font update, or a
-// privately loaded face, may bring another file under a name already shaped.
-std::string FaceFileHeader(HDC dc) {
-  char head[54] = {};
-  const DWORD got = ::GetFontData(dc, GdiTableTag(HB_TAG('h', 'e', 'a', 'd')), 0, head,
-                                  sizeof(head));
-  return got == GDI_ERROR ? std::string() : std::string(head, std::min<size_t>(got, sizeof(head)));
-}
-
 // Everything a line's shape depends on: the font as GDI selected it (its
 // description under the face GDI chose, that face's file and the em it is
 // shaped at), the spacing, the runs and the text.
-std::string ShapeKey(HDC dc,
+std::string ShapeKey(const std::string& file,
                      const LOGFONTW& drawn,
                      int32_t em_pixels,
                      int32_t spacing,
@@ -382,7 +381,7 @@ std::string ShapeKey(HDC dc,
   const size_t name_length = wcsnlen(font.lfFaceName, LF_FACESIZE);
   std::fill(font.lfFaceName + name_length, font.lfFaceName + LF_FACESIZE, L'\0');
   append(&font, sizeof(font));
-  key += FaceFileHeader(dc);
+  key += file;
   append(&em_pixels, sizeof(em_pixels));
   append(&spacing, sizeof(spacing));
   const uint64_t run_count = runs.size();
@@ -460,13 +459,15 @@ ShapedLine ShapeLine(HDC dc,
   std::wstring face_name;
   int32_t em_pixels = 0;
   LOGFONTW drawn = {};
-  ShapingFace* face = FaceOf(dc, &face_name, &em_pixels, &drawn);
+  const std::string file = FaceFileIdentity(dc);
+  ShapingFace* face = FaceOf(dc, file, &face_name, &em_pixels, &drawn);
   if (!face)
     return ShapedLine();
+  const ShapingFace::Reading reading(face, dc);
   HintedFont* hinted = face->HintedAt(drawn, em_pixels);
   if (!hinted)
     return ShapedLine();
-  std::string key = ShapeKey(dc, drawn, em_pixels, spacing, bidi_runs, line);
+  std::string key = ShapeKey(file, drawn, em_pixels, spacing, bidi_runs, line);
   if (const ShapedLine* kept = Shapes().Find(key))
     return *kept;
   ShapedLine shaped = ShapeWithHarfBuzz(dc, line, bidi_runs, spacing, hinted);
@@ -673,7 +674,7 @@ std::string SelectedFontKey(HDC dc) {
   std::fill(font.lfFaceName, font.lfFaceName + LF_FACESIZE, L'\0');
   wcsncpy(font.lfFaceName, name, LF_FACESIZE - 1);
   std::string key(reinterpret_cast<const char*>(&font), sizeof(font));
-  key += FaceFileHeader(dc);
+  key += FaceFileIdentity(dc);
   return key;
 }
 

@@ -11,10 +11,11 @@
 // runs of one script, each shaped whole with the line around it as
 // context, right-to-left ones (whose brackets HarfBuzz mirrors) from their
 // end. The face's tables come from GDI
-// (GetFontData) through a DC of the module's own, one HarfBuzz face per
-// face, weight and slant kept for the process. A line once shaped is kept
-// for its font, runs and spacing (shape_cache.h): measuring, wrapping and
-// drawing it again take the same glyphs. UI thread only.
+// (GetFontData) through the DC of the line being shaped, one HarfBuzz face
+// per face, weight, slant and face file (face_file.h) kept for the process.
+// A line once shaped is kept for its font (that same file), runs and
+// spacing (shape_cache.h): measuring, wrapping and drawing it again take
+// the same glyphs. UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -85,8 +86,7 @@ bool HasGlyphRecorder();
 
 // Everything the glyphs of the font selected into `dc` depend on, as bytes
 // for a cache key: its description under the face GDI chose and that face
-// file's header (a font update, or a privately loaded face, may bring
-// another file under a name already used). Empty without a font.
+// file's identity (face_file.h). Empty without a font.
 std::string SelectedFontKey(HDC dc);
 
 }  // namespace ui

@@ -26,9 +26,9 @@ struct TextInk {
   std::vector<uint32_t> pixels;
 };
 
-// The bytes a text's ink holds.
+// The heap a text's ink holds.
 inline size_t PayloadBytes(const TextInk& ink) {
-  return ink.pixels.size() * sizeof(uint32_t);
+  return VectorHeapBytes(ink.pixels);
 }
 
 using TextInkCache = ByteBoundedCache<TextInk>;
