@@ -14,9 +14,9 @@
 
 namespace ui {
 
-// The bytes a shaped line's glyphs hold.
+// The bytes a shaped line's glyphs and advances hold.
 inline size_t PayloadBytes(const ShapedLine& line) {
-  return line.glyphs.size() * sizeof(ShapedGlyph);
+  return line.glyphs.size() * sizeof(ShapedGlyph) + line.advances.size() * sizeof(int32_t);
 }
 
 using ShapeCache = ByteBoundedCache<ShapedLine>;
