@@ -686,6 +686,27 @@ std::string ControlsFile(int count) {
   return file + "</VBox></Window>";
 }
 
+// A text of `bytes` bytes of short words of Latin letters, none alike for
+// another `salt`.
+std::string ShortWords(size_t bytes, uint32_t salt) {
+  std::string text;
+  uint32_t state = 2166136261u ^ salt;
+  while (text.size() < bytes) {
+    state = state * 1103515245u + 12345u;
+    const size_t length = 1 + (state >> 16) % 5;
+    if (!text.empty())
+      text.push_back(' ');
+    for (size_t i = 0; i < length; ++i) {
+      state = state * 1103515245u + 12345u;
+      text.push_back(static_cast<char>('a' + (state >> 16) % 26));
+    }
+  }
+  text.resize(bytes);
+  if (text.back() == ' ')
+    text.back() = 'x';
+  return text;
+}
+
 // Shapes of a skin that only a window meets, after the start.
 struct LateShape {
   const char* what;
@@ -717,6 +738,21 @@ const LateShape kLateShapes[] = {
        std::string& main = Find(m, kMainSkin)->data;
        const size_t at = main.find("bkimage=\"bg.png\"");
        main.replace(at, std::string("bkimage=\"bg.png\"").size(), "bkimage=\"bg_frames.gif\"");
+     }},
+    // Each label wraps to the window's width a paragraph with a thousand
+    // places to break a line at on every line.
+    {"200 wrapped labels of 4 KiB of short words in a 1 px font",
+     [](std::vector<ZipMember>* m) {
+       std::string& global = Find(m, kGlobal)->data;
+       global.insert(global.find("<Font "), "<Font id=\"tiny_1\" name=\"system\" size=\"1\"/>");
+       std::string labels = "<VBox height=\"1\">";
+       for (uint32_t i = 0; i < 200; ++i) {
+         labels += "<Label width=\"stretch\" height=\"auto\" singleline=\"false\" "
+                   "font=\"tiny_1\" text=\"" + ShortWords(4096, i) + "\"/>";
+       }
+       std::string& main = Find(m, kMainSkin)->data;
+       const size_t root_box = main.find('>', main.find("<VBox", main.find("<Window"))) + 1;
+       main.insert(root_box, labels + "</VBox>");
      }},
 };
 

@@ -1,6 +1,8 @@
 #include "ui/render/gdi_text.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,6 +82,9 @@ class MeasuredLines {
   LineInk Ink() {
     return [this](const BidiLine& line) { return LineInkOverhang(MeasuringDc(), Shape(line)); };
   }
+  LineAdvances Advances() {
+    return [this](const BidiLine& line) { return Shape(line).advances; };
+  }
 
  private:
   const ShapedLine& Shape(const BidiLine& line) {
@@ -148,15 +153,101 @@ size_t CutBeforeClosingMarks(const std::wstring& paragraph,
   return fit;
 }
 
+// How the lines of one paragraph are weighed against `width`: by the sums
+// of its clusters' advances, taken from the paragraph shaped whole, and by
+// `measure` where a line's fit is decided. The sums find where a line
+// overflows in one pass over its clusters; the measure, shaping the line
+// as it is drawn, confirms the fitting line before that place and the one
+// too wide at it, and walks on where shaping the line on its own changed
+// its width (letters joining or marks placed across its edges). So a line
+// costs a couple of shapes however many places it may break at, and its
+// breaks are those a walk measuring every place in turn finds.
+class LineWeigher {
+ public:
+  LineWeigher(const BidiParagraph& bidi,
+              int32_t width,
+              const LineMeasure& measure,
+              const LineAdvances& advances)
+      : bidi_(bidi), width_(width), measure_(measure) {
+    const std::wstring& text = bidi.text();
+    std::vector<int32_t> units;
+    if (advances)
+      units = advances(bidi.Line(0, text.size()));
+    if (units.size() != text.size()) {
+      // Without the paragraph's advances, each cluster weighs as much as it
+      // measures on its own.
+      units.assign(text.size(), 0);
+      for (size_t at = 0; at < text.size();) {
+        const size_t next = NextClusterBoundary(text, at);
+        const int64_t pixels = measure(bidi.Line(at, next));
+        units[at] = static_cast<int32_t>(std::clamp<int64_t>(pixels * 64, INT32_MIN, INT32_MAX));
+        at = next;
+      }
+    }
+    sums_.assign(text.size() + 1, 0);
+    for (size_t i = 0; i < text.size(); ++i)
+      sums_[i + 1] = sums_[i] + units[i];
+  }
+
+  // Whether the line [start, end) fits by its clusters' summed advances.
+  bool SeemsToFit(size_t start, size_t end) const {
+    const int64_t sixty_fourths = sums_[end] - sums_[start];
+    return std::max<int64_t>(0, std::llround(static_cast<double>(sixty_fourths) / 64.0)) <=
+           width_;
+  }
+
+  // Whether the line [start, end) fits, measured as it is drawn.
+  bool Fits(size_t start, size_t end) const {
+    return measure_(bidi_.Line(start, end)) <= width_;
+  }
+
+  // Of the places a line from `start` may end at, given in order by
+  // `end_at` (npos past the last) with the part of the line each leaves
+  // visible, how many in a row fit, counted from the first: where a longer
+  // line is never narrower, the places before the count fit and the one at
+  // it does not.
+  size_t FittingEnds(size_t start,
+                     const std::function<size_t(size_t)>& end_at,
+                     const std::function<size_t(size_t)>& visible) const {
+    // The first place the sums find too wide (the count of all when none).
+    size_t over = 0;
+    for (size_t end = end_at(0); end != std::wstring::npos; end = end_at(++over)) {
+      if (!SeemsToFit(start, visible(end)))
+        break;
+    }
+    // Measured: on while the line at it fits after all, back while the one
+    // before it does not.
+    bool before_fits = false;
+    for (size_t end = end_at(over); end != std::wstring::npos && Fits(start, visible(end));
+         end = end_at(over)) {
+      ++over;
+      before_fits = true;
+    }
+    if (before_fits)
+      return over;
+    while (over > 0 && !Fits(start, visible(end_at(over - 1))))
+      --over;
+    return over;
+  }
+
+ private:
+  const BidiParagraph& bidi_;
+  const int32_t width_;
+  const LineMeasure& measure_;
+  std::vector<int64_t> sums_;  // the advances of the units before each, in 1/64 pixel
+};
+
 // The lines of one paragraph (no line feed in it) wrapped to `width`, as
 // [start, end) offsets into it. Lines end where the line breaking rules
 // allow (line_breaks.h), and where the next would not begin with closing
 // punctuation; the spaces at a wrap are dropped. A piece between two
 // breaks too wide for a line of its own is cut between clusters, as many as
-// fit (at least one); only whole clusters are measured.
+// fit (at least one); only whole clusters are measured. Each line is the
+// longest that fits, found as LineWeigher finds it.
 std::vector<LineSpan> WrapParagraph(const BidiParagraph& bidi,
                                     int32_t width,
-                                    const LineMeasure& measure) {
+                                    const LineMeasure& measure,
+                                    const LineAdvances& advances) {
   const std::wstring& paragraph = bidi.text();
   std::vector<size_t> breaks;
   for (size_t at : LineBreakOpportunities(paragraph)) {
@@ -164,47 +255,55 @@ std::vector<LineSpan> WrapParagraph(const BidiParagraph& bidi,
       breaks.push_back(at);
   }
   breaks.push_back(paragraph.size());
+  const LineWeigher weigher(bidi, width, measure, advances);
   std::vector<LineSpan> lines;
-  size_t start = 0;   // the line's first unit
-  size_t fitted = 0;  // the end of the pieces that fit on it so far
+  size_t start = 0;  // the line's first unit
   size_t next_break = 0;
+  // Places a line from `start` may end at, the `i`th cluster boundary after
+  // `first` up to `last`, found as they are asked for.
+  std::vector<size_t> cuts;
   while (start < paragraph.size()) {
-    while (breaks[next_break] <= fitted)
+    while (breaks[next_break] <= start)
       ++next_break;
-    const size_t next = breaks[next_break];
     // Spaces at the end of a wrapped line hang; the paragraph's last ones
     // are measured as they stand.
-    const size_t visible =
-        next == paragraph.size() ? next : TrimHangingSpaces(paragraph, start, next);
-    if (measure(bidi.Line(start, visible)) <= width) {
-      fitted = next;
-      if (next == paragraph.size()) {
-        lines.push_back({start, next});
-        return lines;
-      }
-      continue;
+    auto visible = [&](size_t end) {
+      return end == paragraph.size() ? end : TrimHangingSpaces(paragraph, start, end);
+    };
+    auto break_at = [&](size_t i) {
+      return next_break + i < breaks.size() ? breaks[next_break + i] : std::wstring::npos;
+    };
+    const size_t fitting = weigher.FittingEnds(start, break_at, visible);
+    if (next_break + fitting == breaks.size()) {
+      lines.push_back({start, paragraph.size()});
+      return lines;
     }
-    if (fitted > start) {
+    if (fitting > 0) {
+      const size_t fitted = breaks[next_break + fitting - 1];
       lines.push_back({start, TrimHangingSpaces(paragraph, start, fitted)});
       start = fitted;
       continue;
     }
     // A piece too wide for a line of its own: as many clusters of it as
     // fit, at least one.
-    size_t fit = NextClusterBoundary(paragraph, start);
-    while (fit < visible) {
-      const size_t after = NextClusterBoundary(paragraph, fit);
-      if (measure(bidi.Line(start, after)) > width)
-        break;
-      fit = after;
-    }
+    const size_t next = breaks[next_break];
+    const size_t piece_end = visible(next);
+    const size_t first = NextClusterBoundary(paragraph, start);
+    cuts.assign(1, first);
+    auto cut_at = [&](size_t i) {
+      while (cuts.size() < i + 2 && cuts.back() < piece_end)
+        cuts.push_back(NextClusterBoundary(paragraph, cuts.back()));
+      return i + 1 < cuts.size() ? cuts[i + 1] : std::wstring::npos;
+    };
+    const size_t fitting_cuts =
+        weigher.FittingEnds(start, cut_at, [](size_t end) { return end; });
+    size_t fit = cuts[fitting_cuts];
     fit = CutBeforeClosingMarks(paragraph, start, fit, next);
     lines.push_back({start, TrimHangingSpaces(paragraph, start, fit)});
     start = fit;
     while (start < next && IsHangingSpace(paragraph[start]) &&
            IsClusterBoundary(paragraph, start + 1))
       ++start;  // the spaces at the cut go
-    fitted = start;
   }
   if (lines.empty())
     lines.push_back({0, paragraph.size()});
@@ -223,7 +322,8 @@ struct WrappedParagraph {
 std::vector<WrappedParagraph> WrapParagraphs(const std::wstring& text,
                                              int32_t width,
                                              bool single_line,
-                                             const LineMeasure& measure) {
+                                             const LineMeasure& measure,
+                                             const LineAdvances& advances) {
   const ParagraphDirection fallback = FirstStrongIsRightToLeft(text)
                                           ? ParagraphDirection::kRightToLeftFallback
                                           : ParagraphDirection::kLeftToRightFallback;
@@ -240,7 +340,7 @@ std::vector<WrappedParagraph> WrapParagraphs(const std::wstring& text,
     if (single_line || width < 0)
       paragraph.lines.push_back({0, own.size()});
     else
-      paragraph.lines = WrapParagraph(paragraph.bidi, width, measure);
+      paragraph.lines = WrapParagraph(paragraph.bidi, width, measure, advances);
     paragraphs.push_back(std::move(paragraph));
     start = feed + 1;
   }
@@ -251,9 +351,11 @@ std::vector<WrappedParagraph> WrapParagraphs(const std::wstring& text,
 std::vector<BidiLine> WrappedLines(const std::wstring& text,
                                    int32_t width,
                                    bool single_line,
-                                   const LineMeasure& measure) {
+                                   const LineMeasure& measure,
+                                   const LineAdvances& advances) {
   std::vector<BidiLine> lines;
-  for (const WrappedParagraph& paragraph : WrapParagraphs(text, width, single_line, measure)) {
+  for (const WrappedParagraph& paragraph :
+       WrapParagraphs(text, width, single_line, measure, advances)) {
     for (const LineSpan& line : paragraph.lines)
       lines.push_back(paragraph.bidi.Line(line.start, line.end));
   }
@@ -306,9 +408,10 @@ bool ClosesLineBefore(wchar_t c) {
 std::vector<std::wstring> WrapTextLines(const std::wstring& text,
                                         int32_t width,
                                         bool single_line,
-                                        const LineMeasure& measure) {
+                                        const LineMeasure& measure,
+                                        const LineAdvances& advances) {
   std::vector<std::wstring> lines;
-  for (BidiLine& line : WrappedLines(text, width, single_line, measure))
+  for (BidiLine& line : WrappedLines(text, width, single_line, measure, advances))
     lines.push_back(std::move(line.text));
   return lines;
 }
@@ -334,7 +437,8 @@ std::vector<PlacedLine> LayoutTextLines(const std::wstring& text,
                                         bool line_limit,
                                         int32_t line_height,
                                         const LineMeasure& measure,
-                                        const LineInk& ink) {
+                                        const LineInk& ink,
+                                        const LineAdvances& advances) {
   const int32_t width = rect.Width();
   const bool single_line = (dt_flags & DT_SINGLELINE) != 0;
   // Each line with the paragraph it belongs to. A paragraph's levels are
@@ -343,7 +447,8 @@ std::vector<PlacedLine> LayoutTextLines(const std::wstring& text,
   std::vector<PlacedLine> placed;
   std::vector<size_t> paragraph_of;
   size_t paragraph = 0;
-  for (const WrappedParagraph& wrapped : WrapParagraphs(text, width, single_line, measure)) {
+  for (const WrappedParagraph& wrapped :
+       WrapParagraphs(text, width, single_line, measure, advances)) {
     for (const LineSpan& span : wrapped.lines) {
       PlacedLine out;
       static_cast<BidiLine&>(out) = wrapped.bidi.Line(span.start, span.end);
@@ -439,7 +544,7 @@ std::vector<PlacedLine> LayoutShapedText(const std::wstring& text,
   *line_height = LineHeight(MeasuringDc());
   MeasuredLines shaped(spacing);
   return LayoutTextLines(text, rect, dt_flags, line_limit, *line_height, shaped.Width(),
-                         shaped.Ink());
+                         shaped.Ink(), shaped.Advances());
 }
 
 namespace {
@@ -666,7 +771,7 @@ Rect MeasureGdiText(const std::wstring& text,
   MeasuredLines shaped(spacing);
   const LineMeasure measure = shaped.Width();
   const std::vector<BidiLine> lines =
-      WrappedLines(text, width, (dt_flags & DT_SINGLELINE) != 0, measure);
+      WrappedLines(text, width, (dt_flags & DT_SINGLELINE) != 0, measure, shaped.Advances());
   int32_t widest = 0;
   for (const BidiLine& line : lines)
     widest = std::max(widest, measure(line));

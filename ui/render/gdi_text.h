@@ -48,6 +48,12 @@ struct PlacedLine : BidiLine {
 // drawing shapes it.
 using LineMeasure = std::function<int32_t(const BidiLine&)>;
 
+// The advance of each code unit of a line shaped whole, in 1/64 pixel, as
+// ShapedLine::advances holds them: wrapping sums those of a paragraph to
+// weigh the lines it may cut, and measures only the lines it chooses
+// between.
+using LineAdvances = std::function<std::vector<int32_t>(const BidiLine&)>;
+
 // How far a line's ink reaches beyond its line box, as the drawing will
 // draw it.
 using LineInk = std::function<InkOverhang(const BidiLine&)>;
@@ -66,16 +72,21 @@ InkOverhang BlockInkOverhang(const std::vector<BidiLine>& lines,
 // Chinese and Japanese characters, between Thai words), a piece wider than
 // that cut where it no longer fits (at least one character a line). Cuts fall between clusters only (cluster_breaks.h): a
 // letter keeps its marks, a surrogate pair stays whole, and `measure` is
-// never handed a piece of a cluster; it is handed each line it weighs with
-// the runs of its whole paragraph (whose direction LayoutTextLines
-// resolves), as that line is drawn. Spaces at a wrap are dropped. A cut
+// never handed a piece of a cluster; it is handed the lines it decides
+// between with the runs of their whole paragraph (whose direction
+// LayoutTextLines resolves), as each is drawn. Where a line may end is
+// found by summing its clusters' `advances` (each paragraph's, shaped
+// whole), and `measure` confirms it: a couple of lines measured a line,
+// however many places it may break at. Without `advances` each cluster
+// weighs what `measure` gives it on its own. Spaces at a wrap are dropped. A cut
 // never leaves closing punctuation at the start of a line
 // (ClosesLineBefore): the character before the marks goes down with them,
 // or, when it is the line's only one, the marks stay up and overhang.
 std::vector<std::wstring> WrapTextLines(const std::wstring& text,
                                         int32_t width,
                                         bool single_line,
-                                        const LineMeasure& measure);
+                                        const LineMeasure& measure,
+                                        const LineAdvances& advances = nullptr);
 
 // Whether `c` may not begin a line: closing brackets and quotes, the stops,
 // commas, colons and marks of Chinese and Japanese (full and half width),
@@ -97,13 +108,15 @@ bool ClosesLineBefore(wchar_t c);
 // the lines (`ink`, BlockInkOverhang) belongs to the block that is aligned,
 // the lines inside it: a rectangle as tall as the text measures holds the
 // ink, and text whose ink stays inside its lines is placed as without it.
+// Lines are found as WrapTextLines finds them, with `advances`.
 std::vector<PlacedLine> LayoutTextLines(const std::wstring& text,
                                         const Rect& rect,
                                         uint32_t dt_flags,
                                         bool line_limit,
                                         int32_t line_height,
                                         const LineMeasure& measure,
-                                        const LineInk& ink = nullptr);
+                                        const LineInk& ink = nullptr,
+                                        const LineAdvances& advances = nullptr);
 
 // Where the block of wrapped lines, `text_height` tall, starts in `rect`:
 // DrawTextW aligns vertically only single lines, GDI+ aligns every block.

@@ -14,9 +14,9 @@
 
 namespace ui {
 
-// The heap a shaped line's glyphs hold.
+// The heap a shaped line's glyphs and cluster advances hold.
 inline size_t PayloadBytes(const ShapedLine& line) {
-  return VectorHeapBytes(line.glyphs);
+  return VectorHeapBytes(line.glyphs) + VectorHeapBytes(line.advances);
 }
 
 using ShapeCache = ByteBoundedCache<ShapedLine>;

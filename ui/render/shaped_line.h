@@ -16,9 +16,17 @@ struct ShapedGlyph {
   int32_t y = 0;
 };
 
-// A line in visual order and its advance width in pixels.
+// A line in visual order and its advance width in pixels. `advances` holds,
+// for each code unit of the line's text, how far the pen moved for the
+// cluster it begins, in 1/64 pixel (0 for the units inside a cluster):
+// its glyphs' advances, the room kept beside a word space and the spacing
+// before it. Summed over a piece between two clusters and rounded, they
+// give the piece's width as this line shapes it, which is the piece's own
+// width wherever shaping does not reach across its edges; wrapping weighs
+// a paragraph's lines with them.
 struct ShapedLine {
   std::vector<ShapedGlyph> glyphs;
+  std::vector<int32_t> advances;
   int32_t width = 0;
 };
 

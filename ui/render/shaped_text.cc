@@ -266,11 +266,14 @@ int32_t Pixels(int64_t sixty_fourths) {
 }
 
 // A glyph of a line being shaped, in visual order: the character it was
-// shaped from and its origin in 1/64 pixel.
+// shaped from, its origin and its advance in 1/64 pixel, and its origin as
+// shaped, before words were moved apart (KeepWordSpaces).
 struct Placed {
   uint16_t id;
   uint32_t cluster;
   int64_t x, y;
+  int64_t advance;
+  int64_t shaped_x;
 };
 
 bool IsWordSpace(wchar_t c) {
@@ -426,23 +429,39 @@ ShapedLine ShapeWithHarfBuzz(HDC dc,
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
     for (unsigned i = 0; i < count; ++i) {
-      placed.push_back(Placed{static_cast<uint16_t>(infos[i].codepoint), infos[i].cluster,
-                              pen + positions[i].x_offset, positions[i].y_offset});
+      const int64_t x = pen + positions[i].x_offset;
+      placed.push_back(Placed{static_cast<uint16_t>(infos[i].codepoint), infos[i].cluster, x,
+                              positions[i].y_offset, positions[i].x_advance, x});
       pen += positions[i].x_advance;
     }
   }
   hb_buffer_destroy(buffer);
-  pen += KeepWordSpaces(dc, line, hinted, &placed);
+  const int64_t kept_room = KeepWordSpaces(dc, line, hinted, &placed);
+  pen += kept_room;
 
   // Spacing goes between clusters only, never between two joined letters.
   int32_t extra = 0;
   shaped.glyphs.reserve(placed.size());
+  std::vector<int64_t> advances(line.size(), 0);
   for (size_t i = 0; i < placed.size(); ++i) {
+    int32_t before = 0;
     if (i > 0 && spacing != 0 && placed[i].cluster != placed[i - 1].cluster &&
         !(IsJoiningLetter(line, placed[i].cluster) && IsJoiningLetter(line, placed[i - 1].cluster)))
-      extra += spacing;
+      before = spacing;
+    extra += before;
     shaped.glyphs.push_back(
         ShapedGlyph{placed[i].id, Pixels(placed[i].x) + extra, -Pixels(placed[i].y)});
+    // The room kept after a glyph is how much further the next one moved.
+    const int64_t moved = placed[i].x - placed[i].shaped_x;
+    const int64_t next_moved =
+        i + 1 < placed.size() ? placed[i + 1].x - placed[i + 1].shaped_x : kept_room;
+    if (placed[i].cluster < line.size())
+      advances[placed[i].cluster] += placed[i].advance + next_moved - moved + int64_t{before} * 64;
+  }
+  shaped.advances.reserve(advances.size());
+  for (int64_t advance : advances) {
+    shaped.advances.push_back(static_cast<int32_t>(
+        std::clamp<int64_t>(advance, INT32_MIN, INT32_MAX)));
   }
   shaped.width = std::max(0, Pixels(pen) + extra);
   return shaped;
