@@ -139,9 +139,7 @@ bool LauncherStore::ApplyCommonConfig(const std::string& text) {
     return false;
   // The table keeps an override only while its language file defines the
   // id, and drops all of them with the next load of a language file.
-  ui::LanguageTable* table = ui::LanguageTable::GetInstance();
-  for (const auto& entry : config.overrideTexts)
-    table->SetOverride(entry.first, entry.second);
+  ui::LanguageTable::GetInstance()->SetOverrides(config.overrideTexts);
   pbase::AutoLock hold(lock);
   titleTexts = std::move(config.titleTexts);
   linkUrls = std::move(config.linkUrls);
