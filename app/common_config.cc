@@ -9,6 +9,7 @@
 #include "app/launcher_store.h"
 #include "app/util/json_util.h"
 #include "ui/core/language_table.h"
+#include "ui/core/skin_limits.h"
 #include "ui/core/ui_globals.h"
 
 namespace {
@@ -43,6 +44,57 @@ bool FindLanguageEntry(const Json::Value& root,
   if (!JsonUtil::FindKey(*section, language, entry) &&
       !JsonUtil::FindKey(*section, kFallbackLanguage, entry)) {
     *entry = *section;
+  }
+  return true;
+}
+
+// The texts a section gives a window, by member name (one or two).
+struct ShownTexts {
+  const char* section;
+  const char* names[2];
+};
+const ShownTexts kShownTexts[] = {
+    {"OverwriteStrings", {"value", nullptr}},
+    {"Titles", {"title_main", "title_sub"}},
+    {"Forum", {"Tooltips", nullptr}},
+    {"FAQ", {"Tooltips", nullptr}},
+};
+
+// Whether the members `texts.names` of `value` (an object), of the objects it
+// holds and of the objects in the arrays it holds, down to `depth` levels,
+// are no texts or texts within the bound of a language text. A section is
+// checked for every language it holds, not only the one shown now, so the
+// file is taken or refused whatever the language.
+bool ShownTextsWithinBound(const Json::Value& value, const ShownTexts& texts, int depth) {
+  if (value.isObject()) {
+    for (const char* name : texts.names) {
+      const Json::Value* text = name ? Member(value, name) : nullptr;
+      const char* begin = nullptr;
+      const char* end = nullptr;
+      if (text && text->isString() && text->getString(&begin, &end) &&
+          static_cast<size_t>(end - begin) > ui::kMaxLanguageTextSize) {
+        return false;
+      }
+    }
+  }
+  if (depth == 0 || (!value.isObject() && !value.isArray()))
+    return true;
+  for (const Json::Value& inner : value) {
+    if (!ShownTextsWithinBound(inner, texts, depth - 1))
+      return false;
+  }
+  return true;
+}
+
+// Whether every text the file gives a window is within the bound of a
+// language text: the override texts, the titles and the links' tooltips.
+bool TextsWithinBound(const Json::Value& root) {
+  for (const ShownTexts& texts : kShownTexts) {
+    Json::Value section;
+    if (JsonUtil::FindKey(root, texts.section, &section) &&
+        !ShownTextsWithinBound(section, texts, 2)) {
+      return false;
+    }
   }
   return true;
 }
@@ -120,7 +172,7 @@ const wchar_t* const kCommonConfigNames[2] = {L"common_config_.json", L"common_c
 
 bool ParseCommonConfig(const std::string& text, const std::string& language, CommonConfig* config) {
   Json::Value root;
-  if (!JsonUtil::Parse(text, &root, nullptr))
+  if (!JsonUtil::Parse(text, &root, nullptr) || !TextsWithinBound(root))
     return false;
   CommonConfig read;
   ReadOverrideTexts(root, &read);
