@@ -90,28 +90,27 @@ bool ShownTextsWithinBound(const Json::Value& value, const ShownTexts& texts, in
 // language text: the override texts, the titles and the links' tooltips.
 bool TextsWithinBound(const Json::Value& root) {
   for (const ShownTexts& texts : kShownTexts) {
-    Json::Value section;
-    if (JsonUtil::FindKey(root, texts.section, &section) &&
-        !ShownTextsWithinBound(section, texts, 2)) {
+    const Json::Value* section = JsonUtil::FindKeyIn(root, texts.section);
+    if (section && !ShownTextsWithinBound(*section, texts, 2))
       return false;
-    }
   }
   return true;
 }
 
 void ReadOverrideTexts(const Json::Value& root, CommonConfig* config) {
-  Json::Value list;
-  if (!JsonUtil::FindKey(root, "OverwriteStrings", &list) || !list.isArray())
+  const Json::Value* list = JsonUtil::FindKeyIn(root, "OverwriteStrings");
+  if (!list || !list->isArray())
     return;
-  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
-    const Json::Value* key = Member(list[i], "key");
-    const Json::Value* value = Member(list[i], "value");
+  config->overrideTexts.reserve(list->size());
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    const Json::Value* key = Member((*list)[i], "key");
+    const Json::Value* value = Member((*list)[i], "value");
     if (!key || !value || !key->isString() || !value->isString())
       continue;
     std::wstring wide_key, wide_value;
     if (TextConvert::Utf8ToWide(key->asString(), &wide_key) &&
         TextConvert::Utf8ToWide(value->asString(), &wide_value)) {
-      config->overrideTexts.emplace_back(wide_key, wide_value);
+      config->overrideTexts.emplace_back(std::move(wide_key), std::move(wide_value));
     }
   }
 }

@@ -8,7 +8,7 @@
 //     start and at every language switch (LauncherStore::ApplyCommonConfig),
 //     and, alternately, its floor: the same file loaded and the same
 //     configuration only parsed. Prints the minimum and median time of each
-//     and the ratio of the medians (launcher / floor, goal <= 4): applying
+//     and the ratio of the medians (launcher / floor, goal <= 3): applying
 //     the overrides costs a small multiple of reading them, never one copy
 //     of the table per key.
 //
@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr double kGoal = 4.0;
+constexpr double kGoal = 3.0;
 
 std::string LanguageFile() {
   std::string file = "; the shipped files hold 111 texts\n";
