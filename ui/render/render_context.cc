@@ -212,8 +212,10 @@ bool DrawResampled(HDC dc,
                                             static_cast<ptrdiff_t>(d.Width()) * 4);
       },
       &kept);
-  if (!memory || outcome == ResizedPieces::Outcome::kDeferred)
+  if (!memory || outcome == ResizedPieces::Outcome::kDeferred ||
+      outcome == ResizedPieces::Outcome::kStandIn) {
     return false;
+  }
   if (kept) {
     const ScopedSelect kept_in(memory, kept->bitmap.get());
     DrawFrom(dc, memory, Point{0, 0}, d, paint, copy, blend);
@@ -449,6 +451,10 @@ void RenderContext_GdiPlus::DrawImage(const Rect& paint,
                       copy_resized, blend))
       continue;
     if (copy_resized && resized) {
+      // Once a paint leaves pieces to the system, its cheapest stretch
+      // stands in: under Wine the halftone costs some 6 ms for a piece of a
+      // window's width, a dozen times as much, and a skin may hold hundreds.
+      SetStretchBltMode(dc_, kept.StandingIn() ? COLORONCOLOR : HALFTONE);
       StretchBlt(dc_, d.left, d.top, d.Width(), d.Height(), memory, s.left, s.top, s.Width(),
                  s.Height(), SRCCOPY);
     } else {

@@ -25,6 +25,7 @@ ResizedPieces::Pass::Pass() {
   pieces.pass_count_ = 0;
   pieces.pass_made_kept_ = false;
   pieces.pass_deferred_ = false;
+  pieces.pass_stood_in_ = false;
 }
 
 ResizedPieces::Pass::~Pass() {
@@ -88,12 +89,18 @@ ResizedPieces::Outcome ResizedPieces::Find(HBITMAP bitmap,
   // A piece is kept only beside what this paint drew from the cache, so
   // that it never pushes out a piece the same paint needs: two paints of an
   // unchanged window then find every piece the first one kept.
-  if (size > kMaxBytes / 2 || (InPass() && !Fits(size)))
+  if (size > kMaxBytes / 2)
     return Outcome::kUnkept;  // the caller resamples what shows, as without a cache
+  // Made at every paint, never kept, it would cost each repaint the budget.
+  if (InPass() && !Fits(size)) {
+    pass_stood_in_ = true;
+    return Outcome::kStandIn;
+  }
   const int64_t pixels = std::max<int64_t>(static_cast<int64_t>(width) * height, source_pixels);
   if (InPass()) {
     if (pass_made_kept_ && pass_resampled_ >= kPixelsPerPaint) {
       pass_deferred_ = true;
+      pass_stood_in_ = true;
       Share(size);  // held for the paint that follows
       return Outcome::kDeferred;
     }

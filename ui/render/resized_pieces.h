@@ -73,17 +73,20 @@ class ResizedPieces {
   };
 
   // What one paint may resample, in the pixels Pass::resampled counts:
-  // enough for the main window at 200 % several times over. Past it, a
-  // piece is still resampled when it is the first this paint keeps, so
-  // every paint that follows a deferral gets further.
-  static constexpr int64_t kPixelsPerPaint = 16 * 1024 * 1024;
+  // three times the main window's background at 200 % (some 0.2 s of work
+  // per million pixels shrunk). Past it, a piece is still resampled when it
+  // is the first this paint keeps, so every paint that follows a deferral
+  // gets further.
+  static constexpr int64_t kPixelsPerPaint = 12 * 1024 * 1024;
 
   // The result of Find.
   enum class Outcome {
     kKept,      // `piece` is the kept or newly kept piece
     kDeferred,  // past the paint's budget: stretch it now, resample it later
-    kUnkept,    // not kept (too large, or the paint's share is full): the
-                // caller may resample what shows if TakeUnkept allows
+    kStandIn,   // the paint's share of the cache is full: the system's
+                // stretch draws it, in this paint and the next alike
+    kUnkept,    // too large to keep: the caller may resample what shows if
+                // TakeUnkept allows
     kFailed,    // could not be made
   };
 
@@ -107,6 +110,9 @@ class ResizedPieces {
   // Whether this paint may still resample anything at all (a piece's source
   // need not be read when not).
   bool MayResample() const;
+  // Whether the open pass has left a piece to the system's stretch, past its
+  // budget or its share of the cache.
+  bool StandingIn() const { return InPass() && pass_stood_in_; }
 
   // Pixels resampled since the process started, as Pass::resampled counts.
   int64_t resampled_total() const { return resampled_total_; }
@@ -168,6 +174,7 @@ class ResizedPieces {
   size_t pass_count_ = 0;
   bool pass_made_kept_ = false;
   bool pass_deferred_ = false;
+  bool pass_stood_in_ = false;
 };
 
 }  // namespace ui
