@@ -9,6 +9,7 @@
 #include "app/launcher_store.h"
 #include "app/util/json_util.h"
 #include "ui/core/language_table.h"
+#include "ui/core/skin_limits.h"
 #include "ui/core/ui_globals.h"
 
 namespace {
@@ -47,19 +48,69 @@ bool FindLanguageEntry(const Json::Value& root,
   return true;
 }
 
+// The texts a section gives a window, by member name (one or two).
+struct ShownTexts {
+  const char* section;
+  const char* names[2];
+};
+const ShownTexts kShownTexts[] = {
+    {"OverwriteStrings", {"value", nullptr}},
+    {"Titles", {"title_main", "title_sub"}},
+    {"Forum", {"Tooltips", nullptr}},
+    {"FAQ", {"Tooltips", nullptr}},
+};
+
+// Whether the members `texts.names` of `value` (an object), of the objects it
+// holds and of the objects in the arrays it holds, down to `depth` levels,
+// are no texts or texts within the bound of a language text. A section is
+// checked for every language it holds, not only the one shown now, so the
+// file is taken or refused whatever the language.
+bool ShownTextsWithinBound(const Json::Value& value, const ShownTexts& texts, int depth) {
+  if (value.isObject()) {
+    for (const char* name : texts.names) {
+      const Json::Value* text = name ? Member(value, name) : nullptr;
+      const char* begin = nullptr;
+      const char* end = nullptr;
+      if (text && text->isString() && text->getString(&begin, &end) &&
+          static_cast<size_t>(end - begin) > ui::kMaxLanguageTextSize) {
+        return false;
+      }
+    }
+  }
+  if (depth == 0 || (!value.isObject() && !value.isArray()))
+    return true;
+  for (const Json::Value& inner : value) {
+    if (!ShownTextsWithinBound(inner, texts, depth - 1))
+      return false;
+  }
+  return true;
+}
+
+// Whether every text the file gives a window is within the bound of a
+// language text: the override texts, the titles and the links' tooltips.
+bool TextsWithinBound(const Json::Value& root) {
+  for (const ShownTexts& texts : kShownTexts) {
+    const Json::Value* section = JsonUtil::FindKeyIn(root, texts.section);
+    if (section && !ShownTextsWithinBound(*section, texts, 2))
+      return false;
+  }
+  return true;
+}
+
 void ReadOverrideTexts(const Json::Value& root, CommonConfig* config) {
-  Json::Value list;
-  if (!JsonUtil::FindKey(root, "OverwriteStrings", &list) || !list.isArray())
+  const Json::Value* list = JsonUtil::FindKeyIn(root, "OverwriteStrings");
+  if (!list || !list->isArray())
     return;
-  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
-    const Json::Value* key = Member(list[i], "key");
-    const Json::Value* value = Member(list[i], "value");
+  config->overrideTexts.reserve(list->size());
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    const Json::Value* key = Member((*list)[i], "key");
+    const Json::Value* value = Member((*list)[i], "value");
     if (!key || !value || !key->isString() || !value->isString())
       continue;
     std::wstring wide_key, wide_value;
     if (TextConvert::Utf8ToWide(key->asString(), &wide_key) &&
         TextConvert::Utf8ToWide(value->asString(), &wide_value)) {
-      config->overrideTexts.emplace_back(wide_key, wide_value);
+      config->overrideTexts.emplace_back(std::move(wide_key), std::move(wide_value));
     }
   }
 }
@@ -120,7 +171,7 @@ const wchar_t* const kCommonConfigNames[2] = {L"common_config_.json", L"common_c
 
 bool ParseCommonConfig(const std::string& text, const std::string& language, CommonConfig* config) {
   Json::Value root;
-  if (!JsonUtil::Parse(text, &root, nullptr))
+  if (!JsonUtil::Parse(text, &root, nullptr) || !TextsWithinBound(root))
     return false;
   CommonConfig read;
   ReadOverrideTexts(root, &read);
@@ -139,9 +190,7 @@ bool LauncherStore::ApplyCommonConfig(const std::string& text) {
     return false;
   // The table keeps an override only while its language file defines the
   // id, and drops all of them with the next load of a language file.
-  ui::LanguageTable* table = ui::LanguageTable::GetInstance();
-  for (const auto& entry : config.overrideTexts)
-    table->SetOverride(entry.first, entry.second);
+  ui::LanguageTable::GetInstance()->SetOverrides(config.overrideTexts);
   pbase::AutoLock hold(lock);
   titleTexts = std::move(config.titleTexts);
   linkUrls = std::move(config.linkUrls);

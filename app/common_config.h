@@ -39,5 +39,9 @@ extern const wchar_t* const kCommonConfigNames[2];
 
 // Reads the configuration for `language` (falling back to "en" per section)
 // into `config`, which is replaced as a whole. False, with `config` unchanged,
-// when the text does not parse. Members of an unexpected kind are skipped.
+// when the text does not parse, or when a text it gives a window (an override
+// text, a title, a link's tooltip, in any language) is longer than a language
+// text may be (ui::kMaxLanguageTextSize UTF-8 bytes): such a file is as
+// malformed as a language file holding one. Members of an unexpected kind are
+// skipped.
 bool ParseCommonConfig(const std::string& text, const std::string& language, CommonConfig* config);

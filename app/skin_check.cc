@@ -197,7 +197,7 @@ bool CheckCommonConfig(std::string* why) {
       return false;
     }
     if (!ParseCommonConfig(text, "en", &config)) {
-      *why = Narrow(name) + " does not parse";
+      *why = Narrow(name) + " does not parse or holds a text longer than the skin's bound";
       return false;
     }
     return true;

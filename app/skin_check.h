@@ -66,10 +66,11 @@ std::vector<std::wstring> ThemeLayoutsOf(ui::ZipArchive* reference);
 // the image bounds, the language file of `language`
 // ("resources\lang\<language>.ini") can be read within its bound, defines
 // texts and none over kMaxLanguageTextSize, the common configuration the
-// archive holds is within its bound and parses, and each of `layouts` loads
-// and builds, child box files included, within every bound; a window's skin
-// (a name ending in "skin.xml") must make its control. Otherwise false, with
-// `why` naming the first file that failed and how.
+// archive holds is within its bound, parses and gives no text over
+// kMaxLanguageTextSize, and each of `layouts` loads and builds, child box
+// files included, within every bound; a window's skin (a name ending in
+// "skin.xml") must make its control. Otherwise false, with `why` naming the
+// first file that failed and how.
 bool CheckSkinArchive(const std::vector<std::wstring>& layouts,
                       const std::wstring& language,
                       std::string* why,

@@ -50,23 +50,29 @@ bool Parse(const std::string& text, Json::Value* value, std::string* error) {
   }
 }
 
-bool FindKey(const Json::Value& value, const std::string& name, Json::Value* found) {
+const Json::Value* FindKeyIn(const Json::Value& value, const std::string& name) {
   if (!value.isObject())
-    return false;
+    return nullptr;
   for (auto it = value.begin(); it != value.end(); ++it) {
     const Json::Value& member = *it;
-    if (it.name() == name && !member.isNull()) {
-      *found = member;
-      return true;
-    }
+    if (it.name() == name && !member.isNull())
+      return &member;
     if (member.isArray()) {
       for (Json::ArrayIndex i = 0; i < member.size(); ++i) {
-        if (FindKey(member[i], name, found))
-          return true;
+        if (const Json::Value* found = FindKeyIn(member[i], name))
+          return found;
       }
     }
   }
-  return false;
+  return nullptr;
+}
+
+bool FindKey(const Json::Value& value, const std::string& name, Json::Value* found) {
+  const Json::Value* match = FindKeyIn(value, name);
+  if (!match)
+    return false;
+  *found = *match;
+  return true;
 }
 
 bool FindStringList(const Json::Value& value,

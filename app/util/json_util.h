@@ -23,6 +23,9 @@ bool Parse(const std::string& text, Json::Value* value, std::string* error);
 // searched the same way). Members whose value is null are passed over. Copies
 // the first match to `found`.
 bool FindKey(const Json::Value& value, const std::string& name, Json::Value* found);
+// The same match in place, without the copy (null when none): for sections
+// of tens of thousands of entries. It lives as long as `value` is unchanged.
+const Json::Value* FindKeyIn(const Json::Value& value, const std::string& name);
 
 // Finds `name` as FindKey does and turns it into a list of strings: each
 // element of an array, or the single value. Numbers and booleans become their

@@ -19,6 +19,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/zip_builder.h"
 #include "ui/core/language_table.h"
+#include "ui/core/skin_limits.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/zip_archive.h"
 
@@ -129,6 +130,59 @@ TEST(CommonConfig, TextThatDoesNotParseChangesNothing) {
     EXPECT_FALSE(ParseCommonConfig(text, "en", &config));
     EXPECT_EQ(L"Tarnvale", config.titleTexts["title_main"]);
     EXPECT_EQ(3u, config.jumpLinks.size());
+  }
+}
+
+// Every text the file gives a window is bounded as a language text is, at
+// 4,096 UTF-8 bytes: one byte more in any of them, in whichever language,
+// refuses the whole file as one that does not parse, whatever the language
+// shown; exactly the bound is taken.
+TEST(CommonConfig, ATextOverTheLanguageTextBoundRefusesTheFile) {
+  const std::string at_bound(ui::kMaxLanguageTextSize, 'x');
+  // 2,049 characters of two UTF-8 bytes each: the bound is in UTF-8 bytes,
+  // not in characters.
+  std::string over_in_utf8;
+  for (size_t i = 0; i < ui::kMaxLanguageTextSize / 2 + 1; ++i)
+    over_in_utf8 += "\xC3\xA9";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool taken;
+  };
+  const std::string over = at_bound + "x";
+  auto override_text = [](const std::string& text) {
+    return R"({"OverwriteStrings": [{"key": "STRING_GAME_TITLE", "value": ")" + text + R"("}]})";
+  };
+  auto title = [](const char* language, const char* name, const std::string& text) {
+    return std::string(R"({"Titles": {")") + language + R"(": {")" + name + R"(": ")" + text +
+           R"("}}})";
+  };
+  const Case cases[] = {
+      {"an override of the bound", override_text(at_bound), true},
+      {"an override a byte over", override_text(over), false},
+      {"an override over in two-byte characters", override_text(over_in_utf8), false},
+      {"an override of a megabyte", override_text(std::string(1 << 20, 'x')), false},
+      {"a main title of the bound", title("en", "title_main", at_bound), true},
+      {"a main title a byte over", title("en", "title_main", over), false},
+      {"a German subtitle a byte over", title("de", "title_sub", over), false},
+      {"a main title of a megabyte", title("en", "title_main", std::string(1 << 20, 'x')), false},
+      {"a tooltip a byte over",
+       R"({"Forum": {"fr": [{"name": "d", "NormalImage": "a.png", "HotImage": "b.png",
+           "Tooltips": ")" + over + R"("}]}})",
+       false},
+      {"a help tooltip a byte over", R"({"FAQ": {"en": {"Tooltips": ")" + over + R"("}}})", false},
+      // Not a text shown: a link.
+      {"a link over the bound", R"({"Privacy": {"en": ")" + over + R"("}})", true},
+  };
+  for (const Case& c : cases) {
+    CommonConfig config;
+    ASSERT_TRUE(ParseCommonConfig(kConfig, "en", &config));
+    EXPECT_EQ(c.taken, ParseCommonConfig(c.text, "en", &config)) << c.what;
+    if (!c.taken) {
+      // Refused, the previous configuration stands.
+      EXPECT_EQ(L"Tarnvale", config.titleTexts["title_main"]) << c.what;
+      EXPECT_EQ(3u, config.jumpLinks.size()) << c.what;
+    }
   }
 }
 

@@ -234,6 +234,29 @@ const Damage kDamages[] = {
        std::string& data = Find(m, "resources/lang/en.ini")->data;
        data += "STRING_GAME_TITLE=" + std::string(4097, 'x') + "\n";
      }},
+    {"an override of STRING_GAME_TITLE of 1 MB in common_config.json",
+     [](std::vector<ZipMember>* m) {
+       std::string& data = Find(m, kCommonConfig)->data;
+       const std::string empty = "\"OverwriteStrings\": []";
+       data.replace(data.find(empty), empty.size(),
+                    "\"OverwriteStrings\": [{\"key\": \"STRING_GAME_TITLE\", \"value\": \"" +
+                        std::string(1000000, 'x') + "\"}]");
+     }},
+    {"an override of 4 KiB and a byte in common_config.json",
+     [](std::vector<ZipMember>* m) {
+       std::string& data = Find(m, kCommonConfig)->data;
+       const std::string empty = "\"OverwriteStrings\": []";
+       data.replace(data.find(empty), empty.size(),
+                    "\"OverwriteStrings\": [{\"key\": \"STRING_START_GAME\", \"value\": \"" +
+                        std::string(ui::kMaxLanguageTextSize + 1, 'x') + "\"}]");
+     }},
+    {"a title of 1 MB in common_config.json",
+     [](std::vector<ZipMember>* m) {
+       std::string& data = Find(m, kCommonConfig)->data;
+       const std::string title = "\"title_main\": \"Tarnvale\"";
+       data.replace(data.find(title), title.size(),
+                    "\"title_main\": \"" + std::string(1000000, 'x') + "\"");
+     }},
     {"global.xml with FF FE 00 after <Global>",
      [](std::vector<ZipMember>* m) {
        std::string& data = Find(m, kGlobal)->data;
@@ -753,6 +776,18 @@ const LateShape kLateShapes[] = {
        std::string& main = Find(m, kMainSkin)->data;
        const size_t root_box = main.find('>', main.find("<VBox", main.find("<Window"))) + 1;
        main.insert(root_box, labels + "</VBox>");
+     }},
+    {"30,000 override texts in common_config.json",
+     [](std::vector<ZipMember>* m) {
+       std::string overrides = "\"OverwriteStrings\": [";
+       for (int i = 0; i < 30000; ++i) {
+         overrides +=
+             std::string(i ? "," : "") + "{\"key\":\"S" + std::to_string(i) + "\",\"value\":\"v\"}";
+       }
+       overrides += "]";
+       std::string& data = Find(m, kCommonConfig)->data;
+       const std::string empty = "\"OverwriteStrings\": []";
+       data.replace(data.find(empty), empty.size(), overrides);
      }},
 };
 

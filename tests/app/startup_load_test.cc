@@ -543,4 +543,54 @@ TEST(LanguageSwitch, ReadsTheCommonConfigurationAgainForTheNewTexts) {
   EXPECT_EQ(1, ReloadThreads::reloads());
 }
 
+// A configuration that overrides tens of thousands of texts sets every one of
+// them, the last of an id winning, at start and again with the new texts of
+// each language switch.
+TEST(LanguageSwitch, EveryOneOfThousandsOfOverridesIsSetAgainWithTheNewTexts) {
+  const int kIds = 10000;
+  auto id = [](int i) { return "STRING_FILLER_" + std::to_string(i); };
+  std::string english = "STRING_CONFIRM=Confirm\n", german = "STRING_CONFIRM=Bestätigen\n";
+  std::string config = R"({"OverwriteStrings": [)";
+  for (int i = 0; i < kIds; ++i) {
+    english += id(i) + "=English " + std::to_string(i) + "\n";
+    german += id(i) + "=Deutsch " + std::to_string(i) + "\n";
+    config += R"({"key": ")" + id(i) + R"(", "value": "First )" + std::to_string(i) + R"("},)";
+  }
+  // A second value for every third id, later in the file.
+  for (int i = 0; i < kIds; i += 3)
+    config += R"({"key": ")" + id(i) + R"(", "value": "Later )" + std::to_string(i) + R"("},)";
+  config += R"({"key": "STRING_CONFIRM", "value": "Los"}]})";
+  test::TempDir dir;
+  dir.WriteFile(L"resources\\lang\\en.ini", english);
+  dir.WriteFile(L"resources\\lang\\de.ini", german);
+  dir.WriteFile(L"resources\\themes\\default\\common_config.json", config);
+  test::ScopedCurrentDirectory cwd(dir.path());
+  LauncherStore store;
+  ReloadThreads threads(&store);
+  auto every_override_set = [&] {
+    for (int i = 0; i < kIds; ++i) {
+      const std::wstring expected = (i % 3 == 0 ? L"Later " : L"First ") + std::to_wstring(i);
+      const std::string narrow = id(i);
+      const std::wstring text = Text(std::wstring(narrow.begin(), narrow.end()).c_str());
+      if (text != expected) {
+        ADD_FAILURE() << narrow << ": " << std::string(text.begin(), text.end());
+        return;
+      }
+    }
+    EXPECT_EQ(L"Los", Text(L"STRING_CONFIRM"));
+  };
+  ASSERT_TRUE(threads.RunOnUi([&] {
+    ui::UiGlobals::CloseResourceZip();
+    ui::UiGlobals::Startup(L"resources\\", nullptr, L"themes\\default", L"en");
+    EXPECT_TRUE(store.LoadCommonConfig());
+  }));
+  every_override_set();
+  ASSERT_TRUE(threads.RunOnUi([&] {
+    SetLanguageCode(&store, "de");
+    EXPECT_TRUE(store.ApplyLanguage(L"de"));
+  }));
+  every_override_set();
+  EXPECT_EQ(1, ReloadThreads::reloads());
+}
+
 }  // namespace

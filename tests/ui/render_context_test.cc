@@ -676,6 +676,76 @@ TEST_F(RenderContextTest, ABarFilledPixelByPixelKeepsABoundedNumberOfPieces) {
   kept.Clear();
 }
 
+// A skin may draw one large picture at hundreds of widths of its own. One
+// paint resamples within its budget (counted as the larger of a piece's
+// drawn and source pixels) and leaves the rest to the system's stretch,
+// asking for a later paint; each later paint of the same scene gets further,
+// until one resamples nothing new and asks for none, with every pixel what
+// smooth resampling of each piece gives. Outside a paint nothing is bounded.
+TEST_F(RenderContextTest, APaintResamplesWithinItsBudgetAndLaterPaintsSettleSmooth) {
+  // A picture of 240 x 160 with a hard edge and colour ramps: shrunk to a
+  // row, each piece reads the whole picture; the system's stretch picks
+  // pixels instead.
+  FixtureDib picture(240, 160);
+  for (int x = 0; x < 240; ++x) {
+    const int v = x < 120 ? x * 2 : 255 - (x - 120);
+    picture.Fill(Rect(x, 0, x + 1, 160), {v, 255 - v, (x * 37) & 0xFF, 255});
+  }
+  const int kWidths = 600;
+  auto paint_scene = [&](ui::IRenderContext* context) {
+    for (int i = 0; i < kWidths; ++i) {
+      context->DrawImage(Rect(0, 0, 700, kWidths), picture.get(), false, Rect(0, i, 100 + i, i + 1),
+                         Rect(0, 0, 240, 160), Rect(), 255, false, false);
+    }
+  };
+  ui::ResizedPieces& kept = ui::ResizedPieces::Get();
+  kept.Clear();
+  // Drawn outside any paint: every piece resampled, the smooth picture.
+  std::unique_ptr<ui::IRenderContext> smooth = Context(700, kWidths);
+  const int64_t before_reference = kept.resampled_total();
+  paint_scene(smooth.get());
+  const int64_t piece_cost = 240 * 160;
+  EXPECT_EQ(kWidths * piece_cost, kept.resampled_total() - before_reference);
+  kept.Clear();
+
+  std::unique_ptr<ui::IRenderContext> painted = Context(700, kWidths);
+  int paints = 0;
+  bool deferred = true;
+  int64_t resampled = 0;
+  while (deferred && paints < 20) {
+    const ui::ResizedPieces::Pass paint;
+    paint_scene(painted.get());
+    ++paints;
+    deferred = paint.deferred();
+    resampled += paint.resampled();
+    // At most one piece past the budget, in every paint.
+    EXPECT_LE(paint.resampled(), ui::ResizedPieces::kPixelsPerPaint + piece_cost)
+        << "paint " << paints;
+    if (paints == 1) {
+      EXPECT_TRUE(paint.deferred());
+    }
+  }
+  EXPECT_FALSE(deferred) << "still deferring after " << paints << " paints";
+  EXPECT_GE(paints, 2);
+  EXPECT_EQ(kWidths * piece_cost, resampled);
+  int differing = 0;
+  for (int y = 0; y < kWidths; ++y) {
+    for (int x = 0; x < 700; ++x) {
+      if (!Near(PixelAt(painted.get(), x, y), PixelAt(smooth.get(), x, y), 0))
+        ++differing;
+    }
+  }
+  EXPECT_EQ(0, differing);
+  {
+    // At rest: a further paint finds every piece kept.
+    const ui::ResizedPieces::Pass paint;
+    paint_scene(painted.get());
+    EXPECT_EQ(0, paint.resampled());
+    EXPECT_FALSE(paint.deferred());
+  }
+  kept.Clear();
+}
+
 TEST_F(RenderContextTest, BlitRuleBlendsEverythingButResizedOpaqueUnfadedPieces) {
   // A GDI-style opaque bitmap: alpha bytes 0. Blended, its colour is added
   // to the destination (premultiplied source over); copied, it replaces it.

@@ -209,10 +209,19 @@ bool LanguageTable::empty() const {
 }
 
 void LanguageTable::SetOverride(const std::wstring& id, const std::wstring& text) {
-  pbase::AutoLock hold(lock_);
-  auto texts = std::make_shared<Texts>(*texts_);
-  texts->overrides[id] = text;
-  texts_ = std::move(texts);
+  SetOverrides({{id, text}});
+}
+
+void LanguageTable::SetOverrides(
+    const std::vector<std::pair<std::wstring, std::wstring>>& entries) {
+  if (entries.empty())
+    return;
+  // Copied and filled outside the lock: only thread 0 writes the table, and
+  // a reader meanwhile keeps the texts it had.
+  auto texts = std::make_shared<Texts>(*Snapshot());
+  for (const auto& entry : entries)
+    texts->overrides[entry.first] = entry.second;
+  Swap(std::move(texts));
 }
 
 void LanguageTable::Clear() {

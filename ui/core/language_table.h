@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/critical_section.h"
@@ -63,6 +64,10 @@ class LanguageTable {
 
   // Takes effect only while the loaded file defines `id`; a load drops it.
   void SetOverride(const std::wstring& id, const std::wstring& text);
+  // The same for every (id, text) entry in order, a later one of an id
+  // replacing an earlier: the table is copied once for all of them, as the
+  // common configuration may hold tens of thousands.
+  void SetOverrides(const std::vector<std::pair<std::wstring, std::wstring>>& entries);
 
   void Clear();
 

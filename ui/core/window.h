@@ -373,6 +373,12 @@ class Window : public virtual pbase::SupportWeakCallback {
   int32_t window_alpha_ = 255;
   bool first_paint_ = true;
   int present_count_ = 0;
+  // A paint that left resized pieces to the system's stretch asks for the
+  // paint that resamples them: whether the next paint is such a one, and how
+  // many followed each other. They are few (a paint keeps what it made), and
+  // bounded should other windows keep pushing this one's pieces out.
+  bool resample_follow_up_pending_ = false;
+  int resample_follow_ups_ = 0;
   // Whether the system's copy of a layered window's surface holds the last
   // present: false before the first and after a present that failed, so the
   // next one hands over the whole window.

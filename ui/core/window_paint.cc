@@ -6,6 +6,10 @@
 // present the system refuses is not counted, and the next one hands over the
 // whole window.
 //
+// A paint resamples skin images within its budget (resized_pieces.h); what
+// it left to the system's stretch is resampled by the paint it asks for next,
+// so an idle window ends at rest with its smooth picture.
+//
 // Alpha of a layered window: the dirty rectangle's alpha is cleared before
 // painting, then restored to opaque inside the root's content (the padding
 // cross of the shadow box), so the shadow keeps the alpha its drawing made.
@@ -19,6 +23,7 @@
 #include "ui/core/window_shadow_box.h"
 #include "ui/render/auto_clip.h"
 #include "ui/render/render_context.h"
+#include "ui/render/resized_pieces.h"
 
 namespace ui {
 
@@ -32,6 +37,10 @@ int32_t ClampExtent(int32_t measured, int32_t minimum, int32_t maximum) {
     value = std::min(value, maximum);
   return value;
 }
+
+// The most paints in a row that one window asks for to resample what the
+// paint before left to the system's stretch.
+constexpr int kMaxResampleFollowUps = 8;
 
 LayeredPresentFunction& LayeredPresent() {
   static LayeredPresentFunction present;
@@ -88,6 +97,10 @@ Rect LayeredPresentRect(const Rect& dirty,
 }
 
 void Window::Paint() {
+  // Counted from the last paint that was not asked for by this one.
+  if (!resample_follow_up_pending_)
+    resample_follow_ups_ = 0;
+  resample_follow_up_pending_ = false;
   PAINTSTRUCT ps = {};
   if (::IsIconic(hwnd_) || !root_) {
     ::BeginPaint(hwnd_, &ps);
@@ -178,8 +191,15 @@ void Window::Paint() {
 
   // The clip holds until the paint has ended.
   const AutoClip clip(render_context_.get(), dirty);
+  const ResizedPieces::Pass resampling;
   root_->Paint(render_context_.get(), dirty);
   root_->PaintChildren(render_context_.get(), dirty);
+  if (resampling.deferred() && resample_follow_ups_ < kMaxResampleFollowUps) {
+    // Painted again once this paint has been presented.
+    ++resample_follow_ups_;
+    resample_follow_up_pending_ = true;
+    Invalidate(dirty);
+  }
 
   if (layered_) {
     Rect content = root_->GetPos(true);

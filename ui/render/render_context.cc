@@ -1,5 +1,6 @@
 #include "ui/render/render_context.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -177,10 +178,11 @@ void DrawFrom(HDC dc,
 // copied when `copy`, else blended with `blend`. A piece is resampled whole
 // once and kept (resized_pieces.h) while its image lives; one too large to
 // keep is resampled as far as it shows. False when `rows` do not hold the
-// piece's source (the cache neither) or the scratch pixels cannot be had,
-// so the caller lets the system stretch it instead. `memory` is a memory
-// DC holding no bitmap of its own, shared by the pieces of one image: a DC
-// made per piece costs more under every repaint than the blend itself.
+// piece's source (the cache neither), the scratch pixels cannot be had or
+// the paint has spent what it may resample, so the caller lets the system
+// stretch it instead. `memory` is a memory DC holding no bitmap of its own,
+// shared by the pieces of one image: a DC made per piece costs more under
+// every repaint than the blend itself.
 bool DrawResampled(HDC dc,
                    HDC memory,
                    HBITMAP bitmap,
@@ -198,20 +200,33 @@ bool DrawResampled(HDC dc,
     return true;
   PixelPlane plane;
   const bool have_source = SourcePlane(rows, piece, &plane);
-  const ResizedPieces::Piece* kept = ResizedPieces::Get().Find(
-      bitmap, bitmap_bits, piece.source, d.Width(), d.Height(), [&](uint8_t* out) {
+  const int64_t source_pixels =
+      static_cast<int64_t>(piece.source.Width()) * piece.source.Height();
+  ResizedPieces& pieces = ResizedPieces::Get();
+  const ResizedPieces::Piece* kept = nullptr;
+  const ResizedPieces::Outcome outcome = pieces.Find(
+      bitmap, bitmap_bits, piece.source, d.Width(), d.Height(), source_pixels,
+      [&](uint8_t* out) {
         return have_source && ResamplePiece(plane, d.Width(), d.Height(),
                                             Rect(0, 0, d.Width(), d.Height()), out,
                                             static_cast<ptrdiff_t>(d.Width()) * 4);
-      });
-  if (!memory)
+      },
+      &kept);
+  if (!memory || outcome == ResizedPieces::Outcome::kDeferred ||
+      outcome == ResizedPieces::Outcome::kStandIn) {
     return false;
+  }
   if (kept) {
     const ScopedSelect kept_in(memory, kept->bitmap.get());
     DrawFrom(dc, memory, Point{0, 0}, d, paint, copy, blend);
     return true;
   }
   if (!have_source)
+    return false;
+  // Shrinking reads the source under what shows, more pixels than show.
+  const int64_t visible_pixels = static_cast<int64_t>(visible.Width()) * visible.Height();
+  const int64_t dest_pixels = static_cast<int64_t>(d.Width()) * d.Height();
+  if (!pieces.TakeUnkept(std::max(visible_pixels, source_pixels * visible_pixels / dest_pixels)))
     return false;
   void* bits = nullptr;
   ScopedGdiBitmap scratch = MakeTopDownDib(dc, visible.Width(), visible.Height(), &bits);
@@ -413,8 +428,10 @@ void RenderContext_GdiPlus::DrawImage(const Rect& paint,
     }
   }
   // Read before the bitmap is selected into a DC (the system reads only a
-  // bitmap that no DC holds), unless every resized piece is kept.
-  const SourceRows rows = all_kept ? SourceRows() : ReadResizedSources(bitmap, pieces);
+  // bitmap that no DC holds), unless every resized piece is kept or the
+  // paint may resample nothing more.
+  const SourceRows rows =
+      all_kept || !kept.MayResample() ? SourceRows() : ReadResizedSources(bitmap, pieces);
   HDC memory = CreateCompatibleDC(dc_);
   if (!memory)
     return;
@@ -434,6 +451,10 @@ void RenderContext_GdiPlus::DrawImage(const Rect& paint,
                       copy_resized, blend))
       continue;
     if (copy_resized && resized) {
+      // Once a paint leaves pieces to the system, its cheapest stretch
+      // stands in: under Wine the halftone costs some 6 ms for a piece of a
+      // window's width, a dozen times as much, and a skin may hold hundreds.
+      SetStretchBltMode(dc_, kept.StandingIn() ? COLORONCOLOR : HALFTONE);
       StretchBlt(dc_, d.left, d.top, d.Width(), d.Height(), memory, s.left, s.top, s.Width(),
                  s.Height(), SRCCOPY);
     } else {

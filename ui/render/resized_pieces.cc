@@ -1,5 +1,6 @@
 #include "ui/render/resized_pieces.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "ui/core/image_info.h"
@@ -14,27 +15,101 @@ ResizedPieces& ResizedPieces::Get() {
   return *pieces;
 }
 
-const ResizedPieces::Piece* ResizedPieces::Find(HBITMAP bitmap,
-                                                const void* bits,
-                                                const Rect& source,
-                                                int32_t width,
-                                                int32_t height,
-                                                const Resample& resample) {
+ResizedPieces::Pass::Pass() {
+  ResizedPieces& pieces = ResizedPieces::Get();
+  if (pieces.pass_depth_++ > 0)
+    return;
+  ++pieces.pass_serial_;
+  pieces.pass_resampled_ = 0;
+  pieces.pass_bytes_ = 0;
+  pieces.pass_count_ = 0;
+  pieces.pass_made_kept_ = false;
+  pieces.pass_deferred_ = false;
+  pieces.pass_stood_in_ = false;
+}
+
+ResizedPieces::Pass::~Pass() {
+  --ResizedPieces::Get().pass_depth_;
+}
+
+int64_t ResizedPieces::Pass::resampled() const {
+  return ResizedPieces::Get().pass_resampled_;
+}
+
+bool ResizedPieces::Pass::deferred() const {
+  return ResizedPieces::Get().pass_deferred_;
+}
+
+void ResizedPieces::Share(size_t size) {
+  pass_bytes_ += size;
+  ++pass_count_;
+}
+
+bool ResizedPieces::Fits(size_t size) const {
+  return pass_bytes_ + size <= kMaxBytes && pass_count_ + 1 < kMaxPieces;
+}
+
+bool ResizedPieces::MayResample() const {
+  return !InPass() || pass_resampled_ < kPixelsPerPaint || !pass_made_kept_;
+}
+
+bool ResizedPieces::TakeUnkept(int64_t pixels) {
+  if (InPass()) {
+    if (pass_resampled_ >= kPixelsPerPaint)
+      return false;
+    pass_resampled_ += pixels;
+  }
+  resampled_total_ += pixels;
+  return true;
+}
+
+ResizedPieces::Outcome ResizedPieces::Find(HBITMAP bitmap,
+                                           const void* bits,
+                                           const Rect& source,
+                                           int32_t width,
+                                           int32_t height,
+                                           int64_t source_pixels,
+                                           const Resample& resample,
+                                           const Piece** piece) {
+  *piece = nullptr;
   if (!bitmap || !bits || width <= 0 || height <= 0)
-    return nullptr;
+    return Outcome::kFailed;
   const Key key(bitmap, bits, source.left, source.top, source.right, source.bottom, width, height);
+  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
   auto found = pieces_.find(key);
   if (found != pieces_.end()) {
     recent_.splice(recent_.begin(), recent_, found->second.recent);
-    return &found->second.piece;
+    if (InPass() && found->second.pass != pass_serial_) {
+      found->second.pass = pass_serial_;
+      Share(size);
+    }
+    *piece = &found->second.piece;
+    return Outcome::kKept;
   }
-  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  // A piece is kept only beside what this paint drew from the cache, so
+  // that it never pushes out a piece the same paint needs: two paints of an
+  // unchanged window then find every piece the first one kept.
   if (size > kMaxBytes / 2)
-    return nullptr;  // the caller resamples what shows, as without a cache
+    return Outcome::kUnkept;  // the caller resamples what shows, as without a cache
+  // Made at every paint, never kept, it would cost each repaint the budget.
+  if (InPass() && !Fits(size)) {
+    pass_stood_in_ = true;
+    return Outcome::kStandIn;
+  }
+  const int64_t pixels = std::max<int64_t>(static_cast<int64_t>(width) * height, source_pixels);
+  if (InPass()) {
+    if (pass_made_kept_ && pass_resampled_ >= kPixelsPerPaint) {
+      pass_deferred_ = true;
+      pass_stood_in_ = true;
+      Share(size);  // held for the paint that follows
+      return Outcome::kDeferred;
+    }
+  }
   void* piece_bits = nullptr;
   ScopedGdiBitmap made = MakeTopDownDib(nullptr, width, height, &piece_bits);
   if (!made || !piece_bits || !resample(static_cast<uint8_t*>(piece_bits)))
-    return nullptr;
+    return Outcome::kFailed;
+  resampled_total_ += pixels;
   Evict(size);
   recent_.push_front(key);
   Entry& entry = pieces_[key];
@@ -43,7 +118,14 @@ const ResizedPieces::Piece* ResizedPieces::Find(HBITMAP bitmap,
   entry.piece.height = height;
   entry.recent = recent_.begin();
   bytes_ += size;
-  return &entry.piece;
+  if (InPass()) {
+    pass_resampled_ += pixels;
+    pass_made_kept_ = true;
+    entry.pass = pass_serial_;
+    Share(size);
+  }
+  *piece = &entry.piece;
+  return Outcome::kKept;
 }
 
 bool ResizedPieces::Has(HBITMAP bitmap,

@@ -11,6 +11,15 @@
 // object, of which a process has 10,000 at most); the piece drawn longest
 // ago goes first. The cache owns its DIBs. One for the process; UI thread
 // only.
+//
+// What one paint resamples is bounded as well (Pass): a skin may draw
+// hundreds of pieces at sizes of their own, each costing as much as the
+// window's own picture. Past the paint's budget a piece is left to the
+// system's stretch, and one the cache will keep is noted as deferred, so
+// that the window paints again and resamples it then. Every such paint
+// makes at least one piece and keeps what it made, and a paint only defers
+// what the cache can keep beside what it drew, so repaints of an unchanged
+// window end at the smooth picture (or as much of it as the cache holds).
 #pragma once
 
 #include <windows.h>
@@ -45,16 +54,68 @@ class ResizedPieces {
   // apart, top-down); false when it cannot.
   using Resample = std::function<bool(uint8_t* bits)>;
 
+  // One paint's share of resampling, held on the stack for the paint's
+  // length. A pass opened inside another belongs to the outer one. Outside
+  // any pass (the tools that draw off screen) nothing is bounded per paint.
+  class Pass {
+   public:
+    Pass();
+    ~Pass();
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+
+    // The pixels resampled so far in this paint, counted as the larger of a
+    // piece's drawn and source pixels: shrinking reads every source pixel.
+    int64_t resampled() const;
+    // Whether a piece the cache would keep was left to the system's stretch:
+    // the paint should be followed by another.
+    bool deferred() const;
+  };
+
+  // What one paint may resample, in the pixels Pass::resampled counts:
+  // three times the main window's background at 200 % (some 0.2 s of work
+  // per million pixels shrunk). Past it, a piece is still resampled when it
+  // is the first this paint keeps, so every paint that follows a deferral
+  // gets further.
+  static constexpr int64_t kPixelsPerPaint = 12 * 1024 * 1024;
+
+  // The result of Find.
+  enum class Outcome {
+    kKept,      // `piece` is the kept or newly kept piece
+    kDeferred,  // past the paint's budget: stretch it now, resample it later
+    kStandIn,   // the paint's share of the cache is full: the system's
+                // stretch draws it, in this paint and the next alike
+    kUnkept,    // too large to keep: the caller may resample what shows if
+                // TakeUnkept allows
+    kFailed,    // could not be made
+  };
+
   // The piece of `bitmap` (whose pixels start at `bits`, a DIB section)
   // from `source`, resized to `width` x `height`: the kept one, else one
-  // made with `resample` and kept while the bound allows. Null when it
-  // cannot be made. The piece lives until the next call or release.
-  const Piece* Find(HBITMAP bitmap,
-                    const void* bits,
-                    const Rect& source,
-                    int32_t width,
-                    int32_t height,
-                    const Resample& resample);
+  // made with `resample` and kept while the bounds allow. The piece lives
+  // until the next call or release.
+  Outcome Find(HBITMAP bitmap,
+               const void* bits,
+               const Rect& source,
+               int32_t width,
+               int32_t height,
+               int64_t source_pixels,
+               const Resample& resample,
+               const Piece** piece);
+
+  // Whether the paint may resample `pixels` that are not kept; counted when
+  // it may. Always true outside a pass.
+  bool TakeUnkept(int64_t pixels);
+
+  // Whether this paint may still resample anything at all (a piece's source
+  // need not be read when not).
+  bool MayResample() const;
+  // Whether the open pass has left a piece to the system's stretch, past its
+  // budget or its share of the cache.
+  bool StandingIn() const { return InPass() && pass_stood_in_; }
+
+  // Pixels resampled since the process started, as Pass::resampled counts.
+  int64_t resampled_total() const { return resampled_total_; }
 
   // Whether that piece is kept.
   bool Has(HBITMAP bitmap,
@@ -86,14 +147,34 @@ class ResizedPieces {
   struct Entry {
     Piece piece;
     std::list<Key>::iterator recent;
+    // The pass that last drew it, counted once in that pass's share.
+    uint64_t pass = 0;
   };
 
   void Evict(size_t room);
+  // Counts a piece of `size` bytes in the open pass's share of the cache.
+  void Share(size_t size);
+  // Whether a piece of `size` bytes fits beside the pass's share.
+  bool Fits(size_t size) const;
+  bool InPass() const { return pass_depth_ > 0; }
 
   std::map<Key, Entry> pieces_;
   // Keys from the most recently drawn to the least.
   std::list<Key> recent_;
   size_t bytes_ = 0;
+
+  int64_t resampled_total_ = 0;
+  // The open pass: its nesting, its number, what it resampled, the bytes
+  // and pieces of the cache it drew or deferred, whether it made a piece
+  // the cache keeps and whether it deferred one.
+  int pass_depth_ = 0;
+  uint64_t pass_serial_ = 0;
+  int64_t pass_resampled_ = 0;
+  size_t pass_bytes_ = 0;
+  size_t pass_count_ = 0;
+  bool pass_made_kept_ = false;
+  bool pass_deferred_ = false;
+  bool pass_stood_in_ = false;
 };
 
 }  // namespace ui
