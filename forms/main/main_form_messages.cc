@@ -271,6 +271,7 @@ void MainForm::StopRetakingKeyboard(const std::string& why) {
 }
 
 void MainForm::ShowMainWindow(WPARAM w, LPARAM l) {
+  StartupTrace::Note("MainWindow/shown from the tray");
   HWND window = GetHWND();
   ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
   ::SetForegroundWindow(window);
@@ -300,6 +301,7 @@ void MainForm::ShowMainWindow(WPARAM w, LPARAM l) {
 }
 
 void MainForm::HideToTray() {
+  StartupTrace::Note("MainWindow/hidden to the tray");
   CloseOpenSettings();
   ::ShowWindow(GetHWND(), SW_HIDE);
   hidden_to_tray_ = true;

@@ -77,12 +77,16 @@ class Process {
       ::CloseHandle(info_.hThread);
     }
   }
-  bool Start(const std::wstring& program, const std::wstring& folder) {
+  // Starts `program` in `folder`; the launcher writes its steps to `trace`.
+  bool Start(const std::wstring& program, const std::wstring& folder, const std::wstring& trace) {
     std::wstring command = L"\"" + program + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    return ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                            folder.c_str(), &startup, &info_) != FALSE;
+    ::SetEnvironmentVariableW(L"TVL_STARTUP_TRACE", trace.c_str());
+    const bool started = ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0,
+                                          nullptr, folder.c_str(), &startup, &info_) != FALSE;
+    ::SetEnvironmentVariableW(L"TVL_STARTUP_TRACE", nullptr);
+    return started;
   }
   int WaitForExit() {
     if (::WaitForSingleObject(info_.hProcess, kWaitMs) != WAIT_OBJECT_0)
@@ -96,23 +100,6 @@ class Process {
  private:
   PROCESS_INFORMATION info_ = {};
 };
-
-int CountGateRequests(test::DevServer& server) {
-  int count = 0;
-  for (const Json::Value& record : server.Log()) {
-    if (record["path"].asString().find("get/urls") != std::string::npos)
-      ++count;
-  }
-  return count;
-}
-
-bool Served(test::DevServer& server, const std::string& text) {
-  for (const Json::Value& record : server.Log()) {
-    if (record["path"].asString().find(text) != std::string::npos)
-      return true;
-  }
-  return false;
-}
 
 // The directory service's answer: the CDN on the development server, patches
 // allowed.
@@ -138,16 +125,17 @@ void WriteSettings(const std::wstring& run, test::DevServer& server) {
 }
 
 // The player's install request (with `play`, the game starts at its end) to
-// the launcher whose main window is `window`. The launcher's own check runs
-// first; a request while it runs is ignored, so it is repeated until the game
-// phase has asked the directory service.
-bool RequestInstall(test::DevServer& server, HWND window, bool play) {
-  return WaitUntil([&] { return Served(server, "launcher_version_map.txt"); }) &&
-         WaitUntil([&] {
-           const int before = CountGateRequests(server);
-           ::PostMessageW(window, LauncherMessage::kShowMainWindow, 1, play ? 1 : 0);
-           return WaitUntil([&] { return CountGateRequests(server) > before; }, 1500);
-         });
+// the launcher whose main window is `window` and whose steps go to `trace`.
+// A player asks once the launcher's own check is at rest (a request while it
+// runs is not taken), and asks once: a request repeated until one is taken
+// would come in late, after the game has started, and ask for another
+// update. True once the launcher took it.
+bool RequestInstall(HWND window, const std::wstring& trace, bool play) {
+  if (!WaitUntil([&] { return ReadFile(trace).find("Flow/at rest\n") != std::string::npos; }))
+    return false;
+  ::PostMessageW(window, LauncherMessage::kShowMainWindow, 1, play ? 1 : 0);
+  return WaitUntil(
+      [&] { return ReadFile(trace).find("Flow/game update asked") != std::string::npos; });
 }
 
 TEST(PipelineProcess, InstallsAndStartsTheGameOnThePlayersRequest) {
@@ -169,14 +157,15 @@ TEST(PipelineProcess, InstallsAndStartsTheGameOnThePlayersRequest) {
   const std::wstring game_log = dir.Join(L"game.log");
   ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", game_log.c_str());
   ::SetEnvironmentVariableW(L"TVL_TEST_FREE_BYTES", kRoomyDriveBytes);
+  const std::wstring trace = dir.Join(L"steps.txt");
   Process launcher;
-  ASSERT_TRUE(launcher.Start(run + L"\\launcher.exe", run));
+  ASSERT_TRUE(launcher.Start(run + L"\\launcher.exe", run, trace));
   ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", nullptr);
   ::SetEnvironmentVariableW(L"TVL_TEST_FREE_BYTES", nullptr);
   HWND window = nullptr;
   ASSERT_TRUE(
       WaitUntil([&] { return (window = FindWindowOf(launcher.pid(), L"_TVL_LAUNCHER_")); }));
-  ASSERT_TRUE(RequestInstall(server, window, true));
+  ASSERT_TRUE(RequestInstall(window, trace, true)) << ReadFile(trace);
 
   const bool started =
       WaitUntil([&] { return ReadFile(game_log).find("ready") != std::string::npos; });
@@ -187,7 +176,7 @@ TEST(PipelineProcess, InstallsAndStartsTheGameOnThePlayersRequest) {
     for (const auto& entry : test::ReadFolder(run))
       ADD_FAILURE() << entry.first << " " << entry.second.size();
   }
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(started) << "the launcher's steps:\n" << ReadFile(trace);
   const std::wstring game_dir = run + L"\\Tarnvale Game";
   const std::string map = ReadFile(game_dir + L"\\version_map.txt");
   EXPECT_EQ(test::MapText(game, test::kVersion1), map);
@@ -205,7 +194,8 @@ TEST(PipelineProcess, InstallsAndStartsTheGameOnThePlayersRequest) {
   }
   // Hidden to the tray for the game: the store asks the window after the
   // game has started, so the game may be ready a moment before.
-  EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(window); }));
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(window); }))
+      << "the launcher's steps:\n" << ReadFile(trace);
 
   if (HWND game_window = FindWindowOf(0, L"_TVL_GAME_"))
     ::PostMessageW(game_window, WM_CLOSE, 0, 0);
@@ -234,15 +224,16 @@ TEST(PipelineProcess, ThePlayersPlayPutsTheGameInFrontWithTheKeyboard) {
   ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", game_log.c_str());
   ::SetEnvironmentVariableW(L"TVL_TEST_FREE_BYTES", kRoomyDriveBytes);
   ::SetEnvironmentVariableW(L"TVL_UI_TEST_SEAM", L"1");
+  const std::wstring trace = dir.Join(L"steps.txt");
   Process launcher;
-  ASSERT_TRUE(launcher.Start(run + L"\\launcher.exe", run));
+  ASSERT_TRUE(launcher.Start(run + L"\\launcher.exe", run, trace));
   ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", nullptr);
   ::SetEnvironmentVariableW(L"TVL_TEST_FREE_BYTES", nullptr);
   ::SetEnvironmentVariableW(L"TVL_UI_TEST_SEAM", nullptr);
   HWND window = nullptr;
   ASSERT_TRUE(
       WaitUntil([&] { return (window = FindWindowOf(launcher.pid(), L"_TVL_LAUNCHER_")); }));
-  ASSERT_TRUE(RequestInstall(server, window, false));
+  ASSERT_TRUE(RequestInstall(window, trace, false)) << ReadFile(trace);
   ASSERT_TRUE(WaitUntil([&] {
     std::string tree;
     std::string text_id;
@@ -259,7 +250,8 @@ TEST(PipelineProcess, ThePlayersPlayPutsTheGameInFrontWithTheKeyboard) {
       << "PLAY started no game";
   HWND game = FindWindowOf(0, L"_TVL_GAME_");
   ASSERT_NE(nullptr, game);
-  EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(window); }));
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(window); }))
+      << "the launcher's steps:\n" << ReadFile(trace);
   EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == game; }, 5000))
       << "the game's window is not in front; its log:\n"
       << ReadFile(game_log);
@@ -295,8 +287,9 @@ TEST(PipelineProcess, ExitDuringAStalledDirectoryRequestEndsPromptly) {
                       R"({"GateURLs": [")" + server.base() + R"(/gate/"], "TrackURL": ")" +
                           server.base() + R"(/track/json_track"})");
 
+  const std::wstring trace = dir.Join(L"steps.txt");
   Process launcher;
-  ASSERT_TRUE(launcher.Start(run + L"\\launcher.exe", run));
+  ASSERT_TRUE(launcher.Start(run + L"\\launcher.exe", run, trace));
   HWND window = nullptr;
   ASSERT_TRUE(
       WaitUntil([&] { return (window = FindWindowOf(launcher.pid(), L"_TVL_LAUNCHER_")); }));
