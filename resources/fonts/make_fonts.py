@@ -11,7 +11,8 @@ NOTO_CJK_FOLDER holds NotoSansCJK-Regular.ttc and NotoSansCJK-Bold.ttc
 (default /usr/share/fonts/opentype/noto), NOTO_FOLDER the Regular and Bold
 of NotoSans, NotoSansArabic and NotoSansThai (default
 /usr/share/fonts/truetype/noto). Needs Debian's python3-fonttools,
-fonts-tlwg-loma-ttf, fonts-noto-cjk and fonts-noto-core (the last two only
+fonts-tlwg-loma-ttf, ttfautohint (exactly TTFAUTOHINT_VERSION below),
+fonts-noto-cjk and fonts-noto-core (the last two only
 while running this: `apt-get download fonts-noto-cjk fonts-noto-core` and
 `dpkg-deb -x` into a scratch folder serve as well, without installing the
 fonts for the whole machine).
@@ -31,10 +32,17 @@ keeps the CJK face's line metrics, so layouts do not move. A subset is a
 Modified Version under the SIL Open Font License, and Adobe reserves the
 font name "Source" for the original design, so the subset carries its own
 family name, "Tarnvale Sans CN" (see LICENSES.md).
+
+Last, each Chinese face is hinted by ttfautohint. Converted outlines carry
+no hints, and GDI then rounds every glyph to whole pixels on its own: at
+11-15 px words ran together ("asit" for "as it") and split ("up date",
+"Verö ffentlichung"). The hints fit stems and advances to the pixel grid
+together, so small text keeps the spacing the face was drawn with.
 """
 import glob
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -77,6 +85,22 @@ ARABIC_FORMS = ((0xFB50, 0xFDFF), (0xFE70, 0xFEFC))
 # full-width forms.
 EXTRA_RANGES = ((0x20, 0x7E), (0xA0, 0x17F), (0x0E01, 0x0E5B), (0x2010, 0x203A),
                 (0x3000, 0x303F), (0x3041, 0x30FF), (0xFF01, 0xFF5E), (0xFFE0, 0xFFE6))
+
+# The hinter and its options, spelt out (they are its defaults) so that a
+# run over the same inputs gives the same bytes. By script: Latin (with
+# Vietnamese's letters and marks), Cyrillic, Arabic and Thai each get their
+# own blue zones and stem widths, found from the face's own letters. The
+# hinter has no module for CJK, so ideographs, kana and Hangul take the
+# fallback script "none": scaled, not hinted. They are one em wide, so their
+# advances are whole pixels at every size and need no fit, and Latin zones
+# forced on them would squash their strokes.
+TTFAUTOHINT_VERSION = "ttfautohint 1.8.3"
+TTFAUTOHINT_OPTIONS = ("--stem-width-mode=qsq", "--default-script=latn",
+                       "--fallback-script=none", "--hinting-range-min=8",
+                       "--hinting-range-max=50", "--hinting-limit=200",
+                       "--increase-x-height=14")
+# The 'head' table counts seconds from 1904, SOURCE_DATE_EPOCH from 1970.
+SECONDS_1904_TO_1970 = 2082844800
 
 # Largest distance, in font units (1000 per em), between a cubic outline and
 # the quadratic curves that replace it: invisible at any size the skin uses.
@@ -150,7 +174,7 @@ def to_truetype_outlines(font):
     post.formatType = 3.0
     post.extraNames = []
     post.mapping = {}
-    # The outlines carry no hints: let the rasteriser smooth every size.
+    # Smooth every size (the hinter rewrites this with grid fitting added).
     gasp = newTable("gasp")
     gasp.version = 1
     gasp.gaspRange = {0xFFFF: 0x000A}
@@ -297,7 +321,21 @@ def make_cjk(noto_folder, donor_folder, collection, output, weight):
     lacking = sorted(c for c in texts if c not in font.getBestCmap())
     if lacking:
         sys.exit(f"{output} lacks " + " ".join(f"U+{c:04X}" for c in lacking))
+    hint(path, font["head"].modified)
     print(f"{output}: {len(font.getGlyphOrder())} glyphs, {os.path.getsize(path)} bytes")
+
+
+def hint(path, modified):
+    """Replaces the face at `path` with its hinted self; the hinter keeps the
+    face's date when told it through SOURCE_DATE_EPOCH."""
+    version = subprocess.run(["ttfautohint", "--version"], check=True, capture_output=True,
+                             text=True).stdout.splitlines()[0]
+    if version != TTFAUTOHINT_VERSION:
+        sys.exit(f"{version} found, {TTFAUTOHINT_VERSION} needed for the same output")
+    hinted = path + ".hinted"
+    env = dict(os.environ, SOURCE_DATE_EPOCH=str(modified - SECONDS_1904_TO_1970))
+    subprocess.run(["ttfautohint", *TTFAUTOHINT_OPTIONS, path, hinted], check=True, env=env)
+    os.replace(hinted, path)
 
 
 def main():
