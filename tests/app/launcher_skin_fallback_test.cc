@@ -26,6 +26,7 @@
 #include "tests/app/launcher_process.h"
 #include "tests/app/launcher_under_way.h"
 #include "tests/support/file_content.h"
+#include "tests/support/short_words.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/hostile_images.h"
 #include "tests/ui/zip_builder.h"
@@ -709,27 +710,6 @@ std::string ControlsFile(int count) {
   return file + "</VBox></Window>";
 }
 
-// A text of `bytes` bytes of short words of Latin letters, none alike for
-// another `salt`.
-std::string ShortWords(size_t bytes, uint32_t salt) {
-  std::string text;
-  uint32_t state = 2166136261u ^ salt;
-  while (text.size() < bytes) {
-    state = state * 1103515245u + 12345u;
-    const size_t length = 1 + (state >> 16) % 5;
-    if (!text.empty())
-      text.push_back(' ');
-    for (size_t i = 0; i < length; ++i) {
-      state = state * 1103515245u + 12345u;
-      text.push_back(static_cast<char>('a' + (state >> 16) % 26));
-    }
-  }
-  text.resize(bytes);
-  if (text.back() == ' ')
-    text.back() = 'x';
-  return text;
-}
-
 // Shapes of a skin that only a window meets, after the start.
 struct LateShape {
   const char* what;
@@ -771,7 +751,7 @@ const LateShape kLateShapes[] = {
        std::string labels = "<VBox height=\"1\">";
        for (uint32_t i = 0; i < 200; ++i) {
          labels += "<Label width=\"stretch\" height=\"auto\" singleline=\"false\" "
-                   "font=\"tiny_1\" text=\"" + ShortWords(4096, i) + "\"/>";
+                   "font=\"tiny_1\" text=\"" + test::ShortWords(4096, i) + "\"/>";
        }
        std::string& main = Find(m, kMainSkin)->data;
        const size_t root_box = main.find('>', main.find("<VBox", main.find("<Window"))) + 1;

@@ -18,6 +18,7 @@
 #include "gtest/gtest.h"
 #include "json/json.h"
 #include "tests/support/json_file.h"
+#include "tests/support/short_words.h"
 #include "tests/ui/code_points.h"
 #include "tests/ui/render_test_support.h"
 #include "ui/core/string_util.h"
@@ -148,27 +149,6 @@ TEST_F(TextWrapTest, LinesAreTheLongestThatFitAsEveryPlaceMeasuredInTurnFindsThe
   EXPECT_GT(compared, 200);
 }
 
-// A paragraph of `bytes` bytes of short words of Latin letters, none alike
-// for another `salt`.
-std::wstring ShortWords(size_t bytes, uint32_t salt) {
-  std::wstring text;
-  uint32_t state = 2166136261u ^ salt;
-  while (text.size() < bytes) {
-    state = state * 1103515245u + 12345u;
-    const size_t length = 1 + (state >> 16) % 5;
-    if (!text.empty())
-      text.push_back(L' ');
-    for (size_t i = 0; i < length; ++i) {
-      state = state * 1103515245u + 12345u;
-      text.push_back(static_cast<wchar_t>(L'a' + (state >> 16) % 26));
-    }
-  }
-  text.resize(bytes);
-  if (text.back() == L' ')
-    text.back() = L'x';
-  return text;
-}
-
 // A label's text of short words in a 1 px font, measured for its height
 // and laid out to be drawn: the shaper shapes the paragraph once and a few
 // lines for each line it finds, so twice the text costs about twice the
@@ -181,7 +161,8 @@ TEST_F(TextWrapTest, AParagraphCostsTheShaperAFewLinesALine) {
   for (int32_t width : {30, 200, 1000}) {
     uint64_t half_cost = 0;
     for (size_t bytes : {2048u, 4096u}) {
-      const std::wstring text = ShortWords(bytes, ++salt);
+      const std::string words = test::ShortWords(bytes, ++salt);
+      const std::wstring text(words.begin(), words.end());
       const uint64_t before = ui::ShapedLineCount();
       const Rect measured = ui::MeasureGdiText(text, font, 0, width);
       int32_t line_height = 0;
