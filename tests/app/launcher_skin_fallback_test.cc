@@ -735,6 +735,22 @@ const LateShape kLateShapes[] = {
        AddMember(m, "setting/cb_big.xml", ControlsFile(200000));
        IntoSettingsPage(m, "<ChildBox xmlfile=\"setting/cb_big.xml\" height=\"1\"/>");
      }},
+    {"600 controls in one box, each drawing the background at a width of its own",
+     [](std::vector<ZipMember>* m) {
+       // Floating below the headlines, under every other control and letting
+       // the pointer through.
+       std::string box =
+           "<Box float=\"true\" margin=\"0,240,0,0\" height=\"200\" mouse=\"false\" "
+           "mousechild=\"false\">";
+       for (int i = 0; i < 600; ++i) {
+         box += "<Control width=\"" + std::to_string(700 + i) +
+                "\" height=\"200\" mouse=\"false\" bkimage=\"bg.png\"/>";
+       }
+       box += "</Box>";
+       std::string& main = Find(m, kMainSkin)->data;
+       const size_t root_box = main.find('>', main.find("<VBox", main.find("<Window"))) + 1;
+       main.insert(root_box, box);
+     }},
     {"a background of 2,000 one-pixel frames of no delay",
      [](std::vector<ZipMember>* m) {
        AddMember(m, "main/bg_frames.gif", test::GifFile(2000, 1, 1, 0));

@@ -150,6 +150,42 @@ bool SourcePlane(const SourceRows& rows, const NineGridPiece& piece, PixelPlane*
   return true;
 }
 
+// The rows under one draw's resized pieces, read from the image the first
+// time a piece is resampled. A draw whose pieces are all kept, or all left to
+// the system's stretch, reads nothing: a skin may draw hundreds of stand-ins
+// of one large picture in a paint, and reading the picture for each cost the
+// paint seconds. `holder`, a DC the image is selected into, gives it up for
+// the read (the system reads only a bitmap that no DC holds) and takes it
+// back after; `released` is what it held before.
+class LazySourceRows {
+ public:
+  LazySourceRows(HBITMAP bitmap,
+                 const std::vector<NineGridPiece>& pieces,
+                 HDC holder,
+                 HGDIOBJ released)
+      : bitmap_(bitmap), pieces_(pieces), holder_(holder), released_(released) {}
+  LazySourceRows(const LazySourceRows&) = delete;
+  LazySourceRows& operator=(const LazySourceRows&) = delete;
+
+  const SourceRows& Get() {
+    if (!read_) {
+      read_ = true;
+      ::SelectObject(holder_, released_);
+      rows_ = ReadResizedSources(bitmap_, pieces_);
+      ::SelectObject(holder_, bitmap_);
+    }
+    return rows_;
+  }
+
+ private:
+  HBITMAP bitmap_;
+  const std::vector<NineGridPiece>& pieces_;
+  HDC holder_;
+  HGDIOBJ released_;
+  bool read_ = false;
+  SourceRows rows_;
+};
+
 // Draws the part of the destination `d` inside `paint` from `pixels`, a
 // memory DC holding `d`'s pixels from `origin` on: copied when `copy`,
 // else blended with `blend`.
@@ -177,17 +213,17 @@ void DrawFrom(HDC dc,
 // Draws the part of `piece` inside `paint`, resampled smoothly from `rows`:
 // copied when `copy`, else blended with `blend`. A piece is resampled whole
 // once and kept (resized_pieces.h) while its image lives; one too large to
-// keep is resampled as far as it shows. False when `rows` do not hold the
-// piece's source (the cache neither), the scratch pixels cannot be had or
-// the paint has spent what it may resample, so the caller lets the system
-// stretch it instead. `memory` is a memory DC holding no bitmap of its own,
-// shared by the pieces of one image: a DC made per piece costs more under
-// every repaint than the blend itself.
+// keep is resampled as far as it shows; `rows` are read only then. False
+// when `rows` do not hold the piece's source (the cache neither), the
+// scratch pixels cannot be had or the paint has spent what it may resample,
+// so the caller lets the system stretch it instead. `memory` is a memory DC
+// holding no bitmap of its own, shared by the pieces of one image: a DC made
+// per piece costs more under every repaint than the blend itself.
 bool DrawResampled(HDC dc,
                    HDC memory,
                    HBITMAP bitmap,
                    const void* bitmap_bits,
-                   const SourceRows& rows,
+                   LazySourceRows& rows,
                    const NineGridPiece& piece,
                    const Rect& paint,
                    bool copy,
@@ -199,7 +235,6 @@ bool DrawResampled(HDC dc,
   if (visible.IsEmpty())
     return true;
   PixelPlane plane;
-  const bool have_source = SourcePlane(rows, piece, &plane);
   const int64_t source_pixels =
       static_cast<int64_t>(piece.source.Width()) * piece.source.Height();
   ResizedPieces& pieces = ResizedPieces::Get();
@@ -207,9 +242,9 @@ bool DrawResampled(HDC dc,
   const ResizedPieces::Outcome outcome = pieces.Find(
       bitmap, bitmap_bits, piece.source, d.Width(), d.Height(), source_pixels,
       [&](uint8_t* out) {
-        return have_source && ResamplePiece(plane, d.Width(), d.Height(),
-                                            Rect(0, 0, d.Width(), d.Height()), out,
-                                            static_cast<ptrdiff_t>(d.Width()) * 4);
+        return SourcePlane(rows.Get(), piece, &plane) &&
+               ResamplePiece(plane, d.Width(), d.Height(), Rect(0, 0, d.Width(), d.Height()),
+                             out, static_cast<ptrdiff_t>(d.Width()) * 4);
       },
       &kept);
   if (!memory || outcome == ResizedPieces::Outcome::kDeferred ||
@@ -221,7 +256,7 @@ bool DrawResampled(HDC dc,
     DrawFrom(dc, memory, Point{0, 0}, d, paint, copy, blend);
     return true;
   }
-  if (!have_source)
+  if (!pieces.MayResample() || !SourcePlane(rows.Get(), piece, &plane))
     return false;
   // Shrinking reads the source under what shows, more pixels than show.
   const int64_t visible_pixels = static_cast<int64_t>(visible.Width()) * visible.Height();
@@ -418,24 +453,11 @@ void RenderContext_GdiPlus::DrawImage(const Rect& paint,
   const void* bitmap_bits =
       ::GetObjectW(bitmap, sizeof(info), &info) == sizeof(info) ? info.bmBits : nullptr;
   ResizedPieces& kept = ResizedPieces::Get();
-  bool all_kept = bitmap_bits != nullptr;
-  for (const NineGridPiece& piece : pieces) {
-    const Rect& d = piece.dest;
-    const Rect& s = piece.source;
-    if ((d.Width() != s.Width() || d.Height() != s.Height()) && d.Intersects(paint) &&
-        !kept.Has(bitmap, bitmap_bits, s, d.Width(), d.Height())) {
-      all_kept = false;
-    }
-  }
-  // Read before the bitmap is selected into a DC (the system reads only a
-  // bitmap that no DC holds), unless every resized piece is kept or the
-  // paint may resample nothing more.
-  const SourceRows rows =
-      all_kept || !kept.MayResample() ? SourceRows() : ReadResizedSources(bitmap, pieces);
   HDC memory = CreateCompatibleDC(dc_);
   if (!memory)
     return;
   HGDIOBJ previous_bitmap = SelectObject(memory, bitmap);
+  LazySourceRows rows(bitmap, pieces, memory, previous_bitmap);
   const int previous_mode = SetStretchBltMode(dc_, HALFTONE);
   const BLENDFUNCTION blend = {AC_SRC_OVER, 0, fade, AC_SRC_ALPHA};
   // Only an opaque, unfaded piece that changes size is copied; everything

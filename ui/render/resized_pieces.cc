@@ -128,16 +128,6 @@ ResizedPieces::Outcome ResizedPieces::Find(HBITMAP bitmap,
   return Outcome::kKept;
 }
 
-bool ResizedPieces::Has(HBITMAP bitmap,
-                        const void* bits,
-                        const Rect& source,
-                        int32_t width,
-                        int32_t height) const {
-  return pieces_.count(
-             Key(bitmap, bits, source.left, source.top, source.right, source.bottom, width,
-                 height)) != 0;
-}
-
 void ResizedPieces::Evict(size_t room) {
   while (!recent_.empty() && (bytes_ + room > kMaxBytes || pieces_.size() >= kMaxPieces)) {
     auto oldest = pieces_.find(recent_.back());

@@ -117,13 +117,6 @@ class ResizedPieces {
   // Pixels resampled since the process started, as Pass::resampled counts.
   int64_t resampled_total() const { return resampled_total_; }
 
-  // Whether that piece is kept.
-  bool Has(HBITMAP bitmap,
-           const void* bits,
-           const Rect& source,
-           int32_t width,
-           int32_t height) const;
-
   // Drops every piece made from `bitmap`.
   void Forget(HBITMAP bitmap);
 
