@@ -60,12 +60,14 @@ const ShownTexts kShownTexts[] = {
     {"FAQ", {"Tooltips", nullptr}},
 };
 
-// Whether the members `texts.names` of `value` (an object), of the objects it
-// holds and of the objects in the arrays it holds, down to `depth` levels,
-// are no texts or texts within the bound of a language text. A section is
-// checked for every language it holds, not only the one shown now, so the
-// file is taken or refused whatever the language.
-bool ShownTextsWithinBound(const Json::Value& value, const ShownTexts& texts, int depth) {
+// Whether the members `texts.names` of `value` (an object) and of every
+// object below it, in objects and arrays at any depth, are no texts or texts
+// within the bound of a language text. The reader finds a language's entry
+// wherever the directory search reaches below the section, so every level
+// is checked (the parser bounds the nesting, the file's bound the work). A
+// section is checked for every language it holds, not only the one shown
+// now, so the file is taken or refused whatever the language.
+bool ShownTextsWithinBound(const Json::Value& value, const ShownTexts& texts) {
   if (value.isObject()) {
     for (const char* name : texts.names) {
       const Json::Value* text = name ? Member(value, name) : nullptr;
@@ -77,10 +79,10 @@ bool ShownTextsWithinBound(const Json::Value& value, const ShownTexts& texts, in
       }
     }
   }
-  if (depth == 0 || (!value.isObject() && !value.isArray()))
+  if (!value.isObject() && !value.isArray())
     return true;
   for (const Json::Value& inner : value) {
-    if (!ShownTextsWithinBound(inner, texts, depth - 1))
+    if (!ShownTextsWithinBound(inner, texts))
       return false;
   }
   return true;
@@ -91,7 +93,7 @@ bool ShownTextsWithinBound(const Json::Value& value, const ShownTexts& texts, in
 bool TextsWithinBound(const Json::Value& root) {
   for (const ShownTexts& texts : kShownTexts) {
     const Json::Value* section = JsonUtil::FindKeyIn(root, texts.section);
-    if (section && !ShownTextsWithinBound(*section, texts, 2))
+    if (section && !ShownTextsWithinBound(*section, texts))
       return false;
   }
   return true;

@@ -171,6 +171,11 @@ TEST(CommonConfig, ATextOverTheLanguageTextBoundRefusesTheFile) {
            "Tooltips": ")" + over + R"("}]}})",
        false},
       {"a help tooltip a byte over", R"({"FAQ": {"en": {"Tooltips": ")" + over + R"("}}})", false},
+      // The reader finds a language's entry at any depth below its section.
+      {"a main title a byte over, its language in an array of the section",
+       R"({"Titles": {"a": [{"en": {"title_main": ")" + over + R"("}}]}})", false},
+      {"a help tooltip a byte over, three levels down",
+       R"({"FAQ": {"a": [{"b": [{"en": {"Tooltips": ")" + over + R"("}}]}]}})", false},
       // Not a text shown: a link.
       {"a link over the bound", R"({"Privacy": {"en": ")" + over + R"("}})", true},
   };
