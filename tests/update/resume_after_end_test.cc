@@ -131,7 +131,6 @@ class ResumeAfterEndTest : public testing::TestWithParam<ResumeCase> {
   // Starts a launcher and asks for the game's install or update, as the
   // player's button does; its main window.
   HWND StartAndAsk(LauncherProcess* launcher, const wchar_t* trace) {
-    const int64_t since = LastSeq();
     ::SetEnvironmentVariableW(L"TVL_TEST_FREE_BYTES", kRoomyDriveBytes);
     const bool started = launcher->Start(run_, L"", dir_.Join(trace));
     ::SetEnvironmentVariableW(L"TVL_TEST_FREE_BYTES", nullptr);
@@ -140,27 +139,19 @@ class ResumeAfterEndTest : public testing::TestWithParam<ResumeCase> {
     HWND main = launcher->WaitForShownWindow();
     if (!main)
       return nullptr;
-    auto served = [&](const char* text) {
-      int count = 0;
-      for (const Json::Value& record : server_->Log(since))
-        count += record["path"].asString().find(text) != std::string::npos;
-      return count;
+    // A player asks once the launcher's own check is at rest (a request
+    // while it runs is not taken), and asks once; a launcher that took up
+    // the interrupted download by itself needs no request.
+    const std::wstring steps = dir_.Join(trace);
+    auto noted = [&](const char* step) {
+      return test::ReadFileContent(steps, FILE_SHARE_READ | FILE_SHARE_WRITE).find(step) !=
+             std::string::npos;
     };
-    // The launcher's own check asks the directory service first, and a
-    // request while it runs is ignored: the request is made again until the
-    // game's phase has asked the directory service too (unless the launcher
-    // took up the interrupted download by itself).
-    if (!Poll([&] { return served("launcher_version_map.txt") > 0; }))
+    if (!Poll([&] { return noted("Flow/at rest\n") || noted("Flow/game update asked"); }))
       return nullptr;
-    const int launcher_gates = served("get/urls");
-    for (int i = 0; i < 40; ++i) {
-      if (served("get/urls") > launcher_gates)
-        return main;
+    if (!noted("Flow/game update asked"))
       ::PostMessageW(main, LauncherMessage::kShowMainWindow, 1, 0);
-      if (Poll([&] { return served("get/urls") > launcher_gates; }, 1500))
-        return main;
-    }
-    return nullptr;
+    return Poll([&] { return noted("Flow/game update asked"); }) ? main : nullptr;
   }
 
   // Polls the server a few times a second.
