@@ -8,6 +8,7 @@
 #include <psapi.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "app/launcher_message.h"
@@ -105,6 +106,12 @@ class LauncherProcess {
     BOOL started = ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
                                     folder.c_str(), &startup, &info_);
     start_error_ = started ? 0 : ::GetLastError();
+    // Said where the run's output shows it: a failed start has no other
+    // trace, and its cause is in the system's error alone.
+    if (!started) {
+      std::fwprintf(stderr, L"cannot start %ls: system error %lu\n", command.c_str(),
+                    static_cast<unsigned long>(start_error_));
+    }
     ::SetEnvironmentVariableW(L"TVL_STARTUP_TRACE", nullptr);
     if (variable)
       ::SetEnvironmentVariableW(variable, nullptr);
