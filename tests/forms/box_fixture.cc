@@ -122,6 +122,15 @@ bool BoxWindowTest::WaitGone(HWND box) {
   return WaitUntil([box] { return !::IsWindow(box); });
 }
 
+bool BoxWindowTest::ShownInFull(HWND box) {
+  bool shown = false;
+  OnBox(box, [&](ui::Window* window) {
+    shown = window->GetPresentCount() > 0 && window->GetWindowAlpha() == 255 &&
+            !::GetUpdateRect(box, nullptr, FALSE);
+  });
+  return shown;
+}
+
 bool BoxWindowTest::ClickNamed(HWND box, const char* name) {
   std::string tree;
   seam::ControlInfo info;

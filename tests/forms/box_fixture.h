@@ -49,6 +49,9 @@ class BoxWindowTest : public testing::Test {
   HWND WaitForBox(const wchar_t* class_name, const std::vector<HWND>& except = {});
   // Waits until `box` is gone.
   bool WaitGone(HWND box);
+  // Whether `box` shows as a player sees it: painted, faded in to the full
+  // window alpha, and that last frame presented (nothing left to paint).
+  bool ShownInFull(HWND box);
   // Clicks the visible control `name` of `box` through the test seam.
   bool ClickNamed(HWND box, const char* name);
   // Clicks the centre of `rect` (client pixels) of `box`.

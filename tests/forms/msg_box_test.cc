@@ -222,15 +222,23 @@ TEST_F(MsgBoxDirect, TwoBoxesOverOneOwnerKeepItDisabledUntilTheLastCloses) {
   HWND second = WaitForBox(L"MsgBox", {first});
   ASSERT_NE(nullptr, second);
   EXPECT_EQ(2, store_.msgBoxOpen.load());
-  // The second box has come up as a player sees it, in front and active.
-  // Until then its activation may still be on its way (late under load) and
-  // would raise it again over the first once the first is brought forward:
-  // the click meant for the first would then answer the second.
-  ASSERT_TRUE(test::WaitUntil([&] { return ::GetForegroundWindow() == second; }));
+  // Both boxes have come up as a player sees them: faded in to the full
+  // window alpha and that frame presented, the second in front and active.
+  // Until then each frame reshapes a box on the display (Wine shapes a
+  // layered window by its pixels' alpha), and the display reports the box
+  // exposed, or the pointer entering it.
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return ShownInFull(first) && ShownInFull(second) && ::GetForegroundWindow() == second;
+  }));
 
-  // The second box lies right over the first: the first is brought to the
-  // front before the pointer clicks it.
-  ::SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // The second box lies right over the first: the first is brought in front
+  // of every window before the pointer clicks it. The boxes' thread reads
+  // the display's reports only when it gets to them, and Wine then raises the
+  // window a report names over every window it overlaps: under load those of
+  // the second box's last frames were read after a raise to the top, the
+  // second box came over the first again and the click answered it. A window
+  // in front of every window (topmost) is not passed that way.
+  ::SetWindowPos(first, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ASSERT_TRUE(ClickNamed(first, "btn_yes"));
   ASSERT_TRUE(test::WaitUntil([&] { return answers_.size() == 1; }));
   ASSERT_EQ(std::vector<std::string>{"first=1"}, answers_.lines());
