@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "ui/render/face_file.h"
+#include "ui/render/font_table_tag.h"
 #include "ui/render/gdiplus_holder.h"
 #include "ui/render/geometry.h"
 #include "ui/render/glyph_outline.h"
@@ -23,12 +24,6 @@
 
 namespace ui {
 namespace {
-
-// HarfBuzz's tags read as text ('GSUB'); GDI's table names are the same
-// four bytes in file order.
-DWORD GdiTableTag(hb_tag_t tag) {
-  return ((tag & 0xFF) << 24) | ((tag & 0xFF00) << 8) | ((tag >> 8) & 0xFF00) | (tag >> 24);
-}
 
 // One face file as HarfBuzz sees it: its tables read from GDI on demand, a
 // HarfBuzz font per pixel size, and over it one with GDI's advances per GDI
@@ -106,7 +101,7 @@ class ShapingFace {
     auto* self = static_cast<ShapingFace*>(user_data);
     if (tag == 0 || !self->dc_)
       return hb_blob_get_empty();
-    const DWORD table = GdiTableTag(tag);
+    const DWORD table = GdiTableTag(HB_UNTAG(tag));
     const DWORD size = ::GetFontData(self->dc_, table, 0, nullptr, 0);
     if (size == GDI_ERROR || size == 0)
       return hb_blob_get_empty();
