@@ -77,17 +77,20 @@ class MeasuredLines {
   MeasuredLines& operator=(const MeasuredLines&) = delete;
 
   LineMeasure Width() {
-    return [this](const BidiLine& line) { return Shape(line).width; };
+    return [this](const BidiLine& line) { return Shape(line)->width; };
   }
   LineInk Ink() {
-    return [this](const BidiLine& line) { return LineInkOverhang(MeasuringDc(), Shape(line)); };
+    return [this](const BidiLine& line) { return LineInkOverhang(MeasuringDc(), *Shape(line)); };
   }
   LineAdvances Advances() {
-    return [this](const BidiLine& line) { return Shape(line).advances; };
+    return [this](const BidiLine& line) {
+      const std::shared_ptr<const ShapedLine>& shaped = Shape(line);
+      return std::shared_ptr<const std::vector<int32_t>>(shaped, &shaped->advances);
+    };
   }
 
  private:
-  const ShapedLine& Shape(const BidiLine& line) {
+  const std::shared_ptr<const ShapedLine>& Shape(const BidiLine& line) {
     // The same text may stand in a paragraph twice with other runs.
     std::wstring key = line.text;
     for (const BidiRun& run : line.runs) {
@@ -104,7 +107,7 @@ class MeasuredLines {
   }
 
   const int32_t spacing_;
-  std::map<std::wstring, ShapedLine> shapes_;
+  std::map<std::wstring, std::shared_ptr<const ShapedLine>> shapes_;
 };
 
 // A line of a paragraph: the code units [start, end) of it.
@@ -170,23 +173,28 @@ class LineWeigher {
               const LineAdvances& advances)
       : bidi_(bidi), width_(width), measure_(measure) {
     const std::wstring& text = bidi.text();
-    std::vector<int32_t> units;
+    std::shared_ptr<const std::vector<int32_t>> shaped;
     if (advances)
-      units = advances(bidi.Line(0, text.size()));
-    if (units.size() != text.size()) {
+      shaped = advances(bidi.Line(0, text.size()));
+    const std::vector<int32_t>* units =
+        shaped && shaped->size() == text.size() ? shaped.get() : nullptr;
+    std::vector<int32_t> measured;
+    if (!units) {
       // Without the paragraph's advances, each cluster weighs as much as it
       // measures on its own.
-      units.assign(text.size(), 0);
+      measured.assign(text.size(), 0);
       for (size_t at = 0; at < text.size();) {
         const size_t next = NextClusterBoundary(text, at);
         const int64_t pixels = measure(bidi.Line(at, next));
-        units[at] = static_cast<int32_t>(std::clamp<int64_t>(pixels * 64, INT32_MIN, INT32_MAX));
+        measured[at] =
+            static_cast<int32_t>(std::clamp<int64_t>(pixels * 64, INT32_MIN, INT32_MAX));
         at = next;
       }
+      units = &measured;
     }
     sums_.assign(text.size() + 1, 0);
     for (size_t i = 0; i < text.size(); ++i)
-      sums_[i + 1] = sums_[i] + units[i];
+      sums_[i + 1] = sums_[i] + (*units)[i];
   }
 
   // Whether the line [start, end) fits by its clusters' summed advances.
@@ -622,7 +630,7 @@ TextInk DrawInk(HDC target,
     ::SetWindowOrgEx(scratch.get(), area.left, area.top, nullptr);
     for (const PlacedLine& line : lines) {
       DrawShapedLine(scratch.get(), line.x, line.y, line.text,
-                     ShapeLine(scratch.get(), line.text, line.runs, 0));
+                     *ShapeLine(scratch.get(), line.text, line.runs, 0));
     }
     ::SetWindowOrgEx(scratch.get(), 0, 0, nullptr);
     ::GdiFlush();

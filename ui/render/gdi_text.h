@@ -23,6 +23,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,9 @@ using LineMeasure = std::function<int32_t(const BidiLine&)>;
 // The advance of each code unit of a line shaped whole, in 1/64 pixel, as
 // ShapedLine::advances holds them: wrapping sums those of a paragraph to
 // weigh the lines it may cut, and measures only the lines it chooses
-// between.
-using LineAdvances = std::function<std::vector<int32_t>(const BidiLine&)>;
+// between. Shared, not copied: the shaped line holds them.
+using LineAdvances =
+    std::function<std::shared_ptr<const std::vector<int32_t>>(const BidiLine&)>;
 
 // How far a line's ink reaches beyond its line box, as the drawing will
 // draw it.

@@ -464,27 +464,29 @@ ShapedLine ShapeWithHarfBuzz(HDC dc,
 
 }  // namespace
 
-ShapedLine ShapeLine(HDC dc,
-                     const std::wstring& line,
-                     const std::vector<BidiRun>& bidi_runs,
-                     int32_t spacing) {
+std::shared_ptr<const ShapedLine> ShapeLine(HDC dc,
+                                            const std::wstring& line,
+                                            const std::vector<BidiRun>& bidi_runs,
+                                            int32_t spacing) {
+  static const KeptShapedLine nothing = std::make_shared<const ShapedLine>();
   if (!dc || line.empty())
-    return ShapedLine();
+    return nothing;
   std::wstring face_name;
   int32_t em_pixels = 0;
   LOGFONTW drawn = {};
   const std::string file = FaceFileIdentity(dc);
   ShapingFace* face = FaceOf(dc, file, &face_name, &em_pixels, &drawn);
   if (!face)
-    return ShapedLine();
+    return nothing;
   const ShapingFace::Reading reading(face, dc);
   HintedFont* hinted = face->HintedAt(drawn, em_pixels);
   if (!hinted)
-    return ShapedLine();
+    return nothing;
   std::string key = ShapeKey(file, drawn, em_pixels, spacing, bidi_runs, line);
-  if (const ShapedLine* kept = Shapes().Find(key))
+  if (const KeptShapedLine* kept = Shapes().Find(key))
     return *kept;
-  ShapedLine shaped = ShapeWithHarfBuzz(dc, line, bidi_runs, spacing, hinted);
+  KeptShapedLine shaped =
+      std::make_shared<const ShapedLine>(ShapeWithHarfBuzz(dc, line, bidi_runs, spacing, hinted));
   Shapes().Insert(std::move(key), shaped);
   return shaped;
 }
