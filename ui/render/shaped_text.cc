@@ -474,6 +474,11 @@ std::shared_ptr<const ShapedLine> ShapeLine(HDC dc,
   std::wstring face_name;
   int32_t em_pixels = 0;
   LOGFONTW drawn = {};
+  // Read for every line, kept ones too: it is what finds the face. The same
+  // description may be drawn from another file by the next line (a font
+  // added or updated meanwhile, Wine handing out a font it still holds), and
+  // neither the font's handle nor its name tells; only the file's own header
+  // does.
   const std::string file = FaceFileIdentity(dc);
   ShapingFace* face = FaceOf(dc, file, &face_name, &em_pixels, &drawn);
   if (!face)
