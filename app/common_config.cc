@@ -101,9 +101,11 @@ bool TextsWithinBound(const Json::Value& root) {
 
 void ReadOverrideTexts(const Json::Value& root, CommonConfig* config) {
   const Json::Value* list = JsonUtil::FindKeyIn(root, "OverwriteStrings");
+  // No room is reserved by the list's length: entries that are skipped
+  // (no key, no text, not UTF-8) would hold room too, some 64 bytes for each
+  // of the half a million a file of the allowed size can list.
   if (!list || !list->isArray())
     return;
-  config->overrideTexts.reserve(list->size());
   for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
     const Json::Value* key = Member((*list)[i], "key");
     const Json::Value* value = Member((*list)[i], "value");

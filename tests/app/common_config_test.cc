@@ -122,6 +122,20 @@ TEST(CommonConfig, SectionsOfTheWrongKindAreSkippedWithoutThrowing) {
   }
 }
 
+// A list of a hundred thousand entries of which two are overrides holds
+// room for the two, not for the entries skipped.
+TEST(CommonConfig, SkippedOverridesHoldNoRoom) {
+  std::string text = R"({"OverwriteStrings": [{"key": "A", "value": "a"})";
+  for (int i = 0; i < 100000; ++i)
+    text += i % 2 ? R"(,{"key": 1})" : ",0";
+  text += R"(,{"key": "B", "value": "b"}]})";
+  CommonConfig config;
+  ASSERT_TRUE(ParseCommonConfig(text, "en", &config));
+  ASSERT_EQ(2u, config.overrideTexts.size());
+  EXPECT_EQ(L"B", config.overrideTexts[1].first);
+  EXPECT_LE(config.overrideTexts.capacity(), 4u);
+}
+
 TEST(CommonConfig, TextThatDoesNotParseChangesNothing) {
   CommonConfig config;
   ASSERT_TRUE(ParseCommonConfig(kConfig, "en", &config));

@@ -16,6 +16,7 @@
 #include "gtest/gtest.h"
 #include "tests/app/test_paths.h"
 #include "tests/support/file_content.h"
+#include "tests/support/module_resource.h"
 #include "tests/support/temp_dir.h"
 #include "ui/core/ui_globals.h"
 
@@ -36,13 +37,10 @@ void WriteAll(const std::wstring& path, const std::string& data) {
 }
 
 std::string Resource(int index) {
-  HMODULE module = ::GetModuleHandleW(nullptr);
-  HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(FontUtil::kFontResourceIds[index]),
-                                FontUtil::kFontResourceType);
-  if (!found)
-    return std::string();
-  const char* data = static_cast<const char*>(::LockResource(::LoadResource(module, found)));
-  return std::string(data, ::SizeofResource(module, found));
+  std::string bytes;
+  test::ReadModuleResource(nullptr, FontUtil::kFontResourceType,
+                           MAKEINTRESOURCEW(FontUtil::kFontResourceIds[index]), &bytes);
+  return bytes;
 }
 
 std::wstring FontPath(int index) {

@@ -9,6 +9,7 @@
 #include "app/launcher_version.h"
 #include "gtest/gtest.h"
 #include "tests/support/file_content.h"
+#include "tests/support/module_resource.h"
 
 namespace {
 
@@ -52,13 +53,11 @@ TEST(LauncherExecutable, HasItsApplicationManifest) {
   HMODULE image = ::LoadLibraryExW(TVL_LAUNCHER_EXE, nullptr,
                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(nullptr, image);
-  HRSRC resource = ::FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
-  ASSERT_NE(nullptr, resource) << "no manifest (RT_MANIFEST 1)";
-  HGLOBAL loaded = ::LoadResource(image, resource);
-  ASSERT_NE(nullptr, loaded);
-  const std::string manifest(static_cast<const char*>(::LockResource(loaded)),
-                             ::SizeofResource(image, resource));
+  std::string manifest;
+  const bool found =
+      test::ReadModuleResource(image, MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1), &manifest);
   ::FreeLibrary(image);
+  ASSERT_TRUE(found) << "no manifest (RT_MANIFEST 1)";
   for (const char* part : {
            "level=\"requireAdministrator\"",
            "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",

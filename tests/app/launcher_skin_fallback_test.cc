@@ -124,6 +124,14 @@ const char kGlobal[] = "resources/themes/default/global.xml";
 const char kCommonConfig[] = "resources/themes/default/common_config.json";
 const char kBackground[] = "resources/themes/default/main/bg.png";
 
+// common_config.json with `entries` (objects of a key and a value, comma
+// separated) as its override texts, in the place of the empty list it ships.
+void SetOverrideTexts(std::vector<ZipMember>* members, const std::string& entries) {
+  std::string& data = Find(members, kCommonConfig)->data;
+  const std::string empty = "\"OverwriteStrings\": []";
+  data.replace(data.find(empty), empty.size(), "\"OverwriteStrings\": [" + entries + "]");
+}
+
 struct Damage {
   const char* what;
   std::function<void(std::vector<ZipMember>*)> apply;
@@ -237,19 +245,13 @@ const Damage kDamages[] = {
      }},
     {"an override of STRING_GAME_TITLE of 1 MB in common_config.json",
      [](std::vector<ZipMember>* m) {
-       std::string& data = Find(m, kCommonConfig)->data;
-       const std::string empty = "\"OverwriteStrings\": []";
-       data.replace(data.find(empty), empty.size(),
-                    "\"OverwriteStrings\": [{\"key\": \"STRING_GAME_TITLE\", \"value\": \"" +
-                        std::string(1000000, 'x') + "\"}]");
+       SetOverrideTexts(m, "{\"key\": \"STRING_GAME_TITLE\", \"value\": \"" +
+                               std::string(1000000, 'x') + "\"}");
      }},
     {"an override of 4 KiB and a byte in common_config.json",
      [](std::vector<ZipMember>* m) {
-       std::string& data = Find(m, kCommonConfig)->data;
-       const std::string empty = "\"OverwriteStrings\": []";
-       data.replace(data.find(empty), empty.size(),
-                    "\"OverwriteStrings\": [{\"key\": \"STRING_START_GAME\", \"value\": \"" +
-                        std::string(ui::kMaxLanguageTextSize + 1, 'x') + "\"}]");
+       SetOverrideTexts(m, "{\"key\": \"STRING_START_GAME\", \"value\": \"" +
+                               std::string(ui::kMaxLanguageTextSize + 1, 'x') + "\"}");
      }},
     {"a title of 1 MB in common_config.json",
      [](std::vector<ZipMember>* m) {
@@ -775,15 +777,12 @@ const LateShape kLateShapes[] = {
      }},
     {"30,000 override texts in common_config.json",
      [](std::vector<ZipMember>* m) {
-       std::string overrides = "\"OverwriteStrings\": [";
+       std::string entries;
        for (int i = 0; i < 30000; ++i) {
-         overrides +=
+         entries +=
              std::string(i ? "," : "") + "{\"key\":\"S" + std::to_string(i) + "\",\"value\":\"v\"}";
        }
-       overrides += "]";
-       std::string& data = Find(m, kCommonConfig)->data;
-       const std::string empty = "\"OverwriteStrings\": []";
-       data.replace(data.find(empty), empty.size(), overrides);
+       SetOverrideTexts(m, entries);
      }},
 };
 

@@ -11,6 +11,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/support/file_content.h"
+#include "tests/support/module_resource.h"
 
 namespace {
 
@@ -24,17 +25,6 @@ class LauncherResources : public testing::Test {
   void TearDown() override {
     if (module_)
       ::FreeLibrary(module_);
-  }
-  // The bytes of resource `name` of `type`; false when there is none.
-  bool ReadResource(const wchar_t* type, const std::wstring& name, std::string* bytes) const {
-    HRSRC found = ::FindResourceW(module_, name.c_str(), type);
-    if (!found)
-      return false;
-    const char* data = static_cast<const char*>(::LockResource(::LoadResource(module_, found)));
-    if (!data)
-      return false;
-    bytes->assign(data, ::SizeofResource(module_, found));
-    return true;
   }
   HMODULE module_ = nullptr;
 };
@@ -63,17 +53,17 @@ TEST_F(LauncherResources, IconGroup107HasEverySize) {
   for (int size : {16, 24, 32, 48, 64, 256}) {
     // The group's own entry of that size: LookupIconIdFromDirectoryEx picks
     // the nearest, so an exact width says the size is there.
-    HRSRC group = ::FindResourceW(module_, MAKEINTRESOURCEW(107), RT_GROUP_ICON);
-    ASSERT_NE(nullptr, group);
-    BYTE* directory = static_cast<BYTE*>(::LockResource(::LoadResource(module_, group)));
-    ASSERT_NE(nullptr, directory);
-    const int id = ::LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+    std::string directory;
+    ASSERT_TRUE(
+        test::ReadModuleResource(module_, RT_GROUP_ICON, MAKEINTRESOURCEW(107), &directory));
+    const int id = ::LookupIconIdFromDirectoryEx(reinterpret_cast<BYTE*>(&directory[0]), TRUE,
+                                                 size, size, LR_DEFAULTCOLOR);
     ASSERT_NE(0, id) << size;
-    HRSRC entry = ::FindResourceW(module_, MAKEINTRESOURCEW(id), RT_ICON);
-    ASSERT_NE(nullptr, entry) << size;
-    HICON icon = ::CreateIconFromResourceEx(
-        static_cast<BYTE*>(::LockResource(::LoadResource(module_, entry))),
-        ::SizeofResource(module_, entry), TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
+    std::string entry;
+    ASSERT_TRUE(test::ReadModuleResource(module_, RT_ICON, MAKEINTRESOURCEW(id), &entry)) << size;
+    HICON icon = ::CreateIconFromResourceEx(reinterpret_cast<BYTE*>(&entry[0]),
+                                            static_cast<DWORD>(entry.size()), TRUE, 0x00030000,
+                                            size, size, LR_DEFAULTCOLOR);
     ASSERT_NE(nullptr, icon) << size;
     ICONINFO info = {};
     ASSERT_TRUE(::GetIconInfo(icon, &info));
@@ -96,11 +86,9 @@ TEST_F(LauncherResources, FontsAreTheFilesOfTheResourcesFolder) {
                {143, L"SourceHanSansCNRegular.ttf"},
                {142, L"SourceHanSansCNBold.ttf"}};
   for (const auto& font : fonts) {
-    HRSRC found = ::FindResourceW(module_, MAKEINTRESOURCEW(font.id), L"FONTS");
-    ASSERT_NE(nullptr, found) << font.id;
-    const char* data = static_cast<const char*>(::LockResource(::LoadResource(module_, found)));
-    ASSERT_NE(nullptr, data);
-    const std::string resource(data, ::SizeofResource(module_, found));
+    std::string resource;
+    ASSERT_TRUE(test::ReadModuleResource(module_, L"FONTS", MAKEINTRESOURCEW(font.id), &resource))
+        << font.id;
     const std::string file =
         test::ReadFileContent(std::wstring(TVL_RESOURCES_DIR) + L"\\fonts\\" + font.file);
     ASSERT_FALSE(file.empty()) << font.id;
@@ -117,7 +105,7 @@ TEST_F(LauncherResources, EveryNoticeTextIsBuiltIn) {
     const std::string file = test::ReadFileContent(path);
     ASSERT_FALSE(file.empty());
     std::string resource;
-    ASSERT_TRUE(ReadResource(L"LICENSES", name, &resource));
+    ASSERT_TRUE(test::ReadModuleResource(module_, L"LICENSES", name.c_str(), &resource));
     EXPECT_TRUE(resource == file);
   }
 }
@@ -159,7 +147,8 @@ TEST_F(LauncherResources, EachLibraryAndFontHasItsNotice) {
   };
   for (const auto& notice : notices) {
     std::string text;
-    ASSERT_TRUE(ReadResource(L"LICENSES", notice.resource, &text)) << notice.part;
+    ASSERT_TRUE(test::ReadModuleResource(module_, L"LICENSES", notice.resource, &text))
+        << notice.part;
     EXPECT_NE(std::string::npos, text.find(notice.line)) << notice.part;
   }
 }

@@ -6,6 +6,7 @@
 
 #include <wchar.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,13 @@ const wchar_t kArabicTwo[] = L"\u0632\u0633";
 const wchar_t kArabicTenAndTwo[] =
     L"\u0627\u0628\u062A\u062B\u062C\u062D\u062E\u062F\u0630\u0631 \u0632\u0633";
 
-// Ten pixels a character: wrapping and placing without a font.
+// Ten pixels a character: wrapping and placing without a font. The line's
+// advances in 1/64 pixel, as a shaper gives them, match.
 int32_t TenPerChar(const ui::BidiLine& line) {
   return static_cast<int32_t>(line.text.size()) * 10;
+}
+std::shared_ptr<const std::vector<int32_t>> TenPerCharAdvances(const ui::BidiLine& line) {
+  return std::make_shared<const std::vector<int32_t>>(line.text.size(), 10 * 64);
 }
 
 TEST(GdiText, LinesWrapAtSpacesAndCutWordsTooWide) {
@@ -102,7 +107,8 @@ TEST(GdiText, LinesWrapAtSpacesAndCutWordsTooWide) {
       {L"abc", 5, false, {L"a", L"b", L"c"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.lines, ui::WrapTextLines(c.text, c.width, c.single_line, TenPerChar))
+    EXPECT_EQ(c.lines,
+              ui::WrapTextLines(c.text, c.width, c.single_line, TenPerChar, TenPerCharAdvances))
         << Codes(c.text) << " in " << c.width;
   }
 }
@@ -133,7 +139,8 @@ TEST(GdiText, ClosingPunctuationNeverBeginsALine) {
       {L"\u6B63\u5728\u300C\u4E0B\u8F7D", 20, {L"\u6B63\u5728", L"\u300C\u4E0B", L"\u8F7D"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.lines, ui::WrapTextLines(c.text, c.width, false, TenPerChar))
+    EXPECT_EQ(c.lines,
+              ui::WrapTextLines(c.text, c.width, false, TenPerChar, TenPerCharAdvances))
         << Codes(c.text) << " in " << c.width;
   }
 
@@ -143,7 +150,7 @@ TEST(GdiText, ClosingPunctuationNeverBeginsALine) {
                               L"\uFF01", L"\uFF1F", L"\uFF1A", L"\uFF1B", L"\u3011", L"\u300B",
                               L"\u3009", L"\u201D", L"\u2019", L"\u2026", L"\u30FB", L"\u3005"}) {
     EXPECT_EQ((Lines{L"\u6B63\u5728\u4E0B", L"\u8F7D" + std::wstring(mark)}),
-              ui::WrapTextLines(word + mark, 40, false, TenPerChar))
+              ui::WrapTextLines(word + mark, 40, false, TenPerChar, TenPerCharAdvances))
         << Codes(mark);
     EXPECT_TRUE(ui::ClosesLineBefore(mark[0])) << Codes(mark);
   }
@@ -249,7 +256,8 @@ TEST(GdiText, LinesArePlacedAsTheGdiplusFormatPlacesThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<ui::PlacedLine> placed =
-        ui::LayoutTextLines(c.text, c.rect, c.flags, c.line_limit, 20, TenPerChar);
+        ui::LayoutTextLines(c.text, c.rect, c.flags, c.line_limit, 20, TenPerChar,
+                            TenPerCharAdvances);
     ASSERT_EQ(c.lines.size(), placed.size());
     for (size_t i = 0; i < placed.size(); ++i) {
       EXPECT_EQ(Codes(c.lines[i].text), Codes(placed[i].text)) << "line " << i;
@@ -314,7 +322,8 @@ TEST(GdiText, InkBeyondTheLinesBelongsToTheAlignedBlock) {
   };
   for (const Case& c : cases) {
     const std::vector<ui::PlacedLine> placed =
-        ui::LayoutTextLines(c.text, box, c.flags, false, 20, TenPerChar, ink);
+        ui::LayoutTextLines(c.text, box, c.flags, false, 20, TenPerChar, TenPerCharAdvances,
+                            ink);
     ASSERT_EQ(1u, placed.size());
     EXPECT_EQ(c.y, placed[0].y) << Codes(c.text) << " flags " << c.flags;
   }

@@ -11,6 +11,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -65,14 +66,17 @@ TEST(CacheHeapBytes, ShapedLinesCountWhatTheHeapHolds) {
   for (size_t letters : {3u, 6u, 14u, 30u, 60u}) {
     const size_t before = HeapInUse();
     ui::ShapeCache cache(kBound);
-    const size_t fill = 3 * kBound / (ui::ShapeCache::CostOf(KeyLike(0, 40, letters),
-                                                             ui::ShapedLine()) +
-                                      letters * sizeof(ui::ShapedGlyph));
+    const size_t fill =
+        3 * kBound / (ui::ShapeCache::CostOf(KeyLike(0, 40, letters),
+                                             std::make_shared<const ui::ShapedLine>()) +
+                      letters * sizeof(ui::ShapedGlyph));
     for (size_t n = 0; n < fill; ++n) {
       ui::ShapedLine shaped;
       shaped.glyphs.resize(letters);
-      const ui::ShapedLine kept = shaped;  // the shaper keeps a copy of its line
-      cache.Insert(KeyLike(n, 40, letters), kept);
+      shaped.advances.resize(letters);
+      // The shaper keeps its line as it hands it out, made shared.
+      cache.Insert(KeyLike(n, 40, letters),
+                   std::make_shared<const ui::ShapedLine>(std::move(shaped)));
     }
     const size_t held = HeapInUse() - before;
     ASSERT_LE(cache.bytes(), kBound);

@@ -4,6 +4,7 @@
 // clusters only. Plain functions, no device context.
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,6 +75,18 @@ struct RecordingMeasure {
   }
 };
 
+// The advances of a line in 1/64 pixel as a shaper gives them, at ten pixels
+// a unit: each cluster's whole advance on its first unit, none on the rest.
+std::shared_ptr<const std::vector<int32_t>> ClusterAdvances(const ui::BidiLine& line) {
+  auto advances = std::make_shared<std::vector<int32_t>>(line.text.size(), 0);
+  for (size_t at = 0; at < line.text.size();) {
+    const size_t next = ui::NextClusterBoundary(line.text, at);
+    (*advances)[at] = static_cast<int32_t>(next - at) * 10 * 64;
+    at = next;
+  }
+  return advances;
+}
+
 // Whether `piece` is a run of whole clusters of `clusters`.
 bool IsWholeClusters(const Clusters& clusters, const std::wstring& piece) {
   const std::wstring text = Joined(clusters);
@@ -97,7 +110,8 @@ TEST(ClusterBreaks, WrappingCutsAndMeasuresWholeClusters) {
     for (int32_t width : {1, 25}) {
       RecordingMeasure measure;
       const std::vector<std::wstring> lines = ui::WrapTextLines(
-          text, width, false, [&](const ui::BidiLine& line) { return measure(line.text); });
+          text, width, false, [&](const ui::BidiLine& line) { return measure(line.text); },
+          ClusterAdvances);
       if (width == 1)
         EXPECT_EQ(clusters, lines) << Codes(text);
       std::wstring again;
@@ -118,10 +132,12 @@ TEST(ClusterBreaks, WrappingCutsAndMeasuresWholeClusters) {
   RecordingMeasure measure;
   EXPECT_EQ((std::vector<std::wstring>{L"\u0628\u064E", L"\u062A\u064F"}),
             ui::WrapTextLines(L"\u0628\u064E \u062A\u064F", 30, false,
-                              [&](const ui::BidiLine& line) { return measure(line.text); }));
+                              [&](const ui::BidiLine& line) { return measure(line.text); },
+                              ClusterAdvances));
   EXPECT_EQ((std::vector<std::wstring>{L"ab", L" \u0301c"}),
             ui::WrapTextLines(L"ab \u0301c", 30, false,
-                              [&](const ui::BidiLine& line) { return measure(line.text); }));
+                              [&](const ui::BidiLine& line) { return measure(line.text); },
+                              ClusterAdvances));
 }
 
 TEST(ClusterBreaks, EndEllipsisKeepsWholeClusters) {

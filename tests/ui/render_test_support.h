@@ -125,7 +125,7 @@ class RenderTest : public ::testing::Test {
 inline ui::ShapedLine ShapeAlone(HDC dc, const std::wstring& line, bool rtl, int32_t spacing) {
   const ui::BidiParagraph paragraph(
       line, rtl ? ui::ParagraphDirection::kRightToLeft : ui::ParagraphDirection::kLeftToRight);
-  return ui::ShapeLine(dc, line, paragraph.VisualRuns(0, line.size()), spacing);
+  return *ui::ShapeLine(dc, line, paragraph.VisualRuns(0, line.size()), spacing);
 }
 
 }  // namespace render_test

@@ -409,7 +409,7 @@ TEST_F(ShapedTextTest, AWrappedLineMeasuresAsItIsDrawn) {
             int32_t widest = 0;
             for (const ui::PlacedLine& line : placed) {
               ++lines;
-              const int32_t drawn = ui::ShapeLine(dc.get(), line.text, line.runs, 0).width;
+              const int32_t drawn = ui::ShapeLine(dc.get(), line.text, line.runs, 0)->width;
               widest = std::max(widest, drawn);
               if (drawn != line.width) {
                 differences.push_back(Narrow(font_id) + " width " + std::to_string(width) +

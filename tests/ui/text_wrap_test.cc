@@ -87,7 +87,7 @@ bool LinesMeasuringEveryPlace(HDC dc,
   };
   auto fits = [&](size_t start, size_t end) {
     const ui::BidiLine line = bidi.Line(start, end);
-    return ui::ShapeLine(dc, line.text, line.runs, 0).width <= width;
+    return ui::ShapeLine(dc, line.text, line.runs, 0)->width <= width;
   };
   size_t start = 0;
   while (start < paragraph.size()) {

@@ -25,4 +25,16 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+double Min(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+double FrameMs(int frames, const std::function<void()>& frame) {
+  const double start = Now();
+  for (int f = 0; f < frames; ++f)
+    frame();
+  ::GdiFlush();
+  return (Now() - start) * 1000.0 / frames;
+}
+
 }  // namespace bench_timing

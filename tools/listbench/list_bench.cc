@@ -167,8 +167,7 @@ int Scroll(int rounds) {
   printf(
       "virtual_list_scroll: virtual (100,000 items) min %.1f median %.1f us/page, "
       "plain (1,000 elements) min %.1f median %.1f us/page, ratio %.2f (goal <= 2)\n",
-      *std::min_element(virtual_step.begin(), virtual_step.end()) * 1e6, v,
-      *std::min_element(plain_step.begin(), plain_step.end()) * 1e6, p, v / p);
+      bench_timing::Min(virtual_step) * 1e6, v, bench_timing::Min(plain_step) * 1e6, p, v / p);
   printf("virtual_list_end_to_end: 100,000 items, 3,000,000 pixels in %d pages: median %.3f s\n",
          100000 * kRow / kHeight, bench_timing::Median(virtual_total));
   return 0;

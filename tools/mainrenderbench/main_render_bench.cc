@@ -200,10 +200,6 @@ struct SceneTimes {
   std::vector<double> message_ms;
 };
 
-double Min(const std::vector<double>& values) {
-  return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
-}
-
 void PrintScene(const std::wstring& name,
                 const SceneTimes& scene,
                 const SceneTimes& floor,
@@ -213,7 +209,8 @@ void PrintScene(const std::wstring& name,
   wprintf(
       L"%ls: launcher min %.3f ms median %.3f ms, peer min %.3f ms median %.3f ms, ratio %.2f "
       L"(goal <= %g); present %.3f ms of it, the floor's %.3f ms",
-      name.c_str(), Min(scene.frame_ms), scene_median, Min(floor.frame_ms), floor_median,
+      name.c_str(), bench_timing::Min(scene.frame_ms), scene_median,
+      bench_timing::Min(floor.frame_ms), floor_median,
       scene_median / floor_median, goal, bench_timing::Median(scene.present_ms),
       bench_timing::Median(floor.present_ms));
   if (!scene.message_ms.empty())
@@ -294,27 +291,21 @@ bool TimeScenes(tools::ThemeShots* shots,
 
   const int presents_before = form->GetPresentCount();
   const int floor_before = floor.presents();
-  auto time_round = [&](const std::function<void()>& frame, SceneTimes* times) {
-    const double presented_before = Presents().seconds;
+  // A round of `frames` frames, with the part of it `presented` (seconds so
+  // far) grew by.
+  auto time_round = [&](const std::function<void()>& frame,
+                        const std::function<double()>& presented, SceneTimes* times) {
+    const double presented_before = presented();
     message_seconds = 0;
-    const double start = bench_timing::Now();
-    for (int f = 0; f < frames; ++f)
-      frame();
-    ::GdiFlush();
-    times->frame_ms.push_back((bench_timing::Now() - start) * 1000.0 / frames);
-    times->present_ms.push_back((Presents().seconds - presented_before) * 1000.0 / frames);
+    times->frame_ms.push_back(bench_timing::FrameMs(frames, frame));
+    times->present_ms.push_back((presented() - presented_before) * 1000.0 / frames);
   };
+  auto window_presented = [] { return Presents().seconds; };
   for (int round = 0; round < rounds; ++round) {
-    time_round(repaint_unchanged, &unchanged);
-    time_round(repaint_figures, &changing);
+    time_round(repaint_unchanged, window_presented, &unchanged);
+    time_round(repaint_figures, window_presented, &changing);
     changing.message_ms.push_back(message_seconds * 1000.0 / frames);
-    const double floor_presented = floor.present_seconds();
-    const double start = bench_timing::Now();
-    for (int f = 0; f < frames; ++f)
-      floor.Draw();
-    ::GdiFlush();
-    floor_times.frame_ms.push_back((bench_timing::Now() - start) * 1000.0 / frames);
-    floor_times.present_ms.push_back((floor.present_seconds() - floor_presented) * 1000.0 / frames);
+    time_round([&] { floor.Draw(); }, [&] { return floor.present_seconds(); }, &floor_times);
     fwprintf(stderr,
              L"  %ls round %d: unchanged %.3f ms (present %.3f), figures %.3f ms (present %.3f, "
              L"messages %.3f), floor %.3f ms (present %.3f) per frame\n",
@@ -363,10 +354,7 @@ bool TimeSwitch(tools::ThemeShots* shots,
   std::vector<double> floor_ms, floor_present_ms;
   for (int f = 0; f < frames; ++f) {
     const double present_before = floor.present_seconds();
-    const double start = bench_timing::Now();
-    floor.Draw();
-    ::GdiFlush();
-    floor_ms.push_back((bench_timing::Now() - start) * 1000.0);
+    floor_ms.push_back(bench_timing::FrameMs(1, [&] { floor.Draw(); }));
     floor_present_ms.push_back((floor.present_seconds() - present_before) * 1000.0);
   }
 

@@ -87,7 +87,7 @@ int wmain(int argc, wchar_t** argv) {
   printf(
       "overrides-%d: launcher min %.4f s median %.4f s, floor (parse only) min %.4f s median "
       "%.4f s, ratio %.2f (goal <= %.0f), config %zu KiB\n",
-      keys, *std::min_element(applied.begin(), applied.end()), launcher,
-      *std::min_element(floor.begin(), floor.end()), peer, ratio, kGoal, config.size() >> 10);
+      keys, bench_timing::Min(applied), launcher, bench_timing::Min(floor), peer, ratio, kGoal,
+      config.size() >> 10);
   return ratio <= kGoal ? 0 : 2;
 }

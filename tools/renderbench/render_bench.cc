@@ -140,16 +140,10 @@ int Run(const std::wstring& fixtures, int rounds, int frames) {
 
   std::vector<double> scene_ms, floor_ms;
   for (int round = 0; round < rounds; ++round) {
-    double start = bench_timing::Now();
-    for (int f = 0; f < frames; ++f)
-      DrawScene(scene_target.get(), scene);
-    GdiFlush();
-    scene_ms.push_back((bench_timing::Now() - start) * 1000.0 / frames);
-    start = bench_timing::Now();
-    for (int f = 0; f < frames; ++f)
-      DrawFloor(floor_target.get(), floor_image);
-    GdiFlush();
-    floor_ms.push_back((bench_timing::Now() - start) * 1000.0 / frames);
+    scene_ms.push_back(
+        bench_timing::FrameMs(frames, [&] { DrawScene(scene_target.get(), scene); }));
+    floor_ms.push_back(
+        bench_timing::FrameMs(frames, [&] { DrawFloor(floor_target.get(), floor_image); }));
     fwprintf(stderr, L"  round %d: scene %.3f ms, floor %.3f ms per frame\n", round + 1,
              scene_ms.back(), floor_ms.back());
   }
@@ -162,8 +156,7 @@ int Run(const std::wstring& fixtures, int rounds, int frames) {
   wprintf(
       L"render-1340x750: launcher min %.3f ms median %.3f ms, peer min %.3f ms median %.3f ms, "
       L"ratio %.2f (goal <= 3)\n",
-      *std::min_element(scene_ms.begin(), scene_ms.end()), scene_median,
-      *std::min_element(floor_ms.begin(), floor_ms.end()), floor_median,
+      bench_timing::Min(scene_ms), scene_median, bench_timing::Min(floor_ms), floor_median,
       scene_median / floor_median);
   ui::UiGlobals::RemoveAllNamedResources();
   return 0;

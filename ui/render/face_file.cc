@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "ui/render/font_table_tag.h"
+
 namespace ui {
 
 std::string FaceFileIdentity(HDC dc) {
-  // 'head' as GDI names tables: its four bytes in file order.
-  constexpr DWORD kHead = 'h' | ('e' << 8) | ('a' << 16) | (static_cast<DWORD>('d') << 24);
+  constexpr DWORD kHead = GdiTableTag('h', 'e', 'a', 'd');
   char head[54] = {};
   const DWORD got = dc ? ::GetFontData(dc, kHead, 0, head, sizeof(head)) : GDI_ERROR;
   return got == GDI_ERROR ? std::string()

@@ -77,17 +77,20 @@ class MeasuredLines {
   MeasuredLines& operator=(const MeasuredLines&) = delete;
 
   LineMeasure Width() {
-    return [this](const BidiLine& line) { return Shape(line).width; };
+    return [this](const BidiLine& line) { return Shape(line)->width; };
   }
   LineInk Ink() {
-    return [this](const BidiLine& line) { return LineInkOverhang(MeasuringDc(), Shape(line)); };
+    return [this](const BidiLine& line) { return LineInkOverhang(MeasuringDc(), *Shape(line)); };
   }
   LineAdvances Advances() {
-    return [this](const BidiLine& line) { return Shape(line).advances; };
+    return [this](const BidiLine& line) {
+      const std::shared_ptr<const ShapedLine>& shaped = Shape(line);
+      return std::shared_ptr<const std::vector<int32_t>>(shaped, &shaped->advances);
+    };
   }
 
  private:
-  const ShapedLine& Shape(const BidiLine& line) {
+  const std::shared_ptr<const ShapedLine>& Shape(const BidiLine& line) {
     // The same text may stand in a paragraph twice with other runs.
     std::wstring key = line.text;
     for (const BidiRun& run : line.runs) {
@@ -104,7 +107,7 @@ class MeasuredLines {
   }
 
   const int32_t spacing_;
-  std::map<std::wstring, ShapedLine> shapes_;
+  std::map<std::wstring, std::shared_ptr<const ShapedLine>> shapes_;
 };
 
 // A line of a paragraph: the code units [start, end) of it.
@@ -155,7 +158,9 @@ size_t CutBeforeClosingMarks(const std::wstring& paragraph,
 
 // How the lines of one paragraph are weighed against `width`: by the sums
 // of its clusters' advances, taken from the paragraph shaped whole, and by
-// `measure` where a line's fit is decided. The sums find where a line
+// `measure` where a line's fit is decided. A paragraph shaped to nothing (a
+// face GDI gives no tables for) weighs nothing by its sums: `measure`
+// decides each of its lines alone. The sums find where a line
 // overflows in one pass over its clusters; the measure, shaping the line
 // as it is drawn, confirms the fitting line before that place and the one
 // too wide at it, and walks on where shaping the line on its own changed
@@ -170,23 +175,12 @@ class LineWeigher {
               const LineAdvances& advances)
       : bidi_(bidi), width_(width), measure_(measure) {
     const std::wstring& text = bidi.text();
-    std::vector<int32_t> units;
-    if (advances)
-      units = advances(bidi.Line(0, text.size()));
-    if (units.size() != text.size()) {
-      // Without the paragraph's advances, each cluster weighs as much as it
-      // measures on its own.
-      units.assign(text.size(), 0);
-      for (size_t at = 0; at < text.size();) {
-        const size_t next = NextClusterBoundary(text, at);
-        const int64_t pixels = measure(bidi.Line(at, next));
-        units[at] = static_cast<int32_t>(std::clamp<int64_t>(pixels * 64, INT32_MIN, INT32_MAX));
-        at = next;
-      }
-    }
+    const std::shared_ptr<const std::vector<int32_t>> units = advances(bidi.Line(0, text.size()));
     sums_.assign(text.size() + 1, 0);
+    if (!units || units->size() != text.size())
+      return;
     for (size_t i = 0; i < text.size(); ++i)
-      sums_[i + 1] = sums_[i] + units[i];
+      sums_[i + 1] = sums_[i] + (*units)[i];
   }
 
   // Whether the line [start, end) fits by its clusters' summed advances.
@@ -437,8 +431,8 @@ std::vector<PlacedLine> LayoutTextLines(const std::wstring& text,
                                         bool line_limit,
                                         int32_t line_height,
                                         const LineMeasure& measure,
-                                        const LineInk& ink,
-                                        const LineAdvances& advances) {
+                                        const LineAdvances& advances,
+                                        const LineInk& ink) {
   const int32_t width = rect.Width();
   const bool single_line = (dt_flags & DT_SINGLELINE) != 0;
   // Each line with the paragraph it belongs to. A paragraph's levels are
@@ -544,7 +538,7 @@ std::vector<PlacedLine> LayoutShapedText(const std::wstring& text,
   *line_height = LineHeight(MeasuringDc());
   MeasuredLines shaped(spacing);
   return LayoutTextLines(text, rect, dt_flags, line_limit, *line_height, shaped.Width(),
-                         shaped.Ink(), shaped.Advances());
+                         shaped.Advances(), shaped.Ink());
 }
 
 namespace {
@@ -622,7 +616,7 @@ TextInk DrawInk(HDC target,
     ::SetWindowOrgEx(scratch.get(), area.left, area.top, nullptr);
     for (const PlacedLine& line : lines) {
       DrawShapedLine(scratch.get(), line.x, line.y, line.text,
-                     ShapeLine(scratch.get(), line.text, line.runs, 0));
+                     *ShapeLine(scratch.get(), line.text, line.runs, 0));
     }
     ::SetWindowOrgEx(scratch.get(), 0, 0, nullptr);
     ::GdiFlush();

@@ -23,6 +23,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,9 @@ using LineMeasure = std::function<int32_t(const BidiLine&)>;
 // The advance of each code unit of a line shaped whole, in 1/64 pixel, as
 // ShapedLine::advances holds them: wrapping sums those of a paragraph to
 // weigh the lines it may cut, and measures only the lines it chooses
-// between.
-using LineAdvances = std::function<std::vector<int32_t>(const BidiLine&)>;
+// between. Shared, not copied: the shaped line holds them.
+using LineAdvances =
+    std::function<std::shared_ptr<const std::vector<int32_t>>(const BidiLine&)>;
 
 // How far a line's ink reaches beyond its line box, as the drawing will
 // draw it.
@@ -77,8 +79,7 @@ InkOverhang BlockInkOverhang(const std::vector<BidiLine>& lines,
 // LayoutTextLines resolves), as each is drawn. Where a line may end is
 // found by summing its clusters' `advances` (each paragraph's, shaped
 // whole), and `measure` confirms it: a couple of lines measured a line,
-// however many places it may break at. Without `advances` each cluster
-// weighs what `measure` gives it on its own. Spaces at a wrap are dropped. A cut
+// however many places it may break at. Spaces at a wrap are dropped. A cut
 // never leaves closing punctuation at the start of a line
 // (ClosesLineBefore): the character before the marks goes down with them,
 // or, when it is the line's only one, the marks stay up and overhang.
@@ -86,7 +87,7 @@ std::vector<std::wstring> WrapTextLines(const std::wstring& text,
                                         int32_t width,
                                         bool single_line,
                                         const LineMeasure& measure,
-                                        const LineAdvances& advances = nullptr);
+                                        const LineAdvances& advances);
 
 // Whether `c` may not begin a line: closing brackets and quotes, the stops,
 // commas, colons and marks of Chinese and Japanese (full and half width),
@@ -115,8 +116,8 @@ std::vector<PlacedLine> LayoutTextLines(const std::wstring& text,
                                         bool line_limit,
                                         int32_t line_height,
                                         const LineMeasure& measure,
-                                        const LineInk& ink = nullptr,
-                                        const LineAdvances& advances = nullptr);
+                                        const LineAdvances& advances,
+                                        const LineInk& ink = nullptr);
 
 // Where the block of wrapped lines, `text_height` tall, starts in `rect`:
 // DrawTextW aligns vertically only single lines, GDI+ aligns every block.

@@ -4,13 +4,13 @@
 
 #include <vector>
 
+#include "ui/render/font_table_tag.h"
 #include "ui/render/gasp_table.h"
 
 namespace ui {
 namespace {
 
-// GDI's name of the 'gasp' table: its four bytes in file order.
-constexpr DWORD kGaspTable = 0x70736167;
+constexpr DWORD kGaspTable = GdiTableTag('g', 'a', 's', 'p');
 
 // The format GDI draws the glyphs of the font selected into `dc`, at `ppem`
 // pixels to the em, in: black and white when the font asks for no smoothing

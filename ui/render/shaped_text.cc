@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "ui/render/face_file.h"
+#include "ui/render/font_table_tag.h"
 #include "ui/render/gdiplus_holder.h"
 #include "ui/render/geometry.h"
 #include "ui/render/glyph_outline.h"
@@ -23,12 +24,6 @@
 
 namespace ui {
 namespace {
-
-// HarfBuzz's tags read as text ('GSUB'); GDI's table names are the same
-// four bytes in file order.
-DWORD GdiTableTag(hb_tag_t tag) {
-  return ((tag & 0xFF) << 24) | ((tag & 0xFF00) << 8) | ((tag >> 8) & 0xFF00) | (tag >> 24);
-}
 
 // One face file as HarfBuzz sees it: its tables read from GDI on demand, a
 // HarfBuzz font per pixel size, and over it one with GDI's advances per GDI
@@ -106,7 +101,7 @@ class ShapingFace {
     auto* self = static_cast<ShapingFace*>(user_data);
     if (tag == 0 || !self->dc_)
       return hb_blob_get_empty();
-    const DWORD table = GdiTableTag(tag);
+    const DWORD table = GdiTableTag(HB_UNTAG(tag));
     const DWORD size = ::GetFontData(self->dc_, table, 0, nullptr, 0);
     if (size == GDI_ERROR || size == 0)
       return hb_blob_get_empty();
@@ -469,27 +464,34 @@ ShapedLine ShapeWithHarfBuzz(HDC dc,
 
 }  // namespace
 
-ShapedLine ShapeLine(HDC dc,
-                     const std::wstring& line,
-                     const std::vector<BidiRun>& bidi_runs,
-                     int32_t spacing) {
+std::shared_ptr<const ShapedLine> ShapeLine(HDC dc,
+                                            const std::wstring& line,
+                                            const std::vector<BidiRun>& bidi_runs,
+                                            int32_t spacing) {
+  static const KeptShapedLine nothing = std::make_shared<const ShapedLine>();
   if (!dc || line.empty())
-    return ShapedLine();
+    return nothing;
   std::wstring face_name;
   int32_t em_pixels = 0;
   LOGFONTW drawn = {};
+  // Read for every line, kept ones too: it is what finds the face. The same
+  // description may be drawn from another file by the next line (a font
+  // added or updated meanwhile, Wine handing out a font it still holds), and
+  // neither the font's handle nor its name tells; only the file's own header
+  // does.
   const std::string file = FaceFileIdentity(dc);
   ShapingFace* face = FaceOf(dc, file, &face_name, &em_pixels, &drawn);
   if (!face)
-    return ShapedLine();
+    return nothing;
   const ShapingFace::Reading reading(face, dc);
   HintedFont* hinted = face->HintedAt(drawn, em_pixels);
   if (!hinted)
-    return ShapedLine();
+    return nothing;
   std::string key = ShapeKey(file, drawn, em_pixels, spacing, bidi_runs, line);
-  if (const ShapedLine* kept = Shapes().Find(key))
+  if (const KeptShapedLine* kept = Shapes().Find(key))
     return *kept;
-  ShapedLine shaped = ShapeWithHarfBuzz(dc, line, bidi_runs, spacing, hinted);
+  KeptShapedLine shaped =
+      std::make_shared<const ShapedLine>(ShapeWithHarfBuzz(dc, line, bidi_runs, spacing, hinted));
   Shapes().Insert(std::move(key), shaped);
   return shaped;
 }

@@ -23,6 +23,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,13 @@ namespace ui {
 // runs reads as a paragraph of its own in its first letter's direction).
 // `spacing` pixels go between clusters, except between two letters of a joining script (Arabic), whose
 // connection spacing would tear: there the word stays whole. An empty line
-// (or a face GDI gives no tables for) shapes to nothing.
-ShapedLine ShapeLine(HDC dc,
-                     const std::wstring& line,
-                     const std::vector<BidiRun>& runs,
-                     int32_t spacing);
+// (or a face GDI gives no tables for) shapes to nothing. The line comes
+// shared with the shaper's cache, never copied and never null: it stays
+// whole while held, whatever the cache drops meanwhile.
+std::shared_ptr<const ShapedLine> ShapeLine(HDC dc,
+                                            const std::wstring& line,
+                                            const std::vector<BidiRun>& runs,
+                                            int32_t spacing);
 
 // How many lines HarfBuzz has shaped in this process. A line shaped before
 // in the same font, with the same runs and spacing, is taken from the

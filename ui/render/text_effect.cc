@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "ui/core/skin_limits.h"
 #include "ui/render/gdi_text.h"
@@ -96,10 +97,11 @@ void TextEffect_GdiPlus::DrawText(const Rect& rect,
   TEXTMETRICW metrics = {};
   ::GetTextMetricsW(dc.get(), &metrics);
   for (const PlacedLine& line : lines) {
-    const ShapedLine shaped = ShapeLine(dc.get(), line.text, line.runs, spacing_);
-    NoteDrawnGlyphs(dc.get(), line.text, shaped);
+    const std::shared_ptr<const ShapedLine> shaped =
+        ShapeLine(dc.get(), line.text, line.runs, spacing_);
+    NoteDrawnGlyphs(dc.get(), line.text, *shaped);
     const float baseline = static_cast<float>(line.y + metrics.tmAscent);
-    for (const ShapedGlyph& glyph : shaped.glyphs) {
+    for (const ShapedGlyph& glyph : shaped->glyphs) {
       AddGlyphOutline(dc.get(), glyph.id, static_cast<float>(line.x + glyph.x),
                       baseline + static_cast<float>(glyph.y), path.get());
     }
