@@ -27,6 +27,7 @@
 #include "gtest/gtest.h"
 #include "tests/support/file_content.h"
 #include "tests/ui/render_test_support.h"
+#include "tests/ui/skin_font_sizes.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/language_table.h"
 #include "ui/core/string_util.h"
@@ -209,36 +210,10 @@ TEST_F(LetterPositionsTest, PlainLatinLettersStandWhereGdiLaysThemOut) {
   }
 }
 
-// The sizes the skin's named fonts take at every UI scale, with whether
-// the skin asks for any of them bold, read from global.xml.
-struct NamedSize {
-  int pixels;
-  bool bold;
-  bool operator<(const NamedSize& other) const {
-    return pixels != other.pixels ? pixels < other.pixels : bold < other.bold;
-  }
-};
+using render_test::NamedSize;
 
 std::set<NamedSize> NamedFontSizesAtEveryScale() {
-  std::set<NamedSize> sizes;
-  const std::string markup = test::ReadFileContent(TVL_GLOBAL_XML);
-  EXPECT_FALSE(markup.empty());
-  const std::regex font("<Font [^>]*size=\"([0-9]+)\"[^>]*>");
-  ui::DpiManager* dpi = ui::DpiManager::GetInstance();
-  dpi->SetDpiAware(true);
-  for (auto it = std::sregex_iterator(markup.begin(), markup.end(), font);
-       it != std::sregex_iterator(); ++it) {
-    const int units = std::stoi((*it)[1]);
-    const bool bold = it->str().find("bold=\"true\"") != std::string::npos;
-    // The scales a monitor gives: 75 % to 100 % in steps of 5, then of 25.
-    for (int scale : {75, 80, 85, 90, 95, 100, 125, 150, 175, 200}) {
-      dpi->SetScale(scale);
-      sizes.insert(NamedSize{dpi->ScaleInt(units), bold});
-    }
-  }
-  dpi->SetScale(100);
-  dpi->SetDpiAware(false);
-  return sizes;
+  return render_test::NamedFontSizesAtEveryScale(TVL_GLOBAL_XML);
 }
 
 // Texts of the language files, a few words each, that no shaping rule

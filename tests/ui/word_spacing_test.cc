@@ -1,0 +1,433 @@
+// Word spaces and the gaps between letters, as the launcher draws them,
+// against an oracle the launcher does not write: the font's own unrounded
+// layout. Each glyph advances by its advance in the font file and its
+// outline spans xMin..xMax of the file, scaled to the size (read by
+// fontTools at build time, tools/glyphmetrics); the launcher lays text out
+// without kerning, as GDI does, so the oracle sums advances alone.
+//
+// What is drawn is measured in pixels: each glyph is drawn alone through the
+// launcher's glyph drawing, and its ink is the columns where some pixel
+// reaches half coverage (kInk); it stands in the line where the launcher's
+// layout puts its origin (GDI draws a glyph's bitmap at a whole pixel, the
+// same wherever it stands). The gap between two glyphs is the empty columns
+// between their ink. Half coverage reads a straight edge in the column
+// holding the larger part of it, so a gap drawn exactly as laid out reads
+// within 1 px of its unrounded width either way.
+//
+// The bound: two letters without a space between them stand at most their
+// unrounded gap plus 1.5 px apart, so no word splits.
+#include <windows.h>
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "json/json.h"
+#include "tests/support/file_content.h"
+#include "tests/support/json_file.h"
+#include "tests/ui/render_test_support.h"
+#include "tests/ui/skin_font_sizes.h"
+#include "ui/core/language_table.h"
+#include "ui/core/string_util.h"
+#include "ui/core/ui_globals.h"
+#include "ui/render/gdi_text.h"
+#include "ui/render/scoped_gdi.h"
+#include "ui/render/shaped_text.h"
+
+namespace {
+
+using render_test::ShapeAlone;
+
+// Coverage (of 255) from which a pixel counts as ink: half of it.
+constexpr int kInk = 128;
+
+// A glyph of the font file, in its units.
+struct UnroundedGlyph {
+  int advance = 0;
+  int x_min = 0;
+  int x_max = 0;
+  bool mark = false;
+};
+
+struct UnroundedFace {
+  double units_per_em = 1000;
+  std::vector<UnroundedGlyph> glyphs;
+};
+
+std::string Narrow(const std::wstring& wide) {
+  std::string narrow;
+  ui::StringUtil::WideToMultiByte(wide, &narrow, CP_UTF8);
+  return narrow;
+}
+
+bool LoadFace(const Json::Value& fixture, const char* file, UnroundedFace* face) {
+  const Json::Value& entry = fixture[file];
+  if (!entry.isObject() || !entry["glyphs"].isArray())
+    return false;
+  face->units_per_em = entry["units_per_em"].asDouble();
+  for (const Json::Value& glyph : entry["glyphs"]) {
+    face->glyphs.push_back(UnroundedGlyph{glyph[0].asInt(), glyph[1].asInt(), glyph[2].asInt(),
+                                          glyph[3].asInt() != 0});
+  }
+  return face->units_per_em > 0 && !face->glyphs.empty();
+}
+
+// The lines of every text of a language file, as the launcher reads them
+// (its own escapes replaced), cut at line feeds.
+std::vector<std::wstring> LinesOf(const std::wstring& language) {
+  const std::wstring path = std::wstring(TVL_LANGUAGE_DIR) + L"/" + language + L".ini";
+  ui::LanguageTable table;
+  EXPECT_TRUE(table.LoadFromFile(path)) << Narrow(language);
+  std::vector<std::wstring> lines;
+  std::istringstream file(test::ReadFileContent(path));
+  std::string raw;
+  while (std::getline(file, raw)) {
+    const size_t equals = raw.find('=');
+    if (equals == std::string::npos || raw.empty() || raw[0] == ';' || raw[0] == '[')
+      continue;
+    std::string key = raw.substr(0, equals);
+    key.erase(0, key.find_first_not_of(" \t\xEF\xBB\xBF"));
+    key.erase(key.find_last_not_of(" \t") + 1);
+    const std::wstring text = table.GetText(std::wstring(key.begin(), key.end()));
+    std::wistringstream pieces(text);
+    std::wstring line;
+    while (std::getline(pieces, line)) {
+      while (!line.empty() && line.back() == L'\r')
+        line.pop_back();
+      if (!line.empty())
+        lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+// Where a glyph's ink, drawn alone, begins and ends, in columns from its
+// origin (both inclusive); none for a glyph without ink.
+struct InkSpan {
+  bool ink = false;
+  int first = 0;
+  int last = 0;
+};
+
+// A font of the launcher at one size, with a DIB to draw in and each
+// glyph's ink as it was found.
+class DrawnFont {
+ public:
+  DrawnFont(HFONT font, int pixels) : pixels_(pixels) {
+    dc_.reset(::CreateCompatibleDC(nullptr));
+    font_in_ = std::make_unique<ui::ScopedSelect>(dc_.get(), ui::SmoothFont(font));
+    width_ = pixels * 4;
+    height_ = pixels * 3;
+    void* bits = nullptr;
+    bitmap_ = ui::MakeTopDownDib(dc_.get(), width_, height_, &bits);
+    bits_ = static_cast<uint32_t*>(bits);
+    bitmap_in_ = std::make_unique<ui::ScopedSelect>(dc_.get(), bitmap_.get());
+    ::SetTextColor(dc_.get(), RGB(255, 255, 255));
+    ::SetBkMode(dc_.get(), TRANSPARENT);
+  }
+  bool ok() const { return bits_ != nullptr; }
+  HDC dc() const { return dc_.get(); }
+
+  const InkSpan& Ink(uint16_t id) {
+    auto found = ink_.find(id);
+    if (found != ink_.end())
+      return found->second;
+    std::fill(bits_, bits_ + static_cast<size_t>(width_) * height_, 0u);
+    ui::ShapedLine alone;
+    alone.glyphs.push_back(ui::ShapedGlyph{id, 0, 0});
+    const int origin = pixels_;
+    ui::DrawShapedLine(dc_.get(), origin, pixels_ / 2, L"", alone);
+    ::GdiFlush();
+    // The most coverage of each column, read row by row.
+    std::vector<uint32_t> most(static_cast<size_t>(width_), 0);
+    for (int y = 0; y < height_; ++y) {
+      const uint32_t* row = bits_ + static_cast<size_t>(y) * width_;
+      for (int x = 0; x < width_; ++x) {
+        const uint32_t p = row[x];
+        most[x] = std::max(most[x], std::max(std::max(p & 0xFF, (p >> 8) & 0xFF), (p >> 16) & 0xFF));
+      }
+    }
+    InkSpan span;
+    for (int x = 0; x < width_; ++x) {
+      const int coverage = static_cast<int>(most[x]);
+      if (coverage >= kInk) {
+        if (!span.ink)
+          span.first = x - origin;
+        span.last = x - origin;
+        span.ink = true;
+      }
+    }
+    return ink_.emplace(id, span).first->second;
+  }
+
+ private:
+  int pixels_;
+  ui::ScopedMemoryDc dc_;
+  std::unique_ptr<ui::ScopedSelect> font_in_;
+  ui::ScopedGdiBitmap bitmap_;
+  std::unique_ptr<ui::ScopedSelect> bitmap_in_;
+  uint32_t* bits_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  std::map<uint16_t, InkSpan> ink_;
+};
+
+// One gap between the ink of two glyphs next to each other in a line.
+struct Gap {
+  bool word_space = false;  // a word space between them, or nothing
+  size_t left = 0;          // the glyphs' indices in the line
+  size_t right = 0;
+  int drawn = 0;            // empty columns between their ink
+  double unrounded = 0;     // the outlines' gap in the unrounded layout, px
+};
+
+// The gaps of a shaped line between consecutive glyphs with ink, with
+// nothing or one word space between them; marks (no advance of their own)
+// are passed over, as is any other glyph without ink (two spaces, say).
+std::vector<Gap> GapsOf(const ui::ShapedLine& line,
+                        uint16_t space_id,
+                        const UnroundedFace& face,
+                        double pixels,
+                        DrawnFont* drawn) {
+  std::vector<Gap> gaps;
+  const double scale = pixels / face.units_per_em;
+  auto unrounded = [&](uint16_t id) -> const UnroundedGlyph* {
+    return id < face.glyphs.size() ? &face.glyphs[id] : nullptr;
+  };
+  bool have_left = false;
+  size_t left = 0;
+  int spaces = 0;
+  int others = 0;
+  double pen_after_left = 0;  // unrounded, from the left glyph's origin
+  for (size_t i = 0; i < line.glyphs.size(); ++i) {
+    const uint16_t id = line.glyphs[i].id;
+    const UnroundedGlyph* glyph = unrounded(id);
+    if (!glyph)
+      return {};
+    if (glyph->mark)
+      continue;
+    const InkSpan& ink = drawn->Ink(id);
+    if (!ink.ink || glyph->x_max <= glyph->x_min) {
+      (id == space_id ? spaces : others) += 1;
+      pen_after_left += glyph->advance * scale;
+      continue;
+    }
+    if (have_left && others == 0 && spaces <= 1) {
+      const ui::ShapedGlyph& a = line.glyphs[left];
+      const UnroundedGlyph& ua = *unrounded(a.id);
+      Gap gap;
+      gap.word_space = spaces == 1;
+      gap.left = left;
+      gap.right = i;
+      gap.drawn = (line.glyphs[i].x + ink.first) - (a.x + drawn->Ink(a.id).last) - 1;
+      gap.unrounded = pen_after_left + glyph->x_min * scale - ua.x_max * scale;
+      gaps.push_back(gap);
+    }
+    have_left = true;
+    left = i;
+    spaces = 0;
+    others = 0;
+    pen_after_left = glyph->advance * scale;
+  }
+  return gaps;
+}
+
+class WordSpacingTest : public render_test::RenderTest {
+ protected:
+  static void SetUpTestSuite() {
+    render_test::AddPrivateFonts(std::wstring(TVL_RESOURCE_FONT_DIR) + L"/");
+    render_test::AddPrivateFonts(std::wstring(TVL_UNHINTED_FONT_DIR) + L"/");
+  }
+
+  void SetUp() override {
+    RenderTest::SetUp();
+    Json::Value fixture;
+    std::string error;
+    ASSERT_TRUE(test::ReadJsonFile(TVL_GLYPH_METRICS, &fixture, &error)) << error;
+    ASSERT_TRUE(LoadFace(fixture, "SourceHanSansCNRegular.ttf", &regular_));
+    ASSERT_TRUE(LoadFace(fixture, "SourceHanSansCNBold.ttf", &bold_));
+  }
+
+  UnroundedFace regular_;
+  UnroundedFace bold_;
+  int font_number_ = 0;
+};
+
+// Whether `text` holds Arabic letters (a language's name in its own
+// script): they read right to left and join, and are measured elsewhere.
+bool HasRightToLeftLetters(const std::wstring& text) {
+  return std::any_of(text.begin(), text.end(), [](wchar_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFEFF);
+  });
+}
+
+// What a pass over every text at every size found: how many gaps of each
+// kind, the letter gaps wider than the bound, and how many word spaces fell
+// short of theirs.
+struct Tally {
+  struct Wide {
+    int pixels;
+    bool bold;
+    wchar_t left;
+    wchar_t right;
+    std::string where;
+  };
+  int word_spaces = 0;
+  int letter_gaps = 0;
+  size_t narrow_spaces = 0;
+  std::vector<Wide> wide_gaps;
+};
+
+// The character of `text` whose glyph, in the font selected into `dc`, is
+// `id`; 0 for a glyph no single character maps to.
+wchar_t CharacterOf(HDC dc, const std::wstring& text, uint16_t id) {
+  for (wchar_t c : text) {
+    WORD glyph = 0;
+    if (::GetGlyphIndicesW(dc, &c, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR &&
+        glyph == id)
+      return c;
+  }
+  return 0;
+}
+
+// Measures every line of the left-to-right language files (or of `only`)
+// at each of `sizes` in both faces.
+Tally MeasureEverySize(const std::set<int>& sizes,
+                       const std::wstring& regular_face,
+                       const std::wstring& bold_face,
+                       const UnroundedFace& regular,
+                       const UnroundedFace& bold_metrics,
+                       int* font_number,
+                       const wchar_t* only = nullptr) {
+  Tally tally;
+  std::vector<std::pair<std::wstring, std::vector<std::wstring>>> languages;
+  for (const wchar_t* language : {L"en", L"de", L"es", L"fr", L"id", L"it", L"ja", L"ko", L"ms",
+                                  L"pl", L"pt_BR", L"ru", L"th", L"tr", L"vi", L"zh_CN", L"zh_TW"}) {
+    if (!only || std::wstring(only) == language)
+      languages.emplace_back(language, LinesOf(language));
+  }
+  for (int pixels : sizes) {
+    for (bool bold : {false, true}) {
+      const std::wstring id = L"spacing" + std::to_wstring((*font_number)++);
+      EXPECT_NE(nullptr, ui::UiGlobals::AddFont(id, bold ? bold_face : regular_face, pixels, bold,
+                                                false, false, false));
+      DrawnFont drawn(ui::UiGlobals::GetFont(id)->font, pixels);
+      EXPECT_TRUE(drawn.ok());
+      WORD space_id = 0;
+      EXPECT_NE(GDI_ERROR, ::GetGlyphIndicesW(drawn.dc(), L" ", 1, &space_id, 0));
+      for (const auto& [language, lines] : languages) {
+        for (const std::wstring& text : lines) {
+          if (HasRightToLeftLetters(text))
+            continue;
+          const ui::ShapedLine line = ShapeAlone(drawn.dc(), text, false, 0);
+          for (const Gap& gap :
+               GapsOf(line, space_id, bold ? bold_metrics : regular, pixels, &drawn)) {
+            if (gap.word_space) {
+              ++tally.word_spaces;
+              if (gap.drawn < gap.unrounded - 1)
+                ++tally.narrow_spaces;
+              continue;
+            }
+            ++tally.letter_gaps;
+            if (gap.drawn <= gap.unrounded + 1.5)
+              continue;
+            std::ostringstream where;
+            where << (bold ? "bold " : "regular ") << pixels << " px, " << Narrow(language)
+                  << ", glyphs " << gap.left << " and " << gap.right << " of \"" << Narrow(text)
+                  << "\": " << gap.drawn << " px apart, unrounded " << gap.unrounded << " px";
+            tally.wide_gaps.push_back(Tally::Wide{
+                pixels, bold, CharacterOf(drawn.dc(), text, line.glyphs[gap.left].id),
+                CharacterOf(drawn.dc(), text, line.glyphs[gap.right].id), where.str()});
+          }
+        }
+      }
+    }
+  }
+  return tally;
+}
+
+// The sizes the skin's fonts take at every scale from 75 % to 200 %.
+std::set<int> SkinSizes() {
+  std::set<int> sizes;
+  for (const render_test::NamedSize& size : render_test::NamedFontSizesAtEveryScale(TVL_GLOBAL_XML))
+    sizes.insert(size.pixels);
+  return sizes;
+}
+
+// Gaps between letters the measure reads wider than the bound where the
+// drawing is sound, by size, weight and the two characters. At 128 px
+// (64 px at 200 %) the bold face is past the sizes the hinter fits, and
+// "\u3057" ends at the top in a hairline point and "\u304F" begins at a
+// sharp vertex: the outline's extreme covers less than half of its column
+// for over a pixel, so the half-coverage ink begins or ends inside the
+// outline's extent (the unrounded gap of 32.4 px reads as 34 px).
+struct KnownWideGap {
+  int pixels;
+  bool bold;
+  wchar_t left;
+  wchar_t right;
+};
+constexpr KnownWideGap kKnownWideGaps[] = {
+    {128, true, L'\x3057', L'\x304F'},
+};
+
+// No word splits: every two letters of every left-to-right language file's
+// texts, at every size the skin's fonts take from 75 % to 200 %, regular and
+// bold in the bundled faces, stand at most their unrounded gap plus 1.5 px
+// apart. Word spaces are measured beside them and their shortfall printed:
+// the hinted faces draw many a pixel narrower than their unrounded width.
+TEST_F(WordSpacingTest, NoWordSplitsInAnyTextAtAnySkinSize) {
+  const Tally tally = MeasureEverySize(SkinSizes(), L"Tarnvale Sans CN Regular",
+                                       L"Tarnvale Sans CN Bold", regular_, bold_, &font_number_);
+  EXPECT_GT(tally.letter_gaps, 1000000);
+  EXPECT_GT(tally.word_spaces, 100000);
+  size_t known = 0;
+  for (const Tally::Wide& wide : tally.wide_gaps) {
+    const bool excepted = std::any_of(
+        std::begin(kKnownWideGaps), std::end(kKnownWideGaps), [&](const KnownWideGap& gap) {
+          return gap.pixels == wide.pixels && gap.bold == wide.bold && gap.left == wide.left &&
+                 gap.right == wide.right;
+        });
+    if (excepted) {
+      ++known;
+      continue;
+    }
+    ADD_FAILURE() << wide.where;
+  }
+  printf("%d letter gaps, %zu wider than their unrounded gap plus 1.5 px (%zu known); "
+         "%d word spaces, %zu narrower than their unrounded width less 1 px\n",
+         tally.letter_gaps, tally.wide_gaps.size(), known, tally.word_spaces,
+         tally.narrow_spaces);
+}
+
+// The measure tells a split word: the same faces without their hints (as
+// they were carried before) draw "Settings" in bold at 12 px as "Set tings",
+// the two t's 2 px apart where the outlines leave half a pixel; hinted, the
+// word is whole.
+TEST_F(WordSpacingTest, TheFacesWithoutHintsSplitWordsTheHintedOnesKeepWhole) {
+  const std::set<int> sizes = {12};
+  const Tally unhinted = MeasureEverySize(sizes, L"Tvl Unhinted Regular", L"Tvl Unhinted Bold",
+                                          regular_, bold_, &font_number_, L"en");
+  const Tally hinted = MeasureEverySize(sizes, L"Tarnvale Sans CN Regular",
+                                        L"Tarnvale Sans CN Bold", regular_, bold_, &font_number_,
+                                        L"en");
+  const auto splits_settings = [](const Tally& tally) {
+    return std::any_of(tally.wide_gaps.begin(), tally.wide_gaps.end(), [](const Tally::Wide& w) {
+      return w.bold && w.left == L't' && w.right == L't' &&
+             w.where.find("\"Settings\"") != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(splits_settings(unhinted)) << unhinted.wide_gaps.size() << " wide gaps";
+  EXPECT_FALSE(splits_settings(hinted));
+  EXPECT_TRUE(hinted.wide_gaps.empty()) << hinted.wide_gaps.front().where;
+}
+
+}  // namespace
