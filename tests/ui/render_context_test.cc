@@ -746,6 +746,62 @@ TEST_F(RenderContextTest, APaintResamplesWithinItsBudgetAndLaterPaintsSettleSmoo
   kept.Clear();
 }
 
+// A resized piece the paint's share of the kept pieces has no room for is
+// drawn by the system's stretch at every paint, the window at rest included:
+// its halftone, never pixels picked nearest-neighbour, whatever the paint
+// left to the system before it. Here the first paint spends its budget and
+// defers a piece before the share is full; the next paint resamples that one
+// and asks for none. A hard black/white edge grown 125 times shows the
+// difference: halftoned it has a ramp of greys, picked it has none.
+TEST_F(RenderContextTest, APieceTheKeptPiecesHaveNoRoomForIsHalftonedAtRest) {
+  // Each filler piece reads 3 M source pixels and keeps 4 MB: five spend
+  // the budget, the sixth is deferred, the seventh and the edge find the
+  // share full.
+  FixtureDib filler(2000, 1500);
+  filler.Fill(Rect(0, 0, 2000, 1500), {90, 90, 90, 255});
+  FixtureDib edge(8, 8);
+  edge.Fill(Rect(0, 0, 4, 8), {0, 0, 0, 255});
+  edge.Fill(Rect(4, 0, 8, 8), {255, 255, 255, 255});
+  const Rect area(0, 0, 1000, 4);
+  auto paint_scene = [&](ui::IRenderContext* context) {
+    for (int i = 0; i < 7; ++i) {
+      context->DrawImage(area, filler.get(), false, Rect(0, 0, 1000, 1000 + i),
+                         Rect(0, 0, 2000, 1500), Rect(), 255, false, false);
+    }
+    context->DrawImage(area, edge.get(), false, Rect(0, 0, 1000, 1000), Rect(0, 0, 8, 8), Rect(),
+                       255, false, false);
+  };
+  ui::ResizedPieces& kept = ui::ResizedPieces::Get();
+  kept.Clear();
+  std::unique_ptr<ui::IRenderContext> painted = Context(area.Width(), area.Height());
+  bool deferred = true;
+  for (int paints = 1; paints <= 3; ++paints) {
+    SCOPED_TRACE(testing::Message() << "paint " << paints);
+    const ui::ResizedPieces::Pass paint;
+    paint_scene(painted.get());
+    if (paints == 1) {
+      EXPECT_TRUE(paint.deferred());
+    }
+    deferred = paint.deferred();
+    int greys = 0;
+    int previous = 0;
+    for (int x = 0; x < area.Width(); ++x) {
+      const Bgra p = PixelAt(painted.get(), x, 2);
+      EXPECT_TRUE(p.b == p.g && p.g == p.r) << "x " << x;
+      EXPECT_GE(p.b, previous) << "x " << x;
+      previous = p.b;
+      if (p.b > 8 && p.b < 247)
+        ++greys;
+    }
+    // One source pixel spans 125 drawn ones.
+    EXPECT_GE(greys, 60);
+  }
+  EXPECT_FALSE(deferred) << "still deferring at rest";
+  // Six fillers kept; the seventh and the edge were never resampled.
+  EXPECT_EQ(6u, kept.count());
+  kept.Clear();
+}
+
 TEST_F(RenderContextTest, BlitRuleBlendsEverythingButResizedOpaqueUnfadedPieces) {
   // A GDI-style opaque bitmap: alpha bytes 0. Blended, its colour is added
   // to the destination (premultiplied source over); copied, it replaces it.

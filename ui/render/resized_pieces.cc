@@ -25,7 +25,6 @@ ResizedPieces::Pass::Pass() {
   pieces.pass_count_ = 0;
   pieces.pass_made_kept_ = false;
   pieces.pass_deferred_ = false;
-  pieces.pass_stood_in_ = false;
 }
 
 ResizedPieces::Pass::~Pass() {
@@ -92,15 +91,12 @@ ResizedPieces::Outcome ResizedPieces::Find(HBITMAP bitmap,
   if (size > kMaxBytes / 2)
     return Outcome::kUnkept;  // the caller resamples what shows, as without a cache
   // Made at every paint, never kept, it would cost each repaint the budget.
-  if (InPass() && !Fits(size)) {
-    pass_stood_in_ = true;
+  if (InPass() && !Fits(size))
     return Outcome::kStandIn;
-  }
   const int64_t pixels = std::max<int64_t>(static_cast<int64_t>(width) * height, source_pixels);
   if (InPass()) {
     if (pass_made_kept_ && pass_resampled_ >= kPixelsPerPaint) {
       pass_deferred_ = true;
-      pass_stood_in_ = true;
       Share(size);  // held for the paint that follows
       return Outcome::kDeferred;
     }

@@ -110,9 +110,6 @@ class ResizedPieces {
   // Whether this paint may still resample anything at all (a piece's source
   // need not be read when not).
   bool MayResample() const;
-  // Whether the open pass has left a piece to the system's stretch, past its
-  // budget or its share of the cache.
-  bool StandingIn() const { return InPass() && pass_stood_in_; }
 
   // Pixels resampled since the process started, as Pass::resampled counts.
   int64_t resampled_total() const { return resampled_total_; }
@@ -167,7 +164,6 @@ class ResizedPieces {
   size_t pass_count_ = 0;
   bool pass_made_kept_ = false;
   bool pass_deferred_ = false;
-  bool pass_stood_in_ = false;
 };
 
 }  // namespace ui
