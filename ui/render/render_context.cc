@@ -461,6 +461,7 @@ void RenderContext_GdiPlus::DrawImage(const Rect& paint,
   BITMAP info = {};
   const void* bitmap_bits =
       ::GetObjectW(bitmap, sizeof(info), &info) == sizeof(info) ? info.bmBits : nullptr;
+  ResizedPieces& kept = ResizedPieces::Get();
   HDC memory = CreateCompatibleDC(dc_);
   if (!memory)
     return;
@@ -483,12 +484,16 @@ void RenderContext_GdiPlus::DrawImage(const Rect& paint,
     if (resampled == Resampled::kDrawn)
       continue;
     if (copy_resized && resized) {
-      // A piece a later paint resamples stands in with the system's cheapest
-      // stretch meanwhile: under Wine the halftone costs some 6 ms for a
-      // piece of a window's width, a dozen times as much, and a paint may
-      // defer hundreds. One the system draws at rest as well gets its
-      // halftone, decided piece by piece.
-      SetStretchBltMode(dc_, resampled == Resampled::kLater ? COLORONCOLOR : HALFTONE);
+      // A piece not resampled gets the system's halftone, within the paint's
+      // budget for it; one a later paint resamples, or one past the budget,
+      // the cheapest stretch meanwhile: under Wine the halftone costs some
+      // 6 ms for a piece of a window's width, a dozen times as much, and a
+      // skin may leave hundreds to the system.
+      const Rect visible = d.Intersect(paint);
+      const bool halftone =
+          resampled == Resampled::kNot &&
+          kept.TakeHalftone(static_cast<int64_t>(visible.Width()) * visible.Height());
+      SetStretchBltMode(dc_, halftone ? HALFTONE : COLORONCOLOR);
       StretchBlt(dc_, d.left, d.top, d.Width(), d.Height(), memory, s.left, s.top, s.Width(),
                  s.Height(), SRCCOPY);
     } else {

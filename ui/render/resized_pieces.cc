@@ -21,6 +21,7 @@ ResizedPieces::Pass::Pass() {
     return;
   ++pieces.pass_serial_;
   pieces.pass_resampled_ = 0;
+  pieces.pass_halftoned_ = 0;
   pieces.pass_bytes_ = 0;
   pieces.pass_count_ = 0;
   pieces.pass_made_kept_ = false;
@@ -60,6 +61,18 @@ bool ResizedPieces::TakeUnkept(int64_t pixels) {
   }
   resampled_total_ += pixels;
   return true;
+}
+
+bool ResizedPieces::TakeHalftone(int64_t pixels) {
+  if (!InPass())
+    return true;
+  if (pass_resampled_ + pass_halftoned_ / kHalftonePixelsPerResampled < kPixelsPerPaint) {
+    pass_halftoned_ += pixels;
+    return true;
+  }
+  if (pass_made_kept_)
+    pass_deferred_ = true;
+  return false;
 }
 
 ResizedPieces::Outcome ResizedPieces::Find(HBITMAP bitmap,
