@@ -746,6 +746,84 @@ TEST_F(RenderContextTest, APaintResamplesWithinItsBudgetAndLaterPaintsSettleSmoo
   kept.Clear();
 }
 
+// A resized piece the paint's share of the kept pieces has no room for is
+// drawn by the system's stretch at every paint: once the window is at rest
+// its halftone, never pixels picked nearest-neighbour, whatever the paints
+// before it left to the system. A paint that spends its budget keeping new
+// pieces may draw it with the cheapest stretch, but then asks for another.
+// A hard black/white edge grown 125 times shows the difference: halftoned it
+// has a ramp of greys, picked it has none.
+TEST_F(RenderContextTest, APieceTheKeptPiecesHaveNoRoomForIsHalftonedAtRest) {
+  // Every filler piece reads 3 M source pixels: five spend the budget.
+  FixtureDib filler(2000, 1500);
+  filler.Fill(Rect(0, 0, 2000, 1500), {90, 90, 90, 255});
+  FixtureDib edge(8, 8);
+  edge.Fill(Rect(0, 0, 4, 8), {0, 0, 0, 255});
+  edge.Fill(Rect(4, 0, 8, 8), {255, 255, 255, 255});
+  struct Scene {
+    const char* what;
+    int filler_width;
+    int fillers;
+    size_t kept;
+  } scenes[] = {
+      // 4 MB each: the sixth is deferred, the seventh finds the share full.
+      {"the first paint defers a piece", 1000, 7, 6},
+      // 4.8 MB each: the sixth finds the share full, nothing is deferred.
+      {"the first paint spends its budget and defers nothing", 1200, 6, 5},
+  };
+  const Rect area(0, 0, 1000, 4);
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.what);
+    auto paint_scene = [&](ui::IRenderContext* context) {
+      for (int i = 0; i < scene.fillers; ++i) {
+        context->DrawImage(area, filler.get(), false, Rect(0, 0, scene.filler_width, 1000 + i),
+                           Rect(0, 0, 2000, 1500), Rect(), 255, false, false);
+      }
+      context->DrawImage(area, edge.get(), false, Rect(0, 0, 1000, 1000), Rect(0, 0, 8, 8),
+                         Rect(), 255, false, false);
+    };
+    auto expect_halftoned = [&](ui::IRenderContext* context) {
+      int greys = 0;
+      int previous = 0;
+      for (int x = 0; x < area.Width(); ++x) {
+        const Bgra p = PixelAt(context, x, 2);
+        EXPECT_TRUE(p.b == p.g && p.g == p.r) << "x " << x;
+        EXPECT_GE(p.b, previous) << "x " << x;
+        previous = p.b;
+        if (p.b > 8 && p.b < 247)
+          ++greys;
+      }
+      // One source pixel spans 125 drawn ones.
+      EXPECT_GE(greys, 60);
+    };
+    ui::ResizedPieces& kept = ui::ResizedPieces::Get();
+    kept.Clear();
+    std::unique_ptr<ui::IRenderContext> painted = Context(area.Width(), area.Height());
+    int paints = 0;
+    bool deferred = true;
+    while (deferred && paints < 10) {
+      const ui::ResizedPieces::Pass paint;
+      paint_scene(painted.get());
+      ++paints;
+      deferred = paint.deferred();
+    }
+    EXPECT_FALSE(deferred) << "still asking for paints after " << paints;
+    EXPECT_GE(paints, 2);
+    expect_halftoned(painted.get());
+    {
+      // At rest: nothing resampled, nothing asked for, the edge halftoned.
+      const ui::ResizedPieces::Pass paint;
+      paint_scene(painted.get());
+      EXPECT_EQ(0, paint.resampled());
+      EXPECT_FALSE(paint.deferred());
+      expect_halftoned(painted.get());
+    }
+    // The edge and the last filler were never resampled.
+    EXPECT_EQ(scene.kept, kept.count());
+    kept.Clear();
+  }
+}
+
 TEST_F(RenderContextTest, BlitRuleBlendsEverythingButResizedOpaqueUnfadedPieces) {
   // A GDI-style opaque bitmap: alpha bytes 0. Blended, its colour is added
   // to the destination (premultiplied source over); copied, it replaces it.

@@ -210,30 +210,39 @@ void DrawFrom(HDC dc,
   }
 }
 
+// What became of a resized piece DrawResampled was given.
+enum class Resampled {
+  kDrawn,  // drawn from smoothly resampled pixels
+  kLater,  // left to the system's stretch in this paint only: the window
+           // paints again and resamples it then
+  kNot,    // left to the system's stretch, at rest as well
+};
+
 // Draws the part of `piece` inside `paint`, resampled smoothly from `rows`:
 // copied when `copy`, else blended with `blend`. A piece is resampled whole
 // once and kept (resized_pieces.h) while its image lives; one too large to
-// keep is resampled as far as it shows; `rows` are read only then. False
+// keep is resampled as far as it shows; `rows` are read only then. Not drawn
 // when `rows` do not hold the piece's source (the cache neither), the
-// scratch pixels cannot be had or the paint has spent what it may resample,
-// so the caller lets the system stretch it instead. `memory` is a memory DC
-// holding no bitmap of its own, shared by the pieces of one image: a DC made
-// per piece costs more under every repaint than the blend itself.
-bool DrawResampled(HDC dc,
-                   HDC memory,
-                   HBITMAP bitmap,
-                   const void* bitmap_bits,
-                   LazySourceRows& rows,
-                   const NineGridPiece& piece,
-                   const Rect& paint,
-                   bool copy,
-                   const BLENDFUNCTION& blend) {
+// scratch pixels cannot be had, the paint's share of the cache has no room
+// for it or the paint has spent what it may resample, so the caller lets the
+// system stretch it instead. `memory` is a memory DC holding no bitmap of its
+// own, shared by the pieces of one image: a DC made per piece costs more
+// under every repaint than the blend itself.
+Resampled DrawResampled(HDC dc,
+                        HDC memory,
+                        HBITMAP bitmap,
+                        const void* bitmap_bits,
+                        LazySourceRows& rows,
+                        const NineGridPiece& piece,
+                        const Rect& paint,
+                        bool copy,
+                        const BLENDFUNCTION& blend) {
   const Rect& d = piece.dest;
   if (d.IsEmpty() || piece.source.IsEmpty())
-    return false;
+    return Resampled::kNot;
   const Rect visible = d.Intersect(paint);
   if (visible.IsEmpty())
-    return true;
+    return Resampled::kDrawn;
   PixelPlane plane;
   const int64_t source_pixels =
       static_cast<int64_t>(piece.source.Width()) * piece.source.Height();
@@ -247,35 +256,35 @@ bool DrawResampled(HDC dc,
                              out, static_cast<ptrdiff_t>(d.Width()) * 4);
       },
       &kept);
-  if (!memory || outcome == ResizedPieces::Outcome::kDeferred ||
-      outcome == ResizedPieces::Outcome::kStandIn) {
-    return false;
-  }
+  if (outcome == ResizedPieces::Outcome::kDeferred)
+    return Resampled::kLater;
+  if (!memory || outcome == ResizedPieces::Outcome::kStandIn)
+    return Resampled::kNot;
   if (kept) {
     const ScopedSelect kept_in(memory, kept->bitmap.get());
     DrawFrom(dc, memory, Point{0, 0}, d, paint, copy, blend);
-    return true;
+    return Resampled::kDrawn;
   }
   if (!pieces.MayResample() || !SourcePlane(rows.Get(), piece, &plane))
-    return false;
+    return Resampled::kNot;
   // Shrinking reads the source under what shows, more pixels than show.
   const int64_t visible_pixels = static_cast<int64_t>(visible.Width()) * visible.Height();
   const int64_t dest_pixels = static_cast<int64_t>(d.Width()) * d.Height();
   if (!pieces.TakeUnkept(std::max(visible_pixels, source_pixels * visible_pixels / dest_pixels)))
-    return false;
+    return Resampled::kNot;
   void* bits = nullptr;
   ScopedGdiBitmap scratch = MakeTopDownDib(dc, visible.Width(), visible.Height(), &bits);
   if (!scratch)
-    return false;
+    return Resampled::kNot;
   const Rect window(visible.left - d.left, visible.top - d.top, visible.right - d.left,
                     visible.bottom - d.top);
   if (!ResamplePiece(plane, d.Width(), d.Height(), window, static_cast<uint8_t*>(bits),
                      static_cast<ptrdiff_t>(visible.Width()) * 4)) {
-    return false;
+    return Resampled::kNot;
   }
   const ScopedSelect scratch_in(memory, scratch.get());
   DrawFrom(dc, memory, Point{-window.left, -window.top}, d, paint, copy, blend);
-  return true;
+  return Resampled::kDrawn;
 }
 
 // The fonts that draw `text` in the registered font `id`: its own, or the
@@ -468,15 +477,23 @@ void RenderContext_GdiPlus::DrawImage(const Rect& paint,
     const Rect& d = piece.dest;
     const Rect& s = piece.source;
     const bool resized = d.Width() != s.Width() || d.Height() != s.Height();
-    if (resized &&
-        DrawResampled(dc_, resized_pieces.get(), bitmap, bitmap_bits, rows, piece, paint,
-                      copy_resized, blend))
+    const Resampled resampled = resized
+                                    ? DrawResampled(dc_, resized_pieces.get(), bitmap, bitmap_bits,
+                                                    rows, piece, paint, copy_resized, blend)
+                                    : Resampled::kNot;
+    if (resampled == Resampled::kDrawn)
       continue;
     if (copy_resized && resized) {
-      // Once a paint leaves pieces to the system, its cheapest stretch
-      // stands in: under Wine the halftone costs some 6 ms for a piece of a
-      // window's width, a dozen times as much, and a skin may hold hundreds.
-      SetStretchBltMode(dc_, kept.StandingIn() ? COLORONCOLOR : HALFTONE);
+      // A piece not resampled gets the system's halftone, within the paint's
+      // budget for it; one a later paint resamples, or one past the budget,
+      // the cheapest stretch meanwhile: under Wine the halftone costs some
+      // 6 ms for a piece of a window's width, a dozen times as much, and a
+      // skin may leave hundreds to the system.
+      const Rect visible = d.Intersect(paint);
+      const bool halftone =
+          resampled == Resampled::kNot &&
+          kept.TakeHalftone(static_cast<int64_t>(visible.Width()) * visible.Height());
+      SetStretchBltMode(dc_, halftone ? HALFTONE : COLORONCOLOR);
       StretchBlt(dc_, d.left, d.top, d.Width(), d.Height(), memory, s.left, s.top, s.Width(),
                  s.Height(), SRCCOPY);
     } else {

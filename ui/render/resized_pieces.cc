@@ -21,11 +21,11 @@ ResizedPieces::Pass::Pass() {
     return;
   ++pieces.pass_serial_;
   pieces.pass_resampled_ = 0;
+  pieces.pass_halftoned_ = 0;
   pieces.pass_bytes_ = 0;
   pieces.pass_count_ = 0;
   pieces.pass_made_kept_ = false;
   pieces.pass_deferred_ = false;
-  pieces.pass_stood_in_ = false;
 }
 
 ResizedPieces::Pass::~Pass() {
@@ -63,6 +63,18 @@ bool ResizedPieces::TakeUnkept(int64_t pixels) {
   return true;
 }
 
+bool ResizedPieces::TakeHalftone(int64_t pixels) {
+  if (!InPass())
+    return true;
+  if (pass_resampled_ + pass_halftoned_ / kHalftonePixelsPerResampled < kPixelsPerPaint) {
+    pass_halftoned_ += pixels;
+    return true;
+  }
+  if (pass_made_kept_)
+    pass_deferred_ = true;
+  return false;
+}
+
 ResizedPieces::Outcome ResizedPieces::Find(HBITMAP bitmap,
                                            const void* bits,
                                            const Rect& source,
@@ -92,15 +104,12 @@ ResizedPieces::Outcome ResizedPieces::Find(HBITMAP bitmap,
   if (size > kMaxBytes / 2)
     return Outcome::kUnkept;  // the caller resamples what shows, as without a cache
   // Made at every paint, never kept, it would cost each repaint the budget.
-  if (InPass() && !Fits(size)) {
-    pass_stood_in_ = true;
+  if (InPass() && !Fits(size))
     return Outcome::kStandIn;
-  }
   const int64_t pixels = std::max<int64_t>(static_cast<int64_t>(width) * height, source_pixels);
   if (InPass()) {
     if (pass_made_kept_ && pass_resampled_ >= kPixelsPerPaint) {
       pass_deferred_ = true;
-      pass_stood_in_ = true;
       Share(size);  // held for the paint that follows
       return Outcome::kDeferred;
     }

@@ -20,6 +20,8 @@
 // makes at least one piece and keeps what it made, and a paint only defers
 // what the cache can keep beside what it drew, so repaints of an unchanged
 // window end at the smooth picture (or as much of it as the cache holds).
+// The pieces the cache has no room for are the system's halftone's, within
+// a budget of their own (TakeHalftone), at rest as well.
 #pragma once
 
 #include <windows.h>
@@ -67,7 +69,8 @@ class ResizedPieces {
     // The pixels resampled so far in this paint, counted as the larger of a
     // piece's drawn and source pixels: shrinking reads every source pixel.
     int64_t resampled() const;
-    // Whether a piece the cache would keep was left to the system's stretch:
+    // Whether a piece the cache would keep was left to the system's stretch,
+    // or one it will not to the cheapest stretch after new pieces were kept:
     // the paint should be followed by another.
     bool deferred() const;
   };
@@ -110,9 +113,16 @@ class ResizedPieces {
   // Whether this paint may still resample anything at all (a piece's source
   // need not be read when not).
   bool MayResample() const;
-  // Whether the open pass has left a piece to the system's stretch, past its
-  // budget or its share of the cache.
-  bool StandingIn() const { return InPass() && pass_stood_in_; }
+
+  // Whether the system's halftone may stretch `pixels` drawn pixels of a
+  // piece not resampled, counted when it may at a share of a resampled
+  // pixel (some 6 ms against 0.2 s per million under Wine): a skin may leave
+  // hundreds of pieces to the system at every paint. Past the paint's
+  // budget the cheapest stretch stands in, and a paint that kept new pieces
+  // asks for the one that follows, which spends less and halftones them.
+  // Always true outside a pass.
+  bool TakeHalftone(int64_t pixels);
+  static constexpr int64_t kHalftonePixelsPerResampled = 16;
 
   // Pixels resampled since the process started, as Pass::resampled counts.
   int64_t resampled_total() const { return resampled_total_; }
@@ -157,17 +167,18 @@ class ResizedPieces {
   size_t bytes_ = 0;
 
   int64_t resampled_total_ = 0;
-  // The open pass: its nesting, its number, what it resampled, the bytes
+  // The open pass: its nesting, its number, what it resampled and
+  // halftoned, the bytes
   // and pieces of the cache it drew or deferred, whether it made a piece
   // the cache keeps and whether it deferred one.
   int pass_depth_ = 0;
   uint64_t pass_serial_ = 0;
   int64_t pass_resampled_ = 0;
+  int64_t pass_halftoned_ = 0;
   size_t pass_bytes_ = 0;
   size_t pass_count_ = 0;
   bool pass_made_kept_ = false;
   bool pass_deferred_ = false;
-  bool pass_stood_in_ = false;
 };
 
 }  // namespace ui
