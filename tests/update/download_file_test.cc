@@ -905,8 +905,8 @@ TEST_P(KilledDownload, KilledDownloadResumesFromRecordedOffsets) {
   ASSERT_EQ(1u, recorded.size());
   // The killed process's transfer is logged once the server notices that
   // its client is gone; only requests after it count.
-  for (int i = 0; i < 200 && server_->Stats()["in_flight"]["content"].asInt() > 0; ++i)
-    ::Sleep(50);
+  ASSERT_TRUE(server_->WaitUntilNoneInFlight("content"))
+      << "the server did not see the killed transfer end";
   int64_t since = server_->Log().back()["seq"].asInt64();
   ASSERT_TRUE(server_->SetFaults("[]"));
 
