@@ -139,6 +139,18 @@ Json::Value DevServer::Stats() {
   return stats;
 }
 
+bool DevServer::WaitUntilNoneInFlight(const std::string& endpoint, uint32_t wait_ms) {
+  const ULONGLONG end = ::GetTickCount64() + wait_ms;
+  for (;;) {
+    const Json::Value stats = Stats();
+    if (stats.isObject() && stats["in_flight"][endpoint].asInt() == 0)
+      return true;
+    if (::GetTickCount64() >= end)
+      return false;
+    ::Sleep(20);
+  }
+}
+
 bool DevServer::Reset() {
   long status = 0;
   std::string reply;

@@ -49,6 +49,10 @@ class DevServer {
   // The request log, in arrival order; `since` skips records up to that seq.
   std::vector<Json::Value> Log(int64_t since = 0);
   Json::Value Stats();
+  // Waits until no request of `endpoint` ("content", "gate", ...) is in
+  // flight: the request of a client that went away ends, and is logged, once
+  // the server notices. False when that takes longer than `wait_ms`.
+  bool WaitUntilNoneInFlight(const std::string& endpoint, uint32_t wait_ms = 60000);
   bool Reset();
   void Stop();
 

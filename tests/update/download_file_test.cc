@@ -1,5 +1,7 @@
 // File downloads through the development server: segment ranges, MD5 checks,
 // resume files, stale bytes, base-URL lists and batches.
+#include <string.h>
+
 #include <map>
 #include <regex>
 #include <set>
@@ -552,6 +554,211 @@ INSTANTIATE_TEST_SUITE_P(ResumeFiles,
                            return std::string(info.param.name);
                          });
 
+// Records of complete segments that do not hold for the file asked for, beside
+// a file that is not the one asked for: another size, a segment twice, an
+// index past the end, damaged lines, numbers out of range, and records far
+// larger than any record. Each is ignored, or thrown away with the file, as
+// its kind is; the file is then fetched as far as the digest shows it must be,
+// and is never reported done before its bytes match. Nothing but the file
+// and its own record is written beside it, and the record goes with the
+// download.
+//
+// The file has two segments: 0 is bytes 0-33554431, 1 is 33554432-33555431.
+struct HostileRecordCase {
+  const char* name;
+  // The record's text; "%MD5%" stands for the file's MD5, "%N*x%" for x
+  // repeated N times.
+  const char* text;
+  // The first segment on disk is the served one (the second is not), or the
+  // other way round.
+  bool first_segment_right;
+  // The record file is made this long past its text (with zero bytes).
+  int64_t length;
+  // What the record is trusted for when the file is queued, and the ranges
+  // then asked for, in any order.
+  int64_t done_at_queue;
+  std::multiset<std::string> ranges;
+};
+
+const char kWhole0[] = "bytes=0-33554431";
+const char kWhole1[] = "bytes=33554432-33555431";
+
+const HostileRecordCase kHostileRecordCases[] = {
+    // The digest decides a record with nothing left; the bytes do not match.
+    {"EveryCompleteOverOtherBytes",
+     R"({"md5":"%MD5%","infoList":[{"index":0,"begin":33554432,"end":33554431},
+        {"index":1,"begin":33555432,"end":33555431}]})",
+     false, 0, 0, {kWhole0, kWhole1}},
+    // Trusted for the segment it claims, which is wrong: the digest after the
+    // rest finds it, and the whole file is fetched again.
+    {"CompleteClaimOverOtherBytes",
+     R"({"md5":"%MD5%","infoList":[{"index":0,"begin":33554432,"end":33554431},
+        {"index":1,"begin":33554432,"end":33555431}]})",
+     false, 0, 33554432, {kWhole1, kWhole0, kWhole1}},
+    // A record of a file one segment long fits the first segment here.
+    {"CompleteForAShorterFile",
+     R"({"md5":"%MD5%","infoList":[{"index":0,"begin":33554432,"end":33554431}]})", true, 0, 0,
+     {kWhole0, kWhole1}},
+    {"CompleteForALongerFile",
+     R"({"md5":"%MD5%","infoList":[{"index":0,"begin":33554432,"end":33554431},
+        {"index":1,"begin":33556432,"end":33556431}]})",
+     true, 0, 0, {kWhole0, kWhole1}},
+    {"CompleteForASmallFile", R"({"md5":"%MD5%","infoList":[{"index":0,"begin":5000,"end":4999}]})",
+     true, 0, 0, {kWhole0, kWhole1}},
+    {"CompleteSegmentTwice",
+     R"({"md5":"%MD5%","infoList":[{"index":0,"begin":33554432,"end":33554431},
+        {"index":0,"begin":33554432,"end":33554431},{"index":1,"begin":33555432,"end":33555431}]})",
+     true, 0, 0, {kWhole0, kWhole1}},
+    {"SegmentCompleteAndOpen",
+     R"({"md5":"%MD5%","infoList":[{"index":1,"begin":33555432,"end":33555431},
+        {"index":0,"begin":33554432,"end":33554431},{"index":1,"begin":33554432,"end":33555431}]})",
+     true, 0, 0, {kWhole0, kWhole1}},
+    {"IndexPastTheEnd",
+     R"({"md5":"%MD5%","infoList":[{"index":0,"begin":33554432,"end":33554431},
+        {"index":1,"begin":33555432,"end":33555431},{"index":2,"begin":67108864,"end":67108863}]})",
+     true, 0, 0, {kWhole0, kWhole1}},
+    {"NegativeIndex",
+     R"({"md5":"%MD5%","infoList":[{"index":-1,"begin":0,"end":-1},
+        {"index":0,"begin":33554432,"end":33554431},{"index":1,"begin":33555432,"end":33555431}]})",
+     true, 0, 0, {kWhole0, kWhole1}},
+    {"BeginPastTheSegment",
+     R"({"md5":"%MD5%","infoList":[{"index":0,"begin":33554433,"end":33554431},
+        {"index":1,"begin":33555432,"end":33555431}]})",
+     true, 0, 0, {kWhole0, kWhole1}},
+    // Absent members read as 0.
+    {"MembersMissing", R"({"md5":"%MD5%","infoList":[{"end":33554431},{"index":1}]})", true, 0, 0,
+     {kWhole0, kWhole1}},
+    {"Int32Extremes",
+     R"({"md5":"%MD5%","infoList":[{"index":0,"begin":-2147483648,"end":2147483647},
+        {"index":2147483647,"begin":2147483647,"end":2147483646}]})",
+     true, 0, 0, {kWhole0, kWhole1}},
+    {"PastInt32",
+     R"({"md5":"%MD5%","infoList":[{"index":0,"begin":4328521728,"end":33554431},
+        {"index":1,"begin":33555432,"end":33555431}]})",
+     true, 0, 0, {kWhole0, kWhole1}},
+    {"HugeNumbers",
+     R"({"md5":"%MD5%","infoList":[{"index":0,"begin":99999999999999999999999999,"end":1e400},
+        {"index":1,"begin":33555432,"end":33555431}]})",
+     true, 0, 0, {kWhole0, kWhole1}},
+    {"Fraction",
+     R"({"md5":"%MD5%","infoList":[{"index":0,"begin":33554431.5,"end":33554431},
+        {"index":1,"begin":33555432,"end":33555431}]})",
+     true, 0, 0, {kWhole0, kWhole1}},
+    {"CutShort",
+     "{\n\t\"infoList\" : \n\t[\n\t\t{\n\t\t\t\"begin\" : 33554432,\n\t\t\t\"end\" : 33554431,"
+     "\n\t\t\t\"index\" : 0\n\t\t},\n\t\t{\n\t\t\t\"begin\" : 3355",
+     true, 0, 0, {kWhole0, kWhole1}},
+    {"GarbageLine",
+     "{\n\t\"infoList\" : \n\t[\n\t\t{\n\t\t\t\"begin\" : 33554432,\n\t\t\t\"end\" : 33554431,"
+     "\n\t\t\t\"index\" : 0\n\t\t},\n\t\t{\n\t\t\t\"be\x01\xfe#: 33555432 :: ,\n\t\t\t\"end\" : "
+     "33555431,\n\t\t\t\"index\" : 1\n\t\t}\n\t],\n\t\"md5\" : \"%MD5%\"\n}",
+     true, 0, 0, {kWhole0, kWhole1}},
+    {"NestedPastTheReader",
+     R"({"md5":"%MD5%","infoList":[%20000*[%%20000*]%]})", true, 0, 0, {kWhole0, kWhole1}},
+    // Bounded in work: thousands of entries, the second already refused.
+    {"ThousandsOfEntries",
+     R"({"md5":"%MD5%","infoList":[%1000*{"index":0,"begin":33554432,"end":33554431},%{}]})",
+     true, 0, 0, {kWhole0, kWhole1}},
+    // Larger than any record, though it reads as one: not taken.
+    {"PaddedRecord",
+     R"({"md5":"%MD5%","infoList":[{"index":0,"begin":33554432,"end":33554431},
+        {"index":1,"begin":33554432,"end":33555431}]}%100000* %)",
+     true, 0, 0, {kWhole0, kWhole1}},
+    {"GigabyteRecord",
+     R"({"md5":"%MD5%","infoList":[{"index":0,"begin":33554432,"end":33554431},
+        {"index":1,"begin":33554432,"end":33555431}]})",
+     true, int64_t{1} << 30, 0, {kWhole0, kWhole1}},
+};
+
+void PrintTo(const HostileRecordCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// The case's text with its placeholders filled in.
+std::string HostileRecordText(const char* pattern, const std::string& md5) {
+  std::string text;
+  for (const char* at = pattern; *at;) {
+    if (*at != '%') {
+      text += *at++;
+      continue;
+    }
+    const char* close = strchr(at + 1, '%');
+    std::string field(at + 1, close);
+    at = close + 1;
+    if (field == "MD5") {
+      text += md5;
+      continue;
+    }
+    const size_t star = field.find('*');
+    const int count = std::stoi(field.substr(0, star));
+    for (int i = 0; i < count; ++i)
+      text += field.substr(star + 1);
+  }
+  return text;
+}
+
+// Every file below `folder`, by full path.
+std::set<std::string> FilesBelow(const std::string& folder) {
+  std::vector<std::string> listing;
+  FileUtil::ListFilesA(folder, &listing, {});
+  return std::set<std::string>(listing.begin(), listing.end());
+}
+
+class HostileRecordTest : public DownloadTest,
+                          public ::testing::WithParamInterface<HostileRecordCase> {};
+
+TEST_P(HostileRecordTest, RecordIsIgnoredOrDroppedAndTheFileNeverTakenForDone) {
+  const HostileRecordCase& c = GetParam();
+  const int32_t size = kSegmentBytes + 1000;
+  const std::string bytes = RandomBytes(25, size);
+  const std::string md5 = Md5Of(bytes);
+  AddContent("f.bin", bytes);
+  StartServer();
+  InitManager();
+  manager_->SetActiveUrls({Url("/cdn/")});
+  const std::string local = Local("game\\f.bin");
+  std::string other = RandomBytes(26, size);
+  if (c.first_segment_right)
+    other.replace(0, kSegmentBytes, bytes, 0, kSegmentBytes);
+  else
+    other.replace(kSegmentBytes, 1000, bytes, kSegmentBytes, 1000);
+  dir_.WriteFile(L"game\\f.bin", other);
+  const std::string text = HostileRecordText(c.text, md5);
+  dir_.WriteFile(L"game\\f.bin.cfg", text);
+  if (c.length > 0) {
+    HANDLE record = ::CreateFileW(dir_.Join(L"game\\f.bin.cfg").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, record);
+    LARGE_INTEGER length;
+    length.QuadPart = c.length;
+    const bool long_enough =
+        ::SetFilePointerEx(record, length, nullptr, FILE_BEGIN) && ::SetEndOfFile(record);
+    ::CloseHandle(record);
+    ASSERT_TRUE(long_enough);
+  }
+  const std::set<std::string> before = FilesBelow(Narrow(dir_.path()));
+
+  manager_->DownloadFile("f.bin", local, md5, size, &RecordFileDone, 3);
+  EXPECT_TRUE(FileResults().empty()) << "taken for done at once";
+  EXPECT_EQ(c.done_at_queue, manager_->doneBytes());
+  ASSERT_TRUE(PumpUntilFileResults(1));
+
+  EXPECT_EQ(0, FileResults()[0].code) << FileResults()[0].message;
+  EXPECT_TRUE(ReadLocal(local) == bytes);
+  EXPECT_EQ(c.ranges, Ranges(ContentLog()));
+  manager_->WaitForResumeFiles();
+  std::set<std::string> after = before;
+  after.erase(local + ".cfg");
+  EXPECT_EQ(after, FilesBelow(Narrow(dir_.path())));
+}
+
+INSTANTIATE_TEST_SUITE_P(ResumeFiles,
+                         HostileRecordTest,
+                         ::testing::ValuesIn(kHostileRecordCases),
+                         [](const ::testing::TestParamInfo<HostileRecordCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // A complete segment listed in the resume file is not fetched again; its
 // bytes count as done.
 TEST_F(DownloadFileTest, ResumeSkipsCompleteSegments) {
@@ -698,8 +905,8 @@ TEST_P(KilledDownload, KilledDownloadResumesFromRecordedOffsets) {
   ASSERT_EQ(1u, recorded.size());
   // The killed process's transfer is logged once the server notices that
   // its client is gone; only requests after it count.
-  for (int i = 0; i < 200 && server_->Stats()["in_flight"]["content"].asInt() > 0; ++i)
-    ::Sleep(50);
+  ASSERT_TRUE(server_->WaitUntilNoneInFlight("content"))
+      << "the server did not see the killed transfer end";
   int64_t since = server_->Log().back()["seq"].asInt64();
   ASSERT_TRUE(server_->SetFaults("[]"));
 

@@ -270,8 +270,8 @@ TEST_F(DownloadQueueTest, KilledInTheMiddleOfABatch) {
       EXPECT_TRUE(ReadLocal(local(file)) == file.bytes) << file.name;
     }
   }
-  for (int i = 0; i < 200 && server_->Stats()["in_flight"]["content"].asInt() > 0; ++i)
-    ::Sleep(50);
+  ASSERT_TRUE(server_->WaitUntilNoneInFlight("content"))
+      << "the server did not see the killed transfers end";
   const int64_t since = server_->Log().back()["seq"].asInt64();
   ASSERT_TRUE(server_->SetFaults("[]"));
 

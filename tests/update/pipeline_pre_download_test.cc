@@ -554,8 +554,8 @@ TEST_F(PreDownload, EndedMidBatchFetchesNothingTwice) {
   test::RunEnd end;
   end.wallMs = test::WallMs();
   StopPipeline();
-  for (int i = 0; i < 200 && server_->Stats()["in_flight"]["content"].asInt() > 0; ++i)
-    ::Sleep(50);
+  ASSERT_TRUE(server_->WaitUntilNoneInFlight("content"))
+      << "the server did not see the ended transfers end";
   end.lastSeq = LastSeq();
 
   ASSERT_TRUE(server_->SetFaults("[]"));

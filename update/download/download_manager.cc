@@ -37,12 +37,14 @@ DownloadManager& DownloadManager::GetInstance() {
 DownloadManager::DownloadManager() = default;
 
 DownloadManager::~DownloadManager() {
+  std::vector<std::unique_ptr<DownloadTask>> running;
   {
     pbase::AutoLock hold(lock_);
-    for (auto& task : runningTasks_)
-      CloseTransfer(task.get());
-    runningTasks_.clear();
+    running.swap(runningTasks_);
   }
+  for (auto& task : running)
+    CloseTransfer(task.get());
+  running.clear();
   pendingTasks_.clear();
   for (CURL* easy : handlePool_)
     curl_easy_cleanup(easy);

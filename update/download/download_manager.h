@@ -256,6 +256,10 @@ class DownloadManager {
   // the next base URL after attemptsPerUrl_. True while a URL remains.
   bool CountFailedAttempt(DownloadTask* task, bool forgivable);
   bool IsRunning(const DownloadTask* task);
+  // The running tasks as they are now. Only this thread adds or removes
+  // them, so it may walk the copy without lock_, which the UI thread takes
+  // too: a write or a wait under it would hold up the window.
+  std::vector<DownloadTask*> RunningTaskList();
   // Takes the transfers that ended off the running list.
   std::vector<EndedTransfer> TakeEndedTransfers();
   // Starts queued tasks up to the limit of running ones; true when any
@@ -346,6 +350,8 @@ class DownloadManager {
   std::vector<std::unique_ptr<DownloadTask>> verifyingTasks_;
   std::vector<CURL*> requestHandles_;
   std::vector<CURL*> handlePool_;
+  // Guards runningTasks_ and changedLimit_; held only to change or read them,
+  // never across a write, a wait or a libcurl call (RunningTaskList).
   pbase::CriticalSection lock_;
   // Segments still to fetch per local file. A running task's entry follows
   // its progress byte by byte; the resume file is rewritten from it after a

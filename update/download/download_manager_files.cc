@@ -533,6 +533,15 @@ bool DownloadManager::CountFailedAttempt(DownloadTask* task, bool forgivable) {
   return task->urlIndex >= 0 && task->urlIndex < static_cast<int32_t>(task->urls.size());
 }
 
+std::vector<DownloadTask*> DownloadManager::RunningTaskList() {
+  pbase::AutoLock hold(lock_);
+  std::vector<DownloadTask*> tasks;
+  tasks.reserve(runningTasks_.size());
+  for (const auto& task : runningTasks_)
+    tasks.push_back(task.get());
+  return tasks;
+}
+
 bool DownloadManager::IsRunning(const DownloadTask* task) {
   pbase::AutoLock hold(lock_);
   for (const auto& running : runningTasks_) {
@@ -838,16 +847,14 @@ bool DownloadManager::FlushWriteBuffer(DownloadTask* task) {
 }
 
 void DownloadManager::FlushWriteBuffers() {
-  pbase::AutoLock hold(lock_);
-  for (auto& task : runningTasks_)
-    FlushWriteBuffer(task.get());
+  for (DownloadTask* task : RunningTaskList())
+    FlushWriteBuffer(task);
 }
 
 void DownloadManager::TakeLastWrites() {
-  pbase::AutoLock hold(lock_);
-  for (auto& task : runningTasks_) {
+  for (DownloadTask* task : RunningTaskList()) {
     if (task->taken() > task->last && task->buffer.write_done())
-      TakeWrite(task.get());
+      TakeWrite(task);
   }
 }
 
@@ -942,8 +949,9 @@ bool DownloadManager::PaceAllows(const DownloadTask& task) const {
 void DownloadManager::ReleaseThrottledTasks() {
   if (paused_)
     return;
-  pbase::AutoLock hold(lock_);
-  for (auto& task : runningTasks_) {
+  // Let go, a transfer hands over what libcurl held back at once, which may
+  // wait for its block under way.
+  for (DownloadTask* task : RunningTaskList()) {
     if (task->throttled && task->easy && (task->rateLimit <= 0 || PaceAllows(*task))) {
       task->throttled = false;
       curl_easy_pause(task->easy, CURLPAUSE_CONT);
@@ -981,30 +989,26 @@ void DownloadManager::FillHandlePool() {
 }
 
 void DownloadManager::CancelAll(int32_t limit_mode) {
+  // Off the list first: waiting for their last blocks and closing their
+  // files then holds up no other thread.
+  std::vector<std::unique_ptr<DownloadTask>> running;
+  {
+    pbase::AutoLock hold(lock_);
+    running.swap(runningTasks_);
+  }
   // What arrived stays arrived: the record of every file under way is
   // brought up to date with what is in it, so that a later request for it
   // (after an exit, a pre-download run, a new update) fetches only the rest.
-  {
-    pbase::AutoLock hold(lock_);
-    for (auto& task : runningTasks_) {
-      TakeWrite(task.get());
-      if (!task->md5.empty() && resumeMap_.count(task->localFile))
-        arrivedFiles_.emplace(task->localFile, Arrived{task->md5, tick_});
-    }
+  for (auto& task : running) {
+    TakeWrite(task.get());
+    if (!task->md5.empty() && resumeMap_.count(task->localFile))
+      arrivedFiles_.emplace(task->localFile, Arrived{task->md5, tick_});
   }
   RecordArrivedFiles(true);
-  {
-    pbase::AutoLock hold(lock_);
-    for (auto& task : runningTasks_) {
-      RemoveResumeSegment(*task);
-      FinishTask(std::move(task), 0, "cancel", false);
-    }
-    runningTasks_.clear();
-  }
-  for (auto& task : pendingTasks_) {
-    RemoveResumeSegment(*task);
+  for (auto& task : running)
     FinishTask(std::move(task), 0, "cancel", false);
-  }
+  for (auto& task : pendingTasks_)
+    FinishTask(std::move(task), 0, "cancel", false);
   pendingTasks_.clear();
   for (auto& task : verifyingTasks_)
     FinishTask(std::move(task), 0, "cancel", false);

@@ -114,31 +114,31 @@ void DownloadManager::ApplySpeedLimit(int32_t mode) {
 void DownloadManager::ApplyPendingLimit() {
   if (!limitChanged_)
     return;
-  pbase::AutoLock hold(lock_);
-  limitChanged_ = false;
+  int64_t limit = 0;
+  {
+    pbase::AutoLock hold(lock_);
+    limitChanged_ = false;
+    limit = changedLimit_;
+  }
   DWORD now = ::GetTickCount();
   // The speed shown starts again from the new limit.
   lastSpeedTick_ = tick_;
   rate_.Restart(tick_, receivedBytes_);
-  for (auto& task : runningTasks_) {
-    task->rateLimit = changedLimit_;
+  for (DownloadTask* task : RunningTaskList()) {
+    task->rateLimit = limit;
     task->paceStartTick = now;
     task->paceStartNext = task->taken();
     if (task->easy)
-      curl_easy_setopt(task->easy, CURLOPT_MAX_RECV_SPEED_LARGE,
-                       static_cast<curl_off_t>(changedLimit_));
+      curl_easy_setopt(task->easy, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(limit));
   }
 }
 
 void DownloadManager::Pause() {
   paused_ = true;
-  {
-    pbase::AutoLock hold(lock_);
-    for (auto& task : runningTasks_) {
-      task->pausedDuringAttempt = true;
-      if (task->easy)
-        curl_easy_pause(task->easy, CURLPAUSE_ALL);
-    }
+  for (DownloadTask* task : RunningTaskList()) {
+    task->pausedDuringAttempt = true;
+    if (task->easy)
+      curl_easy_pause(task->easy, CURLPAUSE_ALL);
   }
   events().NotifyMainWindow(LauncherMessage::kDownloadPaused, 0, 1);
   ReportStepStats("pause");
@@ -147,17 +147,16 @@ void DownloadManager::Pause() {
 
 void DownloadManager::Resume() {
   paused_ = false;
-  {
-    pbase::AutoLock hold(lock_);
-    DWORD now = ::GetTickCount();
-    for (auto& task : runningTasks_) {
-      // The time spent paused earns no burst afterwards.
-      task->paceStartTick = now;
-      task->paceStartNext = task->taken();
-      task->throttled = false;
-      if (task->easy)
-        curl_easy_pause(task->easy, CURLPAUSE_CONT);
-    }
+  // Let go, a transfer hands over what libcurl held back at once, which may
+  // wait for its block under way.
+  const DWORD now = ::GetTickCount();
+  for (DownloadTask* task : RunningTaskList()) {
+    // The time spent paused earns no burst afterwards.
+    task->paceStartTick = now;
+    task->paceStartNext = task->taken();
+    task->throttled = false;
+    if (task->easy)
+      curl_easy_pause(task->easy, CURLPAUSE_CONT);
   }
   ResetStats();
   // The paused time is no part of the speed.

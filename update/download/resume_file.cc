@@ -32,7 +32,7 @@ ResumeParse ParseResumeText(const std::string& text,
                             std::vector<DownloadSegment>* segments) {
   segments->clear();
   Json::Value root;
-  if (!JsonUtil::Parse(text, &root, nullptr))
+  if (text.size() > kMaxResumeTextBytes || !JsonUtil::Parse(text, &root, nullptr))
     return ResumeParse::kNotJson;
   if (!root.isObject())
     return ResumeParse::kUnusable;
@@ -64,7 +64,8 @@ ResumeParse ParseResumeText(const std::string& text,
 
 bool ResumeTextMatches(const std::string& text, const std::string& md5) {
   Json::Value root;
-  if (!JsonUtil::Parse(text, &root, nullptr) || !root.isObject())
+  if (text.size() > kMaxResumeTextBytes || !JsonUtil::Parse(text, &root, nullptr) ||
+      !root.isObject())
     return false;
   const Json::Value& object = root;
   const Json::Value& md5_value = object["md5"];

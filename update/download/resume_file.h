@@ -9,6 +9,7 @@
 //   }
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -16,8 +17,13 @@
 
 #include "update/download/download_segment.h"
 
+// A record lists at most one entry per segment of a file below 2 GiB, a few
+// kilobytes in all. A larger file is no record of this system: it is neither
+// read whole nor parsed, whatever it holds.
+constexpr size_t kMaxResumeTextBytes = 64 * 1024;
+
 enum class ResumeParse {
-  kNotJson,   // not JSON at all: ignore the file, keep it
+  kNotJson,   // not JSON at all, or larger than a record: ignore the file, keep it
   kUnusable,  // another MD5, a wrong shape or bad numbers
   kUsable,    // `segments` holds the incomplete segments, in file order
   // The record fits the file and lists nothing left to fetch: every byte
@@ -25,17 +31,18 @@ enum class ResumeParse {
   kComplete,
 };
 
-// Reads `text` for a download of `md5`. With `file_size` >= 0 every listed
-// segment must also fit a file of that size (SegmentFitsFile) and no index may
-// repeat; otherwise the whole text is unusable. Complete segments are skipped.
-// A record of the right MD5 whose segments are all complete (or that lists
-// none) is kComplete.
+// Reads `text` for a download of `md5`; a text over kMaxResumeTextBytes is
+// kNotJson. With `file_size` >= 0 every listed segment must also fit a file of
+// that size (SegmentFitsFile) and no index may repeat; otherwise the whole
+// text is unusable. Complete segments are skipped. A record of the right MD5
+// whose segments are all complete (or that lists none) is kComplete.
 ResumeParse ParseResumeText(const std::string& text,
                             const std::string& md5,
                             int32_t file_size,
                             std::vector<DownloadSegment>* segments);
 
-// True when `text` is JSON whose "md5" is a string equal to `md5`.
+// True when `text` is JSON, within kMaxResumeTextBytes, whose "md5" is a
+// string equal to `md5`.
 bool ResumeTextMatches(const std::string& text, const std::string& md5);
 
 // The styled text of {"md5": md5, "infoList": segments}.
