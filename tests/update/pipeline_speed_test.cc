@@ -182,8 +182,8 @@ std::string Filled(size_t size, int seed) {
 // are found whole on disk then. One file is served with a
 // wrong byte once and fetched again after its digest failed. The speed shown
 // is what the server sent over the same seconds from the first reading on,
-// and the time left is the time the rest took: neither the bytes found on
-// disk nor those of the file fetched again move them.
+// and the time left is what it sent afterwards at that rate: neither the
+// bytes found on disk nor those of the file fetched again move them.
 TEST_F(PipelineSpeed, AfterARestartTheSpeedIsWhatTheServerSends) {
   // The download manager runs its transfers in batches of five, the next
   // batch once the last of one has ended; files of one size keep five
@@ -247,8 +247,8 @@ TEST_F(PipelineSpeed, AfterARestartTheSpeedIsWhatTheServerSends) {
   for (int i = 0; i < kChecked; ++i)
     test::WriteTreeFile(game_dir(), name("a", i), Filled(kNewFileSize, 4000 + i));
   // The retried file's first fetch holds a wrong byte. Fetched again alone
-  // at the end, it comes fast, so that the time it adds to the rest (which
-  // no figure can foresee) stays small.
+  // at the end, it comes fast, so that it holds up the last readings little;
+  // no figure can foresee it, so the time left leaves it out.
   ASSERT_TRUE(server_->SetFaults(
       R"([{"path": "*/)" + retried + R"(", "wrong_bytes": 1, "times": 1, "rate": )" +
       std::to_string(kRate) + R"(}, {"path": "*/)" + retried + R"(", "rate": )" +
@@ -262,35 +262,37 @@ TEST_F(PipelineSpeed, AfterARestartTheSpeedIsWhatTheServerSends) {
   EXPECT_EQ(StateType::EnterGame, Snapshot().currentType);
 
   const std::vector<Json::Value> log = server_->Log(seq);
+  // What the server sent that a figure can foresee: all but the retried
+  // file's second fetch.
+  std::vector<Json::Value> foreseen;
   int retried_fetches = 0;
   for (const Json::Value& record : log) {
-    if (record["path"].asString() == "/cdn/" + retried)
-      ++retried_fetches;
+    if (record["path"].asString() == "/cdn/" + retried && ++retried_fetches > 1)
+      continue;
+    foreseen.push_back(record);
   }
   EXPECT_EQ(2, retried_fetches) << "the retried file was not fetched again";
 
-  // The job's start (its first byte report follows the stats clock's start),
-  // the speed readings, and the moment the last byte arrived.
+  // The job's start (its first byte report follows the stats clock's start)
+  // and the speed readings.
   const std::vector<Message> all = Messages();
   DWORD start = 0;
-  DWORD finished = 0;
   std::vector<Message> readings;
   for (size_t i = first_message; i < all.size(); ++i) {
     const Message& m = all[i];
-    if (m.id == LauncherMessage::kDownloadProgress) {
-      if (!start)
-        start = m.at;
-      if (m.wparam > 0 && static_cast<WPARAM>(m.lparam) == m.wparam)
-        finished = m.at;
-    } else if (m.id == LauncherMessage::kDownloadSpeed && start) {
+    if (m.id == LauncherMessage::kDownloadProgress && !start)
+      start = m.at;
+    else if (m.id == LauncherMessage::kDownloadSpeed && start)
       readings.push_back(m);
-    }
   }
   ASSERT_NE(0u, start);
-  ASSERT_NE(0u, finished);
   ASSERT_LE(15u, readings.size());
   // Each reading spans the seconds since the newest earlier one at least the
-  // speed's window old, or since the start while there is none.
+  // speed's window old, or since the start while there is none. The time
+  // left is what the server still sent after the reading at the rate it
+  // sent over those seconds: the time the rest took is no measure, since a
+  // busy machine stretches the moments between batches and the first
+  // second's rate holds the replies' start.
   std::vector<DWORD> samples = {start};
   int time_left_checked = 0;
   for (size_t i = 0; i < readings.size(); ++i) {
@@ -305,15 +307,22 @@ TEST_F(PipelineSpeed, AfterARestartTheSpeedIsWhatTheServerSends) {
     const int64_t wall_to = wall_minus_tick + reading.at;
     const double sent =
         ServerBytesBetween(log, wall_from, wall_to) * 1000.0 / (wall_to - wall_from);
-    EXPECT_NEAR(sent, static_cast<double>(reading.lparam), 0.2 * sent)
-        << "reading " << i << " at " << (reading.at - start) << " ms";
+    const double to_come = ServerBytesBetween(foreseen, wall_to, INT64_MAX / 2);
+    const double seconds_left = sent > 0 ? to_come / sent : 0;
+    char said[160];
+    snprintf(said, sizeof(said),
+             "reading %zu at %lu ms over %lu ms: shown %ld B/s and %lu s left; the server sent "
+             "%.0f B/s, then %.0f B",
+             i, static_cast<unsigned long>(reading.at - start),
+             static_cast<unsigned long>(reading.at - from), static_cast<long>(reading.lparam),
+             static_cast<unsigned long>(reading.wparam), sent, to_come);
+    EXPECT_NEAR(sent, static_cast<double>(reading.lparam), 0.2 * sent) << said;
     // The time left is shown in whole seconds, cut down: only readings with
-    // enough left to tell are held to the time the rest took.
-    const double took = (static_cast<int32_t>(finished - reading.at)) / 1000.0;
-    if (took >= 15.0) {
+    // enough left to tell are held to it.
+    if (seconds_left >= 15.0) {
       ++time_left_checked;
-      EXPECT_NEAR(took, static_cast<double>(reading.wparam) + 0.5, 0.2 * took)
-          << "reading " << i << " at " << (reading.at - start) << " ms";
+      EXPECT_NEAR(seconds_left, static_cast<double>(reading.wparam) + 0.5, 0.2 * seconds_left)
+          << said;
     }
   }
   EXPECT_LE(5, time_left_checked);

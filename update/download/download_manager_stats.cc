@@ -29,6 +29,15 @@ void DownloadManager::UpdateSpeed() {
   if (paused_ || static_cast<uint32_t>(tick_ - lastSpeedTick_) < kSpeedStepMs)
     return;
   lastSpeedTick_ = tick_;
+  // What the sockets hold is taken and every transfer's bytes go to their
+  // files first, so that the figure is what arrived up to now. The step
+  // comes before the pump reads the sockets, and a transfer counts a
+  // finished block only at its next delivery: on a busy machine that left a
+  // fifth to a half of a second's bytes out, so the first readings read far
+  // too low and the time left far too long.
+  int still_running = 0;
+  curl_multi_perform(multi_.get(), &still_running);
+  FlushWriteBuffers();
   // What the job received over the last seconds. An average of each
   // transfer's own lifetime rate says nothing once fast files are done and
   // slow ones are left; the bytes counted as done jump when a file queued
