@@ -60,7 +60,7 @@ bool FullPath(const std::wstring& path, std::wstring* full) {
   return false;
 }
 
-bool ReadWholeFile(const std::wstring& path, std::string* data) {
+bool ReadWholeFile(const std::wstring& path, std::string* data, uint64_t max_bytes) {
   if (path.empty())
     return false;
   // Shared for deletion too, so a concurrent save can still move its new file
@@ -73,8 +73,11 @@ bool ReadWholeFile(const std::wstring& path, std::string* data) {
   std::string content;
   try {
     LARGE_INTEGER size;
-    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0)
+    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0) {
+      if (static_cast<uint64_t>(size.QuadPart) > max_bytes)
+        return false;
       content.reserve(static_cast<size_t>(size.QuadPart));
+    }
     std::unique_ptr<char[]> piece(new char[kIoPiece]);
     for (;;) {
       DWORD got = 0;
@@ -82,6 +85,9 @@ bool ReadWholeFile(const std::wstring& path, std::string* data) {
         return false;
       if (got == 0)
         break;
+      // A file that grows while it is read is bounded all the same.
+      if (got > max_bytes - content.size())
+        return false;
       content.append(piece.get(), got);
     }
   } catch (const std::bad_alloc&) {
@@ -169,13 +175,13 @@ bool DriveRoot(const std::wstring& path, std::wstring* root) {
 
 }  // namespace
 
-bool ReadTextFileA(const std::string& path, std::string* data) {
+bool ReadTextFileA(const std::string& path, std::string* data, uint64_t max_bytes) {
   std::wstring wide;
-  return Utf8ToWidePath(path, &wide) && ReadWholeFile(wide, data);
+  return Utf8ToWidePath(path, &wide) && ReadWholeFile(wide, data, max_bytes);
 }
 
-bool ReadTextFile(const std::wstring& path, std::string* data) {
-  return ReadWholeFile(path, data);
+bool ReadTextFile(const std::wstring& path, std::string* data, uint64_t max_bytes) {
+  return ReadWholeFile(path, data, max_bytes);
 }
 
 bool WriteTextFileA(const std::string& path, const std::string& data) {

@@ -21,9 +21,10 @@
 namespace FileUtil {
 
 // Reads the whole file into `data` (replacing its content). False when the
-// file cannot be opened or read; `data` is then unchanged.
-bool ReadTextFileA(const std::string& path, std::string* data);
-bool ReadTextFile(const std::wstring& path, std::string* data);
+// file cannot be opened or read, or holds more than `max_bytes` (nothing past
+// the bound is read); `data` is then unchanged.
+bool ReadTextFileA(const std::string& path, std::string* data, uint64_t max_bytes = UINT64_MAX);
+bool ReadTextFile(const std::wstring& path, std::string* data, uint64_t max_bytes = UINT64_MAX);
 
 // Replaces the file with `data` through a temporary file beside it. True only
 // when the new content is in place; on false the old file is unchanged.

@@ -77,6 +77,22 @@ TEST(FileUtilWholeFile, LargeFileReadWhole) {
   EXPECT_TRUE(read == bytes);
 }
 
+// A bound reads a file up to it whole, and a larger one not at all.
+TEST(FileUtilWholeFile, ABoundRefusesALargerFileAndKeepsTheOut) {
+  test::TempDir temp;
+  const std::string bytes(2 * 1024 * 1024 + 5, 'x');
+  ASSERT_TRUE(WriteTextFile(temp.Join(L"big.bin"), bytes));
+  const struct {
+    uint64_t bound;
+    bool read;
+  } cases[] = {{bytes.size(), true}, {bytes.size() - 1, false}, {64 * 1024, false}, {0, false}};
+  for (const auto& c : cases) {
+    std::string read = "kept";
+    EXPECT_EQ(c.read, ReadTextFileA(Narrow(temp.Join(L"big.bin")), &read, c.bound)) << c.bound;
+    EXPECT_TRUE(c.read ? read == bytes : read == "kept") << c.bound;
+  }
+}
+
 // ---- Saves that must not lose the old content ----
 
 TEST(FileUtilSave, InterruptedSaveKeepsTheOldContent) {

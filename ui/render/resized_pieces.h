@@ -168,9 +168,8 @@ class ResizedPieces {
 
   int64_t resampled_total_ = 0;
   // The open pass: its nesting, its number, what it resampled and
-  // halftoned, the bytes
-  // and pieces of the cache it drew or deferred, whether it made a piece
-  // the cache keeps and whether it deferred one.
+  // halftoned, the bytes and pieces of the cache it drew or deferred,
+  // whether it made a piece the cache keeps and whether it deferred one.
   int pass_depth_ = 0;
   uint64_t pass_serial_ = 0;
   int64_t pass_resampled_ = 0;

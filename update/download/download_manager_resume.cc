@@ -1,36 +1,10 @@
 // The download manager's resume data: the in-memory entries and the
 // "<file>.cfg" files beside the downloads.
-#include <memory>
-
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
-#include "base/scoped_win_handle.h"
 #include "update/download/download_manager.h"
 #include "update/download/download_task.h"
 #include "update/download/resume_file.h"
-
-namespace {
-
-// The text of `local_file`'s record; false when there is none, it cannot be
-// read, or it is larger than any record (nothing past the bound is read).
-bool ReadResumeText(const std::string& local_file, std::string* text) {
-  pbase::ScopedWinHandle file(FileUtil::OpenFileA(
-      local_file + ".cfg", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN));
-  LARGE_INTEGER size;
-  if (!file.IsValid() || !::GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 ||
-      static_cast<uint64_t>(size.QuadPart) > kMaxResumeTextBytes)
-    return false;
-  uint64_t length = 0;
-  std::unique_ptr<char[]> bytes =
-      FileUtil::ReadAllFromHandle(file.Release(), static_cast<uint64_t>(size.QuadPart), &length);
-  if (!bytes)
-    return false;
-  text->assign(bytes.get(), static_cast<size_t>(length));
-  return true;
-}
-
-}  // namespace
 
 ResumeParse DownloadManager::ReadResumeFile(const std::string& local_file,
                                             const std::string& md5,
@@ -38,7 +12,8 @@ ResumeParse DownloadManager::ReadResumeFile(const std::string& local_file,
                                             std::vector<DownloadSegment>* segments) {
   flusher_.Drain(local_file);
   std::string text;
-  if (!ReadResumeText(local_file, &text))
+  // Nothing past the bound is read: a larger file is no record.
+  if (!FileUtil::ReadTextFileA(local_file + ".cfg", &text, kMaxResumeTextBytes))
     return ResumeParse::kNotJson;
   const ResumeParse parsed = ParseResumeText(text, md5, size, segments);
   if (parsed != ResumeParse::kUnusable)
@@ -72,7 +47,8 @@ void DownloadManager::WaitForResumeFiles() {
 bool DownloadManager::HasResumeFile(const std::string& local_file, const std::string& md5) {
   flusher_.Drain(local_file);
   std::string text;
-  return ReadResumeText(local_file, &text) && ResumeTextMatches(text, md5);
+  return FileUtil::ReadTextFileA(local_file + ".cfg", &text, kMaxResumeTextBytes) &&
+         ResumeTextMatches(text, md5);
 }
 
 void DownloadManager::AddResumeSegment(const DownloadTask& task) {
