@@ -16,6 +16,16 @@
 //
 // The bound: two letters without a space between them stand at most their
 // unrounded gap plus 1.5 px apart, so no word splits.
+//
+// Word spaces are read at the ink's own edges instead: an edge column
+// counts by the coverage it reaches (a stroke ending a third into its
+// column adds a third of a pixel), since half coverage alone takes a whole
+// column in or out at either edge, the full pixel a space may lose. A space
+// keeps at least its outlines' gap less 1 px, the outlines standing at the
+// glyphs' drawn origins: GDI lays glyphs out at whole pixels, a space of
+// 0.224 em and the letter before it each rounding to the nearest pixel, and
+// the launcher keeps within 1 px of that layout (its own test), so the
+// rounding is GDI's and is printed against the font's unrounded layout.
 #include <windows.h>
 
 #include <stdint.h>
@@ -115,6 +125,10 @@ struct InkSpan {
   bool ink = false;
   int first = 0;
   int last = 0;
+  // Where the ink begins and ends, read from the outermost columns with
+  // any coverage by the most each reaches.
+  double left = 0;
+  double right = 0;
 };
 
 // A font of the launcher at one size, with a DIB to draw in and each
@@ -156,6 +170,15 @@ class DrawnFont {
       }
     }
     InkSpan span;
+    const auto inked = [](uint32_t coverage) { return coverage > 0; };
+    const auto begins = std::find_if(most.begin(), most.end(), inked);
+    if (begins != most.end()) {
+      const auto ends = std::find_if(most.rbegin(), most.rend(), inked);
+      const int first = static_cast<int>(begins - most.begin());
+      const int last = static_cast<int>(most.rend() - ends) - 1;
+      span.left = first + 1 - most[first] / 255.0 - origin;
+      span.right = last + most[last] / 255.0 - origin;
+    }
     for (int x = 0; x < width_; ++x) {
       const int coverage = static_cast<int>(most[x]);
       if (coverage >= kInk) {
@@ -186,7 +209,9 @@ struct Gap {
   size_t left = 0;          // the glyphs' indices in the line
   size_t right = 0;
   int drawn = 0;            // empty columns between their ink
+  double edges = 0;         // between their ink's edges, px
   double unrounded = 0;     // the outlines' gap in the unrounded layout, px
+  double at_origins = 0;    // the outlines' gap at the drawn origins, px
 };
 
 // The gaps of a shaped line between consecutive glyphs with ink, with
@@ -228,7 +253,9 @@ std::vector<Gap> GapsOf(const ui::ShapedLine& line,
       gap.left = left;
       gap.right = i;
       gap.drawn = (line.glyphs[i].x + ink.first) - (a.x + drawn->Ink(a.id).last) - 1;
+      gap.edges = (line.glyphs[i].x + ink.left) - (a.x + drawn->Ink(a.id).right);
       gap.unrounded = pen_after_left + glyph->x_min * scale - ua.x_max * scale;
+      gap.at_origins = (line.glyphs[i].x + glyph->x_min * scale) - (a.x + ua.x_max * scale);
       gaps.push_back(gap);
     }
     have_left = true;
@@ -270,8 +297,9 @@ bool HasRightToLeftLetters(const std::wstring& text) {
 }
 
 // What a pass over every text at every size found: how many gaps of each
-// kind, the letter gaps wider than the bound, and how many word spaces fell
-// short of theirs.
+// kind, the letter gaps wider than the bound, the word spaces narrower than
+// theirs, and, by size, how many word spaces fell short of the unrounded
+// layout's gap less 1 px.
 struct Tally {
   struct Wide {
     int pixels;
@@ -282,8 +310,10 @@ struct Tally {
   };
   int word_spaces = 0;
   int letter_gaps = 0;
-  size_t narrow_spaces = 0;
   std::vector<Wide> wide_gaps;
+  size_t narrow_spaces = 0;
+  std::vector<std::string> narrow_examples;  // the first few, said in full
+  std::map<std::string, int> short_of_unrounded;
 };
 
 // The character of `text` whose glyph, in the font selected into `dc`, is
@@ -330,22 +360,28 @@ Tally MeasureEverySize(const std::set<int>& sizes,
           const ui::ShapedLine line = ShapeAlone(drawn.dc(), text, false, 0);
           for (const Gap& gap :
                GapsOf(line, space_id, bold ? bold_metrics : regular, pixels, &drawn)) {
+            const auto where = [&](double apart, double reference) {
+              std::ostringstream out;
+              out << (bold ? "bold " : "regular ") << pixels << " px, " << Narrow(language)
+                  << ", glyphs " << gap.left << " and " << gap.right << " of \"" << Narrow(text)
+                  << "\": " << apart << " px apart, against " << reference << " px";
+              return out.str();
+            };
             if (gap.word_space) {
               ++tally.word_spaces;
-              if (gap.drawn < gap.unrounded - 1)
-                ++tally.narrow_spaces;
+              if (gap.edges < gap.unrounded - 1)
+                ++tally.short_of_unrounded[(bold ? "bold " : "regular ") + std::to_string(pixels)];
+              if (gap.edges < gap.at_origins - 1 && ++tally.narrow_spaces <= 20)
+                tally.narrow_examples.push_back(where(gap.edges, gap.at_origins));
               continue;
             }
             ++tally.letter_gaps;
             if (gap.drawn <= gap.unrounded + 1.5)
               continue;
-            std::ostringstream where;
-            where << (bold ? "bold " : "regular ") << pixels << " px, " << Narrow(language)
-                  << ", glyphs " << gap.left << " and " << gap.right << " of \"" << Narrow(text)
-                  << "\": " << gap.drawn << " px apart, unrounded " << gap.unrounded << " px";
             tally.wide_gaps.push_back(Tally::Wide{
                 pixels, bold, CharacterOf(drawn.dc(), text, line.glyphs[gap.left].id),
-                CharacterOf(drawn.dc(), text, line.glyphs[gap.right].id), where.str()});
+                CharacterOf(drawn.dc(), text, line.glyphs[gap.right].id),
+                where(gap.drawn, gap.unrounded)});
           }
         }
       }
@@ -379,12 +415,14 @@ constexpr KnownWideGap kKnownWideGaps[] = {
     {128, true, L'\x3057', L'\x304F'},
 };
 
-// No word splits: every two letters of every left-to-right language file's
-// texts, at every size the skin's fonts take from 75 % to 200 %, regular and
-// bold in the bundled faces, stand at most their unrounded gap plus 1.5 px
-// apart. Word spaces are measured beside them and their shortfall printed:
-// the hinted faces draw many a pixel narrower than their unrounded width.
-TEST_F(WordSpacingTest, NoWordSplitsInAnyTextAtAnySkinSize) {
+// No word splits and no words run together: every two letters of every
+// left-to-right language file's texts, at every size the skin's fonts take
+// from 75 % to 200 %, regular and bold in the bundled faces, stand at most
+// their unrounded gap plus 1.5 px apart, and every word space keeps its
+// outlines' gap at the drawn origins less 1 px. The word spaces short of the
+// unrounded layout's gap less 1 px, the whole-pixel advances' part, are
+// printed by size.
+TEST_F(WordSpacingTest, NoWordSplitsOrRunTogetherWordsInAnyTextAtAnySkinSize) {
   const Tally tally = MeasureEverySize(SkinSizes(), L"Tarnvale Sans CN Regular",
                                        L"Tarnvale Sans CN Bold", regular_, bold_, &font_number_);
   EXPECT_GT(tally.letter_gaps, 1000000);
@@ -402,32 +440,48 @@ TEST_F(WordSpacingTest, NoWordSplitsInAnyTextAtAnySkinSize) {
     }
     ADD_FAILURE() << wide.where;
   }
+  EXPECT_EQ(0u, tally.narrow_spaces) << "word spaces narrower than their outlines' gap less 1 px";
+  for (const std::string& narrow : tally.narrow_examples)
+    ADD_FAILURE() << "word space " << narrow;
+  size_t short_of_unrounded = 0;
+  std::ostringstream sizes;
+  for (const auto& [size, count] : tally.short_of_unrounded) {
+    short_of_unrounded += count;
+    sizes << " " << size << ": " << count << ";";
+  }
   printf("%d letter gaps, %zu wider than their unrounded gap plus 1.5 px (%zu known); "
-         "%d word spaces, %zu narrower than their unrounded width less 1 px\n",
+         "%d word spaces, %zu narrower than their outlines' gap at the drawn origins less "
+         "1 px, %zu than the unrounded layout's less 1 px, by size:%s\n",
          tally.letter_gaps, tally.wide_gaps.size(), known, tally.word_spaces,
-         tally.narrow_spaces);
+         tally.narrow_spaces, short_of_unrounded, sizes.str().c_str());
 }
 
-// The measure tells a split word: the same faces without their hints (as
-// they were carried before) draw "Settings" in bold at 12 px as "Set tings",
-// the two t's 2 px apart where the outlines leave half a pixel; hinted, the
-// word is whole.
-TEST_F(WordSpacingTest, TheFacesWithoutHintsSplitWordsTheHintedOnesKeepWhole) {
-  const std::set<int> sizes = {12};
+// The measure tells a split word and a crowded word space: the same faces
+// without their hints (as they were carried before) draw "Settings" in bold
+// at 12 px as "Set tings", the two t's 2 px apart where the outlines leave
+// half a pixel, and at 12 and 13 px crowd word spaces past their outlines'
+// gap less 1 px; hinted, no word splits and no space is crowded.
+TEST_F(WordSpacingTest, TheFacesWithoutHintsSplitAndCrowdWordsTheHintedOnesDoNot) {
+  const std::set<int> sizes = {12, 13};
   const Tally unhinted = MeasureEverySize(sizes, L"Tvl Unhinted Regular", L"Tvl Unhinted Bold",
-                                          regular_, bold_, &font_number_, L"en");
+                                          regular_, bold_, &font_number_);
   const Tally hinted = MeasureEverySize(sizes, L"Tarnvale Sans CN Regular",
-                                        L"Tarnvale Sans CN Bold", regular_, bold_, &font_number_,
-                                        L"en");
+                                        L"Tarnvale Sans CN Bold", regular_, bold_, &font_number_);
   const auto splits_settings = [](const Tally& tally) {
     return std::any_of(tally.wide_gaps.begin(), tally.wide_gaps.end(), [](const Tally::Wide& w) {
-      return w.bold && w.left == L't' && w.right == L't' &&
+      return w.pixels == 12 && w.bold && w.left == L't' && w.right == L't' &&
              w.where.find("\"Settings\"") != std::string::npos;
     });
   };
   EXPECT_TRUE(splits_settings(unhinted)) << unhinted.wide_gaps.size() << " wide gaps";
+  EXPECT_NE(0u, unhinted.narrow_spaces);
   EXPECT_FALSE(splits_settings(hinted));
   EXPECT_TRUE(hinted.wide_gaps.empty()) << hinted.wide_gaps.front().where;
+  EXPECT_EQ(0u, hinted.narrow_spaces) << hinted.narrow_examples.front();
+  printf("without hints at 12 and 13 px: %zu letter gaps too wide, %zu word spaces crowded, "
+         "the first: %s\n",
+         unhinted.wide_gaps.size(), unhinted.narrow_spaces,
+         unhinted.narrow_examples.empty() ? "none" : unhinted.narrow_examples.front().c_str());
 }
 
 }  // namespace
