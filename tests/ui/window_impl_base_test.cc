@@ -5,6 +5,8 @@
 // content.
 #include "ui/core/window_impl_base.h"
 
+#include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +22,10 @@
 #include "ui/core/state_image.h"
 #include "ui/core/ui_globals.h"
 #include "ui/core/window_shadow_box.h"
+#include "ui/render/auto_clip.h"
 #include "ui/render/render_context.h"
+#include "ui/render/render_factory.h"
+#include "ui/render/resized_pieces.h"
 
 namespace {
 
@@ -162,6 +167,117 @@ TEST_F(WindowImplBaseTest, TheTestSkinPaintsEveryPiece) {
     EXPECT_NEAR(p.g, px.g, 2) << p.where;
     EXPECT_NEAR(p.b, px.b, 2) << p.where;
     EXPECT_NEAR(p.a, px.a, 2) << p.where;
+  }
+}
+
+// Which controls of the test skin a paint covers with opaque pixels, the
+// condition on which the shadow leaves out what lies under the skin's root.
+TEST_F(WindowImplBaseTest, OnlyAnUnfadedOpaqueBackgroundOverTheWholeControlCountsAsCovering) {
+  ASSERT_NE(nullptr, CreateForm());
+  ASSERT_TRUE(test::PumpUntil([&] { return Named(L"fader")->GetAlpha() == 255; }));
+  const struct {
+    const wchar_t* name;
+    bool covers;
+  } cases[] = {
+      {L"root", true},        // an opaque picture stretched over it
+      {L"left", true},        // an opaque colour
+      {L"fader", true},       // an opaque colour, faded in by now
+      {L"ninegrid", false},   // a picture in nine pieces
+      {L"pattern", false},    // a tiled picture
+      {L"gif", false},        // an animation
+      {L"title", false},      // nothing behind it
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(nullptr, Named(c.name));
+    EXPECT_EQ(c.covers, Named(c.name)->PaintsOpaqueBackground())
+        << std::string(c.name, c.name + std::wcslen(c.name));
+  }
+  Named(L"root")->SetAlpha(200);
+  EXPECT_FALSE(Named(L"root")->PaintsOpaqueBackground()) << "a faded root lets the shadow through";
+}
+
+// The shadow under an opaque root is left out, and what shows is the same,
+// pixel for pixel, as when the whole shadow is painted first: the margin
+// and the root's rounded corners still get their shadow.
+TEST_F(WindowImplBaseTest, TheShadowLeftOutUnderAnOpaqueRootChangesNoPixel) {
+  ASSERT_NE(nullptr, CreateForm());
+  ui::IRenderContext* offscreen = form_->GetOffscreen();
+  ASSERT_TRUE(test::PumpUntil([&] { return Named(L"fader")->GetAlpha() == 255; }));
+  ui::ShadowBox* shadow = form_->GetShadowBox();
+  ASSERT_NE(nullptr, shadow);
+  ASSERT_TRUE(Named(L"root")->PaintsOpaqueBackground());
+  const ui::Rect whole(0, 0, offscreen->GetWidth(), offscreen->GetHeight());
+  auto render = [&](bool whole_shadow) {
+    std::unique_ptr<ui::IRenderContext> context =
+        ui::UiGlobals::GetRenderFactory()->CreateRenderContext();
+    context->Resize(whole.Width(), whole.Height());
+    context->Clear();
+    {
+      const ui::ResizedPieces::Pass pass;
+      const ui::AutoClip clip(context.get(), whole);
+      if (whole_shadow)
+        shadow->Box::Paint(context.get(), whole);
+      else
+        shadow->Paint(context.get(), whole);
+      shadow->PaintChildren(context.get(), whole);
+    }
+    const uint8_t* bits = context->GetBits();
+    return std::vector<uint8_t>(bits, bits + static_cast<size_t>(whole.Width()) * whole.Height() * 4);
+  };
+  const std::vector<uint8_t> left_out = render(false);
+  const std::vector<uint8_t> everything = render(true);
+  ASSERT_EQ(everything.size(), left_out.size());
+  const auto differs = std::mismatch(left_out.begin(), left_out.end(), everything.begin());
+  EXPECT_TRUE(differs.first == left_out.end())
+      << "first difference at pixel "
+      << (differs.first - left_out.begin()) / 4 % whole.Width() << ","
+      << (differs.first - left_out.begin()) / 4 / whole.Width();
+}
+
+// The parts the shadow is painted in under an opaque root: the margin and a
+// corner square each side of the root's rounded corners, within the painted
+// rectangle, never overlapping, and together all of it but the root's
+// covered middle.
+TEST(ShadowPaintParts, TheMarginAndTheRootsCornersWithinThePaintedRectangle) {
+  const ui::Rect content(14, 14, 494, 334);
+  const ui::Size round{3, 3};
+  const struct {
+    const char* what;
+    ui::Rect rect;
+    size_t parts;
+  } cases[] = {
+      {"the whole window", ui::Rect(0, 0, 508, 348), 8},
+      {"a strip across the top", ui::Rect(0, 0, 508, 20), 5},
+      {"the top-left corner", ui::Rect(10, 10, 16, 16), 3},
+      {"inside the root, off its corners", ui::Rect(100, 100, 200, 200), 0},
+      {"the left margin alone", ui::Rect(0, 100, 14, 200), 1},
+  };
+  for (const auto& c : cases) {
+    const std::vector<ui::Rect> parts = ui::ShadowPaintParts(c.rect, content, round);
+    EXPECT_EQ(c.parts, parts.size()) << c.what;
+    int64_t area = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_EQ(parts[i], parts[i].Intersect(c.rect)) << c.what;
+      for (size_t j = i + 1; j < parts.size(); ++j)
+        EXPECT_TRUE(parts[i].Intersect(parts[j]).IsEmpty()) << c.what;
+      area += int64_t{parts[i].Width()} * parts[i].Height();
+    }
+    // Every pixel of the rectangle is in a part or in the covered middle.
+    int64_t covered = 0;
+    for (int y = c.rect.top; y < c.rect.bottom; ++y) {
+      for (int x = c.rect.left; x < c.rect.right; ++x) {
+        const bool in_part = std::any_of(parts.begin(), parts.end(),
+                                         [&](const ui::Rect& r) { return r.Contains(ui::Point{x, y}); });
+        const bool in_corner_x = x < content.left + 4 || x >= content.right - 4;
+        const bool in_corner_y = y < content.top + 4 || y >= content.bottom - 4;
+        const bool in_middle = content.Contains(ui::Point{x, y}) && !(in_corner_x && in_corner_y);
+        EXPECT_NE(in_part, in_middle) << c.what << " at " << x << "," << y;
+        covered += in_middle ? 1 : 0;
+        if (in_part == in_middle)
+          return;
+      }
+    }
+    EXPECT_EQ(int64_t{c.rect.Width()} * c.rect.Height(), area + covered) << c.what;
   }
 }
 

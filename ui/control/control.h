@@ -151,6 +151,11 @@ class Control : public PlaceHolder, public StateImageOwner {
   virtual void PaintBlended(IRenderContext* context, const Rect& rect);
   virtual void Paint(IRenderContext* context, const Rect& rect);
   virtual void PaintChildren(IRenderContext* context, const Rect& rect);
+  // Whether a paint of this control covers every pixel of its rectangle
+  // with an opaque one, but for its rounded corners: drawn unfaded with an
+  // opaque background colour, or an opaque, still background image that is
+  // stretched over the whole rectangle. False whenever that is not known.
+  bool PaintsOpaqueBackground() const;
   virtual void LoadBackgroundImage();
   virtual void ReleaseRenderCache();
   virtual void ClearImageCache();

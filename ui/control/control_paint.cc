@@ -140,6 +140,30 @@ void Control::PaintBackgroundColor(IRenderContext* context) {
   context->DrawColor(opaque ? paint_rect_ : pos_, color, 255);
 }
 
+bool Control::PaintsOpaqueBackground() const {
+  if (alpha_ != 255 || !IsVisible() || render_offset_.x != 0 || render_offset_.y != 0)
+    return false;
+  if (!bk_color_.empty() && (UiGlobals::GetTextColor(bk_color_) >> 24) == 0xFF)
+    return true;
+  const ImageDescriptor& image = background_image_.descriptor;
+  const ImageInfo* info = background_image_.image.get();
+  if (image.file.empty() || info == nullptr || info->has_alpha() || info->IsAnimated() ||
+      image.fade != 255 || image.xtiled || image.ytiled || image.corner.left != 0 ||
+      image.corner.top != 0 || image.corner.right != 0 || image.corner.bottom != 0) {
+    return false;
+  }
+  const Rect source(image.source);
+  const bool whole_source = image.source.left == -1 || image.source.top == -1 ||
+                            image.source.right == -1 || image.source.bottom == -1;
+  const bool source_inside = !source.IsEmpty() && source.left >= 0 && source.top >= 0 &&
+                             source.right <= info->width() && source.bottom <= info->height();
+  if (!whole_source && !source_inside)
+    return false;
+  const Rect dest = ImageDestination(image, pos_);
+  return dest.left <= pos_.left && dest.top <= pos_.top && dest.right >= pos_.right &&
+         dest.bottom >= pos_.bottom;
+}
+
 void Control::PaintBackgroundImage(IRenderContext* context) {
   DrawImage(context, background_image_);
 }

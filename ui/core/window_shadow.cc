@@ -1,12 +1,15 @@
 // The window's shadow: the box wrapped round the skin's root, its margins
 // while maximised and restored, and the painting of the shadow box.
 
+#include <algorithm>
+
 #include "ui/box/box.h"
 #include "ui/box/layout.h"
 #include "ui/control/control.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/window.h"
 #include "ui/core/window_shadow_box.h"
+#include "ui/render/auto_clip.h"
 
 namespace ui {
 
@@ -34,8 +37,48 @@ void ShadowBox::Paint(IRenderContext* context, const Rect& rect) {
   }
   const bool inside = rect.left >= content.left && rect.top >= content.top &&
                       rect.right <= content.right && rect.bottom <= content.bottom;
-  if (!inside)
+  if (inside)
+    return;
+  // A box root fills its rectangle through the plain control paint, so an
+  // opaque background there hides all of the shadow under it but what its
+  // rounded corners leave: the shadow's middle, a window's size of blended
+  // pixels, is left out.
+  Control* root = GetCount() > 0 ? GetItemAt(0) : nullptr;
+  if (root == nullptr || dynamic_cast<Box*>(root) == nullptr ||
+      !(root->GetPos(true) == content) || !root->PaintsOpaqueBackground()) {
     Box::Paint(context, rect);
+    return;
+  }
+  for (const Rect& part : ShadowPaintParts(rect, content, root->GetBorderRound())) {
+    const AutoClip clip(context, part);
+    Box::Paint(context, part);
+  }
+}
+
+std::vector<Rect> ShadowPaintParts(const Rect& rect, const Rect& content, const Size& round) {
+  // A corner square reaches one pixel past the ellipse's size: a rounded
+  // clip may leave that pixel uncovered too.
+  const int32_t w = std::max(0, std::min(round.width + 1, content.Width() / 2));
+  const int32_t h = std::max(0, std::min(round.height + 1, content.Height() / 2));
+  const Rect candidates[] = {
+      // The margin: above, below, then left and right of the content.
+      Rect(rect.left, rect.top, rect.right, content.top),
+      Rect(rect.left, content.bottom, rect.right, rect.bottom),
+      Rect(rect.left, content.top, content.left, content.bottom),
+      Rect(content.right, content.top, rect.right, content.bottom),
+      // The content's corners.
+      Rect(content.left, content.top, content.left + w, content.top + h),
+      Rect(content.right - w, content.top, content.right, content.top + h),
+      Rect(content.left, content.bottom - h, content.left + w, content.bottom),
+      Rect(content.right - w, content.bottom - h, content.right, content.bottom),
+  };
+  std::vector<Rect> parts;
+  for (const Rect& candidate : candidates) {
+    const Rect part = candidate.Intersect(rect);
+    if (!part.IsEmpty())
+      parts.push_back(part);
+  }
+  return parts;
 }
 
 void Window::SetShadowImage(const std::wstring& image) {
