@@ -898,16 +898,22 @@ TEST_P(KilledDownload, KilledDownloadResumesFromRecordedOffsets) {
     ready = recorded.size() == 1 && recorded[0].index == 0 && recorded[0].begin > 0;
   }
   ::TerminateProcess(child, 9);
-  ::WaitForSingleObject(child, 10000);
+  // What the record says and what the server has been asked are read once
+  // nothing of the killed process runs any more.
+  const DWORD child_wait = ::WaitForSingleObject(child, 10000);
   ::CloseHandle(child);
+  ASSERT_EQ(WAIT_OBJECT_0, child_wait) << "the killed download process did not end";
   ASSERT_TRUE(ready) << ReadLocal(local + ".cfg");
   ASSERT_EQ(ResumeParse::kUsable, ParseResumeText(ReadLocal(local + ".cfg"), md5, size, &recorded));
   ASSERT_EQ(1u, recorded.size());
-  // The killed process's transfer is logged once the server notices that
-  // its client is gone; only requests after it count.
-  ASSERT_TRUE(server_->WaitUntilNoneInFlight("content"))
-      << "the server did not see the killed transfer end";
-  int64_t since = server_->Log().back()["seq"].asInt64();
+  // Only requests after the killed process's count. Its transfer need not
+  // end at the server: Wine's server can keep a killed process's socket open
+  // with no handle left to it, and the server then waits on a client that
+  // neither reads nor goes away. So the mark is the latest request to
+  // arrive, which the killed process's requests were.
+  const Json::Value stats = server_->Stats();
+  ASSERT_TRUE(stats["last_seq"].isIntegral()) << stats.toStyledString();
+  int64_t since = stats["last_seq"].asInt64();
   ASSERT_TRUE(server_->SetFaults("[]"));
 
   InitManager();

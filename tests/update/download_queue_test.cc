@@ -257,8 +257,9 @@ TEST_F(DownloadQueueTest, KilledInTheMiddleOfABatch) {
       ready = complete && !with_progress().empty();
     }
     ::TerminateProcess(child, 9);
-    ::WaitForSingleObject(child, 10000);
+    const DWORD child_wait = ::WaitForSingleObject(child, 10000);
     ::CloseHandle(child);
+    ASSERT_EQ(WAIT_OBJECT_0, child_wait) << "the killed download process did not end";
     ASSERT_TRUE(ready);
     resumable = with_progress();
   }
@@ -270,9 +271,13 @@ TEST_F(DownloadQueueTest, KilledInTheMiddleOfABatch) {
       EXPECT_TRUE(ReadLocal(local(file)) == file.bytes) << file.name;
     }
   }
-  ASSERT_TRUE(server_->WaitUntilNoneInFlight("content"))
-      << "the server did not see the killed transfers end";
-  const int64_t since = server_->Log().back()["seq"].asInt64();
+  // Only requests after the killed processes' count. Their transfers need
+  // not end at the server (Wine's server can keep a killed process's socket
+  // open with no handle left to it), so the mark is the latest request to
+  // arrive.
+  const Json::Value stats = server_->Stats();
+  ASSERT_TRUE(stats["last_seq"].isIntegral()) << stats.toStyledString();
+  const int64_t since = stats["last_seq"].asInt64();
   ASSERT_TRUE(server_->SetFaults("[]"));
 
   InitManager();

@@ -631,6 +631,7 @@ class ServerState:
                 "statuses": dict(self._statuses),
                 "connections": {"open": len(self._connections), "max_open": self._conn_max,
                                 "total": self._conn_total},
+                "last_seq": self._seq,
             }
 
     def reset(self):

@@ -611,6 +611,20 @@ class ControlTest(ServerTestCase):
         self.assertEqual([json.loads(line)["path"] for line in newer.splitlines()],
                          ["/cdn/missing"])
 
+    def test_a_mark_taken_while_a_request_is_held_leaves_it_out_of_the_later_log(self):
+        # The held request is logged only once its client goes, after the mark was taken.
+        self.set_faults([{"path": "/gate/*", "stall": True}])
+        sock = socket.create_connection((HOST, self.port), timeout=15)
+        sock.sendall(b"GET /gate/get/urls HTTP/1.1\r\nHost: x\r\n\r\n")
+        wait_until(lambda: self.stats()["in_flight"].get("gate") == 1)
+        mark = self.stats()["last_seq"]
+        self.set_faults([])
+        self.request("GET", "/cdn/a.bin")
+        sock.close()
+        wait_until(lambda: len(self.log()) == 2)
+        newer = self.request("GET", f"/_control/log?since={mark}")[2].decode()
+        self.assertEqual([json.loads(line)["path"] for line in newer.splitlines()], ["/cdn/a.bin"])
+
     def test_control_requests_are_not_logged_and_unknown_ones_are_refused(self):
         self.assertEqual(self.control("GET", "nothing")[0], 404)
         self.assertEqual(self.control("GET", "shutdown")[0], 405)
