@@ -424,6 +424,21 @@ void PrintTo(const RestoreCase& c, std::ostream* out) {
 // timer runs late, and a key typed as the focus moves splits Alt from F4.
 constexpr DWORD kReachForTheKeysMs = 1000;
 
+// Whether the update flow rests again after the window's last return from
+// the tray, judged by the launcher's steps: a double click on the tray icon
+// also asks whether the launcher is current, and while that check runs a
+// close asks to confirm, as at the start, instead of where closing should
+// go. The player sees the check end before reaching for the keys. A return
+// that asked for no check, or a minimised window a second start restored
+// by itself, leaves the flow as it was, at rest.
+bool RestoredFlowAtRest(const std::string& steps) {
+  const size_t shown = steps.rfind("MainWindow/shown from the tray");
+  if (shown == std::string::npos)
+    return true;
+  const size_t asked = steps.find("Flow/launcher check asked", shown);
+  return asked == std::string::npos || steps.find("Flow/at rest", asked) != std::string::npos;
+}
+
 class LauncherRestoreTest : public LauncherRealInputTest,
                             public testing::WithParamInterface<RestoreCase> {};
 
@@ -465,6 +480,12 @@ TEST_P(LauncherRestoreTest, TheRestoredWindowHasTheKeyboard) {
   }
   ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(main) && !::IsIconic(main); }))
       << "the window did not come back";
+  // The restore has been handled whole, so the check it may have asked for
+  // is noted in the steps; then that check has come to rest.
+  ASSERT_TRUE(seam::Sync(main, test::kLauncherWaitMs));
+  ASSERT_TRUE(WaitUntil([&] { return RestoredFlowAtRest(dir_.ReadFile(L"trace.txt")); }))
+      << "the check the restore asked for never came to rest; its steps:\n"
+      << dir_.ReadFile(L"trace.txt");
   // The player sees the window come back, then reaches for the keys.
   ::Sleep(kReachForTheKeysMs);
   ASSERT_TRUE(x_keys::Type("alt+F4", &why)) << why;
