@@ -152,13 +152,12 @@ bool Control::PaintsOpaqueBackground() const {
       image.corner.top != 0 || image.corner.right != 0 || image.corner.bottom != 0) {
     return false;
   }
-  const Rect source(image.source);
-  const bool whole_source = image.source.left == -1 || image.source.top == -1 ||
-                            image.source.right == -1 || image.source.bottom == -1;
-  const bool source_inside = !source.IsEmpty() && source.left >= 0 && source.top >= 0 &&
-                             source.right <= info->width() && source.bottom <= info->height();
-  if (!whole_source && !source_inside)
+  // A source reaching past the picture draws nothing where it does.
+  const Rect source = ImageSource(image, info->width(), info->height());
+  if (source.IsEmpty() || source.left < 0 || source.top < 0 || source.right > info->width() ||
+      source.bottom > info->height()) {
     return false;
+  }
   const Rect dest = ImageDestination(image, pos_);
   return dest.left <= pos_.left && dest.top <= pos_.top && dest.right >= pos_.right &&
          dest.bottom >= pos_.bottom;
@@ -315,11 +314,7 @@ bool Control::DrawImage(IRenderContext* context,
   if (!modifier.empty())
     copy.Parse(modifier);
   const Rect dest = ImageDestination(copy, pos_);
-  Rect source(copy.source);
-  if (copy.source.left == -1 || copy.source.top == -1 || copy.source.right == -1 ||
-      copy.source.bottom == -1) {
-    source = Rect(0, 0, image.image->width(), image.image->height());
-  }
+  const Rect source = ImageSource(copy, image.image->width(), image.image->height());
   const size_t frame = static_cast<size_t>(std::max(0, image.current_frame));
   HBITMAP bitmap = image.image->GetFrame(frame);
   if (bitmap == nullptr)

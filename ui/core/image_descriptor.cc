@@ -31,6 +31,13 @@ Rect ImageDestination(const ImageDescriptor& descriptor, const Rect& pos) {
               moved(dest.bottom, pos.top));
 }
 
+Rect ImageSource(const ImageDescriptor& descriptor, int32_t width, int32_t height) {
+  const RECT& source = descriptor.source;
+  if (source.left == -1 || source.top == -1 || source.right == -1 || source.bottom == -1)
+    return Rect(0, 0, width, height);
+  return Rect(source);
+}
+
 RECT ParseFourInts(const std::wstring& text) {
   long values[4] = {0, 0, 0, 0};
   const wchar_t* pos = text.c_str();

@@ -54,6 +54,10 @@ struct ImageDescriptor {
 // descriptor has no complete destination. Sums clamp into 32 bits.
 Rect ImageDestination(const ImageDescriptor& descriptor, const Rect& pos);
 
+// The part of a `width` x `height` picture that `descriptor` draws: its
+// "source", or the whole picture when the descriptor has no complete source.
+Rect ImageSource(const ImageDescriptor& descriptor, int32_t width, int32_t height);
+
 class Image {
  public:
   Image();
