@@ -392,6 +392,54 @@ std::string ShapeKey(const std::string& file,
   return key;
 }
 
+// What shaping a line works in, kept from line to line: the HarfBuzz
+// buffer and the glyphs and advances being placed (some 90 bytes a letter
+// in all). Made and freed for each line, blocks of that size go back to the
+// heap every time, and under Wine the heap hands them back to the system
+// and takes them again, a flush of every core's address cache each time:
+// wrapping one long paragraph shapes dozens of candidate lines. A line
+// longer than a skin's own texts leaves nothing held for good. UI thread.
+class ShapingScratch {
+ public:
+  static ShapingScratch& Get() {
+    static ShapingScratch scratch;
+    return scratch;
+  }
+
+  hb_buffer_t* buffer() {
+    if (!buffer_)
+      buffer_.reset(hb_buffer_create());
+    return buffer_.get();
+  }
+  std::vector<Placed>& placed() { return placed_; }
+  std::vector<int64_t>& advances() { return advances_; }
+
+  // A line is done with: the contents go, the room stays unless the line
+  // (of `units` code units, its longest run `largest_run` glyphs) was
+  // longer than kKeptUnits.
+  void Release(size_t units, size_t largest_run) {
+    placed_.clear();
+    advances_.clear();
+    if (buffer_)
+      hb_buffer_clear_contents(buffer_.get());
+    if (std::max(units, largest_run) > kKeptUnits ||
+        std::max(placed_.capacity(), advances_.capacity()) > kKeptUnits) {
+      buffer_.reset();
+      std::vector<Placed>().swap(placed_);
+      std::vector<int64_t>().swap(advances_);
+    }
+  }
+
+ private:
+  static constexpr size_t kKeptUnits = 16u << 10;
+  struct BufferDestroyer {
+    void operator()(hb_buffer_t* buffer) const { hb_buffer_destroy(buffer); }
+  };
+  std::unique_ptr<hb_buffer_t, BufferDestroyer> buffer_;
+  std::vector<Placed> placed_;
+  std::vector<int64_t> advances_;
+};
+
 // Shapes `line` with HarfBuzz in `hinted`, the font selected into `dc`.
 ShapedLine ShapeWithHarfBuzz(HDC dc,
                              const std::wstring& line,
@@ -407,8 +455,10 @@ ShapedLine ShapeWithHarfBuzz(HDC dc,
                                    .VisualRuns(0, line.size()))
           : ScriptRunsOf(line, bidi_runs);
 
-  hb_buffer_t* buffer = hb_buffer_create();
-  std::vector<Placed> placed;
+  ShapingScratch& scratch = ShapingScratch::Get();
+  hb_buffer_t* buffer = scratch.buffer();
+  std::vector<Placed>& placed = scratch.placed();
+  size_t largest_run = 0;
   int64_t pen = 0;
   for (const Run& run : runs) {
     hb_buffer_clear_contents(buffer);
@@ -423,6 +473,7 @@ ShapedLine ShapeWithHarfBuzz(HDC dc,
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    largest_run = std::max<size_t>(largest_run, count);
     for (unsigned i = 0; i < count; ++i) {
       const int64_t x = pen + positions[i].x_offset;
       placed.push_back(Placed{static_cast<uint16_t>(infos[i].codepoint), infos[i].cluster, x,
@@ -430,14 +481,14 @@ ShapedLine ShapeWithHarfBuzz(HDC dc,
       pen += positions[i].x_advance;
     }
   }
-  hb_buffer_destroy(buffer);
   const int64_t kept_room = KeepWordSpaces(dc, line, hinted, &placed);
   pen += kept_room;
 
   // Spacing goes between clusters only, never between two joined letters.
   int32_t extra = 0;
   shaped.glyphs.reserve(placed.size());
-  std::vector<int64_t> advances(line.size(), 0);
+  std::vector<int64_t>& advances = scratch.advances();
+  advances.assign(line.size(), 0);
   for (size_t i = 0; i < placed.size(); ++i) {
     int32_t before = 0;
     if (i > 0 && spacing != 0 && placed[i].cluster != placed[i - 1].cluster &&
@@ -459,6 +510,7 @@ ShapedLine ShapeWithHarfBuzz(HDC dc,
         std::clamp<int64_t>(advance, INT32_MIN, INT32_MAX)));
   }
   shaped.width = std::max(0, Pixels(pen) + extra);
+  scratch.Release(line.size(), largest_run);
   return shaped;
 }
 
