@@ -415,15 +415,15 @@ class ShapingScratch {
   std::vector<int64_t>& advances() { return advances_; }
 
   // A line is done with: the contents go, the room stays unless the line
-  // (of `units` code units, its longest run `largest_run` glyphs) was
-  // longer than kKeptUnits.
-  void Release(size_t units, size_t largest_run) {
+  // was longer than kKeptUnits. The lists hold one entry a code unit and one
+  // a glyph of every run, so their room tells: the buffer never held more
+  // glyphs than the glyph list.
+  void Release() {
     placed_.clear();
     advances_.clear();
     if (buffer_)
       hb_buffer_clear_contents(buffer_.get());
-    if (std::max(units, largest_run) > kKeptUnits ||
-        std::max(placed_.capacity(), advances_.capacity()) > kKeptUnits) {
+    if (std::max(placed_.capacity(), advances_.capacity()) > kKeptUnits) {
       buffer_.reset();
       std::vector<Placed>().swap(placed_);
       std::vector<int64_t>().swap(advances_);
@@ -458,7 +458,6 @@ ShapedLine ShapeWithHarfBuzz(HDC dc,
   ShapingScratch& scratch = ShapingScratch::Get();
   hb_buffer_t* buffer = scratch.buffer();
   std::vector<Placed>& placed = scratch.placed();
-  size_t largest_run = 0;
   int64_t pen = 0;
   for (const Run& run : runs) {
     hb_buffer_clear_contents(buffer);
@@ -473,7 +472,6 @@ ShapedLine ShapeWithHarfBuzz(HDC dc,
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-    largest_run = std::max<size_t>(largest_run, count);
     for (unsigned i = 0; i < count; ++i) {
       const int64_t x = pen + positions[i].x_offset;
       placed.push_back(Placed{static_cast<uint16_t>(infos[i].codepoint), infos[i].cluster, x,
@@ -510,7 +508,7 @@ ShapedLine ShapeWithHarfBuzz(HDC dc,
         std::clamp<int64_t>(advance, INT32_MIN, INT32_MAX)));
   }
   shaped.width = std::max(0, Pixels(pen) + extra);
-  scratch.Release(line.size(), largest_run);
+  scratch.Release();
   return shaped;
 }
 
