@@ -171,7 +171,7 @@ void NotifyTrayData::ShowPopupMenu() {
   // The menu is owned by a window of its own, never by the shown main
   // window: bringing a shown window to the front moves the display's focus,
   // whose late echo can take a menu that has just opened away again. The
-  // owner is shown (one pixel, under the menu) so that it can hold the
+  // owner is shown (one pixel, out of sight) so that it can hold the
   // display's keyboard focus: the keys of the player then reach the menu.
   if (!menu_owner_)
     menu_owner_ = std::make_shared<TrayMenuOwner>();

@@ -3,6 +3,11 @@
 namespace {
 
 constexpr wchar_t kClassName[] = L"TvlTrayMenuOwner";
+// Posted to the window and taken back at once: the thread's last message,
+// by which the system dates a focus change, is then dated now.
+constexpr UINT kDatedNow = WM_APP + 1;
+// In the window's user data from TakeKeyboard until the menu is up.
+constexpr LONG_PTR kMenuComing = 1;
 
 ATOM RegisterOwnerClass(WNDPROC proc) {
   static const ATOM atom = [proc] {
@@ -34,6 +39,7 @@ bool TrayMenuOwner::TakeKeyboard(POINT screen) {
   if (!hwnd_)
     return false;
   ::SetWindowPos(hwnd_, HWND_TOP, screen.x, screen.y, 1, 1, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, kMenuComing);
   return ::SetForegroundWindow(hwnd_) != FALSE;
 }
 
@@ -43,15 +49,32 @@ void TrayMenuOwner::Hide() {
 }
 
 LRESULT CALLBACK TrayMenuOwner::Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  // The menu tells its owner once it waits for the player, naming its
-  // window: the pixel moves under the menu's corner, which covers it.
-  if (message == WM_ENTERIDLE && wparam == MSGF_MENU && lparam) {
-    RECT menu = {};
-    if (::GetWindowRect(reinterpret_cast<HWND>(lparam), &menu)) {
-      ::SetWindowPos(hwnd, nullptr, menu.left, menu.top, 1, 1,
-                     SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
+  // The menu tells its owner when it waits for the player, first once it is
+  // on the screen.
+  if (message == WM_ENTERIDLE && wparam == MSGF_MENU) {
+    if (::GetWindowLongPtrW(hwnd, GWLP_USERDATA) == kMenuComing) {
+      ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      AskForKeyboardAgain(hwnd);
+      // Asking raises the pixel over every window, the menu too, so it
+      // shrinks to nothing: still shown, it keeps the keyboard, where a
+      // window moved off the screen would be taken down and lose it.
+      ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
     }
     return 0;
   }
   return ::DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+void TrayMenuOwner::AskForKeyboardAgain(HWND hwnd) {
+  // Opening, the menu took the pointer, a question the display answers
+  // after all it had sent before, the pixel's appearance included, and the
+  // system has read that before the menu waits. The request is dated after
+  // it.
+  ::PostMessageW(hwnd, kDatedNow, 0, 0);
+  MSG dated = {};
+  ::PeekMessageW(&dated, hwnd, kDatedNow, kDatedNow, PM_REMOVE);
+  // The system passes a request for the keyboard on to the display only
+  // when the keyboard moves to another window: it leaves and comes back.
+  ::SetFocus(nullptr);
+  ::SetFocus(hwnd);
 }

@@ -3,9 +3,18 @@
 //
 // A menu reads its keys from the queue of its owner's thread, and the display
 // sends keys to the window holding its keyboard focus; a hidden window cannot
-// hold that focus. So the owner is shown and brought to the front with the
-// menu, then tucked under the menu once the menu is on the screen, where the
-// player never sees it.
+// hold that focus. So the owner is shown under the pointer and brought to the
+// front with the menu, then shrunk to nothing once the menu is up: the player
+// never sees it.
+//
+// The display takes a focus change only when it is dated no earlier than the
+// last one (the right click that gave the tray's own window the keyboard).
+// The system dates ours by its estimate of the display's clock, which it
+// takes from the pointer events the launcher has read; on a busy machine
+// those may have been read late, and then the change looks older than it is:
+// the display ignores it and the keys go to the tray. So once the menu is up,
+// when the system has read the display's report of the pixel appearing under
+// the pointer (dated after the click), the owner asks for the keyboard again.
 //
 // Made and owned by NotifyTrayData (shared with the menu's run, which may
 // outlive the tray); the window is destroyed with the object. Thread 0 only.
@@ -31,6 +40,7 @@ class TrayMenuOwner {
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static void AskForKeyboardAgain(HWND hwnd);
 
   HWND hwnd_ = nullptr;
 };
