@@ -6,8 +6,6 @@ constexpr wchar_t kClassName[] = L"TvlTrayMenuOwner";
 // Posted to the window and taken back at once: the thread's last message,
 // by which the system dates a focus change, is then dated now.
 constexpr UINT kDatedNow = WM_APP + 1;
-// In the window's user data from TakeKeyboard until the menu is up.
-constexpr LONG_PTR kMenuComing = 1;
 
 ATOM RegisterOwnerClass(WNDPROC proc) {
   static const ATOM atom = [proc] {
@@ -39,7 +37,6 @@ bool TrayMenuOwner::TakeKeyboard(POINT screen) {
   if (!hwnd_)
     return false;
   ::SetWindowPos(hwnd_, HWND_TOP, screen.x, screen.y, 1, 1, SWP_SHOWWINDOW | SWP_NOACTIVATE);
-  ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, kMenuComing);
   return ::SetForegroundWindow(hwnd_) != FALSE;
 }
 
@@ -50,10 +47,10 @@ void TrayMenuOwner::Hide() {
 
 LRESULT CALLBACK TrayMenuOwner::Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   // The menu tells its owner when it waits for the player, first once it is
-  // on the screen.
+  // on the screen; the owner still has its pixel only until then.
   if (message == WM_ENTERIDLE && wparam == MSGF_MENU) {
-    if (::GetWindowLongPtrW(hwnd, GWLP_USERDATA) == kMenuComing) {
-      ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    RECT owner = {};
+    if (::GetWindowRect(hwnd, &owner) && !::IsRectEmpty(&owner)) {
       AskForKeyboardAgain(hwnd);
       // Asking raises the pixel over every window, the menu too, so it
       // shrinks to nothing: still shown, it keeps the keyboard, where a
