@@ -17,6 +17,7 @@ import collections
 import copy
 import datetime
 import email.utils
+import fcntl
 import fnmatch
 import http.server
 import json
@@ -29,6 +30,7 @@ import socket
 import socketserver
 import struct
 import sys
+import termios
 import threading
 import time
 import traceback
@@ -464,6 +466,22 @@ def content_reply(root, segments, method, range_header, ignore_range):
 # ---------------------------------------------------------------------------------------------
 # Shared state: description, faults, log, statistics, open connections
 
+def _unsent_bytes(sock):
+    """Bytes written to a TCP socket that the peer has not yet taken (0 where unknown)."""
+    try:
+        return struct.unpack("i", fcntl.ioctl(sock.fileno(), termios.TIOCOUTQ, b"\0" * 4))[0]
+    except (OSError, ValueError):
+        return 0
+
+
+def _set_reset_on_close(sock):
+    """SO_LINGER 0: closing the socket sends a TCP reset and drops what is still unsent."""
+    try:
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    except OSError:
+        pass
+
+
 class ServerState:
     """Everything the handler threads share; every access goes through `lock`."""
 
@@ -517,6 +535,12 @@ class ServerState:
             self.stopping.set()
             open_now = list(self._connections.values())
         for sock, _ in open_now:
+            if _unsent_bytes(sock) > 0:
+                # The client has stopped reading: an orderly end would wait behind these bytes
+                # for ever, leaving the client's socket full, open and readable. A killed
+                # client's socket can outlive it in Wine's server, which then wakes for it
+                # without end; a reset ends it at once.
+                _set_reset_on_close(sock)
             try:
                 sock.shutdown(socket.SHUT_RDWR)
             except OSError:
@@ -1002,10 +1026,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         """Closes with SO_LINGER 0, so the client sees a TCP reset instead of an orderly end."""
         self.close_connection = True
         sock = self.connection
-        try:
-            sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-        except OSError:
-            pass
+        _set_reset_on_close(sock)
         # The buffered reader holds a reference to the socket; without closing it first the
         # descriptor would stay open and the server would later end the connection with a FIN.
         for closable in (self.rfile, sock):

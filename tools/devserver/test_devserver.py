@@ -642,6 +642,35 @@ class ControlTest(ServerTestCase):
         self.assertEqual(self.request("GET", "/cdn/a.bin")[0], 200)
         self.assertEqual(self.request("GET", "/gate/get/urls")[0], 200)  # description kept
 
+    def test_stop_resets_a_client_that_stopped_reading(self):
+        # Bytes still unsent at the stop would hold an orderly end back for as long as the client
+        # does not read; a client killed mid-transfer never does. It is reset instead. (A client
+        # with nothing unsent still gets an orderly end: the stall case above.)
+        size = 8 * 1024 * 1024
+        with open(os.path.join(self.content, "huge.bin"), "wb") as f:
+            f.write(b"\x5a" * size)
+        sock = socket.socket()
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        sock.settimeout(15)
+        sock.connect((HOST, self.port))
+        sock.sendall(b"GET /cdn/huge.bin HTTP/1.1\r\nHost: x\r\n\r\n")
+        received = len(sock.recv(1024))
+        self.assertEqual(self.stats()["in_flight"]["content"], 1)
+        self.server.stop()
+        reset = False
+        while True:
+            try:
+                chunk = sock.recv(65536)
+            except ConnectionResetError:
+                reset = True
+                break
+            if not chunk:
+                break
+            received += len(chunk)
+        sock.close()
+        self.assertTrue(reset, f"an orderly end after {received} bytes")
+        self.assertLess(received, size)
+
     def test_peak_of_concurrent_transfers_and_stop_with_replies_pending(self):
         self.set_faults([{"path": "/cdn/*", "delay_ms": 60000}])
         outcomes = []
