@@ -119,6 +119,11 @@ class ResumeAfterEndTest : public testing::TestWithParam<ResumeCase> {
     Json::Value overrides(Json::objectValue);
     overrides["GateURLs"].append(server_->base() + "/gate/");
     overrides["TrackURL"] = server_->base() + "/track/json_track";
+    // The update a launcher finds at its start runs by itself and, as a
+    // player has it by default, starts the game at its end. Nothing here
+    // looks after a game, and one left running would hold the game's
+    // instance for whichever test comes next.
+    overrides["DisableAutoEnterGame"] = true;
     test::WriteTreeFile(run_, "save/setting.json", JsonText(overrides));
     Json::Value settings(Json::objectValue);
     std::string game_utf8;
