@@ -49,19 +49,24 @@ def wait_until(predicate, timeout=15.0):
     raise AssertionError("condition not reached")
 
 
+def read_to_end(sock):
+    """Reads until the peer ends; returns (everything read, whether it reset the connection)."""
+    received = bytearray()
+    while True:
+        try:
+            chunk = sock.recv(65536)
+        except ConnectionResetError:
+            return bytes(received), True
+        if not chunk:
+            return bytes(received), False
+        received += chunk
+
+
 def raw_exchange(port, data):
     """Sends raw bytes; returns (everything received, whether the peer reset the connection)."""
-    received = bytearray()
     with socket.create_connection((HOST, port), timeout=15) as s:
         s.sendall(data)
-        while True:
-            try:
-                chunk = s.recv(65536)
-            except ConnectionResetError:
-                return bytes(received), True
-            if not chunk:
-                return bytes(received), False
-            received += chunk
+        return read_to_end(s)
 
 
 def split_response(data):
@@ -654,20 +659,12 @@ class ControlTest(ServerTestCase):
         sock.settimeout(15)
         sock.connect((HOST, self.port))
         sock.sendall(b"GET /cdn/huge.bin HTTP/1.1\r\nHost: x\r\n\r\n")
-        received = len(sock.recv(1024))
+        first = sock.recv(1024)
         self.assertEqual(self.stats()["in_flight"]["content"], 1)
         self.server.stop()
-        reset = False
-        while True:
-            try:
-                chunk = sock.recv(65536)
-            except ConnectionResetError:
-                reset = True
-                break
-            if not chunk:
-                break
-            received += len(chunk)
+        rest, reset = read_to_end(sock)
         sock.close()
+        received = len(first) + len(rest)
         self.assertTrue(reset, f"an orderly end after {received} bytes")
         self.assertLess(received, size)
 
