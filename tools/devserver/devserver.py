@@ -48,6 +48,9 @@ LOG_MEMORY_LIMIT = 100000
 # How long a log or statistics request waits for replies whose last bytes are being written (a
 # client that stops reading can hold a final write open indefinitely).
 FINISHING_WAIT_S = 2.0
+# How long a connection's end waits, at a stop, for the client to acknowledge it before the
+# connection is reset; an attentive client's kernel acknowledges in well under a millisecond.
+STOP_END_WAIT_S = 1.0
 
 DEFAULT_PATHS = {"tracking": "/track/json_track", "attribution": "/v1/adjust", "echo": "/ip"}
 DEFAULT_REPLIES = {
@@ -482,6 +485,27 @@ def _set_reset_on_close(sock):
         pass
 
 
+def _resets_on_close(sock):
+    try:
+        linger = sock.getsockopt(socket.SOL_SOCKET, socket.SO_LINGER, 8)
+        return struct.unpack("ii", linger) == (1, 0)
+    except (OSError, struct.error):
+        return False
+
+
+# TCP states (the first byte of TCP_INFO) in which this side's end has not been acknowledged.
+_END_UNACKNOWLEDGED_STATES = {4, 9, 11}  # FIN_WAIT1, LAST_ACK, CLOSING
+
+
+def _end_unacknowledged(sock):
+    """Whether this side's end (FIN), or bytes queued before it, still wait for the peer."""
+    try:
+        state = sock.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 1)[0]
+    except (OSError, IndexError):
+        return False
+    return state in _END_UNACKNOWLEDGED_STATES
+
+
 class ServerState:
     """Everything the handler threads share; every access goes through `lock`."""
 
@@ -706,7 +730,45 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             pass
         finally:
             if self.conn_id is not None:
+                self._end_connection()
                 self.state.close_connection(self.conn_id)
+
+    def _end_connection(self):
+        """Ends the connection in order and waits until the client has taken the end; resets it
+        if the client does not: within a second of a stop, or after the idle time without
+        taking a byte.
+
+        An end the client never acknowledges (it stopped reading with the reply, or the end, not
+        taken) would otherwise outlive the closed socket in the kernel until its retries ran out,
+        and then vanish without a reset: the client's socket stays open, full and readable. A
+        killed client's socket can outlive it in Wine's server, which then wakes for it without
+        end. The connection stays counted as open while its end is on its way, so a stop finds
+        it and waits for this thread. (A client that ended its side first gets no reset from
+        Linux once the end has been sent; only a half-closed client can meet that.)
+        """
+        sock = self.connection
+        try:
+            sock.shutdown(socket.SHUT_WR)
+        except OSError:
+            return
+        unsent = _unsent_bytes(sock)
+        progress_at = time.monotonic()
+        stop_seen_at = None
+        pause = 0.001
+        while _end_unacknowledged(sock) and not _resets_on_close(sock):
+            now = time.monotonic()
+            still_unsent = _unsent_bytes(sock)
+            if still_unsent < unsent:  # a slow client still reading is not cut off
+                unsent, progress_at = still_unsent, now
+            if self.state.stopping.is_set() and stop_seen_at is None:
+                stop_seen_at = now
+            if now - progress_at >= IDLE_TIMEOUT_S or (stop_seen_at is not None and
+                                                       now - stop_seen_at >= STOP_END_WAIT_S):
+                _set_reset_on_close(sock)
+                return
+            time.sleep(pause)
+            # The client's kernel may delay its acknowledgement of the end by some 40 ms.
+            pause = min(pause * 2, 0.01)
 
     def log_message(self, fmt, *args):
         if self.state.verbose:

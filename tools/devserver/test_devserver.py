@@ -4,14 +4,17 @@ Most cases run the server in-process; the command-line cases start it as a subpr
 measures time: throttling and delays are checked by what has or has not arrived yet.
 """
 
+import fcntl
 import http.client
 import json
 import os
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 import unittest
@@ -62,6 +65,28 @@ def read_to_end(sock):
         received += chunk
 
 
+def wait_until_steady(measure, timeout=15.0):
+    """Waits until a positive measure holds still over three readings 100 ms apart; returns it."""
+    deadline = time.monotonic() + timeout
+    readings = []
+    while time.monotonic() < deadline:
+        readings = (readings + [measure()])[-3:]
+        if len(readings) == 3 and readings[0] > 0 and len(set(readings)) == 1:
+            return readings[0]
+        time.sleep(0.1)
+    raise AssertionError(f"no steady value; the last readings {readings}")
+
+
+def queued_bytes(sock):
+    """Bytes waiting in a socket's receive buffer."""
+    return struct.unpack("i", fcntl.ioctl(sock.fileno(), termios.FIONREAD, b"\0" * 4))[0]
+
+
+def tcp_state(sock):
+    """The socket's TCP state (the first byte of TCP_INFO)."""
+    return sock.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 1)[0]
+
+
 def raw_exchange(port, data):
     """Sends raw bytes; returns (everything received, whether the peer reset the connection)."""
     with socket.create_connection((HOST, port), timeout=15) as s:
@@ -108,6 +133,9 @@ class ServerTestCase(unittest.TestCase):
         self.tmp = tempfile.TemporaryDirectory()
         self.content = make_content(self.tmp.name)
         self.log_path = os.path.join(self.tmp.name, "requests.jsonl")
+        self.start_server()
+
+    def start_server(self):
         self.server = devserver.DevServer(self.content, json.loads(json.dumps(self.description)),
                                           self.faults, self.log_path).start()
         self.port = self.server.port
@@ -647,26 +675,87 @@ class ControlTest(ServerTestCase):
         self.assertEqual(self.request("GET", "/cdn/a.bin")[0], 200)
         self.assertEqual(self.request("GET", "/gate/get/urls")[0], 200)  # description kept
 
-    def test_stop_resets_a_client_that_stopped_reading(self):
-        # Bytes still unsent at the stop would hold an orderly end back for as long as the client
-        # does not read; a client killed mid-transfer never does. It is reset instead. (A client
-        # with nothing unsent still gets an orderly end: the stall case above.)
-        size = 8 * 1024 * 1024
-        with open(os.path.join(self.content, "huge.bin"), "wb") as f:
-            f.write(b"\x5a" * size)
+    def small_buffer_get(self, name, extra_header=""):
+        """A client with a 4 KB receive buffer that asks for /cdn/`name` and then reads nothing."""
         sock = socket.socket()
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         sock.settimeout(15)
         sock.connect((HOST, self.port))
-        sock.sendall(b"GET /cdn/huge.bin HTTP/1.1\r\nHost: x\r\n\r\n")
-        first = sock.recv(1024)
-        self.assertEqual(self.stats()["in_flight"]["content"], 1)
+        sock.sendall(f"GET /cdn/{name} HTTP/1.1\r\nHost: x\r\n{extra_header}\r\n".encode("ascii"))
+        return sock
+
+    def test_stop_resets_a_client_that_stopped_reading(self):
+        # Bytes still unsent at the stop would hold an orderly end back for as long as the client
+        # does not read; a client killed mid-transfer never does. It is reset instead, whether the
+        # reply is still being written (a keep-alive connection) or was written in full and the
+        # connection ended by the server ("Connection: close"), its end queued behind the bytes.
+        # (A client with nothing unsent still gets an orderly end: the stall case above.)
+        cases = [("being written", 8 * 1024 * 1024, ""),
+                 ("written, connection ended", 256 * 1024, "Connection: close\r\n")]
+        for index, (name, size, extra_header) in enumerate(cases):
+            with self.subTest(name):
+                if index:
+                    self.start_server()
+                    self.addCleanup(self.server.stop)
+                with open(os.path.join(self.content, "huge.bin"), "wb") as f:
+                    f.write(b"\x5a" * size)
+                with self.small_buffer_get("huge.bin", extra_header) as sock:
+                    first = sock.recv(1024)
+                    if extra_header:
+                        wait_until(lambda: self.stats()["in_flight"].get("content", 0) == 0)
+                    else:
+                        self.assertEqual(self.stats()["in_flight"]["content"], 1)
+                    self.server.stop()
+                    rest, reset = read_to_end(sock)
+                received = len(first) + len(rest)
+                self.assertTrue(reset, f"an orderly end after {received} bytes")
+                self.assertLess(received, size)
+
+    def test_a_slow_client_still_reading_gets_the_whole_reply_after_the_end(self):
+        # The end of a reply the server has finished waits for the client to take the bytes
+        # before it; a client taking them slowly is not reset for the time that takes, only once
+        # it takes nothing for the idle time (shortened here).
+        size = 256 * 1024
+        with open(os.path.join(self.content, "huge.bin"), "wb") as f:
+            f.write(b"\x5a" * size)
+        idle_timeout = devserver.IDLE_TIMEOUT_S
+        devserver.IDLE_TIMEOUT_S = 0.5
+        self.addCleanup(setattr, devserver, "IDLE_TIMEOUT_S", idle_timeout)
+        with self.small_buffer_get("huge.bin", "Connection: close\r\n") as sock:
+            wait_until(lambda: self.stats()["in_flight"].get("content", 0) == 0)
+            received = bytearray()
+            reading_until = time.monotonic() + 2.0  # four idle times
+            while time.monotonic() < reading_until:
+                received += sock.recv(2048)
+                time.sleep(0.05)
+            rest, reset = read_to_end(sock)
+        self.assertFalse(reset)
+        self.assertEqual(len(split_response(bytes(received) + rest)[2]), size)
+
+    def test_stop_ends_every_connection_in_a_way_the_client_sees_without_reading(self):
+        # A reply that lies whole in a client's full receive buffer leaves nothing unsent, but no
+        # room for the end either: the end would wait, unseen, for as long as the client does not
+        # read. Replies of lengths around what a 4 KB buffer holds (the kernel decides how much
+        # that is) are left unread; at the stop each client must see its connection end, in
+        # order where the end fits, by a reset where it does not.
+        with self.small_buffer_get("big.bin") as probe:
+            held = wait_until_steady(lambda: queued_bytes(probe))
+        head = raw_exchange(self.port, b"HEAD /cdn/a.bin HTTP/1.1\r\nHost: x\r\n"
+                            b"Connection: close\r\n\r\n")[0]
+        around = held - len(head)
+        clients = []
+        for body in range(around - 24, around + 25):
+            with open(os.path.join(self.content, f"fill{body}.bin"), "wb") as f:
+                f.write(b"\x5a" * body)
+            clients.append((body, self.small_buffer_get(f"fill{body}.bin")))
+        for _, sock in clients:  # every buffer as full as it gets
+            wait_until_steady(lambda: queued_bytes(sock))
         self.server.stop()
-        rest, reset = read_to_end(sock)
-        sock.close()
-        received = len(first) + len(rest)
-        self.assertTrue(reset, f"an orderly end after {received} bytes")
-        self.assertLess(received, size)
+        ended_states = {7, 8}  # CLOSE (reset), CLOSE_WAIT (orderly end received)
+        for body, sock in clients:
+            with self.subTest(body=body):
+                wait_until(lambda: tcp_state(sock) in ended_states, timeout=5)
+            sock.close()
 
     def test_peak_of_concurrent_transfers_and_stop_with_replies_pending(self):
         self.set_faults([{"path": "/cdn/*", "delay_ms": 60000}])
