@@ -49,7 +49,7 @@ LOG_MEMORY_LIMIT = 100000
 # client that stops reading can hold a final write open indefinitely).
 FINISHING_WAIT_S = 2.0
 # How long a connection's end waits, at a stop, for the client to acknowledge it before the
-# connection is reset; an attentive client's kernel acknowledges in well under a millisecond.
+# connection is reset; an attentive client's kernel acknowledges within some 40 ms.
 STOP_END_WAIT_S = 1.0
 
 DEFAULT_PATHS = {"tracking": "/track/json_track", "attribution": "/v1/adjust", "echo": "/ip"}
