@@ -520,7 +520,7 @@ int SettingsStepCommand(const std::wstring& command, int argc, wchar_t** argv) {
     return 1;
   const int notches = _wtoi(argv[3]);
   for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
-    if (!real_input::WheelAt(over, notches < 0 ? WHEEL_DELTA : -WHEEL_DELTA))
+    if (!real_input::WheelAt(window, over, notches < 0 ? WHEEL_DELTA : -WHEEL_DELTA))
       return 1;
   }
   if (!seam::Sync(window))

@@ -80,6 +80,22 @@ constexpr DWORD kPressTakenWaitMs = 5000;
 // How long a drag step waits for a window being moved to follow it.
 constexpr DWORD kStepFollowWaitMs = 500;
 
+// A player acts on a window once it shows under the pointer. A box or list
+// just shown over its owner was now and then not yet the system's window at
+// that point but the owner beneath, which took the input instead: a press
+// the disabled owner dropped, a wheel turn the owner kept for a control of
+// its own under the list. So this waits until `window` (or a window it
+// owns) is the system's window at `screen`, or is gone.
+void WaitUntilShownAt(HWND window, POINT screen) {
+  const HWND root = ::GetAncestor(window, GA_ROOT);
+  WaitFor(kPressTakenWaitMs, [&] {
+    const HWND at = ::WindowFromPoint(screen);
+    const HWND at_root = at ? ::GetAncestor(at, GA_ROOT) : nullptr;
+    return !::IsWindow(window) || at_root == root ||
+           (at_root && ::GetWindow(at_root, GW_OWNER) == root);
+  });
+}
+
 }  // namespace
 
 POINT CentreOnScreen(HWND window, const RECT& client_rect) {
@@ -168,7 +184,8 @@ bool Nudge(POINT screen) {
   return MoveTo(POINT{screen.x + 1, screen.y}) && MoveTo(screen);
 }
 
-bool WheelAt(POINT screen, int delta) {
+bool WheelAt(HWND window, POINT screen, int delta) {
+  WaitUntilShownAt(window, screen);
   INPUT input = MoveInput(screen);
   input.mi.dwFlags |= MOUSEEVENTF_WHEEL;
   input.mi.mouseData = static_cast<DWORD>(delta);
@@ -310,16 +327,7 @@ bool ClickControl(HWND window, const std::string& name, bool double_click, std::
 
 bool ClickRect(HWND window, const RECT& client_rect) {
   const POINT screen = CentreOnScreen(window, client_rect);
-  // A player presses once the window shows under the pointer. A box just
-  // shown over its owner was now and then not yet the system's window at
-  // that point but the disabled owner, which drops a press.
-  const HWND root = ::GetAncestor(window, GA_ROOT);
-  WaitFor(kPressTakenWaitMs, [&] {
-    const HWND at = ::WindowFromPoint(screen);
-    const HWND at_root = at ? ::GetAncestor(at, GA_ROOT) : nullptr;
-    return !::IsWindow(window) || at_root == root ||
-           (at_root && ::GetWindow(at_root, GW_OWNER) == root);
-  });
+  WaitUntilShownAt(window, screen);
   if (!MoveTo(screen) || !ButtonAt(screen, MOUSEEVENTF_LEFTDOWN))
     return false;
   WaitFor(kPressTakenWaitMs,

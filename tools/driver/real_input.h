@@ -48,8 +48,9 @@ bool GlideTo(POINT screen, int steps);
 bool Nudge(POINT screen);
 
 // One turn of the wheel by `delta` (WHEEL_DELTA per notch; negative turns
-// towards the player) at `screen`, where the pointer goes with the turn.
-bool WheelAt(POINT screen, int delta);
+// towards the player) at `screen`, where the pointer goes with the turn,
+// once `window` shows there.
+bool WheelAt(HWND window, POINT screen, int delta);
 
 // The left button pressed, released; at the pointer's current place. The
 // clicks and drags below carry their place with each button instead: under
