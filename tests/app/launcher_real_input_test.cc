@@ -84,8 +84,9 @@ class LauncherRealInputTest : public testing::Test {
       before = control->rect;
       const POINT over = real_input::CentreOnScreen(window, pages.rect);
       if (!real_input::MoveTo(over) ||
-          !real_input::WheelAt(window, over, control->rect.bottom > pages.rect.bottom ? -WHEEL_DELTA
-                                                                              : WHEEL_DELTA)) {
+          !real_input::WheelAt(
+              window, over,
+              control->rect.bottom > pages.rect.bottom ? -WHEEL_DELTA : WHEEL_DELTA)) {
         return false;
       }
     }

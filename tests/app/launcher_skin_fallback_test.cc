@@ -632,7 +632,8 @@ TEST_F(LauncherSkinFallbackTest, ALongTitleLeavesTheGearToThePlayer) {
     RECT shown = {};
     ::GetClientRect(drop, &shown);
     if (row.rect.top < shown.top) {
-      ASSERT_TRUE(real_input::WheelAt(drop, real_input::WindowCentreOnScreen(drop), 5 * WHEEL_DELTA));
+      ASSERT_TRUE(
+          real_input::WheelAt(drop, real_input::WindowCentreOnScreen(drop), 5 * WHEEL_DELTA));
       ASSERT_TRUE(WaitUntil([&] { return find_row() && row.rect.top >= shown.top; }))
           << "row " << name << " at " << row.rect.top;
     }

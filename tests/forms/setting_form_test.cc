@@ -79,8 +79,8 @@ class SettingFormTest : public FormWindowTest {
       before = control.rect;
       const POINT over = real_input::CentreOnScreen(form, pages.rect);
       if (!real_input::MoveTo(over) ||
-          !real_input::WheelAt(form, over, control.rect.bottom > pages.rect.bottom ? -WHEEL_DELTA
-                                                                             : WHEEL_DELTA)) {
+          !real_input::WheelAt(
+              form, over, control.rect.bottom > pages.rect.bottom ? -WHEEL_DELTA : WHEEL_DELTA)) {
         return false;
       }
     }
