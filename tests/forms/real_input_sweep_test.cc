@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,51 @@ using test::Stack;
 using test::WaitUntil;
 
 class RealInputSweepTest;
+
+// How each window stood to the owner the moment it was shown, noted on
+// thread 0 within the showing: where the launcher put it. Read any later,
+// the order can be stale: Wine reorders its list, sending no message, after
+// the display's reports of what a window uncovered or had under the
+// pointer, and a report about the owner made as the window before closed
+// can reach thread 0 after the next window opened in its place; the owner
+// is then listed above the new window, which the display shows in front.
+struct ShowingNotes {
+  std::mutex lock;
+  HWND owner = nullptr;
+  // The windows from the top down, and the one in the foreground, when the
+  // window was shown beneath the owner; empty when above it.
+  std::map<HWND, std::string> beneath;
+};
+
+ShowingNotes& Showings() {
+  static ShowingNotes notes;
+  return notes;
+}
+
+bool AboveOwner(HWND window, HWND owner) {
+  for (HWND below = ::GetWindow(window, GW_HWNDNEXT); below;
+       below = ::GetWindow(below, GW_HWNDNEXT)) {
+    if (below == owner)
+      return true;
+  }
+  return false;
+}
+
+LRESULT CALLBACK NoteShowing(int code, WPARAM wparam, LPARAM lparam) {
+  const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lparam);
+  if (code == HC_ACTION && call->message == WM_WINDOWPOSCHANGED &&
+      (reinterpret_cast<const WINDOWPOS*>(call->lParam)->flags & SWP_SHOWWINDOW) &&
+      !(::GetWindowLongW(call->hwnd, GWL_STYLE) & WS_CHILD)) {
+    ShowingNotes& notes = Showings();
+    std::lock_guard<std::mutex> hold(notes.lock);
+    if (call->hwnd != notes.owner && !notes.beneath.count(call->hwnd))
+      notes.beneath[call->hwnd] = AboveOwner(call->hwnd, notes.owner)
+                                      ? std::string()
+                                      : Stack(call->hwnd) + "; in the foreground " +
+                                            Named(::GetForegroundWindow(), call->hwnd);
+  }
+  return ::CallNextHookEx(nullptr, code, wparam, lparam);
+}
 
 struct SweepRow {
   const char* name;
@@ -93,11 +140,23 @@ class RealInputSweepTest : public FormWindowTest,
       pbase::AutoLock hold(store_.lock);
       store_.envConfig.gamePath = dir_.Join(L"game");
     }
+    threads_->RunOn(0, [this] {
+      Showings().owner = owner_;
+      showing_hook_ =
+          ::SetWindowsHookExW(WH_CALLWNDPROCRET, &NoteShowing, nullptr, ::GetCurrentThreadId());
+    });
     real_input::Rest();
   }
   void TearDown() override {
     real_input::Release();
     real_input::Rest();
+    threads_->RunOn(0, [this] {
+      if (showing_hook_)
+        ::UnhookWindowsHookEx(showing_hook_);
+      ShowingNotes& notes = Showings();
+      std::lock_guard<std::mutex> hold(notes.lock);
+      notes.beneath.clear();
+    });
     FormWindowTest::TearDown();
   }
 
@@ -110,13 +169,19 @@ class RealInputSweepTest : public FormWindowTest,
     known_.push_back(window);
     holds_owner_ = !::IsWindowEnabled(owner_);
     // The window comes up in front of its owner by itself, as a player sees
-    // it.
-    bool above_owner = false;
-    for (HWND below = ::GetWindow(window, GW_HWNDNEXT); below && !above_owner;
-         below = ::GetWindow(below, GW_HWNDNEXT))
-      above_owner = below == owner_;
-    EXPECT_TRUE(above_owner) << "shown beneath its owner; from the top: " << Stack(window)
-                             << "; in the foreground " << Named(::GetForegroundWindow(), window);
+    // it: as it was shown.
+    std::string beneath;
+    EXPECT_TRUE(WaitUntil([&] {
+      ShowingNotes& notes = Showings();
+      std::lock_guard<std::mutex> hold(notes.lock);
+      auto noted = notes.beneath.find(window);
+      if (noted == notes.beneath.end())
+        return false;
+      beneath = noted->second;
+      notes.beneath.erase(noted);
+      return true;
+    })) << "its showing was not seen";
+    EXPECT_EQ("", beneath) << "shown beneath its owner; from the top";
     if (row.tab) {
       if (!real_input::ClickControl(window, row.tab) || !WaitResting(window))
         return nullptr;
@@ -178,6 +243,7 @@ class RealInputSweepTest : public FormWindowTest,
   // Whether the swept window holds the owner disabled (a modal window gives
   // it back as it begins closing).
   bool holds_owner_ = false;
+  HHOOK showing_hook_ = nullptr;
 
   std::vector<HWND> known_;
 };
