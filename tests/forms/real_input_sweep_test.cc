@@ -35,11 +35,12 @@ class RealInputSweepTest;
 
 // How each window stood to the owner the moment it was shown, noted on
 // thread 0 within the showing: where the launcher put it. Read any later,
-// the order can be stale: Wine reorders its list, sending no message, after
-// the display's reports of what a window uncovered or had under the
-// pointer, and a report about the owner made as the window before closed
-// can reach thread 0 after the next window opened in its place; the owner
-// is then listed above the new window, which the display shows in front.
+// the order can be Wine's mistake: Wine reorders its list, sending no
+// message, from the display's reports of what a window uncovered. A
+// translucent window's first display window, replaced by one with an alpha
+// channel once it draws, can be mapped for a moment on a busy machine; the
+// report that its replacement uncovered the owner beneath then lists the
+// owner above the window, which the display shows in front.
 struct ShowingNotes {
   std::mutex lock;
   HWND owner = nullptr;
