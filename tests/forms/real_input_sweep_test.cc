@@ -35,12 +35,12 @@ class RealInputSweepTest;
 
 // How each window stood to the owner the moment it was shown, noted on
 // thread 0 within the showing: where the launcher put it. Read any later,
-// the order can be Wine's mistake: Wine reorders its list, sending no
-// message, from the display's reports of what a window uncovered. A
-// translucent window's first display window, replaced by one with an alpha
-// channel once it draws, can be mapped for a moment on a busy machine; the
-// report that its replacement uncovered the owner beneath then lists the
-// owner above the window, which the display shows in front.
+// the order can be Wine's passing mistake: Wine reorders its list, sending
+// no message, from the display's reports of a window to draw again. When a
+// translucent window appears, the display asks the owner beneath it to draw
+// again, and Wine lists the owner above the window, which the display shows
+// in front, until the window's own reports follow: on a busy machine some
+// hundreds of milliseconds later.
 struct ShowingNotes {
   std::mutex lock;
   HWND owner = nullptr;
