@@ -26,8 +26,13 @@
 //              values never shown before, so every figure is shaped, ordered
 //              and drawn anew and the bar moves, then the repaint that
 //              follows (goal: at most 2 times the floor).
+// The unchanged window is timed against the floor presenting the whole
+// window; the figures, of which the window presents only the part that
+// changed, against the floor presenting the same parts, frame by frame
+// (the figures' floor): a floor handing over more than the window does is
+// not the least the same work costs.
 // Each line gives the minimum and the median time per frame of the scene and
-// of the floor and the ratio of the medians, and how much of the scene's
+// of its floor and the ratio of the medians, and how much of the scene's
 // median was the hand-over to the system (the present) and, for the figures,
 // the messages that set them.
 //
@@ -87,9 +92,11 @@ void ShowDownloadPage(HWND window, LauncherStore* store) {
 
 // The time the window's presents took, through the framework's present hook
 // (which calls the system's own present): what part of a repaint is the
-// hand-over to the system.
+// hand-over to the system; and, while `handed` is set, the part of the
+// window each present handed over.
 struct PresentClock {
   double seconds = 0;
+  std::vector<RECT>* handed = nullptr;
 };
 
 PresentClock& Presents() {
@@ -102,6 +109,10 @@ void TimeWindowPresents() {
     const double start = bench_timing::Now();
     const BOOL presented = ::UpdateLayeredWindowIndirect(window, info);
     Presents().seconds += bench_timing::Now() - start;
+    if (Presents().handed) {
+      RECT whole = {0, 0, info->psize ? info->psize->cx : 0, info->psize ? info->psize->cy : 0};
+      Presents().handed->push_back(info->prcDirty ? *info->prcDirty : whole);
+    }
     return presented;
   });
 }
@@ -137,7 +148,7 @@ class ChangingFigures {
 
 // The floor: the window's prepared picture, copied into a surface like the
 // window's with one BitBlt, then handed to the system through the window with
-// the same present as a repaint of the whole window.
+// the same present as a repaint, of the whole window or of the part given.
 class Floor {
  public:
   Floor(HWND window, ui::IRenderContext* painted) : window_(window) {
@@ -151,16 +162,22 @@ class Floor {
     ::BitBlt(picture_->GetDC(), 0, 0, width_, height_, painted->GetDC(), 0, 0, SRCCOPY);
   }
 
-  // One frame; false when the system refused the present.
-  bool Draw() {
-    ::BitBlt(surface_->GetDC(), 0, 0, width_, height_, picture_->GetDC(), 0, 0, SRCCOPY);
+  // One frame of the whole window; false when the system refused the
+  // present.
+  bool Draw() { return Draw(client_); }
+
+  // One frame that changes `part` of the window alone, copied and handed
+  // over as the window hands over a repaint of it.
+  bool Draw(const RECT& part) {
+    ::BitBlt(surface_->GetDC(), part.left, part.top, part.right - part.left,
+             part.bottom - part.top, picture_->GetDC(), part.left, part.top, SRCCOPY);
     RECT placed = {};
     ::GetWindowRect(window_, &placed);
     POINT destination{placed.left, placed.top};
     SIZE size{client_.right, client_.bottom};
     POINT source{0, 0};
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    RECT whole = client_;
+    RECT handed = part;
     UPDATELAYEREDWINDOWINFO info = {};
     info.cbSize = sizeof(info);
     info.pptDst = &destination;
@@ -169,7 +186,7 @@ class Floor {
     info.pptSrc = &source;
     info.pblend = &blend;
     info.dwFlags = ULW_ALPHA;
-    info.prcDirty = &whole;
+    info.prcDirty = &handed;
     const double start = bench_timing::Now();
     const bool presented = ::UpdateLayeredWindowIndirect(window_, &info) != FALSE;
     present_seconds_ += bench_timing::Now() - start;
@@ -272,13 +289,21 @@ bool TimeScenes(tools::ThemeShots* shots,
     form->Invalidate(whole);
     form->Paint();
   };
-  SceneTimes unchanged, changing, floor_times;
+  SceneTimes unchanged, changing, floor_times, figures_floor_times;
   double message_seconds = 0;
+  // The parts of the window each figures frame of the current round handed
+  // over, which the figures' floor hands over in turn.
+  std::vector<std::vector<RECT>> handed(static_cast<size_t>(frames));
+  size_t frame_index = 0;
   auto repaint_figures = [&] {
     const double start = bench_timing::Now();
     figures.SendNext(window);
     message_seconds += bench_timing::Now() - start;
+    std::vector<RECT>& parts = handed[frame_index++ % handed.size()];
+    parts.clear();
+    Presents().handed = &parts;
     form->Paint();
+    Presents().handed = nullptr;
   };
   // One of each first: lazy set-up is not measured. The floor's picture is
   // the window as it then stands.
@@ -291,6 +316,7 @@ bool TimeScenes(tools::ThemeShots* shots,
 
   const int presents_before = form->GetPresentCount();
   const int floor_before = floor.presents();
+  int floor_frames = 0;
   // A round of `frames` frames, with the part of it `presented` (seconds so
   // far) grew by.
   auto time_round = [&](const std::function<void()>& frame,
@@ -303,28 +329,41 @@ bool TimeScenes(tools::ThemeShots* shots,
   auto window_presented = [] { return Presents().seconds; };
   for (int round = 0; round < rounds; ++round) {
     time_round(repaint_unchanged, window_presented, &unchanged);
+    frame_index = 0;
     time_round(repaint_figures, window_presented, &changing);
     changing.message_ms.push_back(message_seconds * 1000.0 / frames);
     time_round([&] { floor.Draw(); }, [&] { return floor.present_seconds(); }, &floor_times);
+    floor_frames += frames;
+    frame_index = 0;
+    time_round(
+        [&] {
+          for (const RECT& part : handed[frame_index++ % handed.size()]) {
+            floor.Draw(part);
+            ++floor_frames;
+          }
+        },
+        [&] { return floor.present_seconds(); }, &figures_floor_times);
     fwprintf(stderr,
              L"  %ls round %d: unchanged %.3f ms (present %.3f), figures %.3f ms (present %.3f, "
-             L"messages %.3f), floor %.3f ms (present %.3f) per frame\n",
+             L"messages %.3f), floor %.3f ms (present %.3f), figures' floor %.3f ms (present "
+             L"%.3f) per frame\n",
              language.c_str(), round + 1, unchanged.frame_ms.back(), unchanged.present_ms.back(),
              changing.frame_ms.back(), changing.present_ms.back(), changing.message_ms.back(),
-             floor_times.frame_ms.back(), floor_times.present_ms.back());
+             floor_times.frame_ms.back(), floor_times.present_ms.back(),
+             figures_floor_times.frame_ms.back(), figures_floor_times.present_ms.back());
   }
   bool all = true;
   // Every repaint, and every frame of the floor, reached the screen: a frame
   // whose figures changed nothing would present nothing.
   const int painted = form->GetPresentCount() - presents_before;
-  if (painted < 2 * rounds * frames || floor.presents() - floor_before < rounds * frames) {
+  if (painted < 2 * rounds * frames || floor.presents() - floor_before < floor_frames) {
     fwprintf(stderr, L"main render bench: %ls presented %d of %d frames, the floor %d of %d\n",
              language.c_str(), painted, 2 * rounds * frames, floor.presents() - floor_before,
-             rounds * frames);
+             floor_frames);
     all = false;
   }
   PrintScene(SceneName(language, L"unchanged"), unchanged, floor_times, 1.5);
-  PrintScene(SceneName(language, L"figures"), changing, floor_times, 2);
+  PrintScene(SceneName(language, L"figures"), changing, figures_floor_times, 2);
   all = tools::SaveRender(form, shots->out() + L"\\main-" + language + L".png") && all;
   ::DestroyWindow(window);
   tools::Pump(50);
