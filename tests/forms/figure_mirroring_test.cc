@@ -82,8 +82,8 @@ struct Drawn {
 class RtlFigureTextTest : public RenderTest {
  protected:
   static void SetUpTestSuite() {
-    ::AddFontResourceExW((std::wstring(TVL_RESOURCE_FONT_DIR) + L"/SourceHanSansCNRegular.ttf").c_str(),
-                         FR_PRIVATE, nullptr);
+    const std::wstring file = std::wstring(TVL_RESOURCE_FONT_DIR) + L"/SourceHanSansCNRegular.ttf";
+    ::AddFontResourceExW(file.c_str(), FR_PRIVATE, nullptr);
   }
 
   void SetUp() override {

@@ -8,9 +8,10 @@
 // reports its text laid out by its own rules (wrapping included, untrimmed),
 // the rectangle the text is drawn in and how it is aligned there; a text
 // larger than its rectangle, or drawn past the part of its control that the
-// boxes around it leave in sight, is cut on screen. Only a line in a control that takes the layout's width and asks
-// for an ellipsis may end in one, and never in an area whose few words are
-// all the player gets of a state (below). A panel around an animated text
+// boxes around it leave in sight, is cut on screen. Only a line in a
+// control that takes the layout's width and asks for an ellipsis may end in
+// one, and never in an area whose few words are all the player gets of a
+// state (below). A panel around an animated text
 // keeps its place and size while the text animates. A scrolling view whose
 // content is taller than the view shows its scroll bar. The pre-download
 // area's pages keep one block in one place, in the game button's column,
