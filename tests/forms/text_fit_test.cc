@@ -1,15 +1,17 @@
 // Every text of the launcher's windows fits its control in every interface
-// language at 95 %, 100 % and 150 %: the theme's screenshot tools build each
-// window and page as the launcher shows them, walking all 18 languages at one
-// display scale per run, and save beside each picture the control tree the
-// test seam describes. 95 % is what a 1366 x 768 screen gets; every scale
-// but 100 % rounds each length of a row on its own, so parts that fill their
-// box at 100 % may pass it by a pixel. Each label reports its
-// text laid out by its own rules (wrapping included, untrimmed) and the
-// rectangle the text is drawn in; a text larger than its rectangle is cut on
-// screen. Only a line in a control that takes the layout's width and asks
-// for an ellipsis may end in one, and never in an area whose few words are
-// all the player gets of a state (below). A panel around an animated text
+// language at 95 %, 100 %, 125 % and 150 %: the theme's screenshot tools
+// build each window and page as the launcher shows them, walking all 18
+// languages at one display scale per run, and save beside each picture the
+// control tree the test seam describes. 95 % is what a 1366 x 768 screen
+// gets; every scale but 100 % rounds each length of a row on its own, so
+// parts that fill their box at 100 % may pass it by a pixel. Each label
+// reports its text laid out by its own rules (wrapping included, untrimmed),
+// the rectangle the text is drawn in and how it is aligned there; a text
+// larger than its rectangle, or drawn past the part of its control that the
+// boxes around it leave in sight, is cut on screen. Only a line in a
+// control that takes the layout's width and asks for an ellipsis may end in
+// one, and never in an area whose few words are all the player gets of a
+// state (below). A panel around an animated text
 // keeps its place and size while the text animates. A scrolling view whose
 // content is taller than the view shows its scroll bar. The pre-download
 // area's pages keep one block in one place, in the game button's column,
@@ -115,6 +117,55 @@ void CollectCutTexts(const Json::Value& node,
   }
   for (const Json::Value& child : node["children"])
     CollectCutTexts(child, where, cut, whole);
+}
+
+// The part of `rect` inside `clip`, as [left, top, right, bottom]; empty
+// (right <= left or bottom <= top) when they do not meet.
+Json::Value Clipped(const Json::Value& rect, const Json::Value& clip) {
+  Json::Value out(Json::arrayValue);
+  out.append(std::max(rect[0].asInt(), clip[0].asInt()));
+  out.append(std::max(rect[1].asInt(), clip[1].asInt()));
+  out.append(std::min(rect[2].asInt(), clip[2].asInt()));
+  out.append(std::min(rect[3].asInt(), clip[3].asInt()));
+  return out;
+}
+
+// Appends a line for each shown text of `node`'s subtree drawn past the part
+// of its control the player sees: every box clips what it paints to its own
+// rectangle, so a control sized to its text but pushed out of its box (a
+// link at the end of a row too long for it) shows its text cut mid-letter
+// with no ellipsis. The text stands in its box by its alignment, as wide as
+// it measures, or as the box with an ellipsis. Only the width counts: a
+// scrolling view shows its content a part at a time, and a control out of
+// sight altogether shows nothing to cut.
+void CollectTextsPastTheirControl(const Json::Value& node,
+                                  const Json::Value& seen,
+                                  const std::string& where,
+                                  std::vector<std::string>* cut) {
+  if (!node.isObject() || !node["visible"].asBool())
+    return;
+  const Json::Value visible = Clipped(node["rect"], seen);
+  if (Width(visible) <= 0 || Height(visible) <= 0)
+    return;
+  const Json::Value& extent = node["textextent"];
+  const Json::Value& box = node["textbox"];
+  if (extent.isArray() && box.isArray() && !node["text"].asString().empty()) {
+    const int width =
+        node["ellipsis"].asBool() ? std::min(extent[0].asInt(), Width(box)) : extent[0].asInt();
+    const std::string align = node["textalign"].asString();
+    const int left = align == "center"  ? box[0].asInt() + (Width(box) - width) / 2
+                     : align == "right" ? box[2].asInt() - width
+                                        : box[0].asInt();
+    if (left < visible[0].asInt() || left + width > visible[2].asInt()) {
+      cut->push_back(where + ": " + node["name"].asString() + " " + node["textid"].asString() +
+                     " \"" + node["text"].asString() + "\" is drawn from " +
+                     std::to_string(left) + " to " + std::to_string(left + width) +
+                     ", seen from " + std::to_string(visible[0].asInt()) + " to " +
+                     std::to_string(visible[2].asInt()));
+    }
+  }
+  for (const Json::Value& child : node["children"])
+    CollectTextsPastTheirControl(child, visible, where, cut);
 }
 
 // Appends a line for each shown scrolling box of `node`'s subtree whose
@@ -294,7 +345,7 @@ const Tool kTools[] = {{"MainPages", TVL_PAGE_SHOTS},
                        {"Settings", TVL_SETTING_SHOTS},
                        {"Dialogs", TVL_DIALOG_SHOTS},
                        {"Boxes", TVL_BOX_SHOTS}};
-constexpr int kScales[] = {95, 100, 150};
+constexpr int kScales[] = {95, 100, 125, 150};
 
 // One tool's run at one scale: where it wrote, and how it ended.
 struct ToolRun {
@@ -346,8 +397,9 @@ class TextFitTest : public testing::TestWithParam<Tool> {
 
 std::map<std::string, std::unique_ptr<ToolRun>> TextFitTest::runs_;
 
-TEST_P(TextFitTest, EveryLabelFitsInEveryLanguageAt95And100And150Percent) {
+TEST_P(TextFitTest, EveryLabelFitsInEveryLanguageAt95And100And125And150Percent) {
   std::vector<std::string> cut;
+  std::vector<std::string> past;
   std::vector<std::string> jumping;
   PreDownloadBlocks blocks;
   std::vector<std::string> hidden;
@@ -365,6 +417,7 @@ TEST_P(TextFitTest, EveryLabelFitsInEveryLanguageAt95And100And150Percent) {
           << where;
       ASSERT_TRUE(tree["root"].isObject()) << where;
       CollectCutTexts(tree["root"], where, &cut);
+      CollectTextsPastTheirControl(tree["root"], tree["root"]["rect"], where, &past);
       CollectJumpingPanels(out.path(), name, where, &jumping);
       blocks.Check(name, tree["root"], scale);
       CollectHiddenOverflow(tree["root"], where, &hidden);
@@ -374,6 +427,10 @@ TEST_P(TextFitTest, EveryLabelFitsInEveryLanguageAt95And100And150Percent) {
   for (const std::string& line : cut)
     report += line + "\n";
   EXPECT_TRUE(cut.empty()) << cut.size() << " cut texts:\n" << report;
+  std::string beyond;
+  for (const std::string& line : past)
+    beyond += line + "\n";
+  EXPECT_TRUE(past.empty()) << past.size() << " texts drawn past their control:\n" << beyond;
   std::string jumps;
   for (const std::string& line : jumping)
     jumps += line + "\n";

@@ -428,6 +428,64 @@ TEST_F(LabelTest, AnAutoWidthLabelInARowGivesWayToTheButtonsBesideIt) {
   }
 }
 
+// A text that wraps where its row leaves it room (a link after another
+// one): the row is measured as it is arranged, each child in the room the
+// ones before it leave, so it is as tall as the wrapped lines and nothing of
+// them is cut by it; one that fits in that room keeps its single line.
+TEST_F(LabelTest, ARowIsAsTallAsTheTextWrappedInTheRoomItLeaves) {
+  struct Case {
+    const char* what;
+    std::wstring second;
+    bool wraps;
+  } const cases[] = {
+      {"a short second text", L"WW WW", false},
+      {"a second text longer than the room left", L"WWWW WWWW WWWW WWWW WWWW WWWW", true},
+  };
+  bool shown = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root_->RemoveAll();
+    auto* column = new ui::VBox();
+    auto* row = new ui::HBox();
+    row->SetAttribute(L"height", L"auto");
+    row->SetAttribute(L"childmargin", L"10");
+    ui::Label* texts[2] = {new ui::Label(), new ui::Label()};
+    for (ui::Label* text : texts) {
+      text->SetAttribute(L"width", L"auto");
+      text->SetAttribute(L"height", L"auto");
+      text->SetAttribute(L"maxwidth", L"stretch");
+      text->SetAttribute(L"singleline", L"false");
+      row->Add(text);
+    }
+    texts[0]->SetText(L"WWWWWWWWWWWWWWWW");
+    texts[1]->SetText(c.second);
+    auto* below = new ui::Control();
+    below->SetFixedHeight(10, false);
+    column->Add(row);
+    column->Add(below);
+    root_->Add(column);
+    if (!shown)
+      Show();
+    shown = true;
+    // Room for the first text, the margin and two words of the second.
+    ui::IRenderContext* context = window_.GetRenderContext();
+    const int line = context->MeasureText(L"W", L"", 0x8120, 0).Height();
+    row->SetFixedWidth(context->MeasureText(L"WWWWWWWWWWWWWWWW", L"", 0x8120, 0).Width() + 10 +
+                           context->MeasureText(L"WWWW WWWW", L"", 0x8120, 0).Width(),
+                       true, false);
+    Repaint();
+
+    const ui::Rect room = row->GetPos();
+    const ui::Rect second = texts[1]->GetPos();
+    EXPECT_LE(second.right, room.right);
+    EXPECT_EQ(c.wraps, second.Height() > line) << second.Height() << " for lines of " << line;
+    // The row holds the wrapped lines, and what follows it starts below them.
+    EXPECT_GE(room.bottom, second.bottom);
+    EXPECT_GE(below->GetPos().top, second.bottom);
+    EXPECT_EQ(second.Height(), texts[1]->GetTextExtent().height);
+  }
+}
+
 TEST_F(LabelTest, PaintsInTheColourOfItsState) {
   struct Case {
     const char* name;

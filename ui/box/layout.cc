@@ -324,7 +324,9 @@ Size ArrangeStack(const std::vector<Control*>& children,
 }
 
 // The room the flowing children need stacked along the axis, padding
-// included.
+// included. A row measures each child in the room the ones before it leave,
+// as ArrangeStack places it: a text that wraps there (a link at the end of a
+// row too long for it) makes the row as tall as its lines.
 Size MeasureStack(const std::vector<Control*>& children,
                   Size available,
                   int32_t child_margin,
@@ -333,15 +335,25 @@ Size MeasureStack(const std::vector<Control*>& children,
   int64_t main = 0;
   int32_t cross = 0;
   int32_t count = 0;
+  // What a row leaves its next child; a column gives each child all of it.
+  int64_t remaining = axis.Main(available);
   for (Control* child : children) {
     if (!child->IsVisible() || child->IsFloat())
       continue;
     ++count;
-    const Size size = child->MeasureSize(available);
     const Rect m = child->GetMargin();
+    Size room = available;
+    if (!axis.vertical && available.width >= 0) {
+      remaining -= axis.MainLead(m);
+      room.width = Saturated(std::max<int64_t>(0, remaining));
+    }
+    const Size size = child->MeasureSize(room);
     cross = std::max(cross, SaturatedSum({axis.ClampCross(child, axis.Cross(size)),
                                           axis.CrossLead(m), axis.CrossTrail(m)}));
-    main += int64_t{axis.ClampMain(child, axis.Main(size))} + axis.MainLead(m) + axis.MainTrail(m);
+    const int32_t along = axis.ClampMain(child, axis.Main(size));
+    main += int64_t{along} + axis.MainLead(m) + axis.MainTrail(m);
+    if (along >= 0)
+      remaining -= int64_t{along} + axis.MainTrail(m) + child_margin;
   }
   if (count >= 2)
     main += int64_t{count - 1} * child_margin;

@@ -37,6 +37,11 @@ bool DescribeAs(Control* control, SeamFields* fields) {
   fields->AddInts("textbox", {box.left, box.top, box.right, box.bottom});
   fields->AddBool("ellipsis", label->IsEllipsisAsked());
   fields->Add("fixedwidth", label->GetFixedWidth());
+  // Where a line narrower than the box stands in it, so a check can tell
+  // which part of the box the text covers.
+  const uint32_t style = label->GetTextStyle();
+  fields->Add("textalign", (style & kTextCenter) ? L"center" : (style & kTextRight) ? L"right"
+                                                                                    : L"left");
   return true;
 }
 
