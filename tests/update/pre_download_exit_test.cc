@@ -265,6 +265,16 @@ TEST_F(PreDownloadExitTest, EachStartAfterAKillDuringAPreDownloadAsksTheDirector
   constexpr int kKills = 5;
   constexpr DWORD kAskedWithinMs = 10000;
   ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/pre/Data/*", "stall": true}])"));
+  // The launcher checks itself again two minutes after it came to rest, not
+  // one: on a machine busy twice over a start took a minute to its offered
+  // pre-download, and the check then ran as the player confirmed, which
+  // rightly refuses the pre-download while the flow is busy. The first poll
+  // is due at once all the same once the system has been up three minutes.
+  Json::Value overrides(Json::objectValue);
+  overrides["GateURLs"].append(server_->base() + "/gate/");
+  overrides["TrackURL"] = server_->base() + "/track/json_track";
+  overrides["UpdateInterval"] = 2;
+  test::WriteTreeFile(run_, "save/setting.json", JsonText(overrides));
   std::string figures;
   for (int kill = 0; kill <= kKills; ++kill) {
     SCOPED_TRACE("start " + std::to_string(kill + 1));
