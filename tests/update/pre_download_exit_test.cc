@@ -282,8 +282,13 @@ TEST_F(PreDownloadExitTest, EachStartAfterAKillDuringAPreDownloadAsksTheDirector
     const int asked_before = server_->Stats()["requests"]["gate"].asInt();
     LauncherProcess launcher;
     const ULONGLONG started = ::GetTickCount64();
+    // The address echo at the server too: asked on thread 1 before the
+    // directory, an echo that cannot be reached holds the directory request
+    // back by up to its 8 s time-out, which this test does not measure.
+    ::SetEnvironmentVariableA("TVL_TEST_SERVICE_BASE", server_->base().c_str());
     ASSERT_TRUE(launcher.Start(run_, L"", dir_.Join(trace), L"launcher.exe",
                                L"TVL_UI_TEST_SEAM", L"1"));
+    ::SetEnvironmentVariableA("TVL_TEST_SERVICE_BASE", nullptr);
     const bool asked = WaitUntil(
         [&] { return server_->Stats()["requests"]["gate"].asInt() > asked_before; },
         kAskedWithinMs);
