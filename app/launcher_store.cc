@@ -227,24 +227,40 @@ void LauncherStore::SetState(StatePtr next) {
   replaced.reset();
 }
 
-void LauncherStore::StartLauncherUpdateCheck() {
+bool LauncherStore::StartLauncherUpdateCheck() {
+  if (flowStartAsked.exchange(true)) {
+    StartupTrace::Note("Flow/launcher check not asked: a start asked before is not yet taken");
+    return false;
+  }
   StartupTrace::Note("Flow/launcher check asked");
   enterGameAfterUpdate = false;
-  pbase::ThreadRegistry::PostTask(kWorkerThread, [this]() {
-    if (StatePtr prepare = MakePrepareState(UpdatePhase::Launcher))
-      SetState(std::move(prepare));
-  });
+  return PostFlowStart(UpdatePhase::Launcher);
 }
 
-void LauncherStore::StartGameUpdate(bool start_game, bool honour_auto_enter) {
+bool LauncherStore::StartGameUpdate(bool start_game, bool honour_auto_enter) {
+  if (flowStartAsked.exchange(true)) {
+    StartupTrace::Note("Flow/game update not asked: a start asked before is not yet taken");
+    return false;
+  }
   enterGameAfterUpdate =
       start_game && !(honour_auto_enter && GetSettingOverrides().DisableAutoEnterGame);
   StartupTrace::Note(enterGameAfterUpdate.load() ? "Flow/game update asked, then the game"
                                                  : "Flow/game update asked");
-  pbase::ThreadRegistry::PostTask(kWorkerThread, [this]() {
-    if (StatePtr prepare = MakePrepareState(UpdatePhase::Game))
+  return PostFlowStart(UpdatePhase::Game);
+}
+
+bool LauncherStore::PostFlowStart(int32_t phase) {
+  const bool posted = pbase::ThreadRegistry::PostTask(kWorkerThread, [this, phase]() {
+    if (StatePtr prepare = MakePrepareState(phase))
       SetState(std::move(prepare));
+    // Only now, with the new state published, does thread 0 read the flow as
+    // busy; until then the snapshot still reads "at rest" and a refresh or a
+    // second click would ask the same start again.
+    flowStartAsked = false;
   });
+  if (!posted)
+    flowStartAsked = false;
+  return posted;
 }
 
 void LauncherStore::StartPreDownload() {

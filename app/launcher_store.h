@@ -153,9 +153,15 @@ class LauncherStore {
   // Any thread: the next update run. Both post to thread 1, where the new
   // PrepareState is made; StartGameUpdate first records whether the game is
   // to start at the end of the run (never with `honour_auto_enter` while
-  // "DisableAutoEnterGame" is set).
-  void StartLauncherUpdateCheck();
-  void StartGameUpdate(bool start_game, bool honour_auto_enter);
+  // "DisableAutoEnterGame" is set). One start at a time: while a start asked
+  // before is not yet taken by thread 1 (FlowStartAsked), neither asks
+  // anything and both return false; true when the start was posted.
+  bool StartLauncherUpdateCheck();
+  bool StartGameUpdate(bool start_game, bool honour_auto_enter);
+  // Any thread: a start of the flow is posted and thread 1 has not yet made
+  // and published its state. The published snapshot still shows the flow as
+  // it was, so deciders on thread 0 read this beside it.
+  bool FlowStartAsked() const { return flowStartAsked.load(); }
   // Any thread: posts the start of a pre-download state when there is none.
   void StartPreDownload();
   // Ends and deletes the pre-download state: at once with `now` (thread 1
@@ -463,7 +469,13 @@ class LauncherStore {
   // The body of NotifyGame, on thread 1.
   void SendToGameWindows(uint32_t message, WPARAM wparam, LPARAM lparam);
   void StopPreDownloadNow();
+  // Posts the making of a PrepareState of `phase` to thread 1, which clears
+  // `flowStartAsked` once it is published; clears it at once when thread 1
+  // takes no tasks.
+  bool PostFlowStart(int32_t phase);
 
+  // Set by the start that posts, cleared on thread 1 after its state is set.
+  std::atomic<bool> flowStartAsked{false};
   std::function<StatePtr(int32_t phase)> makePrepareStateForTesting_;
   std::function<StatePtr()> makePreDownloadStateForTesting_;
   // Empty: the launcher's address-echo service.

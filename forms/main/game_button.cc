@@ -70,10 +70,7 @@ void MainForm::RefreshGameButton() {
   MainComponents::GameButtonInputs in;
   in.state = store_->GetStateSnapshot();
   in.downloads_paused = PipelineHooks::DownloadsPaused();
-  const bool at_rest =
-      !(in.state.currentType != 0 &&
-        (in.state.currentPhase == 0 || (in.state.currentType >= 1 && in.state.currentType <= 6)));
-  if (at_rest) {
+  if (!MainComponents::FlowIsBusy(in.state)) {
     // The files and the running game are looked at only when they matter.
     in.exe_exists = store_->GameExeExists(L"");
     in.has_tmp_map = store_->HasTmpVersionMap();
@@ -83,13 +80,17 @@ void MainForm::RefreshGameButton() {
     in.box_open = store_->msgBoxOpen.load() > 0;
     in.box_shown = store_->msgBoxShown.load();
     in.game_running = store_->IsGameRunning();
+    in.start_asked = store_->FlowStartAsked();
   }
   const MainComponents::GameButtonDecision decision = MainComponents::DecideGameButton(in);
   if (!decision.text_id.empty())
     game_button_->SetTextId(decision.text_id, decision.clear_text);
-  if (decision.automatic_start != MainComponents::GameStart::kNone) {
+  // The report goes with the start the store took: a refresh that comes
+  // before thread 1 has taken a start asked meanwhile (on this thread or by
+  // thread 1's own re-check) asks and reports nothing.
+  if (decision.automatic_start != MainComponents::GameStart::kNone &&
+      store_->StartGameUpdate(true, true)) {
     MainComponents::ReportStart(store_, decision.automatic_start);
-    store_->StartGameUpdate(true, true);
   }
   game_button_->SetEnabled(decision.enabled);
   // A report still waiting belongs to the page shown until now; the next
@@ -107,6 +108,11 @@ void MainForm::RefreshGameButton() {
 bool MainForm::OnGameButtonClick(ui::EventArgs* args) {
   if (!game_button_ || !args || args->sender != game_button_)
     return true;
+  // The button is disabled by the first refresh after the new state is
+  // published; a second click of a double click can come before that, while
+  // the start is still asked or the flow already runs. It starts nothing.
+  if (store_->FlowStartAsked() || MainComponents::FlowIsBusy(store_->GetStateSnapshot()))
+    return true;
   std::vector<int32_t> free_slots;
   if (store_->CountRunningGames(&free_slots) > 0) {
     store_->ShowMsgBox(nullptr, L"STRING_ERROR_NOTICE", L"STRING_ERROR_EXCEED_MAX_GAME_INSTANCE",
@@ -114,24 +120,26 @@ bool MainForm::OnGameButtonClick(ui::EventArgs* args) {
     return true;
   }
   const MainComponents::GameStart start = MainComponents::StartForTextId(game_button_->GetTextId());
+  bool asked = false;
   switch (start) {
     case MainComponents::GameStart::kInstall:
       if (!store_->CheckInstallDiskSpace(nullptr))
         return true;
       FileUtil::CreateDirectories(store_->GetEnvConfig().gamePath);
-      store_->StartGameUpdate(true, false);
+      asked = store_->StartGameUpdate(true, false);
       break;
     case MainComponents::GameStart::kPlay:
-      store_->StartGameUpdate(true, false);
+      asked = store_->StartGameUpdate(true, false);
       break;
     case MainComponents::GameStart::kContinue:
     case MainComponents::GameStart::kUpdate:
-      store_->StartGameUpdate(true, true);
+      asked = store_->StartGameUpdate(true, true);
       break;
     case MainComponents::GameStart::kNone:
       return true;
   }
-  MainComponents::ReportStart(store_, start);
+  if (asked)
+    MainComponents::ReportStart(store_, start);
   return true;
 }
 

@@ -13,20 +13,13 @@
 #include "base/thread_registry.h"
 #include "browser/async_modal_runner_manager.h"
 #include "forms/main/notify_tray_data.h"
+#include "forms/main/pages/game_button_rules.h"
 #include "ui/control/button.h"
 #include "ui/control/label.h"
 #include "ui/core/window_messages.h"
 #include "update/patch/binpatch.h"
 
 namespace {
-
-// The update flow a show request must not restart: any launcher-phase state,
-// or a game-phase state from the check to the apply.
-bool FlowIsBusy(const PublishedStateInfo& state) {
-  if (state.currentType == 0)
-    return false;
-  return state.currentPhase == 0 || (state.currentType >= 1 && state.currentType <= 6);
-}
 
 // The message the shell broadcasts when it starts a new taskbar (after a
 // crash of the shell, for instance): every icon must be added again.
@@ -292,7 +285,7 @@ void MainForm::ShowMainWindow(WPARAM w, LPARAM l) {
     close_button_->SetHotAlpha(0);
     close_button_->Invalidate();
   }
-  if (FlowIsBusy(store_->GetStateSnapshot()))
+  if (MainComponents::FlowIsBusy(store_->GetStateSnapshot()))
     return;
   if (w == 1)
     store_->StartGameUpdate(l == 1, false);

@@ -94,12 +94,15 @@ void TabPageVersion::OnLauncherUpdate() {
     return;
   SettingForm* form = form_;
   LauncherStore* store = form->store();
-  store->ReportLauncherDetail("21", "", "", "");
-  store->ReportAttribution("click_launch_update_launcher", "", "", "");
   if (launcher_update_)
     launcher_update_->SetEnabled(false);
   form->Cancel();
-  store->StartLauncherUpdateCheck();
+  // Reported with the check it asked: none while another start is not yet
+  // taken.
+  if (store->StartLauncherUpdateCheck()) {
+    store->ReportLauncherDetail("21", "", "", "");
+    store->ReportAttribution("click_launch_update_launcher", "", "", "");
+  }
 }
 
 void TabPageVersion::OnGameUpdate() {
@@ -112,12 +115,13 @@ void TabPageVersion::OnGameUpdate() {
     store->NotifyMainWindow(LauncherMessage::kHideToTray, 0, 0);
     return;
   }
-  store->ReportLauncherDetail("20", "", "", "");
-  store->ReportAttribution("click_launch_update_game", "", "", "");
   if (game_update_)
     game_update_->SetEnabled(false);
   form->Cancel();
-  store->StartGameUpdate(true, true);
+  if (store->StartGameUpdate(true, true)) {
+    store->ReportLauncherDetail("20", "", "", "");
+    store->ReportAttribution("click_launch_update_game", "", "", "");
+  }
 }
 
 void TabPageVersion::OnLinkClick(const std::wstring& button_name) {

@@ -33,6 +33,7 @@ matters, in out/demo/NN-step.png. Exits non-zero on any failure.
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -128,6 +129,8 @@ def show_update(content, launcher, records, seconds):
 # take seconds each (bytes per second; some 50 s for its 6 MB).
 SLOW_FILE = "Data/assets.pak"
 SLOW_RATE = 128 * 1024
+# The same file once the player continues: quicker, some 10 s for what is left of it.
+CONTINUED_RATE = 512 * 1024
 # The pre-download's patches and new files, likewise.
 PRE_RATE = 48 * 1024
 
@@ -249,22 +252,42 @@ def install(steps, content, server, launcher):
     tree = ui.wait(lambda t: kit.find(t, "btn_game") and kit.find(t, "btn_game").get(
         "textid") == kit.PAUSED and kit.find(t, "btn_download_ctrl", "tab_assets").get(
         "enabled") and t, "the paused download page", proc=launcher.proc)
-    steps.shot("paused", lambda t: f"its pause button: "
-               f"{kit.label(t, 'text_download_info', 'tab_assets')!r}, "
-               f"{kit.label(t, 'text_download_speed', 'tab_assets')!r}, the game button "
-               f"{kit.caption(t)}")
-    # The rest comes at full speed.
-    server.faults([])
+    tree = steps.shot("paused", lambda t: f"its pause button: "
+                      f"{kit.label(t, 'text_download_info', 'tab_assets')!r}, "
+                      f"{kit.label(t, 'text_download_speed', 'tab_assets')!r}, the game button "
+                      f"{kit.caption(t)}")
+    paused_at = kit.find(tree, "progress", "tab_assets").get("value", 0)
+    # The rest comes quicker, yet slowly enough that the picture of the continued download can
+    # show it moving: a bar past the paused one and a speed above nothing. At full speed the
+    # rest was over before the page had shown a figure of its own, and the picture still held
+    # the paused page's percentage and its "0.00KB/S".
+    server.faults([{"path": "*/" + SLOW_FILE, "rate": CONTINUED_RATE}])
     ui.click("btn_download_ctrl", "tab_assets")
-    tree = ui.wait(lambda t: kit.find(t, "btn_game") and kit.find(t, "btn_game").get(
-        "textid") != kit.PAUSED and t, "the continued download", proc=launcher.proc)
-    tree = ui.wait(lambda t: kit.find(t, "text_download_speed", "tab_assets") and kit.label(
-        t, "text_download_speed", "tab_assets") and t, "the continued download's speed",
-        proc=launcher.proc)
-    steps.shot("continued", lambda t: f"pressed again, the download goes on: "
-               f"{kit.label(t, 'text_download_info', 'tab_assets')!r}, "
-               f"{kit.label(t, 'text_download_speed', 'tab_assets')!r}, the game button "
-               f"{kit.caption(t)}")
+
+    def going_on(t):
+        bar = kit.find(t, "progress", "tab_assets")
+        button = kit.find(t, "btn_game")
+        if (kit.selected(t, "tab_assets") != kit.ASSET_DOWNLOAD or not bar or not button
+                or button.get("textid") == kit.PAUSED):
+            return None
+        speed = re.search(r"[0-9]+(?:\.[0-9]+)?",
+                          kit.label(t, "text_download_speed", "tab_assets") or "")
+        return t if bar.get("value", 0) > paused_at and speed and float(speed.group()) > 0 \
+            else None
+
+    ui.wait(going_on, "the continued download moving", proc=launcher.proc)
+
+    def continued(t):
+        if not going_on(t):
+            raise kit.Failure("the continued download's picture shows it standing still")
+        return (f"pressed again, the download goes on from "
+                f"{paused_at}% to {kit.find(t, 'progress', 'tab_assets')['value']}%: "
+                f"{kit.label(t, 'text_download_info', 'tab_assets')!r}, "
+                f"{kit.label(t, 'text_download_speed', 'tab_assets')!r}, the game button "
+                f"{kit.caption(t)}")
+
+    steps.shot("continued", continued)
+    server.faults([])
     text_id = ui.wait_at_rest("the install over", timeout_s=120, proc=launcher.proc)
     seconds = time.monotonic() - clicked
     problems = kit.check_installed(

@@ -15,6 +15,7 @@
 #include "app/launcher_message.h"
 #include "app/launcher_store.h"
 #include "app/msgbox_request.h"
+#include "base/thread_registry.h"
 #include "base/critical_section.h"
 #include "forms/main/main_form.h"
 #include "forms/main/pages/game_button_rules.h"
@@ -226,6 +227,61 @@ TEST_F(GameButtonTest, UpdateIsHeldOnlyWhileABoxIsOpen) {
   EXPECT_EQ(std::vector<int32_t>{1}, Starts());
   EXPECT_EQ(std::vector<GameStart>{GameStart::kUpdate}, Reported());
   EXPECT_TRUE(shown.enabled) << "enabled after the start";
+}
+
+// Thread 1 busy (a poll request under way blocks it for seconds) while
+// thread 0 refreshes the button again and again, or the player clicks twice:
+// the start is asked and reported once, and once thread 1 has taken it the
+// next decision may ask again.
+TEST_F(GameButtonTest, AStartNotYetTakenIsNotAskedAgain) {
+  game_.WriteFile(L"TALO.exe", "MZ");
+  SetVersions("1.0.1", "1.0.2");
+  store_.published.SetCurrent(7, 1);
+  struct Case {
+    const char* name;
+    int refreshes;
+    int clicks;
+    GameStart reported;
+  };
+  const Case cases[] = {
+      {"ten refreshes", 10, 0, GameStart::kUpdate},
+      {"a double click", 0, 2, GameStart::kUpdate},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.clicks > 0) {
+      // The button at rest with its text, nothing asked by the refresh.
+      store_.msgBoxOpen = 1;
+      After(LauncherMessage::kRefreshState);
+      store_.msgBoxOpen = 0;
+    }
+    Starts();
+    Reported();
+    HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(nullptr, release);
+    ASSERT_TRUE(pbase::ThreadRegistry::PostTask(
+        1, [release] { ::WaitForSingleObject(release, test::kGuardMs); }));
+    threads_->RunOn(0, [&] {
+      for (int i = 0; i < c.refreshes; ++i)
+        ::SendMessageW(hwnd_, LauncherMessage::kGameButtonRefresh, 0, 0);
+      for (int i = 0; i < c.clicks; ++i) {
+        ui::EventArgs args;
+        args.type = ui::kEvClick;
+        args.sender = form_->game_button();
+        form_->OnGameButtonClick(&args);
+      }
+    });
+    EXPECT_TRUE(store_.FlowStartAsked());
+    ::SetEvent(release);
+    threads_->Drain(1);
+    ::CloseHandle(release);
+    EXPECT_EQ(std::vector<int32_t>{1}, Starts());
+    EXPECT_EQ(std::vector<GameStart>{c.reported}, Reported());
+    EXPECT_FALSE(store_.FlowStartAsked()) << "thread 1 took the start";
+  }
+  // Taken: the next refresh decides afresh.
+  After(LauncherMessage::kRefreshState);
+  EXPECT_EQ(std::vector<int32_t>{1}, Starts());
 }
 
 TEST_F(GameButtonTest, ClicksWithTheGameRunningAndWithoutSpace) {

@@ -4,12 +4,17 @@
 // the popup its progress page shows while the pointer rests on the hint box.
 // The exit comes as the request a second launcher and the tray menu send, or
 // through the real tray menu; the process is gone at once and a new launcher
-// shows its window. Everything the player does here is real input.
+// shows its window. Killed while the pre-download runs, again and again, each
+// new launcher asks the directory service at once. Everything the player does
+// here is real input.
 #include <windows.h>
 
 #include <json/json.h>
 
+#include <tlhelp32.h>
+
 #include <cwchar>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -219,6 +224,115 @@ TEST_P(PreDownloadExitTest, ExitEndsTheLauncherWithThePreDownloadWindowOpen) {
 
   EXPECT_TRUE(LauncherProcess::NextStartShowsItsWindow(run_, dir_.Join(L"trace2.txt"), &why))
       << why;
+}
+
+// What Wine lists of launcher processes and launcher windows now: for a
+// failure's message, a killed launcher's remains would explain a new one that
+// never starts its flow.
+std::string LauncherRemains() {
+  std::string text;
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot != INVALID_HANDLE_VALUE) {
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
+         more = ::Process32NextW(snapshot, &entry)) {
+      if (_wcsicmp(entry.szExeFile, L"launcher.exe") == 0)
+        text += " process " + std::to_string(entry.th32ProcessID) + ";";
+    }
+    ::CloseHandle(snapshot);
+  }
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        if (::GetPropW(window, L"_TVL_LAUNCHER_") == window) {
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(window, &pid);
+          *reinterpret_cast<std::string*>(data) +=
+              " window of process " + std::to_string(pid) + ";";
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  return text.empty() ? " none" : text;
+}
+
+// A pre-download under way ended again and again as a crash or a power cut
+// ends it, the launcher started again each time and the pre-download
+// continued by the player's click: every new launcher asks the directory
+// service for its own check within 10 s of its start, as a player waits for
+// it. One of the files never comes, so each kill falls into the download.
+TEST_F(PreDownloadExitTest, EachStartAfterAKillDuringAPreDownloadAsksTheDirectory) {
+  constexpr int kKills = 5;
+  constexpr DWORD kAskedWithinMs = 10000;
+  ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/pre/Data/*", "stall": true}])"));
+  // The launcher checks itself again two minutes after it came to rest, not
+  // one: on a machine busy twice over a start took a minute to its offered
+  // pre-download, and the check then ran as the player confirmed, which
+  // rightly refuses the pre-download while the flow is busy. The first poll
+  // is due at once all the same once the system has been up three minutes.
+  Json::Value overrides(Json::objectValue);
+  overrides["GateURLs"].append(server_->base() + "/gate/");
+  overrides["TrackURL"] = server_->base() + "/track/json_track";
+  overrides["UpdateInterval"] = 2;
+  test::WriteTreeFile(run_, "save/setting.json", JsonText(overrides));
+  std::string figures;
+  for (int kill = 0; kill <= kKills; ++kill) {
+    SCOPED_TRACE("start " + std::to_string(kill + 1));
+    const std::wstring trace = L"trace" + std::to_wstring(kill + 1) + L".txt";
+    const int asked_before = server_->Stats()["requests"]["gate"].asInt();
+    LauncherProcess launcher;
+    const ULONGLONG started = ::GetTickCount64();
+    // The address echo at the server too: asked on thread 1 before the
+    // directory, an echo that cannot be reached holds the directory request
+    // back by up to its 8 s time-out, which this test does not measure.
+    ::SetEnvironmentVariableA("TVL_TEST_SERVICE_BASE", server_->base().c_str());
+    ASSERT_TRUE(launcher.Start(run_, L"", dir_.Join(trace), L"launcher.exe",
+                               L"TVL_UI_TEST_SEAM", L"1"));
+    ::SetEnvironmentVariableA("TVL_TEST_SERVICE_BASE", nullptr);
+    const bool asked = WaitUntil(
+        [&] { return server_->Stats()["requests"]["gate"].asInt() > asked_before; },
+        kAskedWithinMs);
+    const ULONGLONG took = ::GetTickCount64() - started;
+    figures += " " + std::to_string(took) + " ms";
+    ASSERT_TRUE(asked) << "no directory request within " << kAskedWithinMs
+                       << " ms; launcher remains:" << LauncherRemains() << "; the launcher "
+                       << launcher.EndState() << "; its steps:\n"
+                       << Steps(trace.c_str());
+    if (kill == kKills) {
+      std::string why;
+      EXPECT_TRUE(launcher.AskToEnd(launcher.WaitForShownWindow(), false, &why)) << why;
+      break;
+    }
+    HWND main = launcher.WaitForShownWindow();
+    ASSERT_NE(nullptr, main);
+    ASSERT_NE(nullptr, WaitForPreDownloadPage(main, kOffered))
+        << "no pre-download offered; its steps:\n"
+        << Steps(trace.c_str());
+    ASSERT_TRUE(real_input::ClickControl(main, "btn_download_ctrl"));
+    if (kill == 0) {
+      // The first start asks to confirm; a partly done pre-download goes on
+      // at the click.
+      HWND confirmation = nullptr;
+      ASSERT_TRUE(WaitUntil([&] {
+        return (confirmation = test::ShownWindowOf(launcher.pid(), L"PreDlcForm")) != nullptr;
+      })) << "the start button opened no confirmation";
+      ASSERT_TRUE(WaitUntil([&] {
+        std::string tree;
+        seam::ControlInfo confirm;
+        return seam::Ask(confirmation, seam::kTree, &tree) &&
+               seam::FindVisibleControl(tree, "btn_confirm", &confirm) && confirm.enabled;
+      }));
+      ASSERT_TRUE(real_input::ClickControl(confirmation, "btn_confirm"));
+    }
+    ASSERT_NE(nullptr, WaitForPreDownloadPage(main, kDownloading))
+        << "the pre-download never ran; its steps:\n"
+        << Steps(trace.c_str());
+    ASSERT_TRUE(WaitUntil([&] { return server_->Stats()["in_flight"]["content"].asInt() > 0; }))
+        << "no file of the pre-download under way";
+    real_input::Rest();
+    ASSERT_TRUE(launcher.Kill());
+  }
+  std::cout << "from each start to its directory request:" << figures << std::endl;
 }
 
 // The popup shows only while the pointer rests on the hint box: on its way

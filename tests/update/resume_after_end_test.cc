@@ -327,8 +327,14 @@ TEST_P(ResumeAfterEndTest, WhatArrivedBeforeAnEndIsNeverAskedForAgain) {
     test::RunEnd end;
     end.wallMs = test::WallMs();
     ASSERT_TRUE(launcher.Kill());
-    ASSERT_TRUE(Poll([&] { return server_->Stats()["in_flight"]["content"].asInt() == 0; }));
-    end.lastSeq = LastSeq();
+    // The mark is the latest request the server has read, which the killed
+    // launcher's requests were. Its held transfer need not end at the
+    // server: Wine's server can keep a killed process's socket open with no
+    // handle left to it, and the server then waits on a client that neither
+    // reads nor goes away until its idle time-out, two minutes on.
+    const Json::Value stats = server_->Stats();
+    ASSERT_TRUE(stats["last_seq"].isIntegral()) << stats.toStyledString();
+    end.lastSeq = stats["last_seq"].asInt64();
     ends.push_back(end);
   }
 

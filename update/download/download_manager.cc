@@ -55,8 +55,23 @@ DownloadManager::~DownloadManager() {
   multi_.reset();
 }
 
+namespace {
+
+std::string& AttributionUrlStandIn() {
+  static std::string url;
+  return url;
+}
+
+}  // namespace
+
+// static
+void DownloadManager::StandInAttributionUrl(const std::string& url) {
+  AttributionUrlStandIn() = url;
+}
+
 void DownloadManager::Init() {
-  attributionUrl_ = kAttributionUrl;
+  attributionUrl_ = AttributionUrlStandIn().empty() ? std::string(kAttributionUrl)
+                                                    : AttributionUrlStandIn();
   DownloadServiceOverrides overrides = events().GetServiceOverrides();
   trackingUrl_ = kTrackingUrl;
   if (!overrides.gateUrls.empty())

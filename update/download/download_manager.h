@@ -192,6 +192,10 @@ class DownloadManager {
   void SetTuningForTesting(const DownloadTuning& tuning) { tuning_ = tuning; }
   void SetEventsForTesting(DownloadEvents* events) { events_ = events; }
   void SetAttributionUrlForTesting(const std::string& url) { attributionUrl_ = url; }
+  // The attribution endpoint every later Init takes instead of the service's
+  // own: the tests' build of the launcher points it at the development
+  // server. Set on the first thread before the others start.
+  static void StandInAttributionUrl(const std::string& url);
   void SetTraceLogPathForTesting(const std::string& path) { traceLogPath_ = path; }
 
  private:

@@ -18,6 +18,12 @@ void SetStartObserverForTesting(StartObserver observer) {
   Observer() = std::move(observer);
 }
 
+bool FlowIsBusy(const PublishedStateInfo& state) {
+  if (state.currentType == 0)
+    return false;
+  return state.currentPhase == 0 || (state.currentType >= 1 && state.currentType <= 6);
+}
+
 GameButtonDecision DecideGameButton(const GameButtonInputs& in) {
   GameButtonDecision out;
   const int32_t type = in.state.currentType;
@@ -50,11 +56,12 @@ GameButtonDecision DecideGameButton(const GameButtonInputs& in) {
     // has been told something went wrong, so the download waits for a click
     // instead of failing again by itself.
     out.text_id = L"STRING_DOWNLOAD_CONTINUE";
-    if (!in.update_error_pending && !in.box_shown && !in.game_running)
+    if (!in.start_asked && !in.update_error_pending && !in.box_shown && !in.game_running)
       out.automatic_start = GameStart::kContinue;
   } else if (in.update_available) {
     out.text_id = L"STRING_UPDATE_GAME";
-    if (in.auto_update && !in.update_error_pending && !in.box_open && !in.game_running)
+    if (!in.start_asked && in.auto_update && !in.update_error_pending && !in.box_open &&
+        !in.game_running)
       out.automatic_start = GameStart::kUpdate;
   } else {
     out.text_id = L"STRING_START_GAME";

@@ -43,6 +43,9 @@ struct GameButtonInputs {
   bool box_open = false;
   bool box_shown = false;
   bool game_running = false;
+  // A start of the flow is posted and not yet taken by thread 1: `state`
+  // still shows the flow as it was before that start.
+  bool start_asked = false;
 };
 
 struct GameButtonDecision {
@@ -52,11 +55,16 @@ struct GameButtonDecision {
   bool clear_text = false;
   bool enabled = false;
   int32_t page = kAssetPageEmpty;
-  // A start the button makes by itself (kContinue or kUpdate), or kNone.
+  // A start the button makes by itself (kContinue or kUpdate), or kNone;
+  // never while a start is asked and not yet taken.
   GameStart automatic_start = GameStart::kNone;
 };
 
 GameButtonDecision DecideGameButton(const GameButtonInputs& in);
+
+// The flow runs and a start must not be asked: any launcher-phase state, or a
+// game-phase state from the check to the apply.
+bool FlowIsBusy(const PublishedStateInfo& state);
 
 // The start a click on a button with `text_id` makes; kNone for any other id.
 GameStart StartForTextId(const std::wstring& text_id);

@@ -50,8 +50,8 @@ void TabAssetSetup::OnSetupPathResult(int32_t result) {
   if (!store()->CheckInstallDiskSpace(nullptr))
     return;
   FileUtil::CreateDirectories(store()->GetEnvConfig().gamePath);
-  store()->StartGameUpdate(false, false);
-  ReportStart(store(), GameStart::kInstall);
+  if (store()->StartGameUpdate(false, false))
+    ReportStart(store(), GameStart::kInstall);
 }
 
 }  // namespace MainComponents
