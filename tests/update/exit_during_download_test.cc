@@ -4,6 +4,7 @@
 // from what the first one left, every file whole and as served.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/launcher_message.h"
@@ -39,6 +40,8 @@ TEST(ExitDuringDownload, EndsWithinTwoSecondsAndTheNextRunFinishesTheInstall) {
     ::PostMessageW(main, LauncherMessage::kExitLauncher, 0, 0);
     ASSERT_EQ(0, launcher.WaitForExit(test::kExitBoundMs)) << "still running after the request";
     const ULONGLONG took = ::GetTickCount64() - asked;
+    std::printf("the launcher ended %llu ms after the exit request\n",
+                static_cast<unsigned long long>(took));
     EXPECT_LE(took, kExitMs) << "the launcher took " << took << " ms to end; its steps:\n"
                              << dir.ReadFile(L"trace1.txt");
   }

@@ -91,7 +91,14 @@ void DownloadManager::RecordArrivedFiles(bool now) {
       flusher_.Drain(local_file);
     // The flusher flushes the file before it writes the record, which may
     // then claim every byte. Busy with the file, it is asked again later.
-    if (!flusher_.Submit(local_file, record->md5, record->segments))
+    // Once the launcher ends, the record goes without that flush: the bytes
+    // are with the system, which keeps them when the process ends, while the
+    // flushes of files downloading at full speed held the end up for
+    // seconds. Only a crash of the system could then leave a record that
+    // claims bytes the disk never got, and the file's MD5 at the end of its
+    // download catches that: the file is fetched afresh.
+    const bool durable = running_;
+    if (!flusher_.Submit(local_file, record->md5, record->segments, durable))
       continue;
     record->flushTick = tick_;
     files_.ClearArrived(local_file);
