@@ -96,11 +96,7 @@ TEST_F(PipelineFlow, AMapThatCannotBePlacedFailsTheApply) {
   ::CreateDirectoryW(game_dir().c_str(), nullptr);
   ASSERT_TRUE(::CreateDirectoryW((game_dir() + L"\\version_map.txt").c_str(), nullptr));
   StartPipeline();
-  Begin(UpdatePhase::Game);
-  ASSERT_TRUE(RunToRest());
-  EXPECT_EQ(StateType::Exception, Snapshot().currentType);
-  ASSERT_TRUE(test::WaitUntilBoxes(box(), 1));
-  const std::wstring detail = box().records()[0].msgBox.detail.text;
+  const std::wstring detail = GamePhaseFailureDetail();
   EXPECT_NE(std::wstring::npos, detail.find(L"Apply Failed( version_map.txt )")) << Narrow(detail);
 }
 
@@ -605,11 +601,7 @@ TEST_P(NoMapReply, IsKeptWhenShortAndSavedWhenLong) {
   Serve(Demo().v1, kVersion1);
   ServeRaw("version_map.txt", c.body);
   StartPipeline();
-  Begin(UpdatePhase::Game);
-  ASSERT_TRUE(RunToRest());
-  EXPECT_EQ(StateType::Exception, Snapshot().currentType);
-  ASSERT_TRUE(test::WaitUntilBoxes(box(), 1));
-  const std::wstring detail = box().records()[0].msgBox.detail.text;
+  const std::wstring detail = GamePhaseFailureDetail();
   EXPECT_EQ(0u, detail.find(L"Load Failed:")) << Narrow(detail);
   EXPECT_LE(detail.size(), 1024u);
   if (c.saved) {
