@@ -6,7 +6,7 @@
 
 namespace GateReply {
 
-bool ParseDlcAddr(const std::string& text,
+bool ParseDlcAddr(std::string_view text,
                   std::vector<std::string>* cdn,
                   std::vector<std::string>* pre_download,
                   std::string* error,
@@ -44,7 +44,7 @@ bool ParseDlcAddr(const std::string& text,
   return true;
 }
 
-bool ParsePreDownloadAddr(const std::string& text,
+bool ParsePreDownloadAddr(std::string_view text,
                           std::vector<std::string>* addresses,
                           std::string* error) {
   addresses->clear();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace GateReply {
@@ -16,7 +17,7 @@ namespace GateReply {
 // `want_pre_download`, `pre_download` := the texts of "PreDlcAddr" inside the
 // JSON text held by "Others"; a missing or malformed "Others" leaves it empty
 // (a malformed one leaves the parser's message in `error`) and is no failure.
-bool ParseDlcAddr(const std::string& text,
+bool ParseDlcAddr(std::string_view text,
                   std::vector<std::string>* cdn,
                   std::vector<std::string>* pre_download,
                   std::string* error,
@@ -24,7 +25,7 @@ bool ParseDlcAddr(const std::string& text,
 
 // Pre-download reply: the first text of "info" is JSON whose "pc_addr" (a
 // text or an array of texts) lists the addresses. True when it lists any.
-bool ParsePreDownloadAddr(const std::string& text,
+bool ParsePreDownloadAddr(std::string_view text,
                           std::vector<std::string>* addresses,
                           std::string* error);
 

@@ -7,7 +7,7 @@
 
 namespace VersionMapUtil {
 
-bool VersionFromText(const std::string& text, VersionUtil::VersionForm form, std::string* version) {
+bool VersionFromText(std::string_view text, VersionUtil::VersionForm form, std::string* version) {
   Json::Value root, found;
   if (!JsonUtil::Parse(text, &root, nullptr) || !JsonUtil::FindKey(root, "version", &found))
     return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "app/data/version_text_rules.h"
 
@@ -18,7 +19,7 @@ namespace VersionMapUtil {
 // The same reading of a map's text already in memory (a map a server sent):
 // true with `version` set when the text holds a version of `form`; false,
 // `version` untouched, otherwise.
-bool VersionFromText(const std::string& text, VersionUtil::VersionForm form, std::string* version);
+bool VersionFromText(std::string_view text, VersionUtil::VersionForm form, std::string* version);
 
 void ReadVersion(const std::wstring& path,
                  std::string* version,

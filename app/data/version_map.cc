@@ -112,7 +112,7 @@ bool ParseList(const Json::Value& root,
   return true;
 }
 
-bool Parse(const std::string& text,
+bool Parse(std::string_view text,
            VersionMap* map,
            std::string* error,
            VersionUtil::VersionForm form) {

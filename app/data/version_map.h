@@ -16,6 +16,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include <json/json.h>
 
@@ -33,7 +34,7 @@ constexpr char kVersionKey[] = "version";
 // object itself as the list, with "version" an entry whose "md5" is the
 // version text. The version text must have `form`. False, with `map` empty
 // and `error` (optional) saying why, on any failure.
-bool Parse(const std::string& text,
+bool Parse(std::string_view text,
            VersionMap* map,
            std::string* error,
            VersionUtil::VersionForm form = VersionUtil::VersionForm::kGame);

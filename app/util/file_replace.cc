@@ -12,7 +12,7 @@ std::wstring TemporaryPathFor(const std::wstring& path) {
   return path + L".tvl-tmp";
 }
 
-bool WriteTemporaryFor(const std::wstring& path, const std::string& data) {
+bool WriteTemporaryFor(const std::wstring& path, std::string_view data) {
   if (path.empty())
     return false;
   const std::wstring temporary = TemporaryPathFor(path);
@@ -60,7 +60,7 @@ bool MoveTemporaryOver(const std::wstring& path) {
   return false;
 }
 
-bool ReplaceFileContents(const std::wstring& path, const std::string& data) {
+bool ReplaceFileContents(const std::wstring& path, std::string_view data) {
   return WriteTemporaryFor(path, data) && MoveTemporaryOver(path);
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace FileUtil {
 
@@ -17,7 +18,7 @@ std::wstring TemporaryPathFor(const std::wstring& path);
 // Writes `data` to the temporary file of `path` and flushes it to disk. The
 // target itself is not touched. False when the file cannot be created or
 // written completely (a partial temporary file is removed).
-bool WriteTemporaryFor(const std::wstring& path, const std::string& data);
+bool WriteTemporaryFor(const std::wstring& path, std::string_view data);
 
 // Moves the temporary file of `path` over `path`, replacing it, and waits until
 // the move is on disk. False when the move fails or `path` is read-only; the
@@ -25,6 +26,6 @@ bool WriteTemporaryFor(const std::wstring& path, const std::string& data);
 bool MoveTemporaryOver(const std::wstring& path);
 
 // Both steps: true only when `path` holds exactly `data` afterwards.
-bool ReplaceFileContents(const std::wstring& path, const std::string& data);
+bool ReplaceFileContents(const std::wstring& path, std::string_view data);
 
 }  // namespace FileUtil

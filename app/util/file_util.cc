@@ -184,12 +184,12 @@ bool ReadTextFile(const std::wstring& path, std::string* data, uint64_t max_byte
   return ReadWholeFile(path, data, max_bytes);
 }
 
-bool WriteTextFileA(const std::string& path, const std::string& data) {
+bool WriteTextFileA(const std::string& path, std::string_view data) {
   std::wstring wide;
   return Utf8ToWidePath(path, &wide) && ReplaceFileContents(wide, data);
 }
 
-bool WriteTextFile(const std::wstring& path, const std::string& data) {
+bool WriteTextFile(const std::wstring& path, std::string_view data) {
   return ReplaceFileContents(path, data);
 }
 

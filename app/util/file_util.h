@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace FileUtil {
@@ -28,8 +29,8 @@ bool ReadTextFile(const std::wstring& path, std::string* data, uint64_t max_byte
 
 // Replaces the file with `data` through a temporary file beside it. True only
 // when the new content is in place; on false the old file is unchanged.
-bool WriteTextFileA(const std::string& path, const std::string& data);
-bool WriteTextFile(const std::wstring& path, const std::string& data);
+bool WriteTextFileA(const std::string& path, std::string_view data);
+bool WriteTextFile(const std::wstring& path, std::string_view data);
 
 // CreateFileW on the wide form of `path`, with the same arguments (no
 // security attributes, no template). INVALID_HANDLE_VALUE, with the last

@@ -26,7 +26,7 @@ bool AppendArrayStrings(const Json::Value& array, std::vector<std::string>* stri
 
 }  // namespace
 
-bool Parse(const std::string& text, Json::Value* value, std::string* error) {
+bool Parse(std::string_view text, Json::Value* value, std::string* error) {
   if (text.empty())
     return false;
   // The reader throws when nesting exceeds its limit; outside data must never

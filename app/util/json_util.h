@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <json/json.h>
@@ -16,7 +17,7 @@ namespace JsonUtil {
 // Parses UTF-8 JSON text with the library's default reader settings. True when
 // the text is not empty and parses without an error; only then is `value`
 // replaced. `error` (optional) receives the parser's message.
-bool Parse(const std::string& text, Json::Value* value, std::string* error);
+bool Parse(std::string_view text, Json::Value* value, std::string* error);
 
 // Looks for a member named `name`: among the members of `value` (an object) in
 // name order, descending only into members that are arrays (each element

@@ -174,6 +174,49 @@ TEST(ErrorMessage, JoinsCodeDetailAndExtraDetail) {
   EXPECT_NE(std::wstring::npos, damaged.find(L"byte"));
 }
 
+// What a report carries of a message: at most 4096 UTF-8 bytes, the notice
+// at its end when it was cut, never half a character.
+TEST(ErrorMessage, ReportedMessageIsBoundedWithTheNoticeAtItsEnd) {
+  const std::wstring notice = kSavedErrorNotice;
+  auto utf8_bytes = [](const std::wstring& text) {
+    return static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.data(),
+                                                     static_cast<int>(text.size()), nullptr, 0,
+                                                     nullptr, nullptr));
+  };
+  std::wstring pairs;  // four bytes a character
+  while (pairs.size() < 4000)
+    pairs += L"\U0001F600";
+  struct Case {
+    const char* name;
+    std::wstring message;
+    bool cut;
+  } cases[] = {
+      {"short", L"-3\nLoad Failed:(x)", false},
+      {"at the bound", std::wstring(kMaxReportedMessage, L'a'), false},
+      {"one past", std::wstring(kMaxReportedMessage + 1, L'a'), true},
+      {"megabytes", std::wstring(3 << 20, L'a'), true},
+      {"three-byte characters", std::wstring(2000, L'\u4E2D'), true},
+      {"surrogate pairs", pairs, true},
+  };
+  for (const Case& c : cases) {
+    bool cut = !c.cut;
+    const std::wstring bounded = BoundReportedMessage(c.message, notice, &cut);
+    EXPECT_EQ(c.cut, cut) << c.name;
+    EXPECT_LE(utf8_bytes(bounded), kMaxReportedMessage) << c.name;
+    if (!c.cut) {
+      EXPECT_EQ(c.message, bounded) << c.name;
+      continue;
+    }
+    ASSERT_GT(bounded.size(), notice.size()) << c.name;
+    const std::wstring kept = bounded.substr(0, bounded.size() - notice.size());
+    EXPECT_EQ(notice, bounded.substr(kept.size())) << c.name;
+    EXPECT_EQ(0u, c.message.find(kept)) << c.name;
+    // Nearly the whole bound is used, and no character is torn.
+    EXPECT_GT(utf8_bytes(bounded) + 8, kMaxReportedMessage) << c.name;
+    EXPECT_FALSE(kept.back() >= 0xD800 && kept.back() <= 0xDBFF) << c.name;
+  }
+}
+
 // The whole report: the box reaches thread 0 with the texts of the failure,
 // and the player's answer comes back there as a yes or no.
 TEST(ReportError, AsksThreadZeroForAnErrorBoxAndAnswersThere) {

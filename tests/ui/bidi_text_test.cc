@@ -6,6 +6,7 @@
 
 #include <wchar.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +111,66 @@ TEST(GdiText, LinesWrapAtSpacesAndCutWordsTooWide) {
     EXPECT_EQ(c.lines,
               ui::WrapTextLines(c.text, c.width, c.single_line, TenPerChar, TenPerCharAdvances))
         << Codes(c.text) << " in " << c.width;
+  }
+}
+
+// A text given at run time may be megabytes in one paragraph (a server's
+// reply in an error's detail): no piece longer than the bound of the skin's
+// texts (4096 UTF-8 bytes) is ever shaped as a paragraph, nothing is lost
+// when the text wraps, and a single line shows only its first piece. Pieces
+// end after a space when one is within the bound, else between clusters.
+TEST(GdiText, LongParagraphsAreShapedInBoundedPieces) {
+  const std::wstring words = [] {
+    std::wstring text;
+    while (text.size() < 20000)
+      text += L"word ";
+    return text;
+  }();
+  std::wstring accented;  // an accent on each letter: no cut between them
+  while (accented.size() < 9000)
+    accented += L"e\u0301";
+  std::wstring greek(5000, L'\u03B1');  // two UTF-8 bytes a letter
+  struct Case {
+    const char* name;
+    std::wstring text;
+    bool single_line;
+  } cases[] = {
+      {"words", words, false},
+      {"one word", std::wstring(10000, L'x'), false},
+      {"accented", accented, false},
+      {"two-byte letters", greek, false},
+      {"single line", words, true},
+  };
+  for (const Case& c : cases) {
+    size_t longest = 0;
+    auto advances = [&](const ui::BidiLine& line) {
+      size_t bytes = 0;
+      for (wchar_t ch : line.text)
+        bytes += ch < 0x80 ? 1 : ch < 0x800 ? 2 : 3;
+      longest = std::max(longest, bytes);
+      return TenPerCharAdvances(line);
+    };
+    const std::vector<std::wstring> lines =
+        ui::WrapTextLines(c.text, 200000, c.single_line, TenPerChar, advances);
+    const std::vector<ui::PlacedLine> placed =
+        ui::LayoutTextLines(c.text, Rect(0, 0, 200000, 1000000), c.single_line ? DT_SINGLELINE : 0,
+                            false, 10, TenPerChar, advances);
+    EXPECT_LE(longest, 4096u) << c.name;
+    ASSERT_FALSE(lines.empty()) << c.name;
+    EXPECT_EQ(lines.size(), placed.size()) << c.name;
+    std::wstring joined;
+    for (const std::wstring& line : lines) {
+      EXPECT_LE(line.size(), 4096u) << c.name;
+      // A cut never leaves an accent without its letter.
+      EXPECT_NE(L'\u0301', line[0]) << c.name;
+      joined += line;
+    }
+    if (c.single_line) {
+      EXPECT_EQ(1u, lines.size()) << c.name;
+      EXPECT_EQ(0u, c.text.find(lines[0])) << c.name;
+    } else {
+      EXPECT_EQ(c.text, joined) << c.name;
+    }
   }
 }
 

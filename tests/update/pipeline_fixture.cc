@@ -523,6 +523,17 @@ bool PipelineTest::RunToRest() {
   });
 }
 
+std::wstring PipelineTest::GamePhaseFailureDetail() {
+  Begin(UpdatePhase::Game);
+  EXPECT_TRUE(RunToRest());
+  EXPECT_EQ(StateType::Exception, Snapshot().currentType);
+  if (!test::WaitUntilBoxes(box(), 1)) {
+    ADD_FAILURE() << "no error box";
+    return std::wstring();
+  }
+  return box().records()[0].msgBox.detail.text;
+}
+
 void PipelineTest::OnWorker(std::function<void()> task) {
   ASSERT_TRUE(RunOn(1, std::move(task)));
 }

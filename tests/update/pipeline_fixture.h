@@ -169,6 +169,9 @@ class PipelineTest : public ::testing::Test {
   bool RunUntil(const std::function<bool()>& done, int max_ticks = 20000);
   // Ticks until the flow rests in EnterGameState or ExceptionState.
   bool RunToRest();
+  // Runs the game phase to rest, which must be in ExceptionState with its
+  // error box shown; the box's detail text (empty, with a failure, when not).
+  std::wstring GamePhaseFailureDetail();
   // Runs `task` on thread 1 and waits for it.
   void OnWorker(std::function<void()> task);
   // Runs `task` on thread 0 and waits for it.

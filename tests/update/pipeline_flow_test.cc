@@ -96,11 +96,7 @@ TEST_F(PipelineFlow, AMapThatCannotBePlacedFailsTheApply) {
   ::CreateDirectoryW(game_dir().c_str(), nullptr);
   ASSERT_TRUE(::CreateDirectoryW((game_dir() + L"\\version_map.txt").c_str(), nullptr));
   StartPipeline();
-  Begin(UpdatePhase::Game);
-  ASSERT_TRUE(RunToRest());
-  EXPECT_EQ(StateType::Exception, Snapshot().currentType);
-  ASSERT_TRUE(test::WaitUntilBoxes(box(), 1));
-  const std::wstring detail = box().records()[0].msgBox.detail.text;
+  const std::wstring detail = GamePhaseFailureDetail();
   EXPECT_NE(std::wstring::npos, detail.find(L"Apply Failed( version_map.txt )")) << Narrow(detail);
 }
 
@@ -576,6 +572,56 @@ TEST_F(PipelineFlow, LongReplyBodyIsSavedToTheExceptionFolder) {
   EXPECT_NE(std::wstring::npos,
             box().records()[0].msgBox.detail.text.find(L"exception/response.txt"));
 }
+
+// A remote version map that is no map: a short one stays in the detail as
+// it is; a long one (text, or megabytes of compressed bytes nobody asked
+// for) is saved whole to the exception folder, and the box names that file,
+// its detail far within the report's bound.
+struct NoMapCase {
+  const char* name;
+  std::string body;
+  bool saved;
+};
+
+std::string CompressedLooking(size_t size) {
+  std::string bytes = "\x1f\x8b\x08\x00";
+  uint32_t x = 12345;
+  while (bytes.size() < size) {
+    x = x * 1664525u + 1013904223u;
+    bytes.push_back(static_cast<char>(x >> 24));
+  }
+  return bytes;
+}
+
+class NoMapReply : public test::PipelineTest, public testing::WithParamInterface<NoMapCase> {};
+
+TEST_P(NoMapReply, IsKeptWhenShortAndSavedWhenLong) {
+  const NoMapCase& c = GetParam();
+  StartServer();
+  Serve(Demo().v1, kVersion1);
+  ServeRaw("version_map.txt", c.body);
+  StartPipeline();
+  const std::wstring detail = GamePhaseFailureDetail();
+  EXPECT_EQ(0u, detail.find(L"Load Failed:")) << Narrow(detail);
+  EXPECT_LE(detail.size(), 1024u);
+  if (c.saved) {
+    EXPECT_EQ(c.body, dir_.ReadFile(L"launcher\\exception\\response.txt"));
+    EXPECT_NE(std::wstring::npos, detail.find(L"exception/response.txt")) << Narrow(detail);
+  } else {
+    EXPECT_FALSE(dir_.Exists(L"launcher\\exception\\response.txt"));
+    EXPECT_NE(std::wstring::npos,
+              detail.find(L"(" + std::wstring(c.body.begin(), c.body.end()) + L")"))
+        << Narrow(detail);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PipelineFlow,
+    NoMapReply,
+    testing::Values(NoMapCase{"Short", std::string(128, 'z'), false},
+                    NoMapCase{"LongText", "{\"version\": " + std::string(200000, 'z'), true},
+                    NoMapCase{"CompressedBytes", CompressedLooking(2 << 20), true}),
+    [](const testing::TestParamInfo<NoMapCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PipelineFlow, ShortReplyBodyStaysInTheDetail) {
   StartServer(R"({"gate": {"DlcAddr": null, "Other": 1}})");

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "ui/core/skin_limits.h"
 #include "ui/render/cluster_breaks.h"
 #include "ui/render/line_breaks.h"
 #include "ui/render/string_format_mapping.h"
@@ -311,8 +312,37 @@ struct WrappedParagraph {
   std::vector<LineSpan> lines;
 };
 
+// Where the piece of `paragraph` from `start` that is laid out as a
+// paragraph of its own ends. A paragraph is shaped whole to weigh its lines,
+// and a text given at run time (a server's message, a path) may be of any
+// length: past the bound that every text of the skin and the language files
+// keeps to (kMaxLanguageTextSize UTF-8 bytes) it is cut, after the last space
+// within the bound when there is one, else between clusters (a cluster
+// longer than the bound stays whole).
+size_t BoundedPieceEnd(const std::wstring& paragraph, size_t start) {
+  size_t bytes = 0;
+  size_t end = start;
+  while (end < paragraph.size()) {
+    const wchar_t c = paragraph[end];
+    const size_t width = c < 0x80 ? 1 : (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) ? 2 : 3;
+    if (bytes + width > kMaxLanguageTextSize)
+      break;
+    bytes += width;
+    ++end;
+  }
+  if (end == paragraph.size())
+    return end;
+  const size_t space = paragraph.find_last_of(L' ', end - 1);
+  if (space != std::wstring::npos && space > start)
+    return space + 1;
+  const size_t cut = ClusterBoundaryAtOrBefore(paragraph, end);
+  return cut > start ? cut : NextClusterBoundary(paragraph, start);
+}
+
 // Each paragraph reads right to left when its first letter does; one
-// without letters reads as the text's first letter does.
+// without letters reads as the text's first letter does. A paragraph past
+// the bound of BoundedPieceEnd is laid out as its pieces; on a single line
+// only its first piece is.
 std::vector<WrappedParagraph> WrapParagraphs(const std::wstring& text,
                                              int32_t width,
                                              bool single_line,
@@ -327,15 +357,21 @@ std::vector<WrappedParagraph> WrapParagraphs(const std::wstring& text,
     size_t feed = text.find(L'\n', start);
     if (feed == std::wstring::npos)
       feed = text.size();
-    std::wstring own = text.substr(start, feed - start);
-    if (!own.empty() && own.back() == L'\r')
-      own.pop_back();
-    WrappedParagraph paragraph{BidiParagraph(own, fallback), {}};
-    if (single_line || width < 0)
-      paragraph.lines.push_back({0, own.size()});
-    else
-      paragraph.lines = WrapParagraph(paragraph.bidi, width, measure, advances);
-    paragraphs.push_back(std::move(paragraph));
+    std::wstring whole = text.substr(start, feed - start);
+    if (!whole.empty() && whole.back() == L'\r')
+      whole.pop_back();
+    size_t from = 0;
+    do {
+      const size_t to = BoundedPieceEnd(whole, from);
+      std::wstring own = whole.substr(from, to - from);
+      WrappedParagraph paragraph{BidiParagraph(own, fallback), {}};
+      if (single_line || width < 0)
+        paragraph.lines.push_back({0, own.size()});
+      else
+        paragraph.lines = WrapParagraph(paragraph.bidi, width, measure, advances);
+      paragraphs.push_back(std::move(paragraph));
+      from = to;
+    } while (from < whole.size() && !single_line);
     start = feed + 1;
   }
   return paragraphs;

@@ -83,6 +83,9 @@ InkOverhang BlockInkOverhang(const std::vector<BidiLine>& lines,
 // never leaves closing punctuation at the start of a line
 // (ClosesLineBefore): the character before the marks goes down with them,
 // or, when it is the line's only one, the marks stay up and overhang.
+// A paragraph longer than kMaxLanguageTextSize UTF-8 bytes (only a text
+// given at run time can be) is laid out as pieces within that bound, each
+// a paragraph of its own; on a single line only its first piece shows.
 std::vector<std::wstring> WrapTextLines(const std::wstring& text,
                                         int32_t width,
                                         bool single_line,

@@ -180,7 +180,7 @@ void DownloadManager::ReleaseIdleResources() {
   }
   writer_.StopThread();
   flusher_.StopThread();
-  if (hashers_.empty())
+  if (!files_.AnyHasher())
     hashWorker_.StopIfUnused();
   // The buffers the transfers gave back were kept for the next transfer.
   transfer_memory::ReleaseKeptPages();

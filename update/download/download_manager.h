@@ -28,6 +28,7 @@
 #include "update/download/download_events.h"
 #include "update/download/download_rate.h"
 #include "update/download/download_segment.h"
+#include "update/download/file_records.h"
 #include "update/download/file_writer.h"
 #include "update/download/folder_listing.h"
 #include "update/download/join_url.h"
@@ -320,7 +321,7 @@ class DownloadManager {
   // Records the task's progress in its file's entry; returns the entry, or
   // null when the file has none.
   std::vector<DownloadSegment>* RecordProgress(const DownloadTask& task);
-  // Brings the resume files of the files in `arrivedFiles_` up to date once
+  // Brings the resume files of the files marked arrived up to date once
   // they have waited kArrivedRecordMs; with `now`, at once.
   void RecordArrivedFiles(bool now);
 
@@ -357,37 +358,15 @@ class DownloadManager {
   // Guards runningTasks_ and changedLimit_; held only to change or read them,
   // never across a write, a wait or a libcurl call (RunningTaskList).
   pbase::CriticalSection lock_;
-  // Segments still to fetch per local file. A running task's entry follows
-  // its progress byte by byte; the resume file is rewritten from it after a
-  // flush, so it never claims bytes that are not on disk.
-  // Per-file bookkeeping is hashed by local file, so that it costs the same
-  // per file with thousands of files queued.
-  std::unordered_map<std::string, std::vector<DownloadSegment>> resumeMap_;
-  std::unordered_map<std::string, uint32_t> fileFlushTicks_;
-  // Files with a segment complete on disk that their resume file does not
-  // show yet, since when. A file whose last bytes arrived is checked only
-  // once its whole batch has ended, which a slow transfer beside it may put
-  // off for long: should the launcher end meanwhile, the next start must
-  // find it complete, not fetch it again.
-  struct Arrived {
-    std::string md5;
-    uint32_t since = 0;
-  };
-  std::unordered_map<std::string, Arrived> arrivedFiles_;
-  // The folders files are queued into, listed once per burst of queuing,
-  // and the files queued as missing that no segment has made yet, with
-  // whether their first record (and the file) went to the flusher.
+  // The folders files are queued into, listed once per burst of queuing.
   FolderListing listing_;
-  struct Unmade {
-    std::string md5;
-    int32_t size = 0;
-    bool handed = false;
-  };
-  std::unordered_map<std::string, Unmade> unmadeFiles_;
   // Digests of files with an expected MD5, computed while they download on
   // the one hashing thread.
   HashWorker hashWorker_;
-  std::unordered_map<std::string, std::unique_ptr<PrefixHasher>> hashers_;
+  // Per-file bookkeeping: segments still to fetch, flush clock, arrived
+  // bytes awaiting a record, a missing file's first record, its hashing
+  // (after the hashing thread: its hashers go first).
+  FileRecords files_;
   ResumeFlusher flusher_;
 
   int64_t totalBytes_ = 0;

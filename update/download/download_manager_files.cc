@@ -108,15 +108,12 @@ void DownloadManager::QueueFile(const std::string& path,
       on_done(user_data, 0, path, "");
     return;
   }
-  resumeMap_.erase(local_file);
-  arrivedFiles_.erase(local_file);
-  hashers_.erase(local_file);
-  auto unmade = unmadeFiles_.find(local_file);
-  if (unmade != unmadeFiles_.end()) {
-    // What the flusher made for it belongs to an earlier request.
-    if (unmade->second.handed)
+  // What was kept for an earlier request of the file goes, and what the
+  // flusher made for it too.
+  if (FileRecord* earlier = files_.Find(local_file)) {
+    if (earlier->unmade && earlier->unmade->handed)
       flusher_.Cancel(local_file);
-    unmadeFiles_.erase(unmade);
+    files_.Forget(local_file);
   }
   auto queue = [&](const DownloadSegment& segment) {
     std::unique_ptr<DownloadTask> task =
@@ -151,15 +148,14 @@ void DownloadManager::QueueFile(const std::string& path,
       pendingTasks_.back()->freshFile = true;
     }
     if (missing) {
-      Unmade& entry = unmadeFiles_[local_file];
-      entry.md5 = md5;
-      entry.size = size;
+      files_.Get(local_file, md5).unmade = FileRecord::Unmade{size, false};
       return;
     }
     // Written by the flusher, so queuing many files never waits for the
     // disk; it claims no byte yet, so it waits for no flush either.
-    if (!flusher_.Submit(local_file, md5, resumeMap_[local_file], false))
-      WriteResumeFile(local_file, md5, resumeMap_[local_file]);
+    const std::vector<DownloadSegment>& segments = files_.Get(local_file, md5).segments;
+    if (!flusher_.Submit(local_file, md5, segments, false))
+      WriteResumeFile(local_file, md5, segments);
     return;
   }
   std::vector<DownloadSegment> segments;
@@ -196,8 +192,9 @@ void DownloadManager::QueueFile(const std::string& path,
   for (const DownloadSegment& segment : SplitIntoSegments(size))
     queue(segment);
   // As for a missing file: no byte of this run is claimed yet.
-  if (!flusher_.Submit(local_file, md5, resumeMap_[local_file], false))
-    WriteResumeFile(local_file, md5, resumeMap_[local_file]);
+  const std::vector<DownloadSegment>& fresh = files_.Get(local_file, md5).segments;
+  if (!flusher_.Submit(local_file, md5, fresh, false))
+    WriteResumeFile(local_file, md5, fresh);
 }
 
 // A fresh download owns the whole file: bytes past its expected length,
@@ -343,15 +340,14 @@ void DownloadManager::PrepareAhead() {
 }
 
 void DownloadManager::PrepareUnmade(const std::string& local_file) {
-  auto unmade = unmadeFiles_.find(local_file);
-  if (unmade == unmadeFiles_.end() || unmade->second.handed)
+  FileRecord* record = files_.Find(local_file);
+  if (!record || !record->unmade || record->unmade->handed)
     return;
-  unmade->second.handed = true;
+  record->unmade->handed = true;
   // Without the flusher the record is written here; the transfer makes the
   // file.
-  if (!flusher_.Prepare(local_file, unmade->second.md5, resumeMap_[local_file],
-                        unmade->second.size))
-    WriteResumeFile(local_file, unmade->second.md5, resumeMap_[local_file]);
+  if (!flusher_.Prepare(local_file, record->md5, record->segments, record->unmade->size))
+    WriteResumeFile(local_file, record->md5, record->segments);
 }
 
 bool DownloadManager::StartQueuedTasks() {
@@ -386,9 +382,10 @@ bool DownloadManager::StartTask(DownloadTask* task, std::string* failure) {
     // after its record: whoever finds a file without one takes it for
     // complete. The flusher has mostly done both by now and hands the file
     // over open.
-    auto unmade = unmadeFiles_.find(task->localFile);
+    FileRecord* record = files_.Find(task->localFile);
+    const bool unmade = record && record->unmade.has_value();
     std::shared_ptr<void> made;
-    if (unmade != unmadeFiles_.end()) {
+    if (unmade) {
       PrepareUnmade(task->localFile);
       flusher_.Drain(task->localFile);
       made = flusher_.TakeMade(task->localFile);
@@ -401,7 +398,7 @@ bool DownloadManager::StartTask(DownloadTask* task, std::string* failure) {
       *failure = "open:(" + task->localFile + ") failed,errno:" + Dec(static_cast<int32_t>(error));
       return false;
     }
-    if (unmade != unmadeFiles_.end()) {
+    if (unmade) {
       // Its expected length at once, unless the flusher gave it. A file put
       // there after its folder was listed gets it too: its record claims
       // every byte missing, so every byte is fetched over what it holds.
@@ -410,7 +407,7 @@ bool DownloadManager::StartTask(DownloadTask* task, std::string* failure) {
         *failure = "size:(" + task->localFile + ") failed,errno:" + Dec(static_cast<int32_t>(error));
         return false;
       }
-      unmadeFiles_.erase(unmade);
+      record->unmade.reset();
       listing_.NoteAdded(task->localFile);
     }
     if (handlePool_.empty())
@@ -503,17 +500,16 @@ void DownloadManager::FinishTask(std::unique_ptr<DownloadTask> task,
     // The file failed for good: its hashing along the way is of no use any
     // more, and neither its read handle nor a resume rewrite under way may
     // keep the partial file open for whoever deals with the failure.
-    hashers_.erase(task->localFile);
-    arrivedFiles_.erase(task->localFile);
+    if (FileRecord* record = files_.Find(task->localFile))
+      record->hasher.reset();
+    files_.ClearArrived(task->localFile);
     flusher_.Drain(task->localFile);
   }
   if (notify && task->onDone)
     task->onDone(task->userData, code, task->path, message);
   if (code == 0 && message.empty()) {
     // The file is complete: its bookkeeping goes with it.
-    resumeMap_.erase(task->localFile);
-    fileFlushTicks_.erase(task->localFile);
-    arrivedFiles_.erase(task->localFile);
+    files_.Forget(task->localFile);
     // The resume file goes on the flusher's thread: the deletion costs about
     // as much as receiving a small file under Wine. Nothing is lost when it
     // does not happen: the file's MD5 matches, and a record left behind only
@@ -651,18 +647,18 @@ int DownloadManager::CheckSegmentDone(DownloadTask* task) {
     return 0;
   // Waiting here for the digest's last blocks would hold up the transfers
   // that run meanwhile: a later pump step settles the file.
-  auto hasher = hashers_.find(task->localFile);
-  if (hasher != hashers_.end() && !hasher->second->Ready(task->fileSize))
+  FileRecord* record = files_.Find(task->localFile);
+  if (record && record->hasher && !record->hasher->Ready(task->fileSize))
     return 2;
   return VerifyFile(task);
 }
 
 int DownloadManager::VerifyFile(DownloadTask* task) {
   std::string actual;
-  auto hasher = hashers_.find(task->localFile);
-  if (hasher != hashers_.end()) {
-    actual = hasher->second->Finish(task->fileSize);
-    hashers_.erase(hasher);
+  FileRecord* record = files_.Find(task->localFile);
+  if (record && record->hasher) {
+    actual = record->hasher->Finish(task->fileSize);
+    record->hasher.reset();
   }
   if (actual.empty()) {
     // The hashing along the way could not read the file: hash it now.
@@ -678,8 +674,8 @@ int DownloadManager::VerifyFile(DownloadTask* task) {
 void DownloadManager::SettleVerifiedFiles() {
   std::vector<std::unique_ptr<DownloadTask>> ready;
   for (auto it = verifyingTasks_.begin(); it != verifyingTasks_.end();) {
-    auto hasher = hashers_.find((*it)->localFile);
-    if (hasher == hashers_.end() || hasher->second->Ready((*it)->fileSize)) {
+    FileRecord* record = files_.Find((*it)->localFile);
+    if (!record || !record->hasher || record->hasher->Ready((*it)->fileSize)) {
       ready.push_back(std::move(*it));
       it = verifyingTasks_.erase(it);
     } else {
@@ -713,8 +709,9 @@ void DownloadManager::RestartFile(std::unique_ptr<DownloadTask> task) {
     FinishTask(std::move(task), -4, "check md5 error", running_);
     return;
   }
-  hashers_.erase(task->localFile);
-  arrivedFiles_.erase(task->localFile);
+  if (FileRecord* record = files_.Find(task->localFile))
+    record->hasher.reset();
+  files_.ClearArrived(task->localFile);
   flusher_.Cancel(task->localFile);
   FileUtil::RemoveFileA(task->localFile);
   FileUtil::RemoveFileA(task->localFile + ".cfg");
@@ -895,7 +892,7 @@ void DownloadManager::RecordWritten(DownloadTask* task, size_t n) {
     if (!task->md5.empty()) {
       // Made on the first byte, so only files under way are hashed. It reads
       // through the handle this transfer writes with.
-      std::unique_ptr<PrefixHasher>& hasher = hashers_[task->localFile];
+      std::unique_ptr<PrefixHasher>& hasher = files_.Get(task->localFile, task->md5).hasher;
       if (!hasher)
         hasher = std::make_unique<PrefixHasher>(&hashWorker_, task->localFile, task->file.Share());
       hasher->Advance(written);
@@ -904,7 +901,10 @@ void DownloadManager::RecordWritten(DownloadTask* task, size_t n) {
     // then goes to the resume file. A file whose last bytes just arrived
     // needs neither: its check follows at once.
     bool full = task->next > task->last;
-    uint32_t& flushed = fileFlushTicks_.emplace(task->localFile, tick_).first->second;
+    FileRecord& record = files_.Get(task->localFile, task->md5);
+    if (!record.flushTick)
+      record.flushTick = tick_;
+    uint32_t& flushed = *record.flushTick;
     bool recorded = false;
     if ((static_cast<uint32_t>(tick_ - flushed) > 999 || full) && (others_due || !full)) {
       pbase::AutoLock hold(task->taskLock);
@@ -919,9 +919,9 @@ void DownloadManager::RecordWritten(DownloadTask* task, size_t n) {
     // (RecordArrivedFiles), and so does a segment whose record the flusher
     // could not take now.
     if (recorded)
-      arrivedFiles_.erase(task->localFile);
+      files_.ClearArrived(task->localFile);
     else if (full && !task->md5.empty())
-      arrivedFiles_.emplace(task->localFile, Arrived{task->md5, tick_});
+      files_.MarkArrived(task->localFile, tick_);
   }
   doneBytes_ += static_cast<int64_t>(n);
   receivedBytes_ += static_cast<int64_t>(n);
@@ -1001,8 +1001,8 @@ void DownloadManager::CancelAll(int32_t limit_mode) {
   // (after an exit, a pre-download run, a new update) fetches only the rest.
   for (auto& task : running) {
     TakeWrite(task.get());
-    if (!task->md5.empty() && resumeMap_.count(task->localFile))
-      arrivedFiles_.emplace(task->localFile, Arrived{task->md5, tick_});
+    if (!task->md5.empty())
+      files_.MarkArrived(task->localFile, tick_);
   }
   RecordArrivedFiles(true);
   for (auto& task : running)
@@ -1013,11 +1013,7 @@ void DownloadManager::CancelAll(int32_t limit_mode) {
   for (auto& task : verifyingTasks_)
     FinishTask(std::move(task), 0, "cancel", false);
   verifyingTasks_.clear();
-  resumeMap_.clear();
-  fileFlushTicks_.clear();
-  arrivedFiles_.clear();
-  hashers_.clear();
-  unmadeFiles_.clear();
+  files_.Clear();
   listing_.Clear();
   flusher_.DrainAll();
   // The files made for dropped tasks stay with their records, so that a

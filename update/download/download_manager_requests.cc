@@ -171,7 +171,8 @@ bool DownloadManager::RequestData(const std::string& path,
         if (reply.size() > 0) {
           Json::Value parsed;
           std::string error;
-          if (!JsonUtil::Parse(reply.ToString(), &parsed, &error))
+          if (!JsonUtil::Parse(std::string_view(reply.data(), static_cast<size_t>(reply.size())),
+                               &parsed, &error))
             message = error.empty() ? "not JSON" : error;
         }
       } catch (const std::exception& e) {

@@ -33,14 +33,14 @@ void DownloadManager::WriteResumeFile(const std::string& local_file,
 }
 
 void DownloadManager::WaitForResumeFiles() {
-  for (auto& unmade : unmadeFiles_) {
-    if (unmade.second.handed)
-      continue;
-    unmade.second.handed = true;
+  files_.ForEach([this](const std::string& local_file, FileRecord& record) {
+    if (!record.unmade || record.unmade->handed)
+      return;
+    record.unmade->handed = true;
     // The record only: the file is made when its transfer starts.
-    if (!flusher_.Submit(unmade.first, unmade.second.md5, resumeMap_[unmade.first], false))
-      WriteResumeFile(unmade.first, unmade.second.md5, resumeMap_[unmade.first]);
-  }
+    if (!flusher_.Submit(local_file, record.md5, record.segments, false))
+      WriteResumeFile(local_file, record.md5, record.segments);
+  });
   flusher_.DrainAll();
 }
 
@@ -56,14 +56,14 @@ void DownloadManager::AddResumeSegment(const DownloadTask& task) {
   segment.index = task.segmentIndex;
   segment.begin = task.next;
   segment.end = task.last;
-  resumeMap_[task.localFile].push_back(segment);
+  files_.Get(task.localFile, task.md5).segments.push_back(segment);
 }
 
 int DownloadManager::RemoveResumeSegment(const DownloadTask& task) {
-  auto entry = resumeMap_.find(task.localFile);
-  if (entry == resumeMap_.end())
+  FileRecord* record = files_.Find(task.localFile);
+  if (!record)
     return 0;
-  std::vector<DownloadSegment>& segments = entry->second;
+  std::vector<DownloadSegment>& segments = record->segments;
   for (auto it = segments.begin(); it != segments.end(); ++it) {
     if (it->index == task.segmentIndex) {
       segments.erase(it);
@@ -78,39 +78,43 @@ void DownloadManager::RecordArrivedFiles(bool now) {
   // checked before they would need a record; short enough that a record
   // follows well within a second.
   constexpr uint32_t kArrivedRecordMs = 200;
-  for (auto it = arrivedFiles_.begin(); it != arrivedFiles_.end();) {
-    auto entry = resumeMap_.find(it->first);
-    if (entry == resumeMap_.end()) {
-      it = arrivedFiles_.erase(it);
+  for (const std::string& local_file : files_.ArrivedFiles()) {
+    FileRecord* record = files_.Find(local_file);
+    if (!record) {
+      files_.ClearArrived(local_file);
       continue;
     }
-    if (!now && static_cast<uint32_t>(tick_ - it->second.since) < kArrivedRecordMs) {
-      ++it;
+    if (!now && static_cast<uint32_t>(tick_ - record->arrivedSince.value_or(tick_)) <
+                    kArrivedRecordMs)
       continue;
-    }
     if (now)
-      flusher_.Drain(it->first);
+      flusher_.Drain(local_file);
     // The flusher flushes the file before it writes the record, which may
     // then claim every byte. Busy with the file, it is asked again later.
-    if (!flusher_.Submit(it->first, it->second.md5, entry->second)) {
-      ++it;
+    // Once the launcher ends, the record goes without that flush: the bytes
+    // are with the system, which keeps them when the process ends, while the
+    // flushes of files downloading at full speed held the end up for
+    // seconds. Only a crash of the system could then leave a record that
+    // claims bytes the disk never got, and the file's MD5 at the end of its
+    // download catches that: the file is fetched afresh.
+    const bool durable = running_;
+    if (!flusher_.Submit(local_file, record->md5, record->segments, durable))
       continue;
-    }
-    fileFlushTicks_[it->first] = tick_;
-    it = arrivedFiles_.erase(it);
+    record->flushTick = tick_;
+    files_.ClearArrived(local_file);
   }
 }
 
 std::vector<DownloadSegment>* DownloadManager::RecordProgress(const DownloadTask& task) {
-  auto entry = resumeMap_.find(task.localFile);
-  if (entry == resumeMap_.end())
+  FileRecord* record = files_.Find(task.localFile);
+  if (!record)
     return nullptr;
-  for (DownloadSegment& segment : entry->second) {
+  for (DownloadSegment& segment : record->segments) {
     if (segment.index == task.segmentIndex) {
       segment.begin = task.next;
       segment.end = task.last;
       break;
     }
   }
-  return &entry->second;
+  return &record->segments;
 }

@@ -247,8 +247,9 @@ void EnterGameState::OnRequestDone(int32_t code,
       step_ = kIdle;
     return;
   }
-  const std::string body =
-      (data && size > 0) ? std::string(data, static_cast<size_t>(size)) : std::string();
+  // Read where it lies: the map may be as long as the download manager's cap.
+  const std::string_view body =
+      (data && size > 0) ? std::string_view(data, static_cast<size_t>(size)) : std::string_view();
   switch (step_) {
     case kPreDownloadInfo:
       OnPreDownloadInfo(body);
@@ -281,7 +282,7 @@ void EnterGameState::OnRequestDone(int32_t code,
   }
 }
 
-void EnterGameState::OnPreDownloadInfo(const std::string& body) {
+void EnterGameState::OnPreDownloadInfo(std::string_view body) {
   step_ = kIdle;
   std::string error;
   GateReply::ParsePreDownloadAddr(body, &preDownloadUrls_, &error);
@@ -291,7 +292,7 @@ void EnterGameState::OnPreDownloadInfo(const std::string& body) {
   manager.RequestData(MakeGateUrlsPath(), std::string(), &ForwardRequestDone, GetType());
 }
 
-void EnterGameState::OnGameVersionMap(const std::string& body) {
+void EnterGameState::OnGameVersionMap(std::string_view body) {
   LauncherStore* store = LauncherStore::GetInstance();
   step_ = kIdle;
   // The map's version as a text (the form the launcher's own map maker
@@ -323,7 +324,7 @@ void EnterGameState::OnGameVersionMap(const std::string& body) {
   manager.RequestData("version_map.txt", std::string(), &ForwardRequestDone, GetType());
 }
 
-void EnterGameState::OnPreDownloadVersionMap(const std::string& body) {
+void EnterGameState::OnPreDownloadVersionMap(std::string_view body) {
   LauncherStore* store = LauncherStore::GetInstance();
   step_ = kIdle;
   VersionMap& remote = store->versionMaps[VersionMapKey::kRemotePreDownload];
@@ -354,7 +355,7 @@ void EnterGameState::OnPreDownloadVersionMap(const std::string& body) {
                       GetType());
 }
 
-void EnterGameState::OnPreDownloadPatchList(const std::string& body) {
+void EnterGameState::OnPreDownloadPatchList(std::string_view body) {
   step_ = kIdle;
   VersionMap& patches = LauncherStore::GetInstance()->versionMaps[VersionMapKey::kPreDownloadPatch];
   VersionMapUtil::Parse(body, &patches, nullptr, VersionUtil::VersionForm::kGame);

@@ -39,10 +39,10 @@ class EnterGameState : public State {
                      std::string message) override;
 
   // The poll steps 1, 3, 4 and 5, with the reply body.
-  void OnPreDownloadInfo(const std::string& body);
-  void OnGameVersionMap(const std::string& body);
-  void OnPreDownloadVersionMap(const std::string& body);
-  void OnPreDownloadPatchList(const std::string& body);
+  void OnPreDownloadInfo(std::string_view body);
+  void OnGameVersionMap(std::string_view body);
+  void OnPreDownloadVersionMap(std::string_view body);
+  void OnPreDownloadPatchList(std::string_view body);
   void ReportPreDownloadStatus();
 
   // Periods in milliseconds from the overrides' minutes (used when 1 to 99).

@@ -161,8 +161,10 @@ void PreDownloadState::OnRequestDone(int32_t code,
       Fail(code, kRequestFailed + message, url);
     return;
   }
-  const std::string body =
-      (data && size > 0) ? std::string(data, static_cast<size_t>(size)) : std::string();
+  // Read where it lies: a reply may be as long as the download manager's
+  // cap.
+  const std::string_view body =
+      (data && size > 0) ? std::string_view(data, static_cast<size_t>(size)) : std::string_view();
   switch (step_) {
     case PreDownloadStep::AskPreDownload: {
       std::vector<std::string> addresses;
@@ -195,12 +197,13 @@ void PreDownloadState::OnRequestDone(int32_t code,
   }
 }
 
-void PreDownloadState::OnGateReply(const std::string& text) {
+void PreDownloadState::OnGateReply(std::string_view text) {
   std::vector<std::string> cdn;
   std::vector<std::string> pre_download;
   std::string error;
   if (!GateReply::ParseDlcAddr(text, &cdn, &pre_download, &error, true)) {
-    Fail(0, "PreDlc parse gate dlcAddr Failed:" + error, text);
+    Fail(0, "PreDlc parse gate dlcAddr Failed:" + error, std::string());
+    KeepReplyAsDetail(text);
     return;
   }
   if (pre_download.empty()) {
@@ -212,12 +215,13 @@ void PreDownloadState::OnGateReply(const std::string& text) {
   GoTo(PreDownloadStep::FetchRemoteMap);
 }
 
-void PreDownloadState::OnRemoteMap(const std::string& text) {
+void PreDownloadState::OnRemoteMap(std::string_view text) {
   LauncherStore* store = LauncherStore::GetInstance();
   VersionMap& remote = store->versionMaps[VersionMapKey::kRemotePreDownload];
   std::string error;
   if (!VersionMapUtil::Parse(text, &remote, &error, VersionUtil::VersionForm::kGame)) {
-    Fail(0, "PreDlc parse remote Failed: :" + error, text);
+    Fail(0, "PreDlc parse remote Failed: :" + error, std::string());
+    KeepReplyAsDetail(text);
     return;
   }
   const std::string version = VersionMapUtil::GetVersion(remote);

@@ -65,8 +65,8 @@ class PreDownloadState : public State {
   // Moves to `step` and runs it in the next Update.
   void GoTo(int32_t step);
   void Fail(int32_t code, const std::string& detail_text, const std::string& extra);
-  void OnGateReply(const std::string& text);
-  void OnRemoteMap(const std::string& text);
+  void OnGateReply(std::string_view text);
+  void OnRemoteMap(std::string_view text);
   void QueueFiles();
   void CheckFinished();
   // Reports the outcome and deletes the state.

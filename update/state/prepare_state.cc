@@ -40,8 +40,6 @@ bool ReadAddressList(const Json::Value& reply, std::vector<std::string>* urls) {
 
 }  // namespace
 
-constexpr size_t PrepareState::kMaxInlineReply;
-
 PrepareState::PrepareState(int32_t phase) : State(phase) {}
 
 PrepareState::~PrepareState() = default;
@@ -206,15 +204,17 @@ void PrepareState::OnRequestDone(int32_t code,
                                  const char* data,
                                  int32_t size,
                                  std::string message) {
-  const std::string body =
-      (data && size > 0) ? std::string(data, static_cast<size_t>(size)) : std::string();
+  // Read where it lies: a reply may be as long as the download manager's
+  // cap.
+  const std::string_view body =
+      (data && size > 0) ? std::string_view(data, static_cast<size_t>(size)) : std::string_view();
   if (phase == UpdatePhase::Launcher)
     OnLauncherDirectoryReply(code, body);
   else
     OnGameDirectoryReply(code, url, body, message);
 }
 
-void PrepareState::OnLauncherDirectoryReply(int32_t code, const std::string& body) {
+void PrepareState::OnLauncherDirectoryReply(int32_t code, std::string_view body) {
   LauncherStore* store = LauncherStore::GetInstance();
   result = -1;
   if (code < 0)
@@ -258,7 +258,7 @@ void PrepareState::OnLauncherDirectoryReply(int32_t code, const std::string& bod
 
 void PrepareState::OnGameDirectoryReply(int32_t code,
                                         const std::string& url,
-                                        const std::string& body,
+                                        std::string_view body,
                                         const std::string& message) {
   LauncherStore* store = LauncherStore::GetInstance();
   result = -1;
@@ -272,14 +272,14 @@ void PrepareState::OnGameDirectoryReply(int32_t code,
   std::string parse_error;
   if (!JsonUtil::Parse(body, &reply, &parse_error)) {
     detail = "Parse Failed:" + parse_error;
-    SaveLongReply(body);
+    KeepReplyAsDetail(body);
     return;
   }
   std::vector<std::string> urls;
   Json::Value found;
   if (!JsonUtil::FindKey(reply, "DlcAddr", &found) || !ReadAddressList(reply, &urls)) {
     detail = "Invalid DlcAddr";
-    SaveLongReply(body);
+    KeepReplyAsDetail(body);
     return;
   }
   DownloadManager::GetInstance().SetCdnUrls(urls);
@@ -300,14 +300,4 @@ void PrepareState::OnGameDirectoryReply(int32_t code,
     }
   }
   result = 1;
-}
-
-void PrepareState::SaveLongReply(const std::string& body) {
-  extraDetail = body;
-  if (extraDetail.size() <= kMaxInlineReply)
-    return;
-  if (!FileUtil::IsDirectory(LauncherPath::ExceptionDir()))
-    FileUtil::CreateDirectories(LauncherPath::ExceptionDir());
-  FileUtil::WriteTextFile(LauncherPath::ExceptionDir() + L"\\response.txt", body);
-  extraDetail = kSavedReplyNotice;
 }

@@ -34,20 +34,14 @@ class PrepareState : public State {
 
   void PrepareLauncherFiles();
   void PrepareGameFiles();
-  void OnLauncherDirectoryReply(int32_t code, const std::string& body);
+  void OnLauncherDirectoryReply(int32_t code, std::string_view body);
   void OnGameDirectoryReply(int32_t code,
                             const std::string& url,
-                            const std::string& body,
+                            std::string_view body,
                             const std::string& message);
-
-  // Replies longer than this are saved to the exception folder instead of
-  // being carried in the error detail.
-  static constexpr size_t kMaxInlineReply = 128;
 
  private:
   void StopPreDownload();
-  // The body-save rule of a failed game-phase reply.
-  void SaveLongReply(const std::string& body);
 
   std::string localKey_;
   std::string remoteKey_;
@@ -58,7 +52,3 @@ class PrepareState : public State {
   int32_t hashTotal_ = 0;
   std::deque<std::string> hashQueue_;
 };
-
-// The file the body-save rule writes, and the text that replaces the detail.
-constexpr char kSavedReplyNotice[] =
-    "The information has been saved to file:exception/response.txt";

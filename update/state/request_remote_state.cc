@@ -55,13 +55,15 @@ void RequestRemoteState::OnRequestDone(int32_t code,
     extraDetail = url;
     return;
   }
-  const std::string body =
-      (data && size > 0) ? std::string(data, static_cast<size_t>(size)) : std::string();
+  // Read where it lies: a reply that is no map may be as long as the
+  // download manager's cap, and only a short one is kept whole.
+  const std::string_view body =
+      (data && size > 0) ? std::string_view(data, static_cast<size_t>(size)) : std::string_view();
   VersionMap& remote = store->versionMaps[remoteKey_];
   std::string error;
   if (!VersionMapUtil::Parse(body, &remote, &error, VersionMapUtil::FormOfKey(remoteKey_))) {
     detail = "Load Failed:" + error;
-    extraDetail = body;
+    KeepReplyAsDetail(body);
     return;
   }
   // A fresh install has no game folder yet.

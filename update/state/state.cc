@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/language_text.h"
 #include "app/launcher_store.h"
 #include "app/msgbox_request.h"
+#include "app/util/file_util.h"
+#include "app/util/launcher_path.h"
 #include "base/thread_registry.h"
 
 bool g_altPatchSuffix = false;
@@ -40,6 +43,35 @@ std::string WideToUtf8(const std::wstring& wide) {
                           nullptr, nullptr);
   }
   return utf8;
+}
+
+bool IsSurrogatePair(const std::wstring& text, size_t at) {
+  return at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF &&
+         text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF;
+}
+
+// The UTF-8 bytes of the first `count` code units of `text` as they are sent:
+// a pair of surrogates takes four, one alone (sent as a replacement
+// character) three.
+size_t Utf8Bytes(const std::wstring& text, size_t count) {
+  size_t bytes = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const wchar_t c = text[i];
+    if (IsSurrogatePair(text, i) && i + 1 < count) {
+      bytes += 4;
+      ++i;
+    } else {
+      bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    }
+  }
+  return bytes;
+}
+
+// Writes `text` to `name` in the exception folder, made when missing.
+void SaveToExceptionFolder(const wchar_t* name, std::string_view text) {
+  if (!FileUtil::IsDirectory(LauncherPath::ExceptionDir()))
+    FileUtil::CreateDirectories(LauncherPath::ExceptionDir());
+  FileUtil::WriteTextFile(LauncherPath::ExceptionDir() + L"\\" + name, text);
 }
 
 }  // namespace
@@ -88,7 +120,11 @@ void State::ReportError(const std::wstring& cancel_button_id,
                         const std::wstring& confirm_button_id,
                         std::function<void(bool confirmed)> on_result) {
   LauncherStore* store = LauncherStore::GetInstance();
-  const std::wstring message = MakeErrorMessage(errorCode, detail, extraDetail);
+  bool cut = false;
+  const std::wstring whole = MakeErrorMessage(errorCode, detail, extraDetail);
+  const std::wstring message = BoundReportedMessage(whole, kSavedErrorNotice, &cut);
+  if (cut)
+    SaveToExceptionFolder(L"error.txt", WideToUtf8(whole));
   store->ReportLauncherEvent(WideToUtf8(message), "", "", "exception", "", true);
   store->errorShown = true;
 
@@ -103,6 +139,38 @@ void State::ReportError(const std::wstring& cancel_button_id,
     request.callback = [on_result](int32_t result) { on_result(result != 0); };
   }
   pbase::ThreadRegistry::PostTask(kUiThread, store->MakeErrorBoxTask(request));
+}
+
+void State::KeepReplyAsDetail(std::string_view reply) {
+  if (reply.size() <= kMaxInlineReply) {
+    extraDetail.assign(reply.data(), reply.size());
+    return;
+  }
+  SaveToExceptionFolder(L"response.txt", reply);
+  extraDetail = kSavedReplyNotice;
+}
+
+std::wstring BoundReportedMessage(const std::wstring& message,
+                                  const std::wstring& notice,
+                                  bool* cut) {
+  if (cut)
+    *cut = Utf8Bytes(message, message.size()) > kMaxReportedMessage;
+  if (Utf8Bytes(message, message.size()) <= kMaxReportedMessage)
+    return message;
+  const size_t room = kMaxReportedMessage - std::min(kMaxReportedMessage,
+                                                     Utf8Bytes(notice, notice.size()));
+  // Whole characters only: a pair of surrogates is kept or cut together.
+  size_t kept = 0;
+  size_t bytes = 0;
+  while (kept < message.size()) {
+    const size_t length = IsSurrogatePair(message, kept) ? 2 : 1;
+    const size_t more = Utf8Bytes(message.substr(kept, length), length);
+    if (bytes + more > room)
+      break;
+    bytes += more;
+    kept += length;
+  }
+  return message.substr(0, kept) + notice;
 }
 
 std::wstring MakeErrorMessage(int32_t error_code,

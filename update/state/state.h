@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 // Which file set a state works on.
 struct UpdatePhase {
@@ -88,6 +89,14 @@ class State {
                    const std::wstring& confirm_button_id,
                    std::function<void(bool confirmed)> on_result);
 
+  // Keeps a reply that failed its checks as `extraDetail`: whole when it is
+  // at most kMaxInlineReply bytes; a longer one is written to the exception
+  // folder's "response.txt" (replacing it) and `extraDetail` names that file
+  // (kSavedReplyNotice). A reply of any length then costs the error report a
+  // few bytes, never a copy of itself.
+  void KeepReplyAsDetail(std::string_view reply);
+  static constexpr size_t kMaxInlineReply = 128;
+
   // The UpdatePhase this state works on.
   int32_t phase;
   // 0 while the state waits, above 0 when its work (or a step) is done, below
@@ -98,6 +107,25 @@ class State {
   std::string detail;
   std::string extraDetail;
 };
+
+// The file a long reply is saved to, and the text that then stands for it.
+constexpr char kSavedReplyNotice[] =
+    "The information has been saved to file:exception/response.txt";
+
+// The most an error report's message holds, in UTF-8 bytes, in the error
+// box and in the analytics report alike; what a longer one holds is saved to
+// the exception folder's "error.txt" and its end says so (kSavedErrorNotice).
+constexpr size_t kMaxReportedMessage = 4096;
+constexpr wchar_t kSavedErrorNotice[] =
+    L"...(The information has been saved to file:exception/error.txt)";
+
+// `message` as an error report carries it: unchanged when its UTF-8 form is
+// at most kMaxReportedMessage bytes, else its longest start that leaves room
+// for `notice` (cut between whole characters, a surrogate pair kept whole)
+// followed by `notice`. `cut` (optional) says whether it was cut.
+std::wstring BoundReportedMessage(const std::wstring& message,
+                                  const std::wstring& notice,
+                                  bool* cut = nullptr);
 
 // The message an error report shows and sends: the failure code (when not 0)
 // and a line feed before `detail`, and `extra_detail` in parentheses after it.
