@@ -183,12 +183,41 @@ class RealInputSweepTest : public FormWindowTest,
       return true;
     })) << "its showing was not seen";
     EXPECT_EQ("", beneath) << "shown beneath its owner; from the top";
+    // And it stays there: read from here, the order may be Wine's passing
+    // mistake (above) for some hundreds of milliseconds, so the window must
+    // come to stand above its owner and keep standing there for a second,
+    // within the time a player waits; a window that ends beneath its owner
+    // never does.
+    EXPECT_TRUE(StaysAboveOwner(window)) << "it ended beneath its owner; from the top: "
+                                         << Stack(window);
     if (row.tab) {
       if (!real_input::ClickControl(window, row.tab) || !WaitResting(window))
         return nullptr;
       real_input::Rest();
     }
     return WaitResting(window) ? window : nullptr;
+  }
+
+  // Whether `window` stands above the owner for kSteadyMs on end within
+  // kSteadyWithinMs of now.
+  bool StaysAboveOwner(HWND window) const {
+    constexpr DWORD kSteadyMs = 1000;
+    constexpr DWORD kSteadyWithinMs = 5000;
+    DWORD above_since = 0;
+    bool above = false;
+    return WaitUntil(
+        [&] {
+          if (!AboveOwner(window, owner_)) {
+            above = false;
+            return false;
+          }
+          if (!above) {
+            above = true;
+            above_since = ::GetTickCount();
+          }
+          return ::GetTickCount() - above_since >= kSteadyMs;
+        },
+        kSteadyWithinMs);
   }
 
   // Closes every window of this process the click opened (a message box, a
