@@ -42,9 +42,12 @@ class ResumeFlusher {
 
   // Queues "flush `local_file`, then write its resume file with `segments`".
   // False, with nothing queued, while an earlier job for the file is not done.
-  // A record that claims no byte of this run (`claims_bytes` false: the first
-  // one of a fresh download) needs neither flush: it is written without
-  // waiting for the disk, since losing it costs nothing but the record.
+  // With `claims_bytes` false neither flush is made and the record is written
+  // without waiting for the disk: for a record that claims no byte of this
+  // run (the first one of a fresh download), whose loss costs nothing but the
+  // record, and for the last records as the launcher ends, whose bytes the
+  // system keeps past the process (only a crash of the system could lose
+  // them, and the file's MD5 at the end of its download then refetches it).
   bool Submit(const std::string& local_file,
               const std::string& md5,
               const std::vector<DownloadSegment>& segments,
