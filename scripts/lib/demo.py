@@ -219,6 +219,11 @@ def install_folder_window(steps, launcher):
                f"{kit.label(t, 'lable_free_space')}", kit.INSTALL_FOLDER_WINDOW)
 
 
+def assets_labels(tree, *names):
+    """The asset area's labels `names`, quoted and comma-separated, for a picture's note."""
+    return ", ".join(repr(kit.label(tree, name, "tab_assets")) for name in names)
+
+
 def install(steps, content, server, launcher):
     """The install-folder window's install button starts the install; the download page is seen
     mid-way, paused and continued; the install ends at rest with START."""
@@ -242,9 +247,8 @@ def install(steps, content, server, launcher):
             raise kit.Failure("the download page's picture is not mid-way")
         return (f"install started by the install button; the download page at "
                 f"{kit.find(t, 'progress', 'tab_assets')['value']}%: "
-                f"{kit.label(t, 'text_download_info', 'tab_assets')!r}, "
-                f"{kit.label(t, 'text_download_speed', 'tab_assets')!r}, "
-                f"{kit.label(t, 'text_download_time', 'tab_assets')!r}")
+                + assets_labels(t, "text_download_info", "text_download_speed",
+                                "text_download_time"))
 
     tree = steps.shot("download", download_page)
 
@@ -253,9 +257,8 @@ def install(steps, content, server, launcher):
         "textid") == kit.PAUSED and kit.find(t, "btn_download_ctrl", "tab_assets").get(
         "enabled") and t, "the paused download page", proc=launcher.proc)
     tree = steps.shot("paused", lambda t: f"its pause button: "
-                      f"{kit.label(t, 'text_download_info', 'tab_assets')!r}, "
-                      f"{kit.label(t, 'text_download_speed', 'tab_assets')!r}, the game button "
-                      f"{kit.caption(t)}")
+                      f"{assets_labels(t, 'text_download_info', 'text_download_speed')}, the "
+                      f"game button {kit.caption(t)}")
     paused_at = kit.find(tree, "progress", "tab_assets").get("value", 0)
     # The rest comes quicker, yet slowly enough that the picture of the continued download can
     # show it moving: a bar past the paused one and a speed above nothing. At full speed the
@@ -282,9 +285,8 @@ def install(steps, content, server, launcher):
             raise kit.Failure("the continued download's picture shows it standing still")
         return (f"pressed again, the download goes on from "
                 f"{paused_at}% to {kit.find(t, 'progress', 'tab_assets')['value']}%: "
-                f"{kit.label(t, 'text_download_info', 'tab_assets')!r}, "
-                f"{kit.label(t, 'text_download_speed', 'tab_assets')!r}, the game button "
-                f"{kit.caption(t)}")
+                f"{assets_labels(t, 'text_download_info', 'text_download_speed')}, the game "
+                f"button {kit.caption(t)}")
 
     steps.shot("continued", continued)
     server.faults([])

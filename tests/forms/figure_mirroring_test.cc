@@ -32,22 +32,12 @@
 
 namespace {
 
+using render_test::Narrow;
 using render_test::RenderTest;
+using render_test::Wide;
 using ui::Rect;
 
 const wchar_t kFace[] = L"Tarnvale Sans CN Regular";
-
-std::wstring Wide(const std::string& utf8) {
-  std::wstring wide;
-  ui::StringUtil::MultiByteToWide(utf8, &wide, CP_UTF8);
-  return wide;
-}
-
-std::string Narrow(const std::wstring& wide) {
-  std::string narrow;
-  ui::StringUtil::WideToMultiByte(wide, &narrow, CP_UTF8);
-  return narrow;
-}
 
 int32_t ArabicIndex() {
   for (int32_t i = 0; i < kLanguageCount; ++i) {

@@ -13,6 +13,7 @@
 
 #include "gtest/gtest.h"
 #include "ui/core/named_fonts.h"
+#include "ui/core/string_util.h"
 #include "ui/core/ui_globals.h"
 #include "ui/render/gdiplus_api.h"
 #include "ui/render/gdiplus_holder.h"
@@ -81,6 +82,20 @@ class FixtureDib {
   ui::ScopedGdiBitmap bitmap_;
   uint8_t* bits_ = nullptr;
 };
+
+// UTF-8 text (the fixtures' texts) as the wide text the render layer takes,
+// and wide text back as UTF-8 for a failure's message.
+inline std::wstring Wide(const std::string& utf8) {
+  std::wstring wide;
+  ui::StringUtil::MultiByteToWide(utf8, &wide, CP_UTF8);
+  return wide;
+}
+
+inline std::string Narrow(const std::wstring& wide) {
+  std::string narrow;
+  ui::StringUtil::WideToMultiByte(wide, &narrow, CP_UTF8);
+  return narrow;
+}
 
 // Every font file (*.ttf) of `folder` (ending in a separator) made
 // available to this process only: the launcher's bundled faces.

@@ -35,26 +35,16 @@
 
 namespace {
 
+using render_test::Narrow;
 using render_test::PixelAt;
 using render_test::RenderTest;
 using render_test::ShapeAlone;
+using render_test::Wide;
 using test::Codes;
 using ui::Rect;
 
 const wchar_t kRegularFace[] = L"Tarnvale Sans CN Regular";
 const wchar_t kBoldFace[] = L"Tarnvale Sans CN Bold";
-
-std::wstring Wide(const std::string& utf8) {
-  std::wstring wide;
-  ui::StringUtil::MultiByteToWide(utf8, &wide, CP_UTF8);
-  return wide;
-}
-
-std::string Narrow(const std::wstring& wide) {
-  std::string narrow;
-  ui::StringUtil::WideToMultiByte(wide, &narrow, CP_UTF8);
-  return narrow;
-}
 
 // One line the render context drew.
 struct Drawn {

@@ -33,16 +33,11 @@
 namespace {
 
 using render_test::RenderTest;
+using render_test::Wide;
 using test::Codes;
 using ui::Rect;
 
 const wchar_t kRegularFace[] = L"Tarnvale Sans CN Regular";
-
-std::wstring Wide(const std::string& utf8) {
-  std::wstring wide;
-  ui::StringUtil::MultiByteToWide(utf8, &wide, CP_UTF8);
-  return wide;
-}
 
 class TextWrapTest : public RenderTest {
  protected:

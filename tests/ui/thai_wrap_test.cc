@@ -27,15 +27,9 @@
 namespace {
 
 using render_test::RenderTest;
+using render_test::Wide;
 using test::Codes;
 using ui::Rect;
-
-std::wstring Wide(const std::string& utf8) {
-  std::wstring wide;
-  ui::StringUtil::MultiByteToWide(utf8, &wide, CP_UTF8);
-  return wide;
-}
-
 
 bool IsThai(wchar_t c) {
   return c >= 0x0E00 && c <= 0x0E7F;

@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "app/launcher_message.h"
-#include "app/util/utf8_path.h"
 #include "gtest/gtest.h"
 #include "tests/app/launcher_process.h"
 #include "tests/app/launcher_under_way.h"
@@ -35,6 +34,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/update/dev_server.h"
 #include "tests/update/pipeline_fixture.h"
+#include "tests/update/pre_download_run.h"
 #include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
 #include "tools/driver/tray_menu.h"
@@ -148,17 +148,6 @@ void PrintTo(const AskOnceCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-std::string Utf8(const std::wstring& path) {
-  std::string utf8;
-  EXPECT_TRUE(FileUtil::WideToUtf8Path(path, &utf8));
-  return utf8;
-}
-
-std::string JsonText(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  return Json::writeString(builder, value);
-}
-
 // What one logged request was, as the counts name it; empty for requests
 // that are not counted (files, maps). A download's measured statistics
 // ("pause", "done") go only when a speed was measured, which a download of
@@ -258,31 +247,14 @@ class AskOnceTest : public testing::TestWithParam<AskOnceCase> {
  protected:
   void SetUp() override {
     real_input::Rest();
-    run_ = dir_.Join(L"run");
-    ::CreateDirectoryW(run_.c_str(), nullptr);
-    ::CreateDirectoryW(dir_.Join(L"work").c_str(), nullptr);
-    ASSERT_TRUE(::CopyFileW(TVL_LAUNCHER_EXE, (run_ + L"\\launcher.exe").c_str(), FALSE));
-
-    const std::string game_exe = test::ReadFileContent(TVL_FAKEGAME_EXE);
-    ASSERT_FALSE(game_exe.empty());
-    test::Files installed = Demo().v2;
-    installed["TALO.exe"] = game_exe;
-    test::Files next = Demo().v3;
-    next["TALO.exe"] = game_exe;
-    const std::wstring content = dir_.Join(L"content");
     const bool update = GetParam().action == Action::kAutomaticUpdate;
     // Installed as version 1 when the CDN's map names version 2 with the
     // same files: an update that fetches nothing and applies nothing.
-    test::WriteCdnContent(content, installed, test::kVersion2);
-    test::WriteCdnContent(content + L"\\pre", next, test::kVersion3, Demo().patches3,
-                          test::kVersion2);
-    const std::wstring game = run_ + L"\\Tarnvale Game";
-    for (const auto& entry : installed)
-      test::WriteTreeFile(game, entry.first, entry.second);
-    test::WriteTreeFile(game, "version_map.txt",
-                        test::MapText(installed, update ? test::kVersion1 : test::kVersion2));
+    ASSERT_NO_FATAL_FAILURE(test::MakePreDownloadRun(dir_, TVL_LAUNCHER_EXE, TVL_FAKEGAME_EXE,
+                                                     update ? test::kVersion1 : test::kVersion2,
+                                                     &run_));
 
-    server_ = std::make_unique<test::DevServer>(content, dir_.Join(L"work"), kService);
+    server_ = std::make_unique<test::DevServer>(run_.content, run_.work, kService);
     ASSERT_TRUE(server_->started());
     if (update) {
       ASSERT_TRUE(server_->SetFaults(kHoldThePoll));
@@ -292,16 +264,12 @@ class AskOnceTest : public testing::TestWithParam<AskOnceCase> {
     // The update, the launcher's own decision, ends without starting the
     // game; the player's PLAY starts it all the same.
     Json::Value overrides(Json::objectValue);
-    overrides["GateURLs"].append(server_->base() + "/gate/");
-    overrides["TrackURL"] = server_->base() + "/track/json_track";
     overrides["UpdateInterval"] = 2;
     overrides["DisableAutoEnterGame"] = true;
-    test::WriteTreeFile(run_, "save/setting.json", JsonText(overrides));
     Json::Value settings(Json::objectValue);
-    settings["gamePath"] = Utf8(game);
     settings["closeToHide"] = true;
     settings["autoUpdate"] = true;
-    test::WriteTreeFile(run_, "save/EnvConfig.json", JsonText(settings));
+    test::WritePreDownloadSettings(run_, *server_, overrides, &settings);
   }
 
   void TearDown() override {
@@ -318,7 +286,7 @@ class AskOnceTest : public testing::TestWithParam<AskOnceCase> {
     ::SetEnvironmentVariableA("TVL_TEST_SERVICE_BASE", base.c_str());
     ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", dir_.Join(L"game.log").c_str());
     ::SetEnvironmentVariableW(L"TVL_TEST_FREE_BYTES", kRoomyDriveBytes);
-    const bool started = launcher->Start(run_, L"", dir_.Join(L"trace.txt"), L"launcher.exe",
+    const bool started = launcher->Start(run_.run, L"", dir_.Join(L"trace.txt"), L"launcher.exe",
                                          L"TVL_UI_TEST_SEAM", L"1");
     ::SetEnvironmentVariableA("TVL_TEST_SERVICE_BASE", nullptr);
     ::SetEnvironmentVariableW(L"TVL_FAKEGAME_LOG", nullptr);
@@ -461,7 +429,7 @@ class AskOnceTest : public testing::TestWithParam<AskOnceCase> {
   }
 
   test::TempDir dir_;
-  std::wstring run_;
+  test::PreDownloadRun run_;
   std::unique_ptr<test::DevServer> server_;
 };
 

@@ -19,13 +19,13 @@
 #include <string>
 
 #include "app/launcher_message.h"
-#include "app/util/utf8_path.h"
 #include "gtest/gtest.h"
 #include "tests/app/launcher_process.h"
 #include "tests/support/file_content.h"
 #include "tests/support/temp_dir.h"
 #include "tests/update/dev_server.h"
 #include "tests/update/pipeline_fixture.h"
+#include "tests/update/pre_download_run.h"
 #include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
 
@@ -55,54 +55,31 @@ struct PreDownloadExitCase {
   bool through_tray_menu;
 };
 
-std::string Utf8(const std::wstring& path) {
-  std::string utf8;
-  EXPECT_TRUE(FileUtil::WideToUtf8Path(path, &utf8));
-  return utf8;
-}
-
-std::string JsonText(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  return Json::writeString(builder, value);
+// The confirmation's button enabled, as the player sees it before a click.
+bool WaitForConfirmButton(HWND confirmation) {
+  return WaitUntil([&] {
+    std::string tree;
+    seam::ControlInfo confirm;
+    return seam::Ask(confirmation, seam::kTree, &tree) &&
+           seam::FindVisibleControl(tree, "btn_confirm", &confirm) && confirm.enabled;
+  });
 }
 
 class PreDownloadExitTest : public testing::TestWithParam<PreDownloadExitCase> {
  protected:
   void SetUp() override {
     real_input::Rest();
-    run_ = dir_.Join(L"run");
-    ::CreateDirectoryW(run_.c_str(), nullptr);
-    ::CreateDirectoryW(dir_.Join(L"work").c_str(), nullptr);
-    ASSERT_TRUE(::CopyFileW(TVL_LAUNCHER_EXE, (run_ + L"\\launcher.exe").c_str(), FALSE));
-
     // Version 2 served and installed, version 3 offered beside it.
-    const std::string game_exe = test::ReadFileContent(TVL_FAKEGAME_EXE);
-    ASSERT_FALSE(game_exe.empty());
-    test::Files installed = Demo().v2;
-    installed["TALO.exe"] = game_exe;
-    test::Files next = Demo().v3;
-    next["TALO.exe"] = game_exe;
-    const std::wstring content = dir_.Join(L"content");
-    test::WriteCdnContent(content, installed, test::kVersion2);
-    test::WriteCdnContent(content + L"\\pre", next, test::kVersion3, Demo().patches3,
-                          test::kVersion2);
-    const std::wstring game = run_ + L"\\Tarnvale Game";
-    for (const auto& entry : installed)
-      test::WriteTreeFile(game, entry.first, entry.second);
-    test::WriteTreeFile(game, "version_map.txt", test::MapText(installed, test::kVersion2));
-
-    server_ = std::make_unique<test::DevServer>(content, dir_.Join(L"work"), kService);
+    ASSERT_NO_FATAL_FAILURE(
+        test::MakePreDownloadRun(dir_, TVL_LAUNCHER_EXE, TVL_FAKEGAME_EXE, test::kVersion2, &run_));
+    server_ = std::make_unique<test::DevServer>(run_.content, run_.work, kService);
     ASSERT_TRUE(server_->started());
     // Asked every minute: the idle state's first poll for a pre-download is
     // then due once the system has been up two minutes, not half an hour.
     Json::Value overrides(Json::objectValue);
-    overrides["GateURLs"].append(server_->base() + "/gate/");
-    overrides["TrackURL"] = server_->base() + "/track/json_track";
     overrides["UpdateInterval"] = 1;
-    test::WriteTreeFile(run_, "save/setting.json", JsonText(overrides));
-    Json::Value settings(Json::objectValue);
-    settings["gamePath"] = Utf8(game);
-    test::WriteTreeFile(run_, "save/EnvConfig.json", JsonText(settings));
+    const Json::Value settings(Json::objectValue);
+    test::WritePreDownloadSettings(run_, *server_, overrides, &settings);
   }
   void TearDown() override {
     real_input::Release();
@@ -157,13 +134,13 @@ class PreDownloadExitTest : public testing::TestWithParam<PreDownloadExitCase> {
   }
 
   test::TempDir dir_;
-  std::wstring run_;
+  test::PreDownloadRun run_;
   std::unique_ptr<test::DevServer> server_;
 };
 
 TEST_P(PreDownloadExitTest, ExitEndsTheLauncherWithThePreDownloadWindowOpen) {
   LauncherProcess launcher;
-  ASSERT_TRUE(launcher.Start(run_, L"", dir_.Join(L"trace.txt"), L"launcher.exe",
+  ASSERT_TRUE(launcher.Start(run_.run, L"", dir_.Join(L"trace.txt"), L"launcher.exe",
                              L"TVL_UI_TEST_SEAM", L"1"));
   HWND main = launcher.WaitForShownWindow();
   ASSERT_NE(nullptr, main);
@@ -184,12 +161,7 @@ TEST_P(PreDownloadExitTest, ExitEndsTheLauncherWithThePreDownloadWindowOpen) {
     // seconds, and on a busy machine the page had gone before the pointer
     // arrived.
     ASSERT_TRUE(server_->SetFaults(R"([{"path": "/cdn/pre/Data/*", "stall": true}])"));
-    ASSERT_TRUE(WaitUntil([&] {
-      std::string tree;
-      seam::ControlInfo confirm;
-      return seam::Ask(confirmation, seam::kTree, &tree) &&
-             seam::FindVisibleControl(tree, "btn_confirm", &confirm) && confirm.enabled;
-    }));
+    ASSERT_TRUE(WaitForConfirmButton(confirmation));
     ASSERT_TRUE(real_input::ClickControl(confirmation, "btn_confirm"));
     ASSERT_NE(nullptr, WaitForPreDownloadPage(main, kDownloading))
         << "the confirmed pre-download never showed its progress ("
@@ -222,7 +194,8 @@ TEST_P(PreDownloadExitTest, ExitEndsTheLauncherWithThePreDownloadWindowOpen) {
       << Steps(L"trace.txt");
   real_input::Rest();
 
-  EXPECT_TRUE(LauncherProcess::NextStartShowsItsWindow(run_, dir_.Join(L"trace2.txt"), &why))
+  EXPECT_TRUE(LauncherProcess::NextStartShowsItsWindow(run_.run, dir_.Join(L"trace2.txt"),
+                                                      &why))
       << why;
 }
 
@@ -271,10 +244,8 @@ TEST_F(PreDownloadExitTest, EachStartAfterAKillDuringAPreDownloadAsksTheDirector
   // rightly refuses the pre-download while the flow is busy. The first poll
   // is due at once all the same once the system has been up three minutes.
   Json::Value overrides(Json::objectValue);
-  overrides["GateURLs"].append(server_->base() + "/gate/");
-  overrides["TrackURL"] = server_->base() + "/track/json_track";
   overrides["UpdateInterval"] = 2;
-  test::WriteTreeFile(run_, "save/setting.json", JsonText(overrides));
+  test::WritePreDownloadSettings(run_, *server_, overrides, nullptr);
   std::string figures;
   for (int kill = 0; kill <= kKills; ++kill) {
     SCOPED_TRACE("start " + std::to_string(kill + 1));
@@ -286,7 +257,7 @@ TEST_F(PreDownloadExitTest, EachStartAfterAKillDuringAPreDownloadAsksTheDirector
     // directory, an echo that cannot be reached holds the directory request
     // back by up to its 8 s time-out, which this test does not measure.
     ::SetEnvironmentVariableA("TVL_TEST_SERVICE_BASE", server_->base().c_str());
-    ASSERT_TRUE(launcher.Start(run_, L"", dir_.Join(trace), L"launcher.exe",
+    ASSERT_TRUE(launcher.Start(run_.run, L"", dir_.Join(trace), L"launcher.exe",
                                L"TVL_UI_TEST_SEAM", L"1"));
     ::SetEnvironmentVariableA("TVL_TEST_SERVICE_BASE", nullptr);
     const bool asked = WaitUntil(
@@ -316,12 +287,7 @@ TEST_F(PreDownloadExitTest, EachStartAfterAKillDuringAPreDownloadAsksTheDirector
       ASSERT_TRUE(WaitUntil([&] {
         return (confirmation = test::ShownWindowOf(launcher.pid(), L"PreDlcForm")) != nullptr;
       })) << "the start button opened no confirmation";
-      ASSERT_TRUE(WaitUntil([&] {
-        std::string tree;
-        seam::ControlInfo confirm;
-        return seam::Ask(confirmation, seam::kTree, &tree) &&
-               seam::FindVisibleControl(tree, "btn_confirm", &confirm) && confirm.enabled;
-      }));
+      ASSERT_TRUE(WaitForConfirmButton(confirmation));
       ASSERT_TRUE(real_input::ClickControl(confirmation, "btn_confirm"));
     }
     ASSERT_NE(nullptr, WaitForPreDownloadPage(main, kDownloading))
