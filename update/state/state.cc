@@ -153,9 +153,10 @@ void State::KeepReplyAsDetail(std::string_view reply) {
 std::wstring BoundReportedMessage(const std::wstring& message,
                                   const std::wstring& notice,
                                   bool* cut) {
+  const bool over = Utf8Bytes(message, message.size()) > kMaxReportedMessage;
   if (cut)
-    *cut = Utf8Bytes(message, message.size()) > kMaxReportedMessage;
-  if (Utf8Bytes(message, message.size()) <= kMaxReportedMessage)
+    *cut = over;
+  if (!over)
     return message;
   const size_t room = kMaxReportedMessage - std::min(kMaxReportedMessage,
                                                      Utf8Bytes(notice, notice.size()));
@@ -163,8 +164,10 @@ std::wstring BoundReportedMessage(const std::wstring& message,
   size_t kept = 0;
   size_t bytes = 0;
   while (kept < message.size()) {
-    const size_t length = IsSurrogatePair(message, kept) ? 2 : 1;
-    const size_t more = Utf8Bytes(message.substr(kept, length), length);
+    const bool pair = IsSurrogatePair(message, kept);
+    const size_t length = pair ? 2 : 1;
+    const wchar_t c = message[kept];
+    const size_t more = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
     if (bytes + more > room)
       break;
     bytes += more;
