@@ -35,6 +35,11 @@ function(tvl_add_gtest name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest tvl_test_main)
+  # Each test executable links the whole text stack; with its debug sections
+  # one weighs 40-60 MB, and a build tree of them several gigabytes. Nothing
+  # reads them (a crash is reported by the tests, not by a debugger), so they
+  # are left out of the executables; the objects keep theirs.
+  target_link_options(${name} PRIVATE -Wl,--strip-debug)
 
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases_include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
