@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/update/download_test_util.h"
+#include "tests/update/hung_name_lookup.h"
 
 namespace test {
 namespace {
@@ -208,6 +209,54 @@ TEST_F(DownloadRequestTest, StalledRequestEndsSoonAfterTheStopBegins) {
     EXPECT_TRUE(RequestResults().empty());
     EXPECT_TRUE(ProbeResults().empty());
     EXPECT_EQ(1, server_->Stats()["requests"]["all"].asInt());
+    manager_->Shutdown();
+  }
+}
+
+// A name the system's lookup never answers (its name servers silent, as on
+// a machine without a network) holds a request only for the request's own
+// time-out: each kind ends while the lookup is still under way instead of
+// waiting for it. On the launcher's start the address echo is asked this
+// way before the directory service, so a lookup that hung held the
+// directory request for as long as it lasted.
+TEST_F(DownloadRequestTest, RequestEndsAtItsTimeOutWhileTheNameLookupHangs) {
+  // Far above the one-second time-outs below: a request that waits for the
+  // lookup ends only here, and the test still ends.
+  constexpr unsigned long kLookupBoundMs = 6000;
+  const std::string base = "http://lookup-hangs.invalid/";
+  struct Case {
+    const char* name;
+    std::function<void(DownloadManager&)> request;
+    bool answers;  // whether a callback reports the failure
+  };
+  const Case cases[] = {
+      {"RequestData",
+       [](DownloadManager& m) { m.RequestData("s.json", "", &RecordRequestDone, 1); }, true},
+      {"ProbeFile", [](DownloadManager& m) { m.ProbeFile("s.json", "", &RecordProbeDone, 1); },
+       true},
+      {"RequestUrl",
+       [&](DownloadManager& m) { m.RequestUrl(base + "ip", "", &RecordRequestDone, 1); }, true},
+      {"PostJson", [&](DownloadManager& m) { m.PostJson(R"({"a":1})", base + "track"); }, false},
+  };
+  DownloadTuning tuning = FastTuning();
+  tuning.requestConnectTimeout = tuning.requestTimeout = 1;
+  tuning.urlConnectTimeout = tuning.urlTimeout = 1;
+  tuning.postConnectTimeout = tuning.postTimeout = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearResults();
+    HungNameLookup hang("lookup-hangs.invalid", kLookupBoundMs);
+    ASSERT_TRUE(hang.installed());
+    InitManager(tuning);
+    manager_->SetActiveUrls({base});
+    c.request(*manager_);
+    EXPECT_GE(hang.begun(), 1) << "the request never looked the name up";
+    EXPECT_EQ(0, hang.returned()) << "the request waited for the lookup to end";
+    if (c.answers) {
+      const int32_t code =
+          RequestResults().empty() ? ProbeResults().at(0).code : RequestResults().at(0).code;
+      EXPECT_EQ(-2, code);
+    }
     manager_->Shutdown();
   }
 }

@@ -7,6 +7,7 @@
 #include "app/util/file_md5.h"
 #include "app/util/file_util.h"
 #include "app/util/launcher_path.h"
+#include "update/download/curl_lookup.h"
 #include "update/download/download_manager.h"
 #include "update/download/download_task.h"
 
@@ -973,6 +974,7 @@ void DownloadManager::FillHandlePool() {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadManagerCallbacks::OnFileData);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &DownloadManagerCallbacks::OnHeader);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, tuning_.fileConnectTimeout);
+    LetGoOfNameLookupAtTheEnd(easy);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, tuning_.lowSpeedLimit);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, tuning_.lowSpeedTime);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);

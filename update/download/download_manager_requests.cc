@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/util/json_util.h"
+#include "update/download/curl_lookup.h"
 #include "update/download/download_manager.h"
 
 namespace {
@@ -100,6 +101,7 @@ void SetRequestOptions(CURL* easy,
   curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connect_timeout);
   curl_easy_setopt(easy, CURLOPT_TIMEOUT, timeout);
+  LetGoOfNameLookupAtTheEnd(easy);
   curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, 120L);
   curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, 20L);
@@ -334,6 +336,7 @@ void DownloadManager::PostJson(const std::string& body, const std::string& url) 
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, tuning_.postConnectTimeout);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, tuning_.postTimeout);
+    LetGoOfNameLookupAtTheEnd(easy);
     postResponse_.Clear();
     curl_easy_perform(easy);
     long status = 0;
