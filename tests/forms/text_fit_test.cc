@@ -1,6 +1,8 @@
 // Every text of the launcher's windows fits its control in every interface
 // language at 95 %, 100 %, 125 % and 150 %: the theme's screenshot tools
-// build each window and page as the launcher shows them, walking all 18
+// build each window and page as the launcher shows them (the main window
+// also as a player first sees it, with the theme's titles, link row and
+// footer and with its web panel loaded), walking all 18
 // languages at one display scale per run, and save beside each picture the
 // control tree the test seam describes. 95 % is what a 1366 x 768 screen
 // gets; every scale but 100 % rounds each length of a row on its own, so
@@ -341,7 +343,8 @@ struct PreDownloadBlocks {
   }
 };
 
-const Tool kTools[] = {{"MainPages", TVL_PAGE_SHOTS},
+const Tool kTools[] = {{"MainWindow", TVL_MAIN_SHOTS},
+                       {"MainPages", TVL_PAGE_SHOTS},
                        {"Settings", TVL_SETTING_SHOTS},
                        {"Dialogs", TVL_DIALOG_SHOTS},
                        {"Boxes", TVL_BOX_SHOTS}};
