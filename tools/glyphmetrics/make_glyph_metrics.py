@@ -1,12 +1,15 @@
 #!/usr/bin/python3
-"""Makes the spacing test's fixture from the launcher's bundled faces, with
-fontTools: the font's own unrounded metrics of every glyph, which the test
-lays each text out with (advances summed, no rounding) to compare the gaps
-between the letters' outlines with the gaps the launcher draws; and an
-unhinted twin of each face, which shows the test still tells the uneven
-spacing of faces without hints.
+"""Makes the text layout tests' fixture from the launcher's bundled faces
+and the system's Tahoma (Wine's, regular and bold), with fontTools: the
+font's own unrounded metrics of every glyph, which the tests lay each text
+out with (advances summed, no rounding) to hold the letters and the gaps
+between them the launcher draws to; and an unhinted twin of each bundled
+face.
 
-    make_glyph_metrics.py FONT_DIR OUTPUT_JSON TWIN_DIR
+    make_glyph_metrics.py FONT_DIR OUTPUT_JSON TWIN_DIR [FONT_FILE...]
+
+Each FONT_FILE (the system's faces) is read as the bundled ones are, under
+its own file name.
 
 The fixture maps each face's file name to its units per em and, by glyph
 id, [advance, xMin, xMax, is_mark]: the advance from 'hmtx', the outline's
@@ -85,14 +88,16 @@ def write_unhinted_twin(path, output, family):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    folder, output, twin_folder = sys.argv[1:]
+    folder, output, twin_folder = sys.argv[1:4]
     os.makedirs(twin_folder, exist_ok=True)
     fixture = {}
     for face, twin, family in FACES:
         fixture[face] = metrics_of(os.path.join(folder, face))
         write_unhinted_twin(os.path.join(folder, face), os.path.join(twin_folder, twin), family)
+    for path in sys.argv[4:]:
+        fixture[os.path.basename(path).lower()] = metrics_of(path)
     os.makedirs(os.path.dirname(output), exist_ok=True)
     with open(output + ".part", "w", encoding="utf-8") as f:
         json.dump(fixture, f, separators=(",", ":"))
