@@ -10,7 +10,7 @@ export WINEARCH=win64
 tvl_log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
 
 # The Debian source packages scripts/build-deps fetches with apt-get source.
-TVL_DEPS_SOURCES=(curl libjsoncpp zlib harfbuzz icu)
+TVL_DEPS_SOURCES=(curl libjsoncpp zlib harfbuzz freetype icu)
 
 # The key of the dependency cache: everything the dependency build depends on,
 # the versions of the sources it fetches included (a point release of Debian

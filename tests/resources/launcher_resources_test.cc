@@ -127,6 +127,8 @@ TEST_F(LauncherResources, EachLibraryAndFontHasItsNotice) {
        "HarfBuzz is licensed under the so-called \"Old MIT\" license."},
       {"HarfBuzz's Unicode functions", L"HarfBuzz-LICENSE.txt",
        "Copyright (C) 2012 Grigori Goronzy <greg@kinoho.net>"},
+      {"FreeType", L"FreeType-LICENSE.txt",
+       "Portions of this software are copyright \xC2\xA9 <year> The FreeType"},
       {"jsoncpp", L"jsoncpp-LICENSE.txt",
        "Copyright (c) 2007-2010 Baptiste Lepilleur and The JsonCpp Authors"},
       {"minizip", L"minizip-LICENSE.txt",
