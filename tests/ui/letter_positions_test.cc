@@ -1,33 +1,36 @@
-// Letters of plain Latin text stand where GDI's own layout puts them. GDI
-// draws each glyph as a bitmap hinted for its own whole-pixel advance at
-// that size, so a line placed by the face's unhinted advances, which
-// HarfBuzz shapes with, leaves one gap a pixel too wide and the next a pixel
-// too narrow ("D ownload" at 11 or 12 px), and a bold face GDI emboldens
-// draws its letters wider than those advances allow. Where no shaping rule
-// applies (no ligature, no mark) the launcher's shaped line must match
-// ExtTextOutW of the same characters in the same font: the reference is the
-// system's layout, not the launcher's.
+// Letters of plain Latin text stand where the font's own design puts them:
+// each glyph's outline begins where its advances before it, as the font
+// file gives them (read by fontTools at build time, unrounded_layout.h),
+// summed at the size without rounding, put it, within a pixel. A layout
+// rounding each advance to a whole pixel glyph by glyph, as GDI's own does,
+// drifts by a pixel and a half over a few words at 11 px: "as soon as it"
+// read "assoon asit". Where no shaping rule applies (no ligature, no mark)
+// the glyphs are the characters' own, so the reference needs no shaper.
 //
 // Each letter's place is read from pixels alone: the first column where
 // drawing the text up to and including the letter adds solid ink to the
-// picture of the text before it, in both draws.
+// picture of the text before it, refined by the coverage that column's
+// edge (or the column before it) gains, so a straight stem's edge reads to
+// a sixteenth of a pixel.
 #include <windows.h>
 
 #include <stdint.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
-
-#include <set>
-#include <regex>
 
 #include "gtest/gtest.h"
 #include "tests/support/file_content.h"
 #include "tests/ui/render_test_support.h"
 #include "tests/ui/skin_font_sizes.h"
+#include "tests/ui/unrounded_layout.h"
 #include "ui/core/dpi_manager.h"
 #include "ui/core/language_table.h"
 #include "ui/core/string_util.h"
@@ -59,17 +62,37 @@ struct Coverage {
   uint8_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-// The first column where `after` has solid ink that `before` did not have
-// at all; -1 when it adds none.
-int FirstNewInkColumn(const Coverage& before, const Coverage& after) {
+// The most coverage column `x` of `after` gains over `before`, counting
+// only pixels `before` left clear.
+int NewCoverage(const Coverage& before, const Coverage& after, int x) {
+  int most = 0;
+  if (x < 0 || x >= after.width)
+    return 0;
+  for (int y = 0; y < after.height; ++y) {
+    const size_t i = static_cast<size_t>(y) * after.width + x;
+    if (before.pixels[i] < kClear)
+      most = std::max(most, after.pixels[i] - before.pixels[i]);
+  }
+  return most;
+}
+
+// Where `after` begins to add ink of its own to `before`, in pixels: the
+// first column with solid ink `before` did not have at all, less the part
+// of it (or of the column before it) the new ink leaves uncovered; NaN when
+// it adds none.
+double FirstNewInk(const Coverage& before, const Coverage& after) {
   for (int x = 0; x < after.width; ++x) {
     for (int y = 0; y < after.height; ++y) {
       const size_t i = static_cast<size_t>(y) * after.width + x;
-      if (after.pixels[i] >= kSolid && before.pixels[i] < kClear)
-        return x;
+      if (after.pixels[i] >= kSolid && before.pixels[i] < kClear) {
+        const int left = NewCoverage(before, after, x - 1);
+        if (left > 0)
+          return x - left / 255.0;
+        return x + 1 - NewCoverage(before, after, x) / 255.0;
+      }
     }
   }
-  return -1;
+  return std::nan("");
 }
 
 // The faces' and texts' names here are ASCII.
@@ -83,17 +106,51 @@ std::string Narrow(const std::wstring& wide) {
   return narrow;
 }
 
-std::string Joined(const std::vector<int>& values) {
-  std::string out;
-  for (int value : values)
-    out += (out.empty() ? "" : " ") + std::to_string(value);
-  return out;
+std::string Joined(const std::vector<double>& values) {
+  std::ostringstream out;
+  out.precision(1);
+  out << std::fixed;
+  for (size_t i = 0; i < values.size(); ++i)
+    out << (i ? " " : "") << values[i];
+  return out.str();
 }
+
+// A face the tests draw in, and its font file as the fixture names it.
+struct FaceFile {
+  const wchar_t* face;
+  bool bold;
+  const char* file;
+};
+constexpr FaceFile kFaces[] = {
+    {L"Tarnvale Sans CN Regular", false, "SourceHanSansCNRegular.ttf"},
+    {L"Tarnvale Sans CN Bold", true, "SourceHanSansCNBold.ttf"},
+    {L"Tahoma", false, "tahoma.ttf"},
+    {L"Tahoma", true, "tahomabd.ttf"},
+};
 
 class LetterPositionsTest : public RenderTest {
  protected:
   static void SetUpTestSuite() {
     render_test::AddPrivateFonts(std::wstring(TVL_RESOURCE_FONT_DIR) + L"/");
+  }
+
+  void SetUp() override {
+    RenderTest::SetUp();
+    std::vector<const char*> files;
+    for (const FaceFile& face : kFaces)
+      files.push_back(face.file);
+    std::string error;
+    ASSERT_TRUE(unrounded::LoadFaces(files, &faces_, &error)) << error;
+  }
+
+  // The fixture's face of the face named `face` in weight `bold`.
+  const unrounded::Face& FaceOf(const std::wstring& face, bool bold) {
+    for (size_t i = 0; i < std::size(kFaces); ++i) {
+      if (face == kFaces[i].face && bold == kFaces[i].bold)
+        return faces_[i];
+    }
+    ADD_FAILURE() << "no font file for " << Ascii(face);
+    return faces_[0];
   }
 
   // `text` drawn by the launcher's render context in the named font `id`.
@@ -111,92 +168,80 @@ class LetterPositionsTest : public RenderTest {
     return coverage;
   }
 
-  // `text` drawn by GDI's own layout (ExtTextOutW of the characters, no
-  // advances given) in the named font `id`, smoothed as the launcher
-  // smooths it, white on black.
-  Coverage DrawnByGdi(const std::wstring& text, const wchar_t* id) {
-    Coverage coverage(width_, height_);
-    LOGFONTW logfont = {};
-    EXPECT_EQ(static_cast<int>(sizeof(logfont)),
-              ::GetObjectW(ui::UiGlobals::GetFont(id)->font, sizeof(logfont), &logfont));
-    logfont.lfQuality = ANTIALIASED_QUALITY;
-    ui::ScopedGdiFont font(::CreateFontIndirectW(&logfont));
+  // Where the outline of each letter of `text` (spaces skipped) begins in
+  // the font's unrounded layout at the size of the named font `id`, as the
+  // launcher's pictures place the line; empty when the fixture's face is not
+  // the file GDI draws the font in.
+  std::vector<double> UnroundedEdges(const std::wstring& text,
+                                     const std::wstring& id,
+                                     const unrounded::Face& face) {
+    const ui::FontEntry* font = ui::UiGlobals::GetFont(id);
     ui::ScopedMemoryDc dc(::CreateCompatibleDC(nullptr));
-    void* bits = nullptr;
-    ui::ScopedGdiBitmap bitmap = ui::MakeTopDownDib(dc.get(), width_, height_, &bits);
-    EXPECT_TRUE(font && dc && bits);
-    if (!font || !dc || !bits)
-      return coverage;
-    uint32_t* pixels = static_cast<uint32_t*>(bits);
-    std::fill(pixels, pixels + width_ * height_, 0u);
-    const ui::ScopedSelect bitmap_in(dc.get(), bitmap.get());
-    const ui::ScopedSelect font_in(dc.get(), font.get());
-    ::SetTextColor(dc.get(), RGB(255, 255, 255));
-    ::SetBkMode(dc.get(), TRANSPARENT);
-    ::ExtTextOutW(dc.get(), kLeft, 0, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()),
-                  nullptr);
-    ::GdiFlush();
-    for (size_t i = 0; i < coverage.pixels.size(); ++i) {
-      const uint32_t p = pixels[i];
-      coverage.pixels[i] = static_cast<uint8_t>(
-          std::max(std::max(p & 0xFF, (p >> 8) & 0xFF), (p >> 16) & 0xFF));
+    const ui::ScopedSelect font_in(dc.get(), font->font);
+    const int count = unrounded::GlyphCountOf(dc.get());
+    EXPECT_EQ(static_cast<int>(face.glyphs.size()), count) << "the fixture's face is another file";
+    if (count != static_cast<int>(face.glyphs.size()))
+      return {};
+    std::vector<uint16_t> ids(text.size());
+    EXPECT_EQ(text.size(), ::GetGlyphIndicesW(dc.get(), text.c_str(), static_cast<int>(text.size()),
+                                              ids.data(), GGI_MARK_NONEXISTING_GLYPHS));
+    LOGFONTW logfont = {};
+    ::GetObjectW(font->font, sizeof(logfont), &logfont);
+    const std::vector<double> all = unrounded::LeftEdges(face, ids, -logfont.lfHeight);
+    std::vector<double> edges;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != L' ')
+        edges.push_back(kLeft + all[i]);
     }
-    return coverage;
+    return edges;
   }
 
-  // The left edge of each letter's ink (spaces skipped), drawn by `draw`.
-  template <typename Draw>
-  std::vector<int> LetterEdges(const std::wstring& text, Draw draw) {
-    std::vector<int> edges;
-    Coverage before = draw(std::wstring());
+  // Where the ink of each letter of `text` (spaces skipped) begins as the
+  // launcher draws it.
+  std::vector<double> DrawnEdges(const std::wstring& text, const std::wstring& id) {
+    std::vector<double> edges;
+    Coverage before = DrawnByLauncher(std::wstring(), id.c_str());
     for (size_t i = 0; i < text.size(); ++i) {
-      Coverage after = draw(text.substr(0, i + 1));
+      Coverage after = DrawnByLauncher(text.substr(0, i + 1), id.c_str());
       if (text[i] != L' ')
-        edges.push_back(FirstNewInkColumn(before, after));
+        edges.push_back(FirstNewInk(before, after));
       std::swap(before, after);
     }
     return edges;
   }
 
-  // Whether the launcher's letters of `text` in the named font `id` stand
-  // within 1 px of GDI's; a failure says where each stands.
-  ::testing::AssertionResult LettersAgree(const std::wstring& text, const std::wstring& id) {
-    const std::vector<int> by_gdi = LetterEdges(
-        text, [&](const std::wstring& part) { return DrawnByGdi(part, id.c_str()); });
-    const std::vector<int> by_launcher = LetterEdges(
-        text, [&](const std::wstring& part) { return DrawnByLauncher(part, id.c_str()); });
-    if (by_gdi.size() != by_launcher.size())
+  // Whether the launcher's letters of `text` in the named font `id` (of
+  // face `face`) stand within 1 px of the font's unrounded layout; a
+  // failure says where each stands.
+  ::testing::AssertionResult LettersAgree(const std::wstring& text,
+                                          const std::wstring& id,
+                                          const unrounded::Face& face) {
+    const std::vector<double> unrounded = UnroundedEdges(text, id, face);
+    const std::vector<double> drawn = DrawnEdges(text, id);
+    if (unrounded.size() != drawn.size())
       return ::testing::AssertionFailure() << "letters counted differently";
     bool agree = true;
-    for (size_t i = 0; i < by_gdi.size(); ++i) {
-      if (by_gdi[i] < 0)
-        return ::testing::AssertionFailure() << "letter " << i << " drew no ink";
-      agree = agree && abs(by_gdi[i] - by_launcher[i]) <= 1;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      if (std::isnan(drawn[i]) || std::isnan(unrounded[i]))
+        return ::testing::AssertionFailure() << "letter " << i << " has no ink";
+      agree = agree && std::fabs(drawn[i] - unrounded[i]) <= 1;
     }
     if (agree)
       return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "letters' left edges\n  GDI      " << Joined(by_gdi)
-                                         << "\n  launcher " << Joined(by_launcher);
+    return ::testing::AssertionFailure() << "letters' left edges\n  unrounded " << Joined(unrounded)
+                                         << "\n  launcher  " << Joined(drawn);
   }
 
+  std::vector<unrounded::Face> faces_;
   // The picture's size, room for a few words at the font's size.
   int width_ = 220;
   int height_ = 40;
 };
 
-TEST_F(LetterPositionsTest, PlainLatinLettersStandWhereGdiLaysThemOut) {
-  struct Face {
-    const wchar_t* face;
-    bool bold;
-  } const faces[] = {
-      {L"Tarnvale Sans CN Regular", false},
-      {L"Tarnvale Sans CN Bold", true},
-      {L"Tahoma", false},
-      {L"Tahoma", true},
-  };
+TEST_F(LetterPositionsTest, PlainLatinLettersStandWhereTheFontLaysThemOut) {
   const wchar_t* const texts[] = {L"Download", L"update", L"Check for Updates"};
   int font_number = 0;
-  for (const Face& face : faces) {
+  for (const FaceFile& face : kFaces) {
     for (int size : {11, 12, 13, 15, 16}) {
       const std::wstring id = L"letters" + std::to_wstring(font_number++);
       ASSERT_NE(nullptr,
@@ -204,7 +249,7 @@ TEST_F(LetterPositionsTest, PlainLatinLettersStandWhereGdiLaysThemOut) {
       for (const wchar_t* text : texts) {
         SCOPED_TRACE(Ascii(face.face) + (face.bold ? " bold " : " ") + std::to_string(size) +
                      " px: " + Ascii(text));
-        EXPECT_TRUE(LettersAgree(text, id));
+        EXPECT_TRUE(LettersAgree(text, id, FaceOf(face.face, face.bold)));
       }
     }
   }
@@ -216,8 +261,18 @@ std::set<NamedSize> NamedFontSizesAtEveryScale() {
   return render_test::NamedFontSizesAtEveryScale(TVL_GLOBAL_XML);
 }
 
-// Texts of the language files, a few words each, that no shaping rule
-// changes from GDI's own layout: Latin letters without ligatures.
+// The text of `key` in language file `language`.
+std::wstring LanguageText(const wchar_t* language, const char* key) {
+  ui::LanguageTable table;
+  EXPECT_TRUE(table.LoadFromFile(std::wstring(TVL_LANGUAGE_DIR) + L"/" + language + L".ini"))
+      << Narrow(language);
+  std::wstring text = table.GetText(std::wstring(key, key + strlen(key)));
+  EXPECT_FALSE(text.empty()) << Narrow(language) << " " << key;
+  return text;
+}
+
+// Texts of the language files, a few words each, whose glyphs are their
+// characters' own: Latin letters without ligatures.
 std::vector<std::wstring> LatinSamples() {
   struct Sample {
     const wchar_t* language;
@@ -230,23 +285,39 @@ std::vector<std::wstring> LatinSamples() {
       {L"id", "STRING_PREDLC_BEFORE"},  {L"ms", "STRING_PREDLC_BEFORE"},
   };
   std::vector<std::wstring> texts;
-  for (const Sample& sample : samples) {
-    ui::LanguageTable table;
-    EXPECT_TRUE(table.LoadFromFile(std::wstring(TVL_LANGUAGE_DIR) + L"/" + sample.language + L".ini"))
-        << Narrow(sample.language);
-    std::wstring text = table.GetText(std::wstring(sample.key, sample.key + strlen(sample.key)));
-    EXPECT_FALSE(text.empty()) << Narrow(sample.language);
-    texts.push_back(text);
-  }
+  for (const Sample& sample : samples)
+    texts.push_back(LanguageText(sample.language, sample.key));
   return texts;
+}
+
+// The pre-download hint whole, in the languages whose words ran together
+// on a 1366x768 screen, where the launcher draws at 95 % and the skin's
+// 12 px text is 11 px: GDI's whole-pixel advances drew "and play assoon
+// asit goes live" and "Ladedas nächste Updateschon vorder".
+TEST_F(LetterPositionsTest, ThePreDownloadHintAt11PxStandsWhereTheFontLaysItOut) {
+  constexpr int kPixels = 11;
+  int font_number = 0;
+  for (const wchar_t* language : {L"en", L"de", L"pl"}) {
+    const std::wstring text = LanguageText(language, "STRING_PREDLC_BEFORE");
+    for (bool bold : {false, true}) {
+      const FaceFile& face = kFaces[bold ? 1 : 0];
+      const std::wstring id = L"hint" + std::to_wstring(font_number++);
+      ASSERT_NE(nullptr,
+                ui::UiGlobals::AddFont(id, face.face, kPixels, bold, false, false, false));
+      width_ = kLeft * 2 + kPixels * static_cast<int>(text.size());
+      height_ = kPixels * 2;
+      SCOPED_TRACE(Narrow(language) + (bold ? " bold: " : " regular: ") + Narrow(text));
+      EXPECT_TRUE(LettersAgree(text, id, FaceOf(face.face, bold)));
+    }
+  }
 }
 
 // Every size the named fonts take at every scale, regular and bold in the
 // bundled faces the skin's "system" and "button" stand for: the letters of
 // the words the pictures showed uneven ("D ownload", "releas ed", "as it"
 // drawn "asit" at 95 %) and a few words of each Latin language file stand
-// where GDI lays them out, so every word space is there.
-TEST_F(LetterPositionsTest, EveryNamedFontAtEveryScaleSpacesLettersAsGdiDoes) {
+// where the font lays them out, so every word space is there.
+TEST_F(LetterPositionsTest, EveryNamedFontAtEveryScaleSpacesLettersAsTheFontDoes) {
   const std::set<NamedSize> sizes = NamedFontSizesAtEveryScale();
   ASSERT_GT(sizes.size(), 20u);
   std::vector<std::wstring> samples;
@@ -277,7 +348,7 @@ TEST_F(LetterPositionsTest, EveryNamedFontAtEveryScaleSpacesLettersAsGdiDoes) {
         height_ = size.pixels * 2;
         SCOPED_TRACE((bold ? "bold " : "regular ") + std::to_string(size.pixels) + " px: " +
                      Narrow(text));
-        EXPECT_TRUE(LettersAgree(text, id));
+        EXPECT_TRUE(LettersAgree(text, id, FaceOf(kFaces[bold ? 1 : 0].face, bold)));
       }
     }
   }
@@ -415,8 +486,22 @@ TEST_F(LetterPositionsTest, EveryWordSpaceKeepsTheSpacesAdvance) {
             }
             ++spaces;
             // Between Arabic words the whole space shows: a pixel of it
-            // still reads as one word.
-            const int least = language == "ar.ini" ? space.cx : space.cx - 1;
+            // still reads as one word. Elsewhere the space less a pixel,
+            // unless the font's own design leaves less between the two
+            // letters' outlines (a "j" or "V" reaching back under the space):
+            // then that less a pixel, since the letters stand where the
+            // font puts them.
+            int least = space.cx;
+            if (language != "ar.ini") {
+              const unrounded::Face& face = FaceOf(kFaces[bold ? 1 : 0].face, bold);
+              const double scale = pixels / face.units_per_em;
+              const unrounded::Glyph& before = face.glyphs.at(glyphs[i - 1].id);
+              const unrounded::Glyph& after = face.glyphs.at(glyphs[i + 1].id);
+              const double designed =
+                  (before.advance + face.glyphs.at(space_id).advance - before.x_max +
+                   after.x_min) * scale;
+              least = std::min<int>(space.cx - 1, static_cast<int>(std::floor(designed - 1)));
+            }
             EXPECT_GE(right_first - left_last - 1, least)
                 << language << (bold ? " bold " : " regular ") << pixels << " px, the "
                 << i << "th glyph of \"" << Narrow(line) << "\"";

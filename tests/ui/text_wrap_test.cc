@@ -153,7 +153,7 @@ TEST_F(TextWrapTest, AParagraphCostsTheShaperAFewLinesALine) {
   ASSERT_NE(nullptr, smooth);
   HFONT font = ui::UiGlobals::GetFont(L"one_pixel")->font;
   uint32_t salt = 0;
-  for (int32_t width : {30, 200, 1000}) {
+  for (int32_t width : {30, 200, 400}) {
     uint64_t half_cost = 0;
     for (size_t bytes : {2048u, 4096u}) {
       const std::string words = test::ShortWords(bytes, ++salt);

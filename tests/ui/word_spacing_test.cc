@@ -6,10 +6,10 @@
 // without kerning, as GDI does, so the oracle sums advances alone.
 //
 // What is drawn is measured in pixels: each glyph is drawn alone through the
-// launcher's glyph drawing, and its ink is the columns where some pixel
-// reaches half coverage (kInk); it stands in the line where the launcher's
-// layout puts its origin (GDI draws a glyph's bitmap at a whole pixel, the
-// same wherever it stands). The gap between two glyphs is the empty columns
+// launcher's glyph drawing, at the quarter-pixel phase the line gives it,
+// and its ink is the columns where some pixel reaches half coverage (kInk);
+// it stands in the line where the launcher's layout puts its whole-pixel
+// origin (a glyph is drawn the same at every whole pixel). The gap between two glyphs is the empty columns
 // between their ink. Half coverage reads a straight edge in the column
 // holding the larger part of it, so a gap drawn exactly as laid out reads
 // within 1 px of its unrounded width either way.
@@ -21,11 +21,11 @@
 // counts by the coverage it reaches (a stroke ending a third into its
 // column adds a third of a pixel), since half coverage alone takes a whole
 // column in or out at either edge, the full pixel a space may lose. A space
-// keeps at least its outlines' gap less 1 px, the outlines standing at the
-// glyphs' drawn origins: GDI lays glyphs out at whole pixels, a space of
-// 0.224 em and the letter before it each rounding to the nearest pixel, and
-// the launcher keeps within 1 px of that layout (its own test), so the
-// rounding is GDI's and is printed against the font's unrounded layout.
+// keeps at least its outlines' gap in the unrounded layout less 1 px, so no
+// words run together: a layout rounding each advance to a whole pixel, as
+// GDI's own does, lost up to a pixel and a half at 11 px, where a space of
+// 0.224 em (2.46 px) and the letter before it both rounded down ("Lade das"
+// drawn "Ladedas").
 #include <windows.h>
 
 #include <stdint.h>
@@ -40,11 +40,10 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "json/json.h"
 #include "tests/support/file_content.h"
-#include "tests/support/json_file.h"
 #include "tests/ui/render_test_support.h"
 #include "tests/ui/skin_font_sizes.h"
+#include "tests/ui/unrounded_layout.h"
 #include "ui/core/language_table.h"
 #include "ui/core/string_util.h"
 #include "ui/core/ui_globals.h"
@@ -59,35 +58,13 @@ using render_test::ShapeAlone;
 // Coverage (of 255) from which a pixel counts as ink: half of it.
 constexpr int kInk = 128;
 
-// A glyph of the font file, in its units.
-struct UnroundedGlyph {
-  int advance = 0;
-  int x_min = 0;
-  int x_max = 0;
-  bool mark = false;
-};
-
-struct UnroundedFace {
-  double units_per_em = 1000;
-  std::vector<UnroundedGlyph> glyphs;
-};
+using UnroundedFace = unrounded::Face;
+using UnroundedGlyph = unrounded::Glyph;
 
 std::string Narrow(const std::wstring& wide) {
   std::string narrow;
   ui::StringUtil::WideToMultiByte(wide, &narrow, CP_UTF8);
   return narrow;
-}
-
-bool LoadFace(const Json::Value& fixture, const char* file, UnroundedFace* face) {
-  const Json::Value& entry = fixture[file];
-  if (!entry.isObject() || !entry["glyphs"].isArray())
-    return false;
-  face->units_per_em = entry["units_per_em"].asDouble();
-  for (const Json::Value& glyph : entry["glyphs"]) {
-    face->glyphs.push_back(UnroundedGlyph{glyph[0].asInt(), glyph[1].asInt(), glyph[2].asInt(),
-                                          glyph[3].asInt() != 0});
-  }
-  return face->units_per_em > 0 && !face->glyphs.empty();
 }
 
 // The lines of every text of a language file, as the launcher reads them
@@ -150,13 +127,15 @@ class DrawnFont {
   bool ok() const { return bits_ != nullptr; }
   HDC dc() const { return dc_.get(); }
 
-  const InkSpan& Ink(uint16_t id) {
-    auto found = ink_.find(id);
+  const InkSpan& Ink(const ui::ShapedGlyph& glyph) {
+    const uint16_t id = glyph.id;
+    const uint32_t key = uint32_t{id} << 2 | glyph.quarter;
+    auto found = ink_.find(key);
     if (found != ink_.end())
       return found->second;
     std::fill(bits_, bits_ + static_cast<size_t>(width_) * height_, 0u);
     ui::ShapedLine alone;
-    alone.glyphs.push_back(ui::ShapedGlyph{id, 0, 0});
+    alone.glyphs.push_back(ui::ShapedGlyph{id, 0, 0, glyph.quarter});
     const int origin = pixels_;
     ui::DrawShapedLine(dc_.get(), origin, pixels_ / 2, L"", alone);
     ::GdiFlush();
@@ -188,7 +167,7 @@ class DrawnFont {
         span.ink = true;
       }
     }
-    return ink_.emplace(id, span).first->second;
+    return ink_.emplace(key, span).first->second;
   }
 
  private:
@@ -200,7 +179,7 @@ class DrawnFont {
   uint32_t* bits_ = nullptr;
   int width_ = 0;
   int height_ = 0;
-  std::map<uint16_t, InkSpan> ink_;
+  std::map<uint32_t, InkSpan> ink_;  // by glyph and phase
 };
 
 // One gap between the ink of two glyphs next to each other in a line.
@@ -211,7 +190,6 @@ struct Gap {
   int drawn = 0;            // empty columns between their ink
   double edges = 0;         // between their ink's edges, px
   double unrounded = 0;     // the outlines' gap in the unrounded layout, px
-  double at_origins = 0;    // the outlines' gap at the drawn origins, px
 };
 
 // The gaps of a shaped line between consecutive glyphs with ink, with
@@ -239,7 +217,7 @@ std::vector<Gap> GapsOf(const ui::ShapedLine& line,
       return {};
     if (glyph->mark)
       continue;
-    const InkSpan& ink = drawn->Ink(id);
+    const InkSpan& ink = drawn->Ink(line.glyphs[i]);
     if (!ink.ink || glyph->x_max <= glyph->x_min) {
       (id == space_id ? spaces : others) += 1;
       pen_after_left += glyph->advance * scale;
@@ -252,10 +230,9 @@ std::vector<Gap> GapsOf(const ui::ShapedLine& line,
       gap.word_space = spaces == 1;
       gap.left = left;
       gap.right = i;
-      gap.drawn = (line.glyphs[i].x + ink.first) - (a.x + drawn->Ink(a.id).last) - 1;
-      gap.edges = (line.glyphs[i].x + ink.left) - (a.x + drawn->Ink(a.id).right);
+      gap.drawn = (line.glyphs[i].x + ink.first) - (a.x + drawn->Ink(a).last) - 1;
+      gap.edges = (line.glyphs[i].x + ink.left) - (a.x + drawn->Ink(a).right);
       gap.unrounded = pen_after_left + glyph->x_min * scale - ua.x_max * scale;
-      gap.at_origins = (line.glyphs[i].x + glyph->x_min * scale) - (a.x + ua.x_max * scale);
       gaps.push_back(gap);
     }
     have_left = true;
@@ -271,16 +248,17 @@ class WordSpacingTest : public render_test::RenderTest {
  protected:
   static void SetUpTestSuite() {
     render_test::AddPrivateFonts(std::wstring(TVL_RESOURCE_FONT_DIR) + L"/");
-    render_test::AddPrivateFonts(std::wstring(TVL_UNHINTED_FONT_DIR) + L"/");
   }
 
   void SetUp() override {
     RenderTest::SetUp();
-    Json::Value fixture;
+    std::vector<UnroundedFace> faces;
     std::string error;
-    ASSERT_TRUE(test::ReadJsonFile(TVL_GLYPH_METRICS, &fixture, &error)) << error;
-    ASSERT_TRUE(LoadFace(fixture, "SourceHanSansCNRegular.ttf", &regular_));
-    ASSERT_TRUE(LoadFace(fixture, "SourceHanSansCNBold.ttf", &bold_));
+    ASSERT_TRUE(unrounded::LoadFaces({"SourceHanSansCNRegular.ttf", "SourceHanSansCNBold.ttf"},
+                                     &faces, &error))
+        << error;
+    regular_ = faces[0];
+    bold_ = faces[1];
   }
 
   UnroundedFace regular_;
@@ -296,10 +274,9 @@ bool HasRightToLeftLetters(const std::wstring& text) {
   });
 }
 
-// What a pass over every text at every size found: how many gaps of each
-// kind, the letter gaps wider than the bound, the word spaces narrower than
-// theirs, and, by size, how many word spaces fell short of the unrounded
-// layout's gap less 1 px.
+// What a pass over texts at some sizes found: how many gaps of each kind,
+// the letter gaps wider than their bound, and the word spaces narrower than
+// theirs, in all and by size.
 struct Tally {
   struct Wide {
     int pixels;
@@ -313,7 +290,8 @@ struct Tally {
   std::vector<Wide> wide_gaps;
   size_t narrow_spaces = 0;
   std::vector<std::string> narrow_examples;  // the first few, said in full
-  std::map<std::string, int> short_of_unrounded;
+  std::map<std::string, int> narrow_by_size;
+  std::map<std::wstring, int> narrow_by_language;
 };
 
 // The character of `text` whose glyph, in the font selected into `dc`, is
@@ -328,7 +306,37 @@ wchar_t CharacterOf(HDC dc, const std::wstring& text, uint16_t id) {
   return 0;
 }
 
-// Measures every line of the left-to-right language files (or of `only`)
+// Lines of text by language.
+using LanguageTexts = std::vector<std::pair<std::wstring, std::vector<std::wstring>>>;
+
+// Every line of every left-to-right language file.
+LanguageTexts EveryLeftToRightLanguage() {
+  LanguageTexts languages;
+  for (const wchar_t* language : {L"en", L"de", L"es", L"fr", L"id", L"it", L"ja", L"ko", L"ms",
+                                  L"pl", L"pt_BR", L"ru", L"th", L"tr", L"vi", L"zh_CN", L"zh_TW"})
+    languages.emplace_back(language, LinesOf(language));
+  return languages;
+}
+
+// How the lines measured are laid out: by the launcher, or as GDI lays out
+// its own text, each glyph's advance rounded to a whole pixel on its own.
+enum class Layout { kLaunchers, kWholePixelAdvances };
+
+// `line` with its glyphs moved to where whole-pixel advances (GDI's, of the
+// font selected into `dc`) put them, each at a whole pixel.
+ui::ShapedLine WithWholePixelAdvances(HDC dc, ui::ShapedLine line) {
+  int32_t pen = 0;
+  for (ui::ShapedGlyph& glyph : line.glyphs) {
+    glyph.x = pen;
+    glyph.quarter = 0;
+    INT advance = 0;
+    EXPECT_TRUE(::GetCharWidthI(dc, glyph.id, 1, nullptr, &advance));
+    pen += advance;
+  }
+  return line;
+}
+
+// Measures every line of `languages` (their right-to-left ones passed over)
 // at each of `sizes` in both faces.
 Tally MeasureEverySize(const std::set<int>& sizes,
                        const std::wstring& regular_face,
@@ -336,14 +344,9 @@ Tally MeasureEverySize(const std::set<int>& sizes,
                        const UnroundedFace& regular,
                        const UnroundedFace& bold_metrics,
                        int* font_number,
-                       const wchar_t* only = nullptr) {
+                       const LanguageTexts& languages,
+                       Layout layout = Layout::kLaunchers) {
   Tally tally;
-  std::vector<std::pair<std::wstring, std::vector<std::wstring>>> languages;
-  for (const wchar_t* language : {L"en", L"de", L"es", L"fr", L"id", L"it", L"ja", L"ko", L"ms",
-                                  L"pl", L"pt_BR", L"ru", L"th", L"tr", L"vi", L"zh_CN", L"zh_TW"}) {
-    if (!only || std::wstring(only) == language)
-      languages.emplace_back(language, LinesOf(language));
-  }
   for (int pixels : sizes) {
     for (bool bold : {false, true}) {
       const std::wstring id = L"spacing" + std::to_wstring((*font_number)++);
@@ -357,7 +360,9 @@ Tally MeasureEverySize(const std::set<int>& sizes,
         for (const std::wstring& text : lines) {
           if (HasRightToLeftLetters(text))
             continue;
-          const ui::ShapedLine line = ShapeAlone(drawn.dc(), text, false, 0);
+          ui::ShapedLine line = ShapeAlone(drawn.dc(), text, false, 0);
+          if (layout == Layout::kWholePixelAdvances)
+            line = WithWholePixelAdvances(drawn.dc(), std::move(line));
           for (const Gap& gap :
                GapsOf(line, space_id, bold ? bold_metrics : regular, pixels, &drawn)) {
             const auto where = [&](double apart, double reference) {
@@ -369,10 +374,12 @@ Tally MeasureEverySize(const std::set<int>& sizes,
             };
             if (gap.word_space) {
               ++tally.word_spaces;
-              if (gap.edges < gap.unrounded - 1)
-                ++tally.short_of_unrounded[(bold ? "bold " : "regular ") + std::to_string(pixels)];
-              if (gap.edges < gap.at_origins - 1 && ++tally.narrow_spaces <= 20)
-                tally.narrow_examples.push_back(where(gap.edges, gap.at_origins));
+              if (gap.edges >= gap.unrounded - 1)
+                continue;
+              ++tally.narrow_by_size[(bold ? "bold " : "regular ") + std::to_string(pixels)];
+              ++tally.narrow_by_language[language];
+              if (++tally.narrow_spaces <= 20)
+                tally.narrow_examples.push_back(where(gap.edges, gap.unrounded));
               continue;
             }
             ++tally.letter_gaps;
@@ -415,18 +422,9 @@ constexpr KnownWideGap kKnownWideGaps[] = {
     {128, true, L'\x3057', L'\x304F'},
 };
 
-// No word splits and no words run together: every two letters of every
-// left-to-right language file's texts, at every size the skin's fonts take
-// from 75 % to 200 %, regular and bold in the bundled faces, stand at most
-// their unrounded gap plus 1.5 px apart, and every word space keeps its
-// outlines' gap at the drawn origins less 1 px. The word spaces short of the
-// unrounded layout's gap less 1 px, the whole-pixel advances' part, are
-// printed by size.
-TEST_F(WordSpacingTest, NoWordSplitsOrRunTogetherWordsInAnyTextAtAnySkinSize) {
-  const Tally tally = MeasureEverySize(SkinSizes(), L"Tarnvale Sans CN Regular",
-                                       L"Tarnvale Sans CN Bold", regular_, bold_, &font_number_);
-  EXPECT_GT(tally.letter_gaps, 1000000);
-  EXPECT_GT(tally.word_spaces, 100000);
+// Says what `tally` found beyond its bounds as failures, but the letter
+// gaps of kKnownWideGaps; returns how many of those it passed over.
+size_t ReportFailures(const Tally& tally) {
   size_t known = 0;
   for (const Tally::Wide& wide : tally.wide_gaps) {
     const bool excepted = std::any_of(
@@ -438,50 +436,79 @@ TEST_F(WordSpacingTest, NoWordSplitsOrRunTogetherWordsInAnyTextAtAnySkinSize) {
       ++known;
       continue;
     }
-    ADD_FAILURE() << wide.where;
+    ADD_FAILURE() << "letter gap " << wide.where;
   }
-  EXPECT_EQ(0u, tally.narrow_spaces) << "word spaces narrower than their outlines' gap less 1 px";
+  std::ostringstream sizes;
+  for (const auto& [size, count] : tally.narrow_by_size)
+    sizes << " " << size << ": " << count << ";";
+  EXPECT_EQ(0u, tally.narrow_spaces)
+      << "word spaces narrower than their unrounded gap less 1 px, by size:" << sizes.str();
   for (const std::string& narrow : tally.narrow_examples)
     ADD_FAILURE() << "word space " << narrow;
-  size_t short_of_unrounded = 0;
-  std::ostringstream sizes;
-  for (const auto& [size, count] : tally.short_of_unrounded) {
-    short_of_unrounded += count;
-    sizes << " " << size << ": " << count << ";";
-  }
-  printf("%d letter gaps, %zu wider than their unrounded gap plus 1.5 px (%zu known); "
-         "%d word spaces, %zu narrower than their outlines' gap at the drawn origins less "
-         "1 px, %zu than the unrounded layout's less 1 px, by size:%s\n",
-         tally.letter_gaps, tally.wide_gaps.size(), known, tally.word_spaces,
-         tally.narrow_spaces, short_of_unrounded, sizes.str().c_str());
+  return known;
 }
 
-// The measure tells a split word and a crowded word space: the same faces
-// without their hints (as they were carried before) draw "Settings" in bold
-// at 12 px as "Set tings", the two t's 2 px apart where the outlines leave
-// half a pixel, and at 12 and 13 px crowd word spaces past their outlines'
-// gap less 1 px; hinted, no word splits and no space is crowded.
-TEST_F(WordSpacingTest, TheFacesWithoutHintsSplitAndCrowdWordsTheHintedOnesDoNot) {
-  const std::set<int> sizes = {12, 13};
-  const Tally unhinted = MeasureEverySize(sizes, L"Tvl Unhinted Regular", L"Tvl Unhinted Bold",
-                                          regular_, bold_, &font_number_);
-  const Tally hinted = MeasureEverySize(sizes, L"Tarnvale Sans CN Regular",
-                                        L"Tarnvale Sans CN Bold", regular_, bold_, &font_number_);
-  const auto splits_settings = [](const Tally& tally) {
-    return std::any_of(tally.wide_gaps.begin(), tally.wide_gaps.end(), [](const Tally::Wide& w) {
-      return w.pixels == 12 && w.bold && w.left == L't' && w.right == L't' &&
-             w.where.find("\"Settings\"") != std::string::npos;
-    });
-  };
-  EXPECT_TRUE(splits_settings(unhinted)) << unhinted.wide_gaps.size() << " wide gaps";
-  EXPECT_NE(0u, unhinted.narrow_spaces);
-  EXPECT_FALSE(splits_settings(hinted));
-  EXPECT_TRUE(hinted.wide_gaps.empty()) << hinted.wide_gaps.front().where;
-  EXPECT_EQ(0u, hinted.narrow_spaces) << hinted.narrow_examples.front();
-  printf("without hints at 12 and 13 px: %zu letter gaps too wide, %zu word spaces crowded, "
-         "the first: %s\n",
-         unhinted.wide_gaps.size(), unhinted.narrow_spaces,
-         unhinted.narrow_examples.empty() ? "none" : unhinted.narrow_examples.front().c_str());
+// No word splits and no words run together: every two letters of every
+// left-to-right language file's texts, at every size the skin's fonts take
+// from 75 % to 200 %, regular and bold in the bundled faces, stand at most
+// their unrounded gap plus 1.5 px apart, and every word space keeps its
+// unrounded gap less 1 px.
+TEST_F(WordSpacingTest, NoWordSplitsOrRunTogetherWordsInAnyTextAtAnySkinSize) {
+  const Tally tally =
+      MeasureEverySize(SkinSizes(), L"Tarnvale Sans CN Regular", L"Tarnvale Sans CN Bold",
+                       regular_, bold_, &font_number_, EveryLeftToRightLanguage());
+  EXPECT_GT(tally.letter_gaps, 1000000);
+  EXPECT_GT(tally.word_spaces, 100000);
+  const size_t known = ReportFailures(tally);
+  printf("%d letter gaps, %zu wider than their unrounded gap plus 1.5 px (%zu known); "
+         "%d word spaces, %zu narrower than their unrounded gap less 1 px\n",
+         tally.letter_gaps, tally.wide_gaps.size(), known, tally.word_spaces,
+         tally.narrow_spaces);
+}
+
+// The pre-download hint on a 1366x768 screen, where the launcher draws at
+// 95 % and the skin's 12 px text is 11 px: whole-pixel advances drew "and
+// play assoon asit goes live" and "Ladedas nächste Updateschon vorder",
+// word gaps of a pixel or two where the font leaves three.
+TEST_F(WordSpacingTest, ThePreDownloadHintAt11PxKeepsItsWordsApart) {
+  LanguageTexts hints;
+  for (const wchar_t* language : {L"en", L"de", L"pl", L"ru", L"vi"}) {
+    ui::LanguageTable table;
+    ASSERT_TRUE(table.LoadFromFile(std::wstring(TVL_LANGUAGE_DIR) + L"/" + language + L".ini"));
+    hints.push_back({language, {table.GetText(L"STRING_PREDLC_BEFORE")}});
+    ASSERT_FALSE(hints.back().second.front().empty()) << Narrow(language);
+  }
+  const Tally tally = MeasureEverySize({11}, L"Tarnvale Sans CN Regular", L"Tarnvale Sans CN Bold",
+                                       regular_, bold_, &font_number_, hints);
+  EXPECT_GT(tally.word_spaces, 50);
+  ReportFailures(tally);
+}
+
+// The measure tells words run together: the pre-download hint laid out as
+// GDI lays out its own text, each advance rounded to a whole pixel, crowds
+// the German hint's word spaces at 11 px ("Ladedas"), drawn by the same
+// glyph drawing; the launcher's layout of the same lines does not. (The
+// English hint's "assoon asit" loses less than a pixel a space: the letter
+// positions test is the one that finds it.)
+TEST_F(WordSpacingTest, WholePixelAdvancesRunTheHintsWordsTogetherAt11Px) {
+  LanguageTexts hints;
+  for (const wchar_t* language : {L"en", L"de"}) {
+    ui::LanguageTable table;
+    ASSERT_TRUE(table.LoadFromFile(std::wstring(TVL_LANGUAGE_DIR) + L"/" + language + L".ini"));
+    hints.push_back({language, {table.GetText(L"STRING_PREDLC_BEFORE")}});
+  }
+  const Tally whole = MeasureEverySize({11}, L"Tarnvale Sans CN Regular", L"Tarnvale Sans CN Bold",
+                                       regular_, bold_, &font_number_, hints,
+                                       Layout::kWholePixelAdvances);
+  EXPECT_NE(0u, whole.narrow_by_language.count(L"de"));
+  const Tally launchers = MeasureEverySize({11}, L"Tarnvale Sans CN Regular",
+                                           L"Tarnvale Sans CN Bold", regular_, bold_,
+                                           &font_number_, hints);
+  EXPECT_EQ(whole.word_spaces, launchers.word_spaces);
+  EXPECT_EQ(0u, launchers.narrow_spaces);
+  printf("whole-pixel advances at 11 px: %zu of %d word spaces crowded, the first: %s\n",
+         whole.narrow_spaces, whole.word_spaces,
+         whole.narrow_examples.empty() ? "none" : whole.narrow_examples.front().c_str());
 }
 
 }  // namespace

@@ -1,40 +1,50 @@
-// A HarfBuzz font at one size of one GDI font whose glyph advances are the
-// whole pixels GDI steps by when it draws each glyph at that size (the
-// advance of the hinted bitmap it draws), while glyph choice, kerning and
-// mark offsets stay the face's tables' own. GDI draws every glyph as a
-// bitmap hinted for its own advance; placed by the face's unhinted advances
-// instead, the gaps between the letters of a small text came out a pixel
-// too wide here and too narrow there, and a face GDI emboldens crowded its
-// letters.
+// One GDI font's face at its size as the shaper sees it: the HarfBuzz font
+// to shape with, whose advances are the face's own, unrounded (the font's
+// design: GDI's whole-pixel advances, each rounded glyph by glyph, ran
+// words together at 11 px where a 2.46 px space and the letter before it
+// both rounded down), and each glyph's ink as GDI draws it at that size
+// (its hinted bitmap at a whole-pixel origin), which keeps the words of a
+// line apart where a letter's ink reaches into a word space when the glyphs
+// are drawn by GDI (a face FreeType cannot read, glyph_raster.h).
 //
-// The advances are read through the DC the text is shaped for, which holds
-// the GDI font, and kept per glyph; a glyph GDI gives no metrics for, and a
-// mark (no advance in the face), keep the face's. The HintedFont owns its
-// HarfBuzz font and holds a reference to the unhinted one it is made from.
-// UI thread only.
+// Positions are in 1/kUnitsPerPixel pixel. The ink is read through the DC
+// the text is shaped for, which holds the GDI font, and kept per glyph. The
+// HintedFont owns its HarfBuzz font and holds a reference to the face's
+// font at the size it is made from. UI thread only.
 #pragma once
 
 #include <windows.h>
 
 #include <hb.h>
 
+#include <stdint.h>
+
 #include <unordered_map>
 
 namespace ui {
 
+// The unit of the shaper's positions, per pixel: fine enough that a line's
+// sum of advances stays the font's own to a hundredth of a pixel.
+constexpr int32_t kUnitsPerPixel = 1024;
+
 class HintedFont {
  public:
-  // A font over `unhinted` (the face at the size, in 1/64 px, its ppem
-  // set), which it keeps a reference to.
+  // A font over `unhinted` (the face at the size, in kUnitsPerPixel, its
+  // ppem set), which it keeps a reference to.
   explicit HintedFont(hb_font_t* unhinted);
   ~HintedFont();
   HintedFont(const HintedFont&) = delete;
   HintedFont& operator=(const HintedFont&) = delete;
 
   // Where glyph `glyph`'s ink, as GDI draws it at this size, begins and
-  // ends, in 1/64 pixel from its origin; false for a glyph without ink (a
-  // space) or one GDI gives no metrics for. Only while a Binding lasts.
+  // ends, in 1/kUnitsPerPixel pixel from its origin; false for a glyph
+  // without ink (a space) or one GDI gives no metrics for. Only while a
+  // Binding lasts.
   bool InkSpan(hb_codepoint_t glyph, hb_position_t* left, hb_position_t* right);
+
+  // Whether GDI draws this font's glyphs black and white (no smoothing),
+  // hinted across as well as up and down. Only while a Binding lasts.
+  bool DrawnBlackAndWhite();
 
   // The font to shape with while the GDI font it stands for is selected
   // into `dc`, for as long as the Binding lasts.
@@ -51,20 +61,8 @@ class HintedFont {
   };
 
  private:
-  static hb_font_funcs_t* Funcs();
-  static void Advances(hb_font_t* font,
-                       void* font_data,
-                       unsigned count,
-                       const hb_codepoint_t* first_glyph,
-                       unsigned glyph_stride,
-                       hb_position_t* first_advance,
-                       unsigned advance_stride,
-                       void* user_data);
-  hb_position_t AdvanceOf(hb_codepoint_t glyph);
   // What GDI gives for `glyph` in the format it draws in, read once.
   struct Drawn {
-    bool known = false;  // GDI gave metrics
-    hb_position_t advance = 0;
     bool ink = false;
     hb_position_t ink_left = 0;
     hb_position_t ink_right = 0;

@@ -9,11 +9,18 @@
 namespace ui {
 
 // A glyph of a shaped line: its index in the face and where its origin sits,
-// in pixels from the line's left edge and baseline (y grows downwards).
+// in pixels from the line's left edge and baseline (y grows downwards), and
+// how many quarters of a pixel right of `x` it is drawn: the font's
+// unrounded layout rounded to the nearest quarter, so a word space keeps its
+// width at small sizes where whole pixels took up to one from it.
 struct ShapedGlyph {
   uint16_t id = 0;
   int32_t x = 0;
   int32_t y = 0;
+  uint8_t quarter = 0;  // 0..3
+
+  // Where the origin is drawn across, in pixels from the line's left edge.
+  float DrawnX() const { return static_cast<float>(x) + 0.25f * quarter; }
 };
 
 // A line in visual order and its advance width in pixels. `advances` holds,

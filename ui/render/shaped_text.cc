@@ -17,7 +17,10 @@
 #include "ui/render/gdiplus_holder.h"
 #include "ui/render/geometry.h"
 #include "ui/render/glyph_outline.h"
+#include "ui/render/glyph_coverage.h"
+#include "ui/render/glyph_raster.h"
 #include "ui/render/hinted_font.h"
+#include "ui/render/quarter_pixel.h"
 #include "ui/render/scoped_gdi.h"
 #include "ui/render/shape_cache.h"
 #include "ui/render/supersample.h"
@@ -26,11 +29,12 @@ namespace ui {
 namespace {
 
 // One face file as HarfBuzz sees it: its tables read from GDI on demand, a
-// HarfBuzz font per pixel size, and over it one with GDI's advances per GDI
-// font of that face. The tables are read through the DC of the line being
-// shaped, whose font is the very file this face stands for: a DC of the
-// face's own could be given another file under the same name (Wine hands
-// out a font it still holds for the same description).
+// HarfBuzz font per pixel size, and over it one per GDI font of that face,
+// which knows its glyphs' ink as GDI draws them. The tables are read
+// through the DC of the line being shaped, whose font is the very file this
+// face stands for: a DC of the face's own could be given another file under
+// the same name (Wine hands out a font it still holds for the same
+// description).
 class ShapingFace {
  public:
   ShapingFace() { face_ = hb_face_create_for_tables(&ShapingFace::ReferenceTable, this, nullptr); }
@@ -65,15 +69,15 @@ class ShapingFace {
     if (found != fonts_.end())
       return found->second;
     hb_font_t* font = hb_font_create(face_);
-    // Positions come back in 1/64 pixel.
-    hb_font_set_scale(font, em_pixels * 64, em_pixels * 64);
+    // Positions come back in 1/kUnitsPerPixel pixel.
+    hb_font_set_scale(font, em_pixels * kUnitsPerPixel, em_pixels * kUnitsPerPixel);
     hb_font_set_ppem(font, em_pixels, em_pixels);
     fonts_.emplace(em_pixels, font);
     return font;
   }
 
-  // The face as the GDI font `drawn` (of `em_pixels` to the em) draws it:
-  // the font of that size with the advances GDI steps by; null as FontAt.
+  // The face as the GDI font `drawn` (of `em_pixels` to the em) draws it;
+  // null as FontAt.
   HintedFont* HintedAt(const LOGFONTW& drawn, int32_t em_pixels) {
     hb_font_t* unhinted = FontAt(em_pixels);
     if (!unhinted)
@@ -247,22 +251,22 @@ bool IsJoiningLetter(const std::wstring& line, size_t i) {
          category == HB_UNICODE_GENERAL_CATEGORY_MODIFIER_LETTER;
 }
 
-// GDI lays text out without kerning, and its hinted glyphs are drawn for
-// their whole-pixel advances: kerned in fractions of a pixel and rounded
-// glyph by glyph, the letters of a line drifted from GDI's layout by a
-// pixel at every kerned pair, three or four over a few words ("Te", "oa",
-// "ea"). Marks still sit where the face's tables put them.
+// Text is laid out without kerning, as GDI lays out its own and as the
+// faces' hints fit their letters: with it, pairs such as "Te", "oa" and
+// "ea" stood a pixel closer than the rest of their words. Marks still sit
+// where the face's tables put them.
 const hb_feature_t kFeatures[] = {
     {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
 };
 
-int32_t Pixels(int64_t sixty_fourths) {
-  return static_cast<int32_t>(std::lround(static_cast<double>(sixty_fourths) / 64.0));
+// The whole pixel nearest to a position in 1/kUnitsPerPixel pixel.
+int32_t Pixels(int64_t units) {
+  return static_cast<int32_t>(std::floor(static_cast<double>(units) / kUnitsPerPixel + 0.5));
 }
 
 // A glyph of a line being shaped, in visual order: the character it was
-// shaped from, its origin and its advance in 1/64 pixel, and its origin as
-// shaped, before words were moved apart (KeepWordSpaces).
+// shaped from, its origin and its advance in 1/kUnitsPerPixel pixel, and its
+// origin as shaped, before words were moved apart (KeepWordSpaces).
 struct Placed {
   uint16_t id;
   uint32_t cluster;
@@ -275,14 +279,13 @@ bool IsWordSpace(wchar_t c) {
   return c == L' ' || c == 0x00A0 || c == 0x3000;
 }
 
-// Moves the words of `placed` apart where a letter's ink reaches so far
-// into the space between them that the empty gap between the words' ink is
-// less than the space's own advance (less a pixel beside letters of scripts
-// that do not join): the tail of a final Arabic beh reaches far beyond its
-// origin, and at small sizes, where GDI's space is two pixels, it closed the
-// gap ("والعب فور" read as one word). Letters whose ink keeps near their
-// advances, as Latin ones do, stay where GDI puts them. Returns how far the
-// line grew, in 1/64 pixel.
+// Moves the words of `placed` apart where a letter of a joining script
+// reaches with its ink so far into the space beside it that the empty gap
+// between the words' ink is less than the space's own advance: the tail of
+// a final Arabic beh reaches far beyond its origin, and at small sizes,
+// where the space is two pixels, it closed the gap ("والعب فور" read as one
+// word). Letters of other scripts stay where the font puts them. Returns
+// how far the line grew, in 1/kUnitsPerPixel pixel.
 int64_t KeepWordSpaces(HDC dc,
                        const std::wstring& line,
                        HintedFont* font,
@@ -290,16 +293,27 @@ int64_t KeepWordSpaces(HDC dc,
   std::vector<Placed>& glyphs = *placed;
   const size_t n = glyphs.size();
   GlyphReaches reaches(dc);
-  // The ink as drawn: GDI's bitmap, or the outline for a glyph filled from
-  // it (DrawShapedLine).
+  GlyphRaster& raster = GlyphRaster::Get();
+  const bool rasterised = raster.Select(dc);
+  // The ink as drawn: FreeType's coverage (or GDI's bitmap where FreeType
+  // cannot read the face), or the outline for a glyph filled from it
+  // (DrawShapedLine). The coverage is the glyph's at a whole pixel; drawn a
+  // quarter or three on, its ink reaches that much further right.
   auto ink_span = [&](uint16_t id, hb_position_t* from, hb_position_t* to) {
     float left = 0, right = 0;
     if (reaches.OutgrowsFace(id) && reaches.Span(id, &left, &right)) {
-      *from = static_cast<hb_position_t>(std::floor(left) * 64);
-      *to = static_cast<hb_position_t>(std::ceil(right) * 64);
+      *from = static_cast<hb_position_t>(std::floor(left) * kUnitsPerPixel);
+      *to = static_cast<hb_position_t>(std::ceil(right) * kUnitsPerPixel);
       return true;
     }
-    return font->InkSpan(id, from, to);
+    if (!rasterised)
+      return font->InkSpan(id, from, to);
+    const GlyphCoverage* coverage = raster.Coverage(id, 0);
+    if (!coverage || coverage->width <= 0 || coverage->height <= 0)
+      return false;
+    *from = coverage->left * kUnitsPerPixel;
+    *to = (coverage->left + coverage->width) * kUnitsPerPixel + kUnitsPerPixel * 3 / 4;
+    return true;
   };
   auto is_space = [&](size_t i) {
     return glyphs[i].cluster < line.size() && IsWordSpace(line[glyphs[i].cluster]);
@@ -308,6 +322,15 @@ int64_t KeepWordSpaces(HDC dc,
   for (size_t k = 0; k < n; ++k) {
     glyphs[k].x += shift;
     if (!is_space(k) || k == 0 || k + 1 == n || is_space(k - 1) || is_space(k + 1))
+      continue;
+    // Beside letters of scripts that do not join, drawn at their quarter
+    // pixel, the space keeps the font's own gap (less an eighth of a pixel
+    // of rounding at most), so those words stay where the font puts them.
+    // Beside a letter of a joining script the whole space shows: a pixel
+    // of it between two Arabic words still reads as one word.
+    const bool joining = IsJoiningLetter(line, glyphs[k - 1].cluster) ||
+                         IsJoiningLetter(line, glyphs[k + 1].cluster);
+    if (!joining)
       continue;
     // The ink of the word on each side, up to the next space.
     bool left_ink = false, right_ink = false;
@@ -329,14 +352,8 @@ int64_t KeepWordSpaces(HDC dc,
     }
     if (!left_ink || !right_ink)
       continue;
-    // A pixel less than the space is what GDI's own layout leaves beside
-    // Latin letters that lean into it ("k f", "r V"); those stay as GDI
-    // puts them. Beside a letter of a joining script the whole space shows:
-    // a pixel of it between two Arabic words still reads as one word.
-    const bool joining = IsJoiningLetter(line, glyphs[k - 1].cluster) ||
-                         IsJoiningLetter(line, glyphs[k + 1].cluster);
     const int64_t gap = right_edge - left_edge;
-    const int64_t least = glyphs[k + 1].x + shift - glyphs[k].x - (joining ? 0 : 64);
+    const int64_t least = glyphs[k + 1].x + shift - glyphs[k].x;
     if (gap < least)
       shift += least - gap;
   }
@@ -493,19 +510,26 @@ ShapedLine ShapeWithHarfBuzz(HDC dc,
         !(IsJoiningLetter(line, placed[i].cluster) && IsJoiningLetter(line, placed[i - 1].cluster)))
       before = spacing;
     extra += before;
+    // Each glyph is drawn at its own place rounded to the quarter, so no
+    // error adds up along the line.
+    const QuarterPixel at = NearestQuarter(placed[i].x, kUnitsPerPixel);
     shaped.glyphs.push_back(
-        ShapedGlyph{placed[i].id, Pixels(placed[i].x) + extra, -Pixels(placed[i].y)});
+        ShapedGlyph{placed[i].id, at.pixel + extra, -Pixels(placed[i].y), at.quarter});
     // The room kept after a glyph is how much further the next one moved.
     const int64_t moved = placed[i].x - placed[i].shaped_x;
     const int64_t next_moved =
         i + 1 < placed.size() ? placed[i + 1].x - placed[i + 1].shaped_x : kept_room;
     if (placed[i].cluster < line.size())
-      advances[placed[i].cluster] += placed[i].advance + next_moved - moved + int64_t{before} * 64;
+      advances[placed[i].cluster] += placed[i].advance + next_moved - moved +
+                                     int64_t{before} * kUnitsPerPixel;
   }
+  // The line keeps them in 1/64 pixel.
   shaped.advances.reserve(advances.size());
   for (int64_t advance : advances) {
+    const int64_t sixty_fourths = static_cast<int64_t>(
+        std::floor(static_cast<double>(advance) * 64 / kUnitsPerPixel + 0.5));
     shaped.advances.push_back(static_cast<int32_t>(
-        std::clamp<int64_t>(advance, INT32_MIN, INT32_MAX)));
+        std::clamp<int64_t>(sixty_fourths, INT32_MIN, INT32_MAX)));
   }
   shaped.width = std::max(0, Pixels(pen) + extra);
   scratch.Release();
@@ -544,6 +568,14 @@ std::shared_ptr<const ShapedLine> ShapeLine(HDC dc,
       std::make_shared<const ShapedLine>(ShapeWithHarfBuzz(dc, line, bidi_runs, spacing, hinted));
   Shapes().Insert(std::move(key), shaped);
   return shaped;
+}
+
+int32_t SelectedEmPixels(HDC dc) {
+  HFONT selected = dc ? static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT)) : nullptr;
+  LOGFONTW logfont = {};
+  if (!selected || ::GetObjectW(selected, sizeof(logfont), &logfont) != sizeof(logfont))
+    return 0;
+  return EmPixels(dc, logfont);
 }
 
 uint64_t ShapedLineCount() {
@@ -626,7 +658,7 @@ void FillGlyphOutlines(HDC dc,
     return;
   ScopedPath path(path_handle);
   for (const ShapedGlyph* glyph : glyphs) {
-    AddGlyphOutline(dc, glyph->id, static_cast<float>(x + glyph->x),
+    AddGlyphOutline(dc, glyph->id, static_cast<float>(x) + glyph->DrawnX(),
                     static_cast<float>(baseline + glyph->y), path.get());
   }
   Gdiplus::RectF bounds;
@@ -666,6 +698,105 @@ void FillGlyphOutlines(HDC dc,
   DrawSupersampled(dc, area, fill_path);
 }
 
+// Whether the first row of the bits of the 32-bit DIB selected into `dc`
+// is the picture's top row. The header GDI reports does not tell (Wine
+// gives a top-down DIB's height as positive), so a pixel tells: the first
+// one in memory is marked and read back through GDI at the device's top
+// left corner, then restored.
+bool FirstRowIsTop(HDC dc, uint32_t* bits, uint32_t* last_row) {
+  ::GdiFlush();
+  const uint32_t saved = bits[0];
+  const uint32_t saved_last = last_row[0];
+  // Differs from what was there in every channel, and the last row's first
+  // pixel differs from it.
+  const uint32_t marker = (saved ^ 0x00808080u) & 0x00FFFFFFu;
+  if (last_row != bits)
+    last_row[0] = marker ^ 0x00FFFFFFu;
+  bits[0] = marker;
+  const int state = ::SaveDC(dc);
+  ::SelectClipRgn(dc, nullptr);
+  ::SetMapMode(dc, MM_TEXT);
+  ::SetWindowOrgEx(dc, 0, 0, nullptr);
+  ::SetViewportOrgEx(dc, 0, 0, nullptr);
+  const COLORREF seen = ::GetPixel(dc, 0, 0);
+  ::RestoreDC(dc, state);
+  bits[0] = saved;
+  last_row[0] = saved_last;
+  return seen == RGB((marker >> 16) & 0xFF, (marker >> 8) & 0xFF, marker & 0xFF);
+}
+
+// The 32-bit DIB selected into `dc` as a picture drawing may write into,
+// with the device pixel of logical (0, 0) in `origin`; false for any other
+// target (a printer, a window, a picture of fewer bits) or for a DC whose
+// logical pixels are not device pixels moved.
+bool PixelTargetOf(HDC dc, PixelTarget* target, POINT* origin) {
+  HBITMAP bitmap = static_cast<HBITMAP>(::GetCurrentObject(dc, OBJ_BITMAP));
+  DIBSECTION section = {};
+  if (!bitmap || ::GetObjectW(bitmap, sizeof(section), &section) != sizeof(section) ||
+      section.dsBm.bmBits == nullptr || section.dsBm.bmBitsPixel != 32 ||
+      section.dsBm.bmWidth <= 0 || section.dsBm.bmHeight <= 0)
+    return false;
+  if (::GetMapMode(dc) != MM_TEXT)
+    return false;
+  if (::GetGraphicsMode(dc) == GM_ADVANCED) {
+    XFORM transform = {};
+    if (!::GetWorldTransform(dc, &transform) || transform.eM11 != 1.0f || transform.eM12 != 0.0f ||
+        transform.eM21 != 0.0f || transform.eM22 != 1.0f || transform.eDx != 0.0f ||
+        transform.eDy != 0.0f)
+      return false;
+  }
+  POINT zero = {0, 0};
+  if (!::LPtoDP(dc, &zero, 1))
+    return false;
+  *origin = zero;
+  const ptrdiff_t row = section.dsBm.bmWidthBytes / 4;
+  uint32_t* bits = static_cast<uint32_t*>(section.dsBm.bmBits);
+  const bool bottom_up =
+      !FirstRowIsTop(dc, bits, bits + static_cast<ptrdiff_t>(section.dsBm.bmHeight - 1) * row);
+  target->width = section.dsBm.bmWidth;
+  target->height = section.dsBm.bmHeight;
+  target->top_row = bottom_up ? bits + (target->height - 1) * row : bits;
+  target->row_step = bottom_up ? -row : row;
+  RECT clip = {};
+  const int kind = ::GetClipBox(dc, &clip);
+  if (kind == ERROR)
+    return false;
+  if (kind == NULLREGION) {
+    target->clip_left = target->clip_top = target->clip_right = target->clip_bottom = 0;
+    return true;
+  }
+  target->clip_left = clip.left + zero.x;
+  target->clip_top = clip.top + zero.y;
+  target->clip_right = clip.right + zero.x;
+  target->clip_bottom = clip.bottom + zero.y;
+  return true;
+}
+
+// Draws `glyphs` of the font selected into `dc` from FreeType's coverage
+// at their quarter-pixel places, in the DC's text colour; false, drawing
+// nothing, where the target is not a picture in memory or FreeType cannot
+// read the face.
+bool DrawWithRaster(HDC dc, int32_t x, int32_t baseline, const std::vector<const ShapedGlyph*>& glyphs) {
+  PixelTarget target;
+  POINT origin = {};
+  if (!PixelTargetOf(dc, &target, &origin))
+    return false;
+  GlyphRaster& raster = GlyphRaster::Get();
+  if (!raster.Select(dc))
+    return false;
+  // GDI may still hold drawing of its own for the picture.
+  ::GdiFlush();
+  const COLORREF color = ::GetTextColor(dc);
+  const uint32_t rgb = (static_cast<uint32_t>(GetRValue(color)) << 16) |
+                       (static_cast<uint32_t>(GetGValue(color)) << 8) | GetBValue(color);
+  for (const ShapedGlyph* glyph : glyphs) {
+    const GlyphCoverage* coverage = raster.Coverage(glyph->id, glyph->quarter);
+    if (coverage)
+      AddCoverage(*coverage, origin.x + x + glyph->x, origin.y + baseline + glyph->y, rgb, target);
+  }
+  return true;
+}
+
 }  // namespace
 
 void DrawShapedLine(HDC dc, int32_t x, int32_t top, const std::wstring& text, const ShapedLine& line) {
@@ -682,7 +813,7 @@ void DrawShapedLine(HDC dc, int32_t x, int32_t top, const std::wstring& text, co
   by_gdi.reserve(line.glyphs.size());
   for (const ShapedGlyph& glyph : line.glyphs)
     (reaches.OutgrowsFace(glyph.id) ? by_outline : by_gdi).push_back(&glyph);
-  if (!by_gdi.empty()) {
+  if (!by_gdi.empty() && !DrawWithRaster(dc, x, baseline, by_gdi)) {
     // GDI underlines a glyph-index run itself, but only as far as its steps
     // reach and where it likes; the line's own underline follows below, so
     // the glyphs go in the font's twin without one.
@@ -693,17 +824,21 @@ void DrawShapedLine(HDC dc, int32_t x, int32_t top, const std::wstring& text, co
     const UINT previous_align = ::SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
     const size_t n = by_gdi.size();
     std::vector<WORD> ids(n);
+    // GDI places a glyph at a whole pixel only: the nearest one.
+    auto whole = [](const ShapedGlyph* glyph) {
+      return NearestWholePixel(QuarterPixel{glyph->x, glyph->quarter});
+    };
     // Pairs of (x, y) steps from each glyph's origin to the next one's; GDI
     // counts the vertical step upwards.
     std::vector<INT> steps(n * 2, 0);
     for (size_t i = 0; i < n; ++i) {
       ids[i] = by_gdi[i]->id;
       if (i + 1 < n) {
-        steps[i * 2] = by_gdi[i + 1]->x - by_gdi[i]->x;
+        steps[i * 2] = whole(by_gdi[i + 1]) - whole(by_gdi[i]);
         steps[i * 2 + 1] = -(by_gdi[i + 1]->y - by_gdi[i]->y);
       }
     }
-    ::ExtTextOutW(dc, x + by_gdi[0]->x, baseline + by_gdi[0]->y, ETO_GLYPH_INDEX | ETO_PDY,
+    ::ExtTextOutW(dc, x + whole(by_gdi[0]), baseline + by_gdi[0]->y, ETO_GLYPH_INDEX | ETO_PDY,
                   nullptr, reinterpret_cast<LPCWSTR>(ids.data()), static_cast<UINT>(n),
                   steps.data());
     ::SetTextAlign(dc, previous_align);

@@ -1,10 +1,13 @@
-// Text shaped by HarfBuzz in the face GDI has selected, each glyph advancing
-// by the whole pixels GDI draws it for at that size (hinted_font.h), and
-// its glyphs drawn by index at those positions. Every text the render
-// context draws or measures, plain or decorated, goes this way, so Arabic
-// joins and Thai and Arabic marks sit where the face's own tables put them
-// on every system (Wine's GDI and GDI+ skip the faces' mark attachment),
-// and letters are spaced as GDI spaces its own text.
+// Text shaped by HarfBuzz in the face GDI has selected, laid out by the
+// font's own design: each glyph stands where the sum of the face's
+// unrounded advances at the size puts it (hinted_font.h), and is drawn at
+// that position rounded to the quarter pixel from FreeType's coverage of the
+// same face file, hinted up and down only (glyph_raster.h); GDI draws it at
+// the nearest whole pixel where FreeType cannot read the face. Every text the render context draws or measures, plain
+// or decorated, goes this way, so Arabic joins and Thai and Arabic marks
+// sit where the face's own tables put them on every system (Wine's GDI and
+// GDI+ skip the faces' mark attachment), and words keep the spaces the
+// font gives them at every size.
 //
 // A line comes as runs of one embedding level in visual order, from the
 // levels of its whole paragraph (unicode_bidi.h); each is cut further into
@@ -45,6 +48,10 @@ std::shared_ptr<const ShapedLine> ShapeLine(HDC dc,
                                             const std::vector<BidiRun>& runs,
                                             int32_t spacing);
 
+// The pixels to the em of the font selected into `dc`, as GDI draws its
+// glyphs and as they are shaped; 0 without a font.
+int32_t SelectedEmPixels(HDC dc);
+
 // How many lines HarfBuzz has shaped in this process. A line shaped before
 // in the same font, with the same runs and spacing, is taken from the
 // shaper's cache (shape_cache.h) and not counted: a repaint of an unchanged
@@ -64,7 +71,12 @@ struct InkOverhang {
 InkOverhang LineInkOverhang(HDC dc, const ShapedLine& line);
 
 // Draws a shaped line's glyphs by index into `dc` (its selected font, text
-// colour and mode) with the line's left edge at `x` and its top at `top`.
+// colour and mode) with the line's left edge at `x` and its top at `top`:
+// into a 32-bit DIB the DC holds, FreeType's coverage at each glyph's
+// quarter pixel, each channel keeping the larger of the picture's and the
+// coverage's (white on black, the coverage itself), within the DC's clip box
+// and under its window origin; into anything else, GDI's glyphs at whole
+// pixels.
 // A glyph reaching beyond the face's ascent or descent, which GDI would cut
 // there, is filled from its outline instead (glyph_outline.h), smoothed.
 // An underlined font's underline runs under the whole line's width, drawn

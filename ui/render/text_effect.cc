@@ -102,7 +102,7 @@ void TextEffect_GdiPlus::DrawText(const Rect& rect,
     NoteDrawnGlyphs(dc.get(), line.text, *shaped);
     const float baseline = static_cast<float>(line.y + metrics.tmAscent);
     for (const ShapedGlyph& glyph : shaped->glyphs) {
-      AddGlyphOutline(dc.get(), glyph.id, static_cast<float>(line.x + glyph.x),
+      AddGlyphOutline(dc.get(), glyph.id, static_cast<float>(line.x) + glyph.DrawnX(),
                       baseline + static_cast<float>(glyph.y), path.get());
     }
   }
