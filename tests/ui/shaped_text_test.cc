@@ -230,7 +230,7 @@ bool OutlineBox(HDC dc, const ui::ShapedLine& line, double box[4]) {
       return false;
     }
     const auto add = [&](const POINTFX& point) {
-      const double x = glyph.x + FixedToDouble(point.x);
+      const double x = glyph.DrawnX() + FixedToDouble(point.x);
       const double y = glyph.y - FixedToDouble(point.y);
       box[0] = std::min(box[0], x);
       box[1] = std::min(box[1], y);
