@@ -621,10 +621,8 @@ TEST_F(LauncherSkinFallbackTest, ShapesMetAfterTheStartLeaveTheWindowsToThePlaye
     HWND main = test::StartLauncherAtRest(&launcher, dir_.path(), dir_.Join(L"trace.txt"), &why);
     ASSERT_NE(nullptr, main) << why << "; its steps:\n" << dir_.ReadFile(L"trace.txt");
     const DWORD shown_ms = ::GetTickCount() - started;
-    // Asked until a tree comes: the skin's follow-up paints may still hold
-    // the window's thread for seconds each.
     std::string tree;
-    ASSERT_TRUE(WaitUntil([&] { return seam::Ask(main, seam::kTree, &tree); }));
+    ASSERT_TRUE(seam::Ask(main, seam::kTree, &tree));
     std::string text;
     EXPECT_TRUE(seam::ReadField(tree, "btn_game", "text", &text) && !text.empty());
 
