@@ -54,6 +54,8 @@ using test::WaitUntil;
 using test::ZipMember;
 
 constexpr uint64_t kMaxExtraMemory = 256ull * 1024 * 1024;
+// The share of one core a launcher whose window rests may use.
+constexpr double kMaxIdlePercent = 1.0;
 
 struct Damage {
   const char* what;
@@ -605,7 +607,7 @@ TEST_F(LauncherSkinFallbackTest, ALongTitleLeavesTheGearToThePlayer) {
 }
 
 // Each shape beside the launcher: the main window with the outside texts,
-// then, while it stands, the processor it uses from 10 s after it showed;
+// then, while it stands, under 1 % of a core from 10 s after it showed;
 // the settings window from a real click of the gear, usable (it answers and
 // closes), and the peak memory against the genuine skin's.
 TEST_F(LauncherSkinFallbackTest, ShapesMetAfterTheStartLeaveTheWindowsToThePlayer) {
@@ -633,6 +635,9 @@ TEST_F(LauncherSkinFallbackTest, ShapesMetAfterTheStartLeaveTheWindowsToThePlaye
     ::Sleep(5000);
     const double idle_percent = 100.0 * static_cast<double>(launcher.CpuMs() - cpu_before) /
                                 static_cast<double>(::GetTickCount() - idle_from);
+    // At rest a window spends nothing: no paint still catching up, no
+    // animation that outruns what a player sees.
+    EXPECT_LT(idle_percent, kMaxIdlePercent);
 
     const DWORD clicked = ::GetTickCount();
     std::string click_failed;
