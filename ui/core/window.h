@@ -262,6 +262,12 @@ class Window : public virtual pbase::SupportWeakCallback {
   // is dirty; an ordinary window is invalidated whole.
   void RequestPaint();
   void Paint();
+  // Asks for the paint of `area` (client coordinates) that makes smooth what
+  // the last paint left to the system's stretch, after any input waiting.
+  void AskResampleFollowUp(const Rect& area);
+  // The follow-up paint's timer, for a layered window (window_paint.cc).
+  static constexpr UINT_PTR kResampleFollowUpTimer = 0x5246;
+  void OnResampleFollowUpTimer();
   int32_t GetWindowAlpha() const { return window_alpha_; }
   void ApplyFadeAlpha(int32_t alpha);
   // The bitmap of the last paint (BGRA, top-down) for checks and screenshots.
@@ -375,8 +381,9 @@ class Window : public virtual pbase::SupportWeakCallback {
   int present_count_ = 0;
   // A paint that left resized pieces to the system's stretch asks for the
   // paint that resamples them: whether the next paint is such a one, and how
-  // many followed each other. They are few (a paint keeps what it made), and
-  // bounded should other windows keep pushing this one's pieces out.
+  // many followed each other. Each makes pieces further (a paint keeps what
+  // it made), and they are bounded should other windows keep pushing this
+  // one's pieces out.
   bool resample_follow_up_pending_ = false;
   int resample_follow_ups_ = 0;
   // Whether the system's copy of a layered window's surface holds the last

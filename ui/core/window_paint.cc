@@ -6,9 +6,14 @@
 // present the system refuses is not counted, and the next one hands over the
 // whole window.
 //
-// A paint resamples skin images within its budget (resized_pieces.h); what
-// it left to the system's stretch is resampled by the paint it asks for next,
-// so an idle window ends at rest with its smooth picture.
+// A paint resamples skin images within its time (resized_pieces.h); what it
+// left to the system's stretch is resampled by the paint it asks for next,
+// of that part only, so an idle window ends at rest with its smooth picture.
+// That paint is asked for as the system asks for one, never ahead of the
+// player's input: the invalid part alone makes the system's WM_PAINT for an
+// ordinary window, which waits behind input and posted messages; a layered
+// window, which the system need not ask to paint at all, gets a timer, whose
+// message waits behind the same.
 //
 // Alpha of a layered window: the dirty rectangle's alpha is cleared before
 // painting, then restored to opaque inside the root's content (the padding
@@ -39,8 +44,10 @@ int32_t ClampExtent(int32_t measured, int32_t minimum, int32_t maximum) {
 }
 
 // The most paints in a row that one window asks for to resample what the
-// paint before left to the system's stretch.
-constexpr int kMaxResampleFollowUps = 8;
+// paint before left to the system's stretch: some seconds of resampling,
+// far more than any skin's own pictures take, while a skin that keeps
+// pushing its own pieces out of the cache still comes to rest.
+constexpr int kMaxResampleFollowUps = 200;
 
 LayeredPresentFunction& LayeredPresent() {
   static LayeredPresentFunction present;
@@ -195,10 +202,11 @@ void Window::Paint() {
   root_->Paint(render_context_.get(), dirty);
   root_->PaintChildren(render_context_.get(), dirty);
   if (resampling.deferred() && resample_follow_ups_ < kMaxResampleFollowUps) {
-    // Painted again once this paint has been presented.
+    // Painted again once this paint has been presented and the player's
+    // input has been answered.
     ++resample_follow_ups_;
     resample_follow_up_pending_ = true;
-    Invalidate(dirty);
+    AskResampleFollowUp(resampling.deferred_area().Intersect(dirty));
   }
 
   if (layered_) {
@@ -254,6 +262,23 @@ void Window::Paint() {
     }
   }
   ::EndPaint(hwnd_, &ps);
+}
+
+void Window::AskResampleFollowUp(const Rect& area) {
+  if (area.IsEmpty())
+    return;
+  RECT rect = area.ToRECT();
+  ::InvalidateRect(hwnd_, &rect, FALSE);
+  if (layered_)
+    ::SetTimer(hwnd_, kResampleFollowUpTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+void Window::OnResampleFollowUpTimer() {
+  ::KillTimer(hwnd_, kResampleFollowUpTimer);
+  // Painted meanwhile (the system's WM_PAINT, or a posted one): nothing
+  // is left to do.
+  if (::GetUpdateRect(hwnd_, nullptr, FALSE))
+    Paint();
 }
 
 void Window::OnShowChanged(bool shown) {
