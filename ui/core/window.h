@@ -268,6 +268,9 @@ class Window : public virtual pbase::SupportWeakCallback {
   // The follow-up paint's timer, for a layered window (window_paint.cc).
   static constexpr UINT_PTR kResampleFollowUpTimer = 0x5246;
   void OnResampleFollowUpTimer();
+  // Posts WM_PAINT to a layered window (which the system need not ask to
+  // paint), unless one already waits.
+  void PostPaint();
   int32_t GetWindowAlpha() const { return window_alpha_; }
   void ApplyFadeAlpha(int32_t alpha);
   // The bitmap of the last paint (BGRA, top-down) for checks and screenshots.
@@ -385,7 +388,13 @@ class Window : public virtual pbase::SupportWeakCallback {
   // it made), and they are bounded should other windows keep pushing this
   // one's pieces out.
   bool resample_follow_up_pending_ = false;
-  int resample_follow_ups_ = 0;
+  int64_t follow_up_paint_micros_ = 0;
+  // The part (client coordinates) a follow-up paint is still to make smooth.
+  Rect resample_left_;
+  // Whether a WM_PAINT posted to this layered window waits in the queue:
+  // one is enough for any number of changes, as they all leave their part
+  // invalid, and a queue of them would hold back whatever is posted after.
+  bool paint_posted_ = false;
   // Whether the system's copy of a layered window's surface holds the last
   // present: false before the first and after a present that failed, so the
   // next one hands over the whole window.
