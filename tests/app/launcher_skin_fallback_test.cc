@@ -23,12 +23,12 @@
 
 #include "app/launcher_message.h"
 #include "gtest/gtest.h"
+#include "tests/app/late_skin_shapes.h"
 #include "tests/app/launcher_process.h"
 #include "tests/app/launcher_under_way.h"
+#include "tests/app/outside_skin.h"
 #include "tests/support/file_content.h"
-#include "tests/support/short_words.h"
 #include "tests/support/temp_dir.h"
-#include "tests/ui/hostile_images.h"
 #include "tests/ui/zip_builder.h"
 #include "tools/driver/real_input.h"
 #include "tools/driver/seam_client.h"
@@ -36,101 +36,26 @@
 
 namespace {
 
+using test::Find;
+using test::IntoMainRootBox;
+using test::IsLanguageFile;
+using test::kBackground;
+using test::kCommonConfig;
+using test::kGlobal;
+using test::kLateShapes;
+using test::kMainSkin;
+using test::kOutsideMark;
+using test::LateShape;
 using test::LauncherProcess;
+using test::OutsideSkin;
+using test::Remove;
+using test::SetOverrideTexts;
 using test::WaitUntil;
 using test::ZipMember;
 
-// What marks a text of the outside archive.
-const char kOutsideMark[] = "Outside: ";
 constexpr uint64_t kMaxExtraMemory = 256ull * 1024 * 1024;
-
-std::string Utf8(const std::wstring& wide) {
-  std::string out;
-  for (wchar_t c : wide)
-    out.push_back(static_cast<char>(c));  // the skin's file names are ASCII
-  return out;
-}
-
-// The files of `folder` below the skin source, as members "resources/...".
-void AddTree(const std::wstring& root, const std::wstring& relative, std::vector<ZipMember>* out) {
-  WIN32_FIND_DATAW found = {};
-  HANDLE search = ::FindFirstFileW((root + L"\\" + relative + L"\\*").c_str(), &found);
-  ASSERT_NE(INVALID_HANDLE_VALUE, search) << Utf8(relative);
-  std::vector<std::wstring> names;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..")
-      continue;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      AddTree(root, relative + L"\\" + name, out);
-    } else {
-      names.push_back(name);
-    }
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-  for (const std::wstring& name : names) {
-    ZipMember member;
-    std::wstring member_name = L"resources/" + relative + L"/" + name;
-    std::replace(member_name.begin(), member_name.end(), L'\\', L'/');
-    member.name = Utf8(member_name);
-    member.data = test::ReadFileContent(root + L"\\" + relative + L"\\" + name);
-    out->push_back(member);
-  }
-}
-
-// Every "id=text" line of a language file with its text marked.
-std::string MarkTexts(const std::string& file) {
-  std::istringstream lines(file);
-  std::string line;
-  std::string marked;
-  while (std::getline(lines, line)) {
-    const size_t equals = line.find('=');
-    if (equals != std::string::npos && line.find(';') == std::string::npos)
-      line.insert(equals + 1, kOutsideMark);
-    marked += line + "\n";
-  }
-  return marked;
-}
-
-bool IsLanguageFile(const ZipMember& member) {
-  return member.name.rfind("resources/lang/", 0) == 0;
-}
-
-std::vector<ZipMember> OutsideSkin() {
-  std::vector<ZipMember> members;
-  AddTree(TVL_SKIN_SOURCE, L"lang", &members);
-  AddTree(TVL_SKIN_SOURCE, L"themes", &members);
-  for (ZipMember& member : members) {
-    if (IsLanguageFile(member))
-      member.data = MarkTexts(member.data);
-  }
-  return members;
-}
-
-ZipMember* Find(std::vector<ZipMember>* members, const std::string& name) {
-  for (ZipMember& member : *members) {
-    if (member.name == name)
-      return &member;
-  }
-  return nullptr;
-}
-
-void Remove(std::vector<ZipMember>* members, const std::function<bool(const ZipMember&)>& which) {
-  members->erase(std::remove_if(members->begin(), members->end(), which), members->end());
-}
-
-const char kMainSkin[] = "resources/themes/default/main/skin.xml";
-const char kGlobal[] = "resources/themes/default/global.xml";
-const char kCommonConfig[] = "resources/themes/default/common_config.json";
-const char kBackground[] = "resources/themes/default/main/bg.png";
-
-// common_config.json with `entries` (objects of a key and a value, comma
-// separated) as its override texts, in the place of the empty list it ships.
-void SetOverrideTexts(std::vector<ZipMember>* members, const std::string& entries) {
-  std::string& data = Find(members, kCommonConfig)->data;
-  const std::string empty = "\"OverwriteStrings\": []";
-  data.replace(data.find(empty), empty.size(), "\"OverwriteStrings\": [" + entries + "]");
-}
+// The share of one core a launcher whose window rests may use.
+constexpr double kMaxIdlePercent = 1.0;
 
 struct Damage {
   const char* what;
@@ -216,9 +141,7 @@ const Damage kDamages[] = {
          big.data += "<Control/>";
        big.data += "</VBox></Window>";
        m->push_back(big);
-       std::string& data = Find(m, kMainSkin)->data;
-       const size_t root_box = data.find('>', data.find("<VBox", data.find("<Window"))) + 1;
-       data.insert(root_box, "<ChildBox xmlfile=\"main/cb_big.xml\" height=\"1\"/>");
+       IntoMainRootBox(m, "<ChildBox xmlfile=\"main/cb_big.xml\" height=\"1\"/>");
      }},
     {"common_config.json of 60 MiB",
      [](std::vector<ZipMember>* m) {
@@ -306,9 +229,7 @@ const Damage kDamages[] = {
        big.data = "<Window><Label visible=\"false\" text=\"x\"/>";
        big.data += std::string(ui::kMaxMarkupFileSize - big.data.size() - 9, ' ') + "</Window>";
        m->push_back(big);
-       std::string& data = Find(m, kMainSkin)->data;
-       const size_t root_box = data.find('>', data.find("<VBox", data.find("<Window"))) + 1;
-       data.insert(root_box, "<Include source=\"main/big.xml\" count=\"120\"/>");
+       IntoMainRootBox(m, "<Include source=\"main/big.xml\" count=\"120\"/>");
      }},
     {"100 child boxes of one 4 MiB layout, under 100 spellings",
      [](std::vector<ZipMember>* m) {
@@ -324,15 +245,11 @@ const Damage kDamages[] = {
            path += "./";
          boxes += "<ChildBox xmlfile=\"" + path + "big.xml\" height=\"1\"/>";
        }
-       std::string& data = Find(m, kMainSkin)->data;
-       const size_t root_box = data.find('>', data.find("<VBox", data.find("<Window"))) + 1;
-       data.insert(root_box, boxes);
+       IntoMainRootBox(m, boxes);
      }},
     {"a text attribute of 1 MiB in main/skin.xml",
      [](std::vector<ZipMember>* m) {
-       std::string& data = Find(m, kMainSkin)->data;
-       const size_t root_box = data.find('>', data.find("<VBox", data.find("<Window"))) + 1;
-       data.insert(root_box, "<Label visible=\"false\" text=\"" + std::string(1 << 20, 'x') + "\"/>");
+       IntoMainRootBox(m, "<Label visible=\"false\" text=\"" + std::string(1 << 20, 'x') + "\"/>");
      }},
     {"100,000 one-byte members before the genuine ones",
      [](std::vector<ZipMember>* m) {
@@ -689,106 +606,8 @@ TEST_F(LauncherSkinFallbackTest, ALongTitleLeavesTheGearToThePlayer) {
   EXPECT_EQ(0, std::atoi(saved.c_str() + value)) << saved;
 }
 
-const char kSettingsPage[] = "resources/themes/default/setting/tab_page0.xml";
-
-// Adds `name` below the theme with `data`.
-void AddMember(std::vector<ZipMember>* members, const std::string& name, const std::string& data) {
-  ZipMember member;
-  member.name = "resources/themes/default/" + name;
-  member.data = data;
-  members->push_back(member);
-}
-
-// `elements` placed first in the settings page's column of options.
-void IntoSettingsPage(std::vector<ZipMember>* members, const std::string& elements) {
-  std::string& page = Find(members, kSettingsPage)->data;
-  const size_t column = page.find('>', page.find("<VBox", page.find("<ListContainerElement"))) + 1;
-  page.insert(column, elements);
-}
-
-std::string ControlsFile(int count) {
-  std::string file = "<Window><VBox>";
-  for (int i = 0; i < count; ++i)
-    file += "<Control/>";
-  return file + "</VBox></Window>";
-}
-
-// Shapes of a skin that only a window meets, after the start.
-struct LateShape {
-  const char* what;
-  std::function<void(std::vector<ZipMember>*)> apply;
-};
-
-const LateShape kLateShapes[] = {
-    {"the genuine skin", [](std::vector<ZipMember>*) {}},
-    {"300 child boxes of a file of 300 child boxes of 20 controls in a settings page",
-     [](std::vector<ZipMember>* m) {
-       AddMember(m, "setting/cb_leaf.xml", ControlsFile(20));
-       std::string middle = "<Window><VBox>";
-       for (int i = 0; i < 300; ++i)
-         middle += "<ChildBox xmlfile=\"setting/cb_leaf.xml\" height=\"1\"/>";
-       AddMember(m, "setting/cb_mid.xml", middle + "</VBox></Window>");
-       std::string boxes;
-       for (int i = 0; i < 300; ++i)
-         boxes += "<ChildBox xmlfile=\"setting/cb_mid.xml\" height=\"1\"/>";
-       IntoSettingsPage(m, boxes);
-     }},
-    {"a child box of 200,000 controls in a settings page",
-     [](std::vector<ZipMember>* m) {
-       AddMember(m, "setting/cb_big.xml", ControlsFile(200000));
-       IntoSettingsPage(m, "<ChildBox xmlfile=\"setting/cb_big.xml\" height=\"1\"/>");
-     }},
-    {"600 controls in one box, each drawing the background at a width of its own",
-     [](std::vector<ZipMember>* m) {
-       // Floating below the headlines, under every other control and letting
-       // the pointer through.
-       std::string box =
-           "<Box float=\"true\" margin=\"0,240,0,0\" height=\"200\" mouse=\"false\" "
-           "mousechild=\"false\">";
-       for (int i = 0; i < 600; ++i) {
-         box += "<Control width=\"" + std::to_string(700 + i) +
-                "\" height=\"200\" mouse=\"false\" bkimage=\"bg.png\"/>";
-       }
-       box += "</Box>";
-       std::string& main = Find(m, kMainSkin)->data;
-       const size_t root_box = main.find('>', main.find("<VBox", main.find("<Window"))) + 1;
-       main.insert(root_box, box);
-     }},
-    {"a background of 2,000 one-pixel frames of no delay",
-     [](std::vector<ZipMember>* m) {
-       AddMember(m, "main/bg_frames.gif", test::GifFile(2000, 1, 1, 0));
-       std::string& main = Find(m, kMainSkin)->data;
-       const size_t at = main.find("bkimage=\"bg.png\"");
-       main.replace(at, std::string("bkimage=\"bg.png\"").size(), "bkimage=\"bg_frames.gif\"");
-     }},
-    // Each label wraps to the window's width a paragraph with a thousand
-    // places to break a line at on every line.
-    {"200 wrapped labels of 4 KiB of short words in a 1 px font",
-     [](std::vector<ZipMember>* m) {
-       std::string& global = Find(m, kGlobal)->data;
-       global.insert(global.find("<Font "), "<Font id=\"tiny_1\" name=\"system\" size=\"1\"/>");
-       std::string labels = "<VBox height=\"1\">";
-       for (uint32_t i = 0; i < 200; ++i) {
-         labels += "<Label width=\"stretch\" height=\"auto\" singleline=\"false\" "
-                   "font=\"tiny_1\" text=\"" + test::ShortWords(4096, i) + "\"/>";
-       }
-       std::string& main = Find(m, kMainSkin)->data;
-       const size_t root_box = main.find('>', main.find("<VBox", main.find("<Window"))) + 1;
-       main.insert(root_box, labels + "</VBox>");
-     }},
-    {"30,000 override texts in common_config.json",
-     [](std::vector<ZipMember>* m) {
-       std::string entries;
-       for (int i = 0; i < 30000; ++i) {
-         entries +=
-             std::string(i ? "," : "") + "{\"key\":\"S" + std::to_string(i) + "\",\"value\":\"v\"}";
-       }
-       SetOverrideTexts(m, entries);
-     }},
-};
-
 // Each shape beside the launcher: the main window with the outside texts,
-// then, while it stands, the processor it uses from 10 s after it showed;
+// then, while it stands, under 1 % of a core from 10 s after it showed;
 // the settings window from a real click of the gear, usable (it answers and
 // closes), and the peak memory against the genuine skin's.
 TEST_F(LauncherSkinFallbackTest, ShapesMetAfterTheStartLeaveTheWindowsToThePlayer) {
@@ -804,10 +623,8 @@ TEST_F(LauncherSkinFallbackTest, ShapesMetAfterTheStartLeaveTheWindowsToThePlaye
     HWND main = test::StartLauncherAtRest(&launcher, dir_.path(), dir_.Join(L"trace.txt"), &why);
     ASSERT_NE(nullptr, main) << why << "; its steps:\n" << dir_.ReadFile(L"trace.txt");
     const DWORD shown_ms = ::GetTickCount() - started;
-    // Asked until a tree comes: the skin's follow-up paints may still hold
-    // the window's thread for seconds each.
     std::string tree;
-    ASSERT_TRUE(WaitUntil([&] { return seam::Ask(main, seam::kTree, &tree); }));
+    ASSERT_TRUE(seam::Ask(main, seam::kTree, &tree));
     std::string text;
     EXPECT_TRUE(seam::ReadField(tree, "btn_game", "text", &text) && !text.empty());
 
@@ -818,6 +635,9 @@ TEST_F(LauncherSkinFallbackTest, ShapesMetAfterTheStartLeaveTheWindowsToThePlaye
     ::Sleep(5000);
     const double idle_percent = 100.0 * static_cast<double>(launcher.CpuMs() - cpu_before) /
                                 static_cast<double>(::GetTickCount() - idle_from);
+    // At rest a window spends nothing: no paint still catching up, no
+    // animation that outruns what a player sees.
+    EXPECT_LT(idle_percent, kMaxIdlePercent);
 
     const DWORD clicked = ::GetTickCount();
     std::string click_failed;

@@ -131,11 +131,10 @@ inline bool TitlePoint(HWND window, POINT* point) {
 // While the flow still checks, the close button asks to confirm instead of
 // where closing should go, and the settings' game folder search is
 // disabled: a loaded machine checks for seconds. The last step waits until
-// the window has handled what came before, as long as the other steps wait:
-// a skin that resamples many pieces holds the window's thread for one
-// bounded paint after another, each of seconds on a loaded machine. When it
-// returns null, `why` (when given) says which step failed and how the
-// process stands.
+// the window has handled what came before, as long as a player waits for an
+// answer: whatever its skin draws, the window's thread answers within half
+// a second. When it returns null, `why` (when given) says which step failed
+// and how the process stands.
 inline HWND StartLauncherAtRest(LauncherProcess* launcher,
                                 const std::wstring& folder,
                                 const std::wstring& trace,
@@ -151,7 +150,7 @@ inline HWND StartLauncherAtRest(LauncherProcess* launcher,
     step = "the main window's gear was never laid out";
   else if (!WaitAtRest(window))
     step = "the update flow never came to rest";
-  else if (!seam::Sync(window, kLauncherWaitMs))
+  else if (!seam::Sync(window))
     step = "the main window did not answer the seam";
   if (step.empty())
     return window;

@@ -676,13 +676,42 @@ TEST_F(RenderContextTest, ABarFilledPixelByPixelKeepsABoundedNumberOfPieces) {
   kept.Clear();
 }
 
+// The clock paints are timed by, moved on by `step` microseconds at every
+// reading: each slice made and each halftone stretch takes that long, so a
+// paint's share of time is a number of slices, whatever the machine.
+class SteppingClock {
+ public:
+  explicit SteppingClock(int64_t step) : step_(step) {
+    ui::ResizedPieces::SetClockForTesting([this] { return now_ += step_; });
+  }
+  ~SteppingClock() { ui::ResizedPieces::SetClockForTesting(nullptr); }
+  SteppingClock(const SteppingClock&) = delete;
+  SteppingClock& operator=(const SteppingClock&) = delete;
+
+ private:
+  int64_t step_;
+  int64_t now_ = 0;
+};
+
+// The pixels in which two renders differ.
+int DifferingPixels(ui::IRenderContext* a, ui::IRenderContext* b) {
+  int differing = 0;
+  for (int y = 0; y < a->GetHeight(); ++y) {
+    for (int x = 0; x < a->GetWidth(); ++x) {
+      if (!Near(PixelAt(a, x, y), PixelAt(b, x, y), 0))
+        ++differing;
+    }
+  }
+  return differing;
+}
+
 // A skin may draw one large picture at hundreds of widths of its own. One
-// paint resamples within its budget (counted as the larger of a piece's
-// drawn and source pixels) and leaves the rest to the system's stretch,
-// asking for a later paint; each later paint of the same scene gets further,
-// until one resamples nothing new and asks for none, with every pixel what
-// smooth resampling of each piece gives. Outside a paint nothing is bounded.
-TEST_F(RenderContextTest, APaintResamplesWithinItsBudgetAndLaterPaintsSettleSmooth) {
+// paint resamples within its time and leaves the rest to the system's
+// stretch, asking for a later paint of the part it left, which lies below
+// what it made; each later paint of that part gets further, until one
+// resamples nothing new and asks for none, with every pixel what smooth
+// resampling of each piece gives. Outside a paint nothing is bounded.
+TEST_F(RenderContextTest, APaintResamplesWithinItsTimeAndLaterPaintsSettleSmooth) {
   // A picture of 240 x 160 with a hard edge and colour ramps: shrunk to a
   // row, each piece reads the whole picture; the system's stretch picks
   // pixels instead.
@@ -692,54 +721,140 @@ TEST_F(RenderContextTest, APaintResamplesWithinItsBudgetAndLaterPaintsSettleSmoo
     picture.Fill(Rect(x, 0, x + 1, 160), {v, 255 - v, (x * 37) & 0xFF, 255});
   }
   const int kWidths = 600;
-  auto paint_scene = [&](ui::IRenderContext* context) {
+  auto paint_scene = [&](ui::IRenderContext* context, const Rect& area) {
     for (int i = 0; i < kWidths; ++i) {
-      context->DrawImage(Rect(0, 0, 700, kWidths), picture.get(), false, Rect(0, i, 100 + i, i + 1),
+      context->DrawImage(area, picture.get(), false, Rect(0, i, 100 + i, i + 1),
                          Rect(0, 0, 240, 160), Rect(), 255, false, false);
     }
   };
+  const Rect whole(0, 0, 700, kWidths);
   ui::ResizedPieces& kept = ui::ResizedPieces::Get();
   kept.Clear();
+  const int64_t kStep = 2000;
+  const SteppingClock clock(kStep);
   // Drawn outside any paint: every piece resampled, the smooth picture.
-  std::unique_ptr<ui::IRenderContext> smooth = Context(700, kWidths);
-  const int64_t before_reference = kept.resampled_total();
-  paint_scene(smooth.get());
-  const int64_t piece_cost = 240 * 160;
-  EXPECT_EQ(kWidths * piece_cost, kept.resampled_total() - before_reference);
+  std::unique_ptr<ui::IRenderContext> smooth = Context(whole.Width(), whole.Height());
+  paint_scene(smooth.get(), whole);
   kept.Clear();
 
-  std::unique_ptr<ui::IRenderContext> painted = Context(700, kWidths);
+  std::unique_ptr<ui::IRenderContext> painted = Context(whole.Width(), whole.Height());
   int paints = 0;
-  bool deferred = true;
+  Rect dirty = whole;
   int64_t resampled = 0;
-  while (deferred && paints < 20) {
+  while (!dirty.IsEmpty() && paints < 200) {
     const ui::ResizedPieces::Pass paint;
-    paint_scene(painted.get());
+    paint_scene(painted.get(), dirty);
     ++paints;
-    deferred = paint.deferred();
     resampled += paint.resampled();
-    // At most one piece past the budget, in every paint.
-    EXPECT_LE(paint.resampled(), ui::ResizedPieces::kPixelsPerPaint + piece_cost)
+    // The time a paint spends is its share and at most one slice more.
+    EXPECT_LE(paint.resampling_micros(), ui::ResizedPieces::kResampleMicrosPerPaint + kStep)
         << "paint " << paints;
+    EXPECT_EQ(paint.deferred(), !paint.deferred_area().IsEmpty());
     if (paints == 1) {
       EXPECT_TRUE(paint.deferred());
     }
-  }
-  EXPECT_FALSE(deferred) << "still deferring after " << paints << " paints";
-  EXPECT_GE(paints, 2);
-  EXPECT_EQ(kWidths * piece_cost, resampled);
-  int differing = 0;
-  for (int y = 0; y < kWidths; ++y) {
-    for (int x = 0; x < 700; ++x) {
-      if (!Near(PixelAt(painted.get(), x, y), PixelAt(smooth.get(), x, y), 0))
-        ++differing;
+    if (paint.deferred()) {
+      // What the next paint needs: the rows not made yet, below those made.
+      EXPECT_EQ(paint.deferred_area(), paint.deferred_area().Intersect(dirty));
+      EXPECT_GT(paint.deferred_area().top, dirty.top) << "paint " << paints;
+      EXPECT_EQ(dirty.bottom, paint.deferred_area().bottom);
     }
+    dirty = paint.deferred_area();
   }
-  EXPECT_EQ(0, differing);
+  EXPECT_TRUE(dirty.IsEmpty()) << "still deferring after " << paints << " paints";
+  EXPECT_GE(paints, 3);
+  int64_t pixels = 0;
+  for (int i = 0; i < kWidths; ++i)
+    pixels += 100 + i;
+  EXPECT_EQ(pixels, resampled) << "every piece made once";
+  EXPECT_EQ(0, DifferingPixels(painted.get(), smooth.get()));
   {
     // At rest: a further paint finds every piece kept.
     const ui::ResizedPieces::Pass paint;
-    paint_scene(painted.get());
+    paint_scene(painted.get(), whole);
+    EXPECT_EQ(0, paint.resampled());
+    EXPECT_FALSE(paint.deferred());
+  }
+  kept.Clear();
+}
+
+// One piece that takes many paints' time, the first a paint draws and one
+// too large to keep alike, is made in slices over several paints: each paint
+// keeps to its time, what is made shows smooth at once and the rest is the
+// system's stretch until a later paint makes it; at the end the picture is
+// the smooth one. A piece of which not even one pixel fits a paint is the
+// system's stretch for good and asks for no paint.
+TEST_F(RenderContextTest, APieceLargerThanAPaintIsMadeInSlicesOverPaints) {
+  FixtureDib picture(1600, 1200);
+  for (int y = 0; y < 1200; y += 10) {
+    const int v = (y * 7) & 0xFF;
+    picture.Fill(Rect(0, y, 1600, y + 10), {v, 255 - v, (y / 10 * 53) & 0xFF, 255});
+  }
+  struct Case {
+    const char* what;
+    Rect dest;
+    Rect area;  // what is painted
+  } cases[] = {
+      {"kept", Rect(0, 0, 500, 400), Rect(0, 0, 500, 400)},
+      // 4,000 x 1,000 pixels, more than the cache keeps; 800 rows show.
+      {"too large to keep", Rect(-1000, 0, 3000, 1000), Rect(0, 0, 1000, 800)},
+  };
+  const int64_t kStep = 10000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::ResizedPieces& kept = ui::ResizedPieces::Get();
+    kept.Clear();
+    const SteppingClock clock(kStep);
+    auto paint_scene = [&](ui::IRenderContext* context, const Rect& area) {
+      context->DrawImage(area, picture.get(), false, c.dest, Rect(0, 0, 1600, 1200), Rect(), 255,
+                         false, false);
+    };
+    std::unique_ptr<ui::IRenderContext> smooth = Context(c.area.Width(), c.area.Height());
+    paint_scene(smooth.get(), c.area);
+    kept.Clear();
+
+    std::unique_ptr<ui::IRenderContext> painted = Context(c.area.Width(), c.area.Height());
+    int paints = 0;
+    Rect dirty = c.area;
+    while (!dirty.IsEmpty() && paints < 100) {
+      const ui::ResizedPieces::Pass paint;
+      paint_scene(painted.get(), dirty);
+      ++paints;
+      EXPECT_LE(paint.resampling_micros(), ui::ResizedPieces::kResampleMicrosPerPaint + kStep);
+      EXPECT_GT(paint.resampled(), 0) << "paint " << paints << " made nothing";
+      if (paints == 1) {
+        ASSERT_TRUE(paint.deferred());
+        // Its top rows are made and show smooth already; the rest is asked for.
+        const Rect rest = paint.deferred_area();
+        EXPECT_GT(rest.top, 0);
+        EXPECT_EQ(c.area.bottom, rest.bottom);
+        for (int x = 0; x < c.area.Width(); x += 7)
+          EXPECT_TRUE(Near(PixelAt(painted.get(), x, 0), PixelAt(smooth.get(), x, 0), 0)) << x;
+      }
+      dirty = paint.deferred_area();
+    }
+    EXPECT_TRUE(dirty.IsEmpty()) << "still deferring after " << paints << " paints";
+    EXPECT_GE(paints, 2);
+    EXPECT_EQ(0, DifferingPixels(painted.get(), smooth.get()));
+    kept.Clear();
+  }
+
+  // One slice the clock makes take a second: the rate measured leaves no
+  // piece a pixel of which reads the whole picture a paint's time.
+  ui::ResizedPieces& kept = ui::ResizedPieces::Get();
+  kept.Clear();
+  const SteppingClock slow(1000000);
+  std::unique_ptr<ui::IRenderContext> painted = Context(50, 50);
+  {
+    const ui::ResizedPieces::Pass paint;
+    painted->DrawImage(Rect(0, 0, 50, 50), picture.get(), false, Rect(0, 0, 2, 2),
+                       Rect(0, 0, 4, 4), Rect(), 255, false, false);
+    ASSERT_GT(paint.resampled(), 0);
+  }
+  for (int round = 0; round < 2; ++round) {
+    const ui::ResizedPieces::Pass paint;
+    painted->DrawImage(Rect(0, 0, 50, 50), picture.get(), false, Rect(0, 0, 1, 1),
+                       Rect(0, 0, 1600, 1200), Rect(), 255, false, false);
     EXPECT_EQ(0, paint.resampled());
     EXPECT_FALSE(paint.deferred());
   }
@@ -749,79 +864,69 @@ TEST_F(RenderContextTest, APaintResamplesWithinItsBudgetAndLaterPaintsSettleSmoo
 // A resized piece the paint's share of the kept pieces has no room for is
 // drawn by the system's stretch at every paint: once the window is at rest
 // its halftone, never pixels picked nearest-neighbour, whatever the paints
-// before it left to the system. A paint that spends its budget keeping new
-// pieces may draw it with the cheapest stretch, but then asks for another.
+// before it left to the system, within a time of its own that the paints
+// making pieces do not take from.
 // A hard black/white edge grown 125 times shows the difference: halftoned it
 // has a ramp of greys, picked it has none.
 TEST_F(RenderContextTest, APieceTheKeptPiecesHaveNoRoomForIsHalftonedAtRest) {
-  // Every filler piece reads 3 M source pixels: five spend the budget.
   FixtureDib filler(2000, 1500);
   filler.Fill(Rect(0, 0, 2000, 1500), {90, 90, 90, 255});
   FixtureDib edge(8, 8);
   edge.Fill(Rect(0, 0, 4, 8), {0, 0, 0, 255});
   edge.Fill(Rect(4, 0, 8, 8), {255, 255, 255, 255});
-  struct Scene {
-    const char* what;
-    int filler_width;
-    int fillers;
-    size_t kept;
-  } scenes[] = {
-      // 4 MB each: the sixth is deferred, the seventh finds the share full.
-      {"the first paint defers a piece", 1000, 7, 6},
-      // 4.8 MB each: the sixth finds the share full, nothing is deferred.
-      {"the first paint spends its budget and defers nothing", 1200, 6, 5},
-  };
+  // Seven fillers of 4 MB each: six fill the paint's share of the cache, the
+  // seventh and the edge find it full. A slice and a halftone take 10 ms.
+  const int kFillers = 7;
   const Rect area(0, 0, 1000, 4);
-  for (const Scene& scene : scenes) {
-    SCOPED_TRACE(scene.what);
-    auto paint_scene = [&](ui::IRenderContext* context) {
-      for (int i = 0; i < scene.fillers; ++i) {
-        context->DrawImage(area, filler.get(), false, Rect(0, 0, scene.filler_width, 1000 + i),
-                           Rect(0, 0, 2000, 1500), Rect(), 255, false, false);
-      }
-      context->DrawImage(area, edge.get(), false, Rect(0, 0, 1000, 1000), Rect(0, 0, 8, 8),
-                         Rect(), 255, false, false);
-    };
-    auto expect_halftoned = [&](ui::IRenderContext* context) {
-      int greys = 0;
-      int previous = 0;
-      for (int x = 0; x < area.Width(); ++x) {
-        const Bgra p = PixelAt(context, x, 2);
-        EXPECT_TRUE(p.b == p.g && p.g == p.r) << "x " << x;
-        EXPECT_GE(p.b, previous) << "x " << x;
-        previous = p.b;
-        if (p.b > 8 && p.b < 247)
-          ++greys;
-      }
-      // One source pixel spans 125 drawn ones.
-      EXPECT_GE(greys, 60);
-    };
-    ui::ResizedPieces& kept = ui::ResizedPieces::Get();
-    kept.Clear();
-    std::unique_ptr<ui::IRenderContext> painted = Context(area.Width(), area.Height());
-    int paints = 0;
-    bool deferred = true;
-    while (deferred && paints < 10) {
-      const ui::ResizedPieces::Pass paint;
-      paint_scene(painted.get());
-      ++paints;
-      deferred = paint.deferred();
+  auto paint_scene = [&](ui::IRenderContext* context) {
+    for (int i = 0; i < kFillers; ++i) {
+      context->DrawImage(area, filler.get(), false, Rect(0, 0, 1000, 1000 + i),
+                         Rect(0, 0, 2000, 1500), Rect(), 255, false, false);
     }
-    EXPECT_FALSE(deferred) << "still asking for paints after " << paints;
-    EXPECT_GE(paints, 2);
-    expect_halftoned(painted.get());
-    {
-      // At rest: nothing resampled, nothing asked for, the edge halftoned.
-      const ui::ResizedPieces::Pass paint;
-      paint_scene(painted.get());
-      EXPECT_EQ(0, paint.resampled());
-      EXPECT_FALSE(paint.deferred());
-      expect_halftoned(painted.get());
+    context->DrawImage(area, edge.get(), false, Rect(0, 0, 1000, 1000), Rect(0, 0, 8, 8), Rect(),
+                       255, false, false);
+  };
+  auto expect_halftoned = [&](ui::IRenderContext* context) {
+    int greys = 0;
+    int previous = 0;
+    for (int x = 0; x < area.Width(); ++x) {
+      const Bgra p = PixelAt(context, x, 2);
+      EXPECT_TRUE(p.b == p.g && p.g == p.r) << "x " << x;
+      EXPECT_GE(p.b, previous) << "x " << x;
+      previous = p.b;
+      if (p.b > 8 && p.b < 247)
+        ++greys;
     }
-    // The edge and the last filler were never resampled.
-    EXPECT_EQ(scene.kept, kept.count());
-    kept.Clear();
+    // One source pixel spans 125 drawn ones.
+    EXPECT_GE(greys, 60);
+  };
+  ui::ResizedPieces& kept = ui::ResizedPieces::Get();
+  kept.Clear();
+  const SteppingClock clock(10000);
+  std::unique_ptr<ui::IRenderContext> painted = Context(area.Width(), area.Height());
+  int paints = 0;
+  bool deferred = true;
+  while (deferred && paints < 40) {
+    const ui::ResizedPieces::Pass paint;
+    paint_scene(painted.get());
+    ++paints;
+    deferred = paint.deferred();
+    EXPECT_LE(paint.halftone_micros(), ui::ResizedPieces::kHalftoneMicrosPerPaint + 10000);
   }
+  EXPECT_FALSE(deferred) << "still asking for paints after " << paints;
+  EXPECT_GE(paints, 2);
+  expect_halftoned(painted.get());
+  {
+    // At rest: nothing resampled, nothing asked for, the edge halftoned.
+    const ui::ResizedPieces::Pass paint;
+    paint_scene(painted.get());
+    EXPECT_EQ(0, paint.resampled());
+    EXPECT_FALSE(paint.deferred());
+    expect_halftoned(painted.get());
+  }
+  // The edge and the last filler were never resampled.
+  EXPECT_EQ(6u, kept.count());
+  kept.Clear();
 }
 
 TEST_F(RenderContextTest, BlitRuleBlendsEverythingButResizedOpaqueUnfadedPieces) {

@@ -213,7 +213,6 @@ TEST_F(WindowImplBaseTest, TheShadowLeftOutUnderAnOpaqueRootChangesNoPixel) {
     context->Resize(whole.Width(), whole.Height());
     context->Clear();
     {
-      const ui::ResizedPieces::Pass pass;
       const ui::AutoClip clip(context.get(), whole);
       if (whole_shadow)
         shadow->Box::Paint(context.get(), whole);

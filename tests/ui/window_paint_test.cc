@@ -118,6 +118,51 @@ TEST_F(WindowPaintTest, ALayeredWindowPresentsOncePerInvalidation) {
   EXPECT_EQ(settled, window_.GetPresentCount());
 }
 
+// Changes made while a layered window waits for its paint share one posted
+// WM_PAINT: a queue of them, one a change, held back whatever was posted
+// after them (the player's input among it) for a whole paint each. A
+// WM_PAINT with nothing left to draw is not asked again.
+TEST_F(WindowPaintTest, ChangesWaitingForAPaintShareOnePostedPaint) {
+  MakeShadowedWindow();
+  constexpr UINT kMarker = WM_APP + 77;
+  for (int k = 0; k < 200; ++k)
+    window_.Invalidate(ui::Rect(k % 100, 20, k % 100 + 10, 30));
+  ASSERT_TRUE(::PostMessageW(window_.GetHWND(), kMarker, 0, 0));
+  int paints_before_marker = 0;
+  bool marker_seen = false;
+  const ULONGLONG deadline = ::GetTickCount64() + 5000;
+  while (!marker_seen && ::GetTickCount64() < deadline) {
+    MSG message;
+    if (!::PeekMessageW(&message, window_.GetHWND(), 0, 0, PM_REMOVE)) {
+      ::Sleep(1);
+      continue;
+    }
+    if (message.message == kMarker)
+      marker_seen = true;
+    else if (message.message == WM_PAINT)
+      ++paints_before_marker;
+    ::DispatchMessageW(&message);
+  }
+  ASSERT_TRUE(marker_seen);
+  EXPECT_LE(paints_before_marker, 2);
+
+  test::PumpFor(100);
+  int paints = 0;
+  ::PostMessageW(window_.GetHWND(), WM_PAINT, 0, 0);
+  const ULONGLONG quiet_until = ::GetTickCount64() + 300;
+  while (::GetTickCount64() < quiet_until) {
+    MSG message;
+    if (!::PeekMessageW(&message, window_.GetHWND(), 0, 0, PM_REMOVE)) {
+      ::Sleep(1);
+      continue;
+    }
+    if (message.message == WM_PAINT)
+      ++paints;
+    ::DispatchMessageW(&message);
+  }
+  EXPECT_EQ(1, paints);
+}
+
 // The layout runs inside the paint and moves controls, which invalidate
 // themselves: painted in the same present, not by a second one.
 TEST_F(WindowPaintTest, ALayoutChangeIsPaintedInOnePresent) {

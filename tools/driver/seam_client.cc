@@ -1,5 +1,7 @@
 #include "tools/driver/seam_client.h"
 
+#include <atomic>
+
 #include <cstdlib>
 
 namespace seam {
@@ -310,7 +312,25 @@ bool ReadField(const std::string& tree_json,
   return at != std::string::npos && ReadObjectField(tree_json, at, field, value);
 }
 
+namespace {
+std::atomic<AskObserver> g_ask_observer{nullptr};
+}  // namespace
+
+void SetAskObserver(AskObserver observer) {
+  g_ask_observer = observer;
+}
+
 bool Ask(HWND window, WPARAM kind, std::string* answer, DWORD timeout_ms) {
+  struct Observed {
+    Observed() {
+      if (AskObserver observer = g_ask_observer)
+        observer(true);
+    }
+    ~Observed() {
+      if (AskObserver observer = g_ask_observer)
+        observer(false);
+    }
+  } observed;
   Reply reply;
   reply.kind = kind;
   Receiver receiver(&reply);

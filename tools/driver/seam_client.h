@@ -61,6 +61,12 @@ bool ReadField(const std::string& tree_json,
 // window, or hung).
 bool Ask(HWND window, WPARAM kind, std::string* answer, DWORD timeout_ms = 5000);
 
+// Told when an Ask of this process starts (true) and ends (false): the
+// window builds its answer on its own thread, work no player ever makes it
+// do, which a test timing the window's answers leaves out. Null for none.
+using AskObserver = void (*)(bool asking);
+void SetAskObserver(AskObserver observer);
+
 // The top-level window of class `class_name` (any answering top-level
 // window when empty) that answers the seam; null when none does.
 HWND FindAnsweringWindow(const std::wstring& class_name);

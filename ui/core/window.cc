@@ -293,7 +293,7 @@ bool Window::AttachRoot(Control* root) {
   // The system never asks a layered window to paint: the first paint that
   // lays the new tree out must be asked for.
   if (layered_ && hwnd_)
-    ::PostMessageW(hwnd_, WM_PAINT, 0, 0);
+    PostPaint();
   return true;
 }
 
@@ -562,7 +562,7 @@ void Window::ApplyFadeAlpha(int32_t alpha) {
   RECT rect = pos.ToRECT();
   ::InvalidateRect(hwnd_, &rect, FALSE);
   if (layered_)
-    ::PostMessageW(hwnd_, WM_PAINT, 0, 0);
+    PostPaint();
 }
 
 void Window::Invalidate(const Rect& rect) {
@@ -571,7 +571,13 @@ void Window::Invalidate(const Rect& rect) {
   RECT r = rect.ToRECT();
   ::InvalidateRect(hwnd_, &r, FALSE);
   if (layered_)
-    ::PostMessageW(hwnd_, WM_PAINT, 0, 0);
+    PostPaint();
+}
+
+void Window::PostPaint() {
+  if (paint_posted_)
+    return;
+  paint_posted_ = ::PostMessageW(hwnd_, WM_PAINT, 0, 0) != FALSE;
 }
 
 void Window::RequestPaint() {
@@ -580,7 +586,7 @@ void Window::RequestPaint() {
   // The system sends an ordinary window WM_PAINT only for an invalid part;
   // its repaint is a cheap blit, so it is simply repainted whole.
   if (layered_)
-    ::PostMessageW(hwnd_, WM_PAINT, 0, 0);
+    PostPaint();
   else
     ::InvalidateRect(hwnd_, nullptr, FALSE);
 }

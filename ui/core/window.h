@@ -262,6 +262,15 @@ class Window : public virtual pbase::SupportWeakCallback {
   // is dirty; an ordinary window is invalidated whole.
   void RequestPaint();
   void Paint();
+  // Asks for the paint of `area` (client coordinates) that makes smooth what
+  // the last paint left to the system's stretch, after any input waiting.
+  void AskResampleFollowUp(const Rect& area);
+  // The follow-up paint's timer, for a layered window (window_paint.cc).
+  static constexpr UINT_PTR kResampleFollowUpTimer = 0x5246;
+  void OnResampleFollowUpTimer();
+  // Posts WM_PAINT to a layered window (which the system need not ask to
+  // paint), unless one already waits.
+  void PostPaint();
   int32_t GetWindowAlpha() const { return window_alpha_; }
   void ApplyFadeAlpha(int32_t alpha);
   // The bitmap of the last paint (BGRA, top-down) for checks and screenshots.
@@ -375,10 +384,17 @@ class Window : public virtual pbase::SupportWeakCallback {
   int present_count_ = 0;
   // A paint that left resized pieces to the system's stretch asks for the
   // paint that resamples them: whether the next paint is such a one, and how
-  // many followed each other. They are few (a paint keeps what it made), and
-  // bounded should other windows keep pushing this one's pieces out.
+  // many followed each other. Each makes pieces further (a paint keeps what
+  // it made), and they are bounded should other windows keep pushing this
+  // one's pieces out.
   bool resample_follow_up_pending_ = false;
-  int resample_follow_ups_ = 0;
+  int64_t follow_up_paint_micros_ = 0;
+  // The part (client coordinates) a follow-up paint is still to make smooth.
+  Rect resample_left_;
+  // Whether a WM_PAINT posted to this layered window waits in the queue:
+  // one is enough for any number of changes, as they all leave their part
+  // invalid, and a queue of them would hold back whatever is posted after.
+  bool paint_posted_ = false;
   // Whether the system's copy of a layered window's surface holds the last
   // present: false before the first and after a present that failed, so the
   // next one hands over the whole window.

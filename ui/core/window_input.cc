@@ -299,6 +299,12 @@ LRESULT Window::DoHandleMessage(UINT message, WPARAM wparam, LPARAM lparam, bool
       Paint();
       handled = true;
       return 0;
+    case WM_TIMER:
+      if (wparam != kResampleFollowUpTimer)
+        break;
+      OnResampleFollowUpTimer();
+      handled = true;
+      return 0;
     case WM_SHOWWINDOW:
       OnShowChanged(wparam != FALSE);
       return 0;

@@ -6,9 +6,14 @@
 // present the system refuses is not counted, and the next one hands over the
 // whole window.
 //
-// A paint resamples skin images within its budget (resized_pieces.h); what
-// it left to the system's stretch is resampled by the paint it asks for next,
-// so an idle window ends at rest with its smooth picture.
+// A paint resamples skin images within its time (resized_pieces.h); what it
+// left to the system's stretch is resampled by follow-up paints of that part
+// only, so an idle window ends at rest with its smooth picture. The part is
+// the window's own note, not an invalid region: the system would hand such a
+// paint out ahead of the player's input (Wine does, for a layered window).
+// A timer, whose message comes only when nothing else waits, paints it, and
+// steps aside again while input waits; the chain ends after a bounded time
+// of painting, should a skin keep pushing its own pieces out of the cache.
 //
 // Alpha of a layered window: the dirty rectangle's alpha is cleared before
 // painting, then restored to opaque inside the root's content (the padding
@@ -38,9 +43,23 @@ int32_t ClampExtent(int32_t measured, int32_t minimum, int32_t maximum) {
   return value;
 }
 
-// The most paints in a row that one window asks for to resample what the
-// paint before left to the system's stretch.
-constexpr int kMaxResampleFollowUps = 8;
+// How long the follow-up paints of one window may take in all, whole
+// paints counted (drawing a crowded skin costs more than its resampling):
+// far more than any skin's own pictures take, while a skin that keeps
+// pushing its own pieces out of the cache still comes to rest.
+constexpr int64_t kFollowUpPaintMicros = 8 * 1000 * 1000;
+
+// How soon a follow-up paint comes after the paint before, and again after
+// stepping aside for input.
+constexpr UINT kFollowUpDelayMs = 10;
+
+int64_t MicrosNow() {
+  LARGE_INTEGER frequency = {};
+  LARGE_INTEGER counter = {};
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&counter);
+  return counter.QuadPart * 1000000 / frequency.QuadPart;
+}
 
 LayeredPresentFunction& LayeredPresent() {
   static LayeredPresentFunction present;
@@ -97,10 +116,13 @@ Rect LayeredPresentRect(const Rect& dirty,
 }
 
 void Window::Paint() {
-  // Counted from the last paint that was not asked for by this one.
-  if (!resample_follow_up_pending_)
-    resample_follow_ups_ = 0;
+  paint_posted_ = false;
+  // Timed from the last paint that was not a follow-up.
+  const bool follow_up = resample_follow_up_pending_;
+  if (!follow_up)
+    follow_up_paint_micros_ = 0;
   resample_follow_up_pending_ = false;
+  const int64_t started = MicrosNow();
   PAINTSTRUCT ps = {};
   if (::IsIconic(hwnd_) || !root_) {
     ::BeginPaint(hwnd_, &ps);
@@ -194,11 +216,15 @@ void Window::Paint() {
   const ResizedPieces::Pass resampling;
   root_->Paint(render_context_.get(), dirty);
   root_->PaintChildren(render_context_.get(), dirty);
-  if (resampling.deferred() && resample_follow_ups_ < kMaxResampleFollowUps) {
-    // Painted again once this paint has been presented.
-    ++resample_follow_ups_;
-    resample_follow_up_pending_ = true;
-    Invalidate(dirty);
+  // What this paint drew smooth or left again is this paint's to say.
+  if (resample_left_.Intersect(dirty) == resample_left_)
+    resample_left_ = Rect();
+  if (follow_up)
+    follow_up_paint_micros_ += MicrosNow() - started;
+  if (resampling.deferred() && follow_up_paint_micros_ < kFollowUpPaintMicros) {
+    // Painted again once this paint has been presented and the player's
+    // input has been answered.
+    AskResampleFollowUp(resampling.deferred_area().Intersect(dirty));
   }
 
   if (layered_) {
@@ -256,6 +282,28 @@ void Window::Paint() {
   ::EndPaint(hwnd_, &ps);
 }
 
+void Window::AskResampleFollowUp(const Rect& area) {
+  if (area.IsEmpty())
+    return;
+  resample_left_ = resample_left_.Span(area);
+  ::SetTimer(hwnd_, kResampleFollowUpTimer, kFollowUpDelayMs, nullptr);
+}
+
+void Window::OnResampleFollowUpTimer() {
+  // The timer stays set while the player's input waits: that goes first,
+  // and the follow-up comes at a later tick.
+  if (HIWORD(::GetQueueStatus(QS_INPUT)) != 0)
+    return;
+  ::KillTimer(hwnd_, kResampleFollowUpTimer);
+  if (resample_left_.IsEmpty() || !::IsWindowVisible(hwnd_))
+    return;
+  RECT rect = resample_left_.ToRECT();
+  resample_left_ = Rect();
+  ::InvalidateRect(hwnd_, &rect, FALSE);
+  resample_follow_up_pending_ = true;
+  Paint();
+}
+
 void Window::OnShowChanged(bool shown) {
   if (!render_context_)
     return;
@@ -266,7 +314,7 @@ void Window::OnShowChanged(bool shown) {
   if (!shown)
     render_context_->Resize(0, 0);
   else if (!render_context_->GetBits() && layered_)
-    ::PostMessageW(hwnd_, WM_PAINT, 0, 0);
+    PostPaint();
 }
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/render/render_context.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -150,38 +152,133 @@ bool SourcePlane(const SourceRows& rows, const NineGridPiece& piece, PixelPlane*
   return true;
 }
 
-// The rows under one draw's resized pieces, read from the image the first
-// time a piece is resampled. A draw whose pieces are all kept, or all left to
-// the system's stretch, reads nothing: a skin may draw hundreds of stand-ins
-// of one large picture in a paint, and reading the picture for each cost the
-// paint seconds. `holder`, a DC the image is selected into, gives it up for
-// the read (the system reads only a bitmap that no DC holds) and takes it
-// back after; `released` is what it held before.
-class LazySourceRows {
+// The pixels the resized pieces of one draw are made from. A 32-bit DIB
+// section (every decoded skin image is one) is read in place: a skin's image
+// may hold tens of millions of pixels, and a paint makes only a slice of one
+// of its pieces, so a copy of the image would cost the paint more than the
+// slice. Any other bitmap gives the rows under every resized piece, read the
+// first time a piece needs them: `holder`, a DC the image is selected into,
+// gives it up for the read (the system reads only a bitmap that no DC holds)
+// and takes it back after; `released` is what it held before.
+class SourcePixels {
  public:
-  LazySourceRows(HBITMAP bitmap,
-                 const std::vector<NineGridPiece>& pieces,
-                 HDC holder,
-                 HGDIOBJ released)
+  SourcePixels(HBITMAP bitmap,
+               const std::vector<NineGridPiece>& pieces,
+               HDC holder,
+               HGDIOBJ released)
       : bitmap_(bitmap), pieces_(pieces), holder_(holder), released_(released) {}
-  LazySourceRows(const LazySourceRows&) = delete;
-  LazySourceRows& operator=(const LazySourceRows&) = delete;
+  SourcePixels(const SourcePixels&) = delete;
+  SourcePixels& operator=(const SourcePixels&) = delete;
 
-  const SourceRows& Get() {
+  // The pixels of `piece`'s source; false when they cannot be had.
+  bool Plane(const NineGridPiece& piece, PixelPlane* plane) {
+    if (!looked_) {
+      looked_ = true;
+      LookInPlace();
+    }
+    const Rect& s = piece.source;
+    if (in_place_) {
+      if (s.IsEmpty() || s.left < 0 || s.top < 0 || s.right > width_ || s.bottom > height_)
+        return false;
+      plane->bits = first_row_ + row_step_ * s.top + s.left * 4;
+      plane->stride = row_step_;
+      plane->width = s.Width();
+      plane->height = s.Height();
+      return true;
+    }
     if (!read_) {
       read_ = true;
       ::SelectObject(holder_, released_);
       rows_ = ReadResizedSources(bitmap_, pieces_);
       ::SelectObject(holder_, bitmap_);
     }
-    return rows_;
+    return SourcePlane(rows_, piece, plane);
   }
 
  private:
+  void LookInPlace() {
+    DIBSECTION section = {};
+    if (::GetObjectW(bitmap_, sizeof(section), &section) != sizeof(section))
+      return;
+    const BITMAP& bm = section.dsBm;
+    const BITMAPINFOHEADER& header = section.dsBmih;
+    const bool plain_masks = header.biCompression == BI_RGB ||
+                             (header.biCompression == BI_BITFIELDS &&
+                              section.dsBitfields[0] == 0xFF0000 &&
+                              section.dsBitfields[1] == 0xFF00 && section.dsBitfields[2] == 0xFF);
+    if (!bm.bmBits || bm.bmBitsPixel != 32 || bm.bmWidth <= 0 || bm.bmHeight <= 0 ||
+        bm.bmWidthBytes < bm.bmWidth * 4 || !plain_masks) {
+      return;
+    }
+    // What the system still has to draw into it lands first.
+    ::GdiFlush();
+    const uint8_t* bits = static_cast<const uint8_t*>(bm.bmBits);
+    const ptrdiff_t stride = bm.bmWidthBytes;
+    int order = 0;
+    {
+      // The system reports a top-down section's height as positive, so the
+      // order of its rows is told by rows the system reads out itself.
+      ::SelectObject(holder_, released_);
+      order = RowOrder(bits, stride, bm.bmWidth, bm.bmHeight);
+      ::SelectObject(holder_, bitmap_);
+    }
+    if (order == 0)
+      return;
+    if (order > 0) {
+      first_row_ = bits;
+      row_step_ = stride;
+    } else {
+      first_row_ = bits + stride * (bm.bmHeight - 1);
+      row_step_ = -stride;
+    }
+    width_ = bm.bmWidth;
+    height_ = bm.bmHeight;
+    in_place_ = true;
+  }
+
+  // 1 when the section's memory holds the image's top row first, -1 when
+  // its bottom row, 0 when the rows cannot be read. A few rows are compared
+  // with the ones the system reads out; rows alike both ways leave it
+  // top-down, where either order gives the same pixels for them.
+  int RowOrder(const uint8_t* bits, ptrdiff_t stride, int32_t width, int32_t height) {
+    ScopedMemoryDc dc(::CreateCompatibleDC(nullptr));
+    if (!dc)
+      return 0;
+    BITMAPINFO header = {};
+    header.bmiHeader.biSize = sizeof(header.bmiHeader);
+    header.bmiHeader.biWidth = width;
+    header.bmiHeader.biHeight = height;  // bottom-up: line n is row height - 1 - n
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 32;
+    header.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+    const size_t bytes = row.size();
+    const int32_t samples[] = {0, height - 1, height / 3, height / 2, height / 5};
+    for (int32_t y : samples) {
+      if (::GetDIBits(dc.get(), bitmap_, static_cast<UINT>(height - 1 - y), 1, row.data(),
+                      &header, DIB_RGB_COLORS) != 1) {
+        return 0;
+      }
+      const bool as_top_down = memcmp(row.data(), bits + stride * y, bytes) == 0;
+      const bool as_bottom_up = memcmp(row.data(), bits + stride * (height - 1 - y), bytes) == 0;
+      if (as_top_down != as_bottom_up)
+        return as_top_down ? 1 : -1;
+      if (!as_top_down)
+        return 0;
+    }
+    return 1;
+  }
+
   HBITMAP bitmap_;
   const std::vector<NineGridPiece>& pieces_;
   HDC holder_;
   HGDIOBJ released_;
+  bool looked_ = false;
+  bool in_place_ = false;
+  const uint8_t* first_row_ = nullptr;
+  ptrdiff_t row_step_ = 0;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
   bool read_ = false;
   SourceRows rows_;
 };
@@ -212,79 +309,161 @@ void DrawFrom(HDC dc,
 
 // What became of a resized piece DrawResampled was given.
 enum class Resampled {
-  kDrawn,  // drawn from smoothly resampled pixels
-  kLater,  // left to the system's stretch in this paint only: the window
-           // paints again and resamples it then
-  kNot,    // left to the system's stretch, at rest as well
+  kDrawn,   // drawn from smoothly resampled pixels
+  kPartly,  // the part `done` drawn so; the rest is the system's stretch's
+            // in this paint only: the window paints it again and makes it
+  kLater,   // left to the system's stretch in this paint only
+  kNot,     // left to the system's stretch, at rest as well
 };
 
-// Draws the part of `piece` inside `paint`, resampled smoothly from `rows`:
-// copied when `copy`, else blended with `blend`. A piece is resampled whole
-// once and kept (resized_pieces.h) while its image lives; one too large to
-// keep is resampled as far as it shows; `rows` are read only then. Not drawn
-// when `rows` do not hold the piece's source (the cache neither), the
+struct ResampledDraw {
+  Resampled what = Resampled::kNot;
+  SlicesDone done;  // with kPartly: what was drawn smooth (destination)
+};
+
+// `parts` (in the coordinates of a piece drawn at `d`) moved to the
+// destination.
+SlicesDone AtDestination(SlicesDone parts, const Rect& d) {
+  parts.rows.Offset(d.left, d.top);
+  parts.columns.Offset(d.left, d.top);
+  return parts;
+}
+
+// Draws the made parts `done` (of a piece drawn at `d`, its pixels in
+// `pixels` from `origin` on) inside `paint`.
+void DrawDone(HDC dc,
+              HDC pixels,
+              const Point& origin,
+              const Rect& d,
+              const SlicesDone& done,
+              const Rect& paint,
+              bool copy,
+              const BLENDFUNCTION& blend) {
+  for (const Rect& part : {done.rows, done.columns}) {
+    if (!part.IsEmpty())
+      DrawFrom(dc, pixels, origin, d, paint.Intersect(part), copy, blend);
+  }
+}
+
+// Draws the part of `piece` inside `paint`, resampled smoothly from
+// `source`, as far as the paint's time allows: copied when `copy`, else
+// blended with `blend`. A piece is made once and kept (resized_pieces.h)
+// while its image lives, in slices over as many paints as it takes; one
+// too large to keep is made as far as it shows, in this paint's time. Not
+// drawn when the source's pixels cannot be had (the cache neither), the
 // scratch pixels cannot be had, the paint's share of the cache has no room
-// for it or the paint has spent what it may resample, so the caller lets the
-// system stretch it instead. `memory` is a memory DC holding no bitmap of its
+// for it or the paint has spent its time, so the caller lets the system
+// stretch the rest instead. `memory` is a memory DC holding no bitmap of its
 // own, shared by the pieces of one image: a DC made per piece costs more
 // under every repaint than the blend itself.
-Resampled DrawResampled(HDC dc,
-                        HDC memory,
-                        HBITMAP bitmap,
-                        const void* bitmap_bits,
-                        LazySourceRows& rows,
-                        const NineGridPiece& piece,
-                        const Rect& paint,
-                        bool copy,
-                        const BLENDFUNCTION& blend) {
+ResampledDraw DrawResampled(HDC dc,
+                            HDC memory,
+                            HBITMAP bitmap,
+                            const void* bitmap_bits,
+                            SourcePixels& source,
+                            const NineGridPiece& piece,
+                            const Rect& paint,
+                            bool copy,
+                            const BLENDFUNCTION& blend) {
+  ResampledDraw result;
   const Rect& d = piece.dest;
   if (d.IsEmpty() || piece.source.IsEmpty())
-    return Resampled::kNot;
+    return result;
   const Rect visible = d.Intersect(paint);
-  if (visible.IsEmpty())
-    return Resampled::kDrawn;
+  if (visible.IsEmpty()) {
+    result.what = Resampled::kDrawn;
+    return result;
+  }
   PixelPlane plane;
-  const int64_t source_pixels =
-      static_cast<int64_t>(piece.source.Width()) * piece.source.Height();
+  int have_plane = 0;  // 1 read, -1 cannot be
+  auto source_plane = [&] {
+    if (have_plane == 0)
+      have_plane = source.Plane(piece, &plane) ? 1 : -1;
+    return have_plane > 0;
+  };
   ResizedPieces& pieces = ResizedPieces::Get();
   const ResizedPieces::Piece* kept = nullptr;
   const ResizedPieces::Outcome outcome = pieces.Find(
-      bitmap, bitmap_bits, piece.source, d.Width(), d.Height(), source_pixels,
-      [&](uint8_t* out) {
-        return SourcePlane(rows.Get(), piece, &plane) &&
-               ResamplePiece(plane, d.Width(), d.Height(), Rect(0, 0, d.Width(), d.Height()),
-                             out, static_cast<ptrdiff_t>(d.Width()) * 4);
+      bitmap, bitmap_bits, piece.source, d.Width(), d.Height(), visible.bottom - d.top,
+      [&](const Rect& window, uint8_t* out, ptrdiff_t stride) {
+        return source_plane() && ResamplePiece(plane, d.Width(), d.Height(), window, out, stride);
       },
       &kept);
-  if (outcome == ResizedPieces::Outcome::kDeferred)
-    return Resampled::kLater;
-  if (!memory || outcome == ResizedPieces::Outcome::kStandIn)
-    return Resampled::kNot;
+  if (outcome == ResizedPieces::Outcome::kDeferred) {
+    result.what = Resampled::kLater;
+    return result;
+  }
+  if (!memory || outcome == ResizedPieces::Outcome::kStandIn ||
+      outcome == ResizedPieces::Outcome::kFailed) {
+    return result;
+  }
   if (kept) {
     const ScopedSelect kept_in(memory, kept->bitmap.get());
-    DrawFrom(dc, memory, Point{0, 0}, d, paint, copy, blend);
-    return Resampled::kDrawn;
+    if (kept->complete() || kept->done.row >= visible.bottom - d.top) {
+      DrawFrom(dc, memory, Point{0, 0}, d, paint, copy, blend);
+      result.what = Resampled::kDrawn;
+      return result;
+    }
+    result.what = Resampled::kPartly;
+    result.done = AtDestination(DoneParts(kept->whole(), kept->done), d);
+    DrawDone(dc, memory, Point{0, 0}, d, result.done, paint, copy, blend);
+    return result;
   }
-  if (!pieces.MayResample() || !SourcePlane(rows.Get(), piece, &plane))
-    return Resampled::kNot;
-  // Shrinking reads the source under what shows, more pixels than show.
-  const int64_t visible_pixels = static_cast<int64_t>(visible.Width()) * visible.Height();
-  const int64_t dest_pixels = static_cast<int64_t>(d.Width()) * d.Height();
-  if (!pieces.TakeUnkept(std::max(visible_pixels, source_pixels * visible_pixels / dest_pixels)))
-    return Resampled::kNot;
+  // Too large to keep: made as far as it shows, within the paint's time.
+  const PieceScale scale{piece.source.Width(), piece.source.Height(), d.Width(), d.Height()};
+  Rect area = visible;
+  area.Offset(-d.left, -d.top);
+  if (!pieces.FitsAPaint(scale, area) || !source_plane())
+    return result;
+  if (!pieces.MayResample()) {
+    result.what = Resampled::kLater;
+    return result;
+  }
   void* bits = nullptr;
-  ScopedGdiBitmap scratch = MakeTopDownDib(dc, visible.Width(), visible.Height(), &bits);
+  ScopedGdiBitmap scratch = MakeTopDownDib(dc, area.Width(), area.Height(), &bits);
   if (!scratch)
-    return Resampled::kNot;
-  const Rect window(visible.left - d.left, visible.top - d.top, visible.right - d.left,
-                    visible.bottom - d.top);
-  if (!ResamplePiece(plane, d.Width(), d.Height(), window, static_cast<uint8_t*>(bits),
-                     static_cast<ptrdiff_t>(visible.Width()) * 4)) {
-    return Resampled::kNot;
-  }
+    return result;
+  SliceProgress done = SliceStart(area);
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(area.Width()) * 4;
+  const bool made = pieces.MakeSlices(scale, area, &done, [&](const Rect& window) {
+    uint8_t* out = static_cast<uint8_t*>(bits) + stride * (window.top - area.top) +
+                   (window.left - area.left) * 4;
+    return ResamplePiece(plane, d.Width(), d.Height(), window, out, stride);
+  });
+  if (!made)
+    return result;
   const ScopedSelect scratch_in(memory, scratch.get());
-  DrawFrom(dc, memory, Point{-window.left, -window.top}, d, paint, copy, blend);
-  return Resampled::kDrawn;
+  const Point origin{-area.left, -area.top};
+  if (SlicesComplete(area, done)) {
+    DrawFrom(dc, memory, origin, d, paint, copy, blend);
+    result.what = Resampled::kDrawn;
+    return result;
+  }
+  result.done = AtDestination(DoneParts(area, done), d);
+  result.what = result.done.rows.IsEmpty() && result.done.columns.IsEmpty() ? Resampled::kLater
+                                                                            : Resampled::kPartly;
+  DrawDone(dc, memory, origin, d, result.done, paint, copy, blend);
+  return result;
+}
+
+// `rect` (logical coordinates of `dc`) in the device's.
+Rect ToDevice(HDC dc, const Rect& rect) {
+  if (rect.IsEmpty())
+    return Rect();
+  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+  ::LPtoDP(dc, corners, 2);
+  return Rect(std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+              std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y));
+}
+
+// The part of `visible` still to be made of a piece drawn partly.
+Rect RestOf(const Rect& visible, const SlicesDone& done) {
+  Rect rest = visible;
+  if (!done.columns.IsEmpty())
+    rest.top = std::max(rest.top, done.columns.top);
+  else if (!done.rows.IsEmpty())
+    rest.top = std::max(rest.top, done.rows.bottom);
+  return rest.IsEmpty() ? Rect() : rest;
 }
 
 // The fonts that draw `text` in the registered font `id`: its own, or the
@@ -466,7 +645,7 @@ void RenderContext_GdiPlus::DrawImage(const Rect& paint,
   if (!memory)
     return;
   HGDIOBJ previous_bitmap = SelectObject(memory, bitmap);
-  LazySourceRows rows(bitmap, pieces, memory, previous_bitmap);
+  SourcePixels source_pixels(bitmap, pieces, memory, previous_bitmap);
   const int previous_mode = SetStretchBltMode(dc_, HALFTONE);
   const BLENDFUNCTION blend = {AC_SRC_OVER, 0, fade, AC_SRC_ALPHA};
   // Only an opaque, unfaded piece that changes size is copied; everything
@@ -477,29 +656,49 @@ void RenderContext_GdiPlus::DrawImage(const Rect& paint,
     const Rect& d = piece.dest;
     const Rect& s = piece.source;
     const bool resized = d.Width() != s.Width() || d.Height() != s.Height();
-    const Resampled resampled = resized
-                                    ? DrawResampled(dc_, resized_pieces.get(), bitmap, bitmap_bits,
-                                                    rows, piece, paint, copy_resized, blend)
-                                    : Resampled::kNot;
-    if (resampled == Resampled::kDrawn)
+    const ResampledDraw resampled =
+        resized ? DrawResampled(dc_, resized_pieces.get(), bitmap, bitmap_bits, source_pixels,
+                                piece, paint, copy_resized, blend)
+                : ResampledDraw{};
+    if (resampled.what == Resampled::kDrawn)
       continue;
+    const Rect visible = d.Intersect(paint);
+    if (resampled.what == Resampled::kLater)
+      kept.Defer(ToDevice(dc_, visible));
+    // What was drawn smooth keeps its pixels: the stretch goes around it.
+    int saved = 0;
+    if (resampled.what == Resampled::kPartly) {
+      kept.Defer(ToDevice(dc_, RestOf(visible, resampled.done)));
+      saved = ::SaveDC(dc_);
+      for (const Rect& part : {resampled.done.rows, resampled.done.columns}) {
+        if (!part.IsEmpty())
+          ::ExcludeClipRect(dc_, part.left, part.top, part.right, part.bottom);
+      }
+    }
     if (copy_resized && resized) {
-      // A piece not resampled gets the system's halftone, within the paint's
-      // budget for it; one a later paint resamples, or one past the budget,
-      // the cheapest stretch meanwhile: under Wine the halftone costs some
-      // 6 ms for a piece of a window's width, a dozen times as much, and a
-      // skin may leave hundreds to the system.
-      const Rect visible = d.Intersect(paint);
-      const bool halftone =
-          resampled == Resampled::kNot &&
-          kept.TakeHalftone(static_cast<int64_t>(visible.Width()) * visible.Height());
+      // A piece not made smooth gets the system's halftone, within the
+      // paint's time for it; one a later paint makes, or one past that
+      // time, the cheapest stretch meanwhile: under Wine the halftone costs
+      // some 6 ms for a piece of a window's width, a dozen times as much,
+      // and a skin may leave hundreds to the system.
+      bool halftone = false;
+      if (resampled.what == Resampled::kNot) {
+        halftone = kept.MayHalftone();
+        if (!halftone && kept.MadeProgress())
+          kept.Defer(ToDevice(dc_, visible));
+      }
       SetStretchBltMode(dc_, halftone ? HALFTONE : COLORONCOLOR);
+      const int64_t started = halftone ? kept.Now() : 0;
       StretchBlt(dc_, d.left, d.top, d.Width(), d.Height(), memory, s.left, s.top, s.Width(),
                  s.Height(), SRCCOPY);
+      if (halftone)
+        kept.Halftoned(kept.Now() - started);
     } else {
       ::AlphaBlend(dc_, d.left, d.top, d.Width(), d.Height(), memory, s.left, s.top, s.Width(),
                    s.Height(), blend);
     }
+    if (saved)
+      ::RestoreDC(dc_, saved);
   }
   SetStretchBltMode(dc_, previous_mode);
   SelectObject(memory, previous_bitmap);
