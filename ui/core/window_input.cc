@@ -301,7 +301,7 @@ LRESULT Window::DoHandleMessage(UINT message, WPARAM wparam, LPARAM lparam, bool
       return 0;
     case WM_TIMER:
       if (wparam != kResampleFollowUpTimer)
-        break;
+        return 0;
       OnResampleFollowUpTimer();
       handled = true;
       return 0;
