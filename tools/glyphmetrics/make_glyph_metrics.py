@@ -3,10 +3,9 @@
 and the system's Tahoma (Wine's, regular and bold), with fontTools: the
 font's own unrounded metrics of every glyph, which the tests lay each text
 out with (advances summed, no rounding) to hold the letters and the gaps
-between them the launcher draws to; and an unhinted twin of each bundled
-face.
+between them the launcher draws to.
 
-    make_glyph_metrics.py FONT_DIR OUTPUT_JSON TWIN_DIR [FONT_FILE...]
+    make_glyph_metrics.py FONT_DIR OUTPUT_JSON [FONT_FILE...]
 
 Each FONT_FILE (the system's faces) is read as the bundled ones are, under
 its own file name.
@@ -16,24 +15,15 @@ id, [advance, xMin, xMax, is_mark]: the advance from 'hmtx', the outline's
 horizontal extent from 'glyf' (0, 0 for a glyph without an outline), and
 whether 'GDEF' classes the glyph as a mark, which a shaper places on the
 letter before it with no advance of its own.
-
-A twin is its face with the hinter's programs taken out (the 'fpgm', 'prep'
-and 'cvt ' tables and every glyph's instructions) and the 'gasp' table of a
-face without hints (smoothed, no grid fitting): outlines, advances and
-everything else are the face's own, so it draws as the face did before it
-was hinted. It is named "Tvl Unhinted Regular" or "Tvl Unhinted Bold"
-(its own family, so the carried face's name still means the carried file).
 """
 import json
 import os
 import sys
 
-from fontTools.ttLib import TTFont, newTable
-from fontTools.ttLib.tables import ttProgram
+from fontTools.ttLib import TTFont
 
-# The faces, and their twins' file and family names.
-FACES = (("SourceHanSansCNRegular.ttf", "unhinted_regular.ttf", "Tvl Unhinted Regular"),
-         ("SourceHanSansCNBold.ttf", "unhinted_bold.ttf", "Tvl Unhinted Bold"))
+# The bundled faces the fixture holds.
+FACES = ("SourceHanSansCNRegular.ttf", "SourceHanSansCNBold.ttf")
 
 
 def metrics_of(path):
@@ -57,46 +47,14 @@ def metrics_of(path):
     return {"units_per_em": font["head"].unitsPerEm, "glyphs": glyphs}
 
 
-def write_unhinted_twin(path, output, family):
-    font = TTFont(path)
-    for tag in ("fpgm", "prep", "cvt "):
-        if tag in font:
-            del font[tag]
-    glyf = font["glyf"]
-    for name in font.getGlyphOrder():
-        glyph = glyf[name]
-        glyph.expand(glyf)
-        if hasattr(glyph, "program"):
-            glyph.program = ttProgram.Program()
-            glyph.program.fromBytecode(b"")
-    maxp = font["maxp"]
-    maxp.maxZones = 1
-    for field in ("maxTwilightPoints", "maxStorage", "maxFunctionDefs", "maxInstructionDefs",
-                  "maxStackElements", "maxSizeOfInstructions"):
-        setattr(maxp, field, 0)
-    gasp = newTable("gasp")
-    gasp.version = 1
-    gasp.gaspRange = {0xFFFF: 0x000A}
-    font["gasp"] = gasp
-    style = font["name"].getDebugName(2)
-    postscript = "".join(c for c in family if c.isalnum()) + "-" + style
-    names = font["name"]
-    names.names = [record for record in names.names if record.nameID not in (16, 17, 21, 22)]
-    for name_id, text in ((1, family), (3, postscript), (4, family), (6, postscript)):
-        names.setName(text, name_id, 3, 1, 0x409)
-    font.save(output)
-
-
 def main():
-    if len(sys.argv) < 4:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
-    folder, output, twin_folder = sys.argv[1:4]
-    os.makedirs(twin_folder, exist_ok=True)
+    folder, output = sys.argv[1:3]
     fixture = {}
-    for face, twin, family in FACES:
+    for face in FACES:
         fixture[face] = metrics_of(os.path.join(folder, face))
-        write_unhinted_twin(os.path.join(folder, face), os.path.join(twin_folder, twin), family)
-    for path in sys.argv[4:]:
+    for path in sys.argv[3:]:
         fixture[os.path.basename(path).lower()] = metrics_of(path)
     os.makedirs(os.path.dirname(output), exist_ok=True)
     with open(output + ".part", "w", encoding="utf-8") as f:

@@ -42,10 +42,6 @@ class HintedFont {
   // Binding lasts.
   bool InkSpan(hb_codepoint_t glyph, hb_position_t* left, hb_position_t* right);
 
-  // Whether GDI draws this font's glyphs black and white (no smoothing),
-  // hinted across as well as up and down. Only while a Binding lasts.
-  bool DrawnBlackAndWhite();
-
   // The font to shape with while the GDI font it stands for is selected
   // into `dc`, for as long as the Binding lasts.
   class Binding {
@@ -61,6 +57,10 @@ class HintedFont {
   };
 
  private:
+  // Whether GDI draws this font's glyphs black and white (no smoothing),
+  // hinted across as well as up and down. Only while a Binding lasts.
+  bool DrawnBlackAndWhite();
+
   // What GDI gives for `glyph` in the format it draws in, read once.
   struct Drawn {
     bool ink = false;
