@@ -7,6 +7,7 @@
 #include "ui/core/test_seam.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -534,6 +535,11 @@ class Child {
                          &pi)) {
       process_ = pi.hProcess;
       ::CloseHandle(pi.hThread);
+    } else {
+      // A failed start has no other trace; its cause is in the system's
+      // error alone.
+      std::fwprintf(stderr, L"cannot start %ls: system error %lu\n", command.c_str(),
+                    static_cast<unsigned long>(::GetLastError()));
     }
     if (out != INVALID_HANDLE_VALUE)
       ::CloseHandle(out);
